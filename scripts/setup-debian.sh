@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   libcurl4-openssl-dev
   chromium xvfb xauth x11-utils
+  libx11-dev libasound2-dev
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()
