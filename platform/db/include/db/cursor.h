@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: MIT
+// Cursors over the tables of one database: a current row, navigation, editing states,
+// change sets, master-detail links, lookup and calculated fields, filters.
+#pragma once
+
+#include "db/value.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace db {
+
+class Database;
+class Cursor;
+class Filter;
+
+enum class FieldKind { Data, Lookup, Calculated };
+enum class FieldType { Integer, Real, Text, Unknown };
+
+struct FieldDef {
+    std::string name;
+    FieldKind kind = FieldKind::Data;
+    FieldType type = FieldType::Unknown;
+    int maxLength = 0;           // characters; 0 means no limit
+    bool autoIncrement = false;  // assigned by the layer at post when left null
+    std::string displayLabel;    // empty: the field's name
+    std::string displayFormat;   // for numbers, e.g. "#.##"
+};
+
+// One row of a cursor's view, for readers that walk rows without moving the cursor
+// (grids, calculated fields).
+class RowRef {
+public:
+    static constexpr int kBuffer = -2; // the row being inserted or edited
+    RowRef(const Cursor& c, int row) : c_(&c), row_(row) {}
+    Value value(const std::string& field) const;
+    const Cursor& cursor() const { return *c_; }
+    int row() const { return row_; }
+
+private:
+    const Cursor* c_;
+    int row_;
+};
+
+using CalcFunction = std::function<Value(const RowRef&)>;
+
+enum class CursorEvent {
+    Scrolled,     // the current row moved
+    DataChanged,  // rows were read again, added, changed or removed
+    StateChanged, // browse / insert / edit
+    FieldChanged, // a value of the row being inserted or edited was set
+};
+
+class Cursor {
+public:
+    enum class State { Inactive, Browse, Insert, Edit };
+
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(Cursor* c, int id) : c_(c), id_(id) {}
+        Subscription(Subscription&& o) noexcept : c_(o.c_), id_(o.id_) { o.c_ = nullptr; }
+        Subscription& operator=(Subscription&& o) noexcept;
+        ~Subscription();
+
+    private:
+        Cursor* c_ = nullptr;
+        int id_ = 0;
+    };
+
+    virtual ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    const std::string& name() const { return name_; }
+    Database& database() const { return *db_; }
+
+    void open();
+    void close();
+    bool isOpen() const { return state_ != State::Inactive; }
+    // Reads the rows again, keeping the current row where it can.
+    void refresh();
+
+    // Navigation. Moving while a row is being inserted or edited posts it first.
+    bool isEmpty() const;
+    int recordCount() const { return static_cast<int>(view_.size()); }
+    int currentIndex() const { return cur_; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int index);
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    // Makes the first row whose field equals the value current; false (and no move) if none.
+    bool locate(const std::string& field, const Value& v);
+
+    // Fields: data fields, then lookup fields, then calculated fields.
+    const std::vector<FieldDef>& fields() const { return fields_; }
+    int fieldIndex(const std::string& name) const; // -1 when absent
+    const FieldDef& field(const std::string& name) const;
+    void setDisplayLabel(const std::string& field, std::string label);
+    void setDisplayFormat(const std::string& field, std::string format);
+
+    // Values of the current row (the edit buffer while inserting or editing).
+    Value value(const std::string& field) const;
+    std::string displayText(const std::string& field) const;
+    void setValue(const std::string& field, const Value& v);
+    // Values of any row of the view.
+    Value valueAt(int row, const std::string& field) const;
+    std::string displayTextAt(int row, const std::string& field) const;
+
+    // Editing.
+    State state() const { return state_; }
+    bool readOnly() const { return readOnly_; }
+    void insert();
+    void append() { insert(); }
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+
+    // Change sets.
+    bool cachedUpdates() const { return cached_; }
+    bool hasPendingChanges() const;
+    void applyUpdates();
+    void discardUpdates();
+
+    // Filter text such as "Nutr_No=203 OR Nutr_No=204"; applies while filtering is on.
+    // An empty text lets every row through. A text that does not parse throws.
+    void setFilter(const std::string& text);
+    const std::string& filterText() const { return filterText_; }
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+
+    // Follows the master's current row: only rows whose detailField equals the master's
+    // masterField are shown, and new rows get that value.
+    void setMaster(Cursor* master, const std::string& detailField, const std::string& masterField);
+    Cursor* master() const { return master_; }
+
+    void addLookupField(const std::string& name, const std::string& keyField, Cursor& source,
+                        const std::string& sourceKey, const std::string& sourceResult);
+    void addCalculatedField(const std::string& name, CalcFunction fn,
+                            const std::string& displayFormat = {});
+
+    // Finds a row of the view by a field value through a hash index built on first use.
+    int findRow(const std::string& field, const Value& key) const;
+
+    [[nodiscard]] Subscription subscribe(std::function<void(CursorEvent)> fn);
+    // While disabled, events are held back; enabling sends one DataChanged if any came.
+    void disableControls();
+    void enableControls();
+
+protected:
+    Cursor(Database& db, std::string name, bool readOnly, bool cached);
+
+    struct Row {
+        std::vector<Value> v;
+        std::int64_t rowid = 0;    // 0 for a row not stored yet
+        std::uint64_t pending = 0; // the change that made this row, 0 for a stored one
+    };
+
+    // Subclasses read their rows (already restricted to the master link) in view order.
+    virtual std::vector<Row> readRows() = 0;
+    virtual void describeFields(std::vector<FieldDef>& out) = 0;
+    virtual void storeInsert(Row& row);
+    virtual void storeUpdate(const Row& row);
+    virtual void storeDelete(const Row& row);
+
+    const Value* masterLinkValue() const;
+    int detailFieldIndex() const { return detailIdx_; }
+    const std::vector<int>& orderColumns() const { return order_; }
+    void setOrderColumns(std::vector<int> cols) { order_ = std::move(cols); }
+    int dataFieldCount() const { return dataFields_; }
+
+private:
+    friend class Database;
+    friend class RowRef;
+    struct Change {
+        enum Kind { Inserted, Modified, Deleted } kind;
+        Row row;
+    };
+    struct Lookup {
+        std::string name;
+        std::string keyFieldName;
+        int keyField = -1;
+        Cursor* source;
+        std::string sourceKey;
+        std::string sourceResult;
+    };
+
+    void notify(CursorEvent e);
+    void rebuild(bool keepPosition);
+    bool visible(const Row& r) const;
+    bool rowLess(const Row& a, const Row& b) const;
+    void placeRow(Row row);
+    void eraseRow(const Row& r);
+    Change* findChange(const Row& r);
+    void checkLengths(const Row& r) const;
+    void checkBrowse();
+    void setCurrent(int index, bool notifyScroll = true);
+    const Row* currentRow() const;
+    Value computeField(const Row& r, int row, int idx) const;
+    Value valueOfRow(const Row& r, int row, int idx) const;
+    void writeChanges();      // inside the caller's transaction
+    void clearChanges() { changes_.clear(); }
+    void masterEvent(CursorEvent e);
+    void resolveFields();
+    void invalidateIndexes() { ++version_; }
+
+    Database* db_;
+    std::string name_;
+    bool readOnly_;
+    bool cached_;
+    State state_ = State::Inactive;
+    std::vector<FieldDef> fields_;
+    int dataFields_ = 0;
+    std::vector<Row> view_;
+    std::vector<Change> changes_;
+    std::uint64_t nextPending_ = 1;
+    int cur_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    Row buffer_;
+    std::vector<int> order_;
+    std::string filterText_;
+    std::unique_ptr<Filter> filter_;
+    bool filtered_ = false;
+    Cursor* master_ = nullptr;
+    std::string detailField_, masterField_;
+    int detailIdx_ = -1;
+    std::vector<Cursor*> details_;
+    Value lastLink_;
+    bool linkKnown_ = false;
+    std::map<std::string, std::string> labels_, formats_;
+    std::vector<Lookup> lookups_;          // by field index - dataFields_
+    struct Calc {
+        std::string name;
+        CalcFunction fn;
+        std::string format;
+    };
+    std::vector<Calc> calcs_;              // by field index - dataFields_ - lookups
+    std::vector<std::pair<int, std::function<void(CursorEvent)>>> listeners_;
+    int nextListener_ = 1;
+    int disabled_ = 0;
+    bool heldEvent_ = false;
+    std::uint64_t version_ = 0;
+    mutable std::unordered_map<int, std::pair<std::uint64_t,
+        std::unordered_map<Value, int, ValueHash>>> indexes_;
+};
+
+// All rows of one table, in key order (in link-field order when it follows a master).
+class TableCursor : public Cursor {
+public:
+    TableCursor(Database& db, std::string name, std::string table, bool cachedUpdates);
+    const std::string& table() const { return table_; }
+
+protected:
+    std::vector<Row> readRows() override;
+    void describeFields(std::vector<FieldDef>& out) override;
+    void storeInsert(Row& row) override;
+    void storeUpdate(const Row& row) override;
+    void storeDelete(const Row& row) override;
+
+private:
+    std::string table_;
+    std::string selectSql_;
+};
+
+// The rows of a SELECT; read-only. Parameters are bound, never pasted into the text.
+class QueryCursor : public Cursor {
+public:
+    QueryCursor(Database& db, std::string name);
+    void setSql(std::string sql, std::vector<Value> params = {});
+    const std::string& sql() const { return sql_; }
+
+protected:
+    std::vector<Row> readRows() override;
+    void describeFields(std::vector<FieldDef>& out) override;
+
+private:
+    std::string sql_;
+    std::vector<Value> params_;
+};
+
+// Shows at most as many decimals as the format has after its point, drops trailing zeros.
+std::string formatNumber(const std::string& format, double v);
+
+} // namespace db

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "db/cursor.h"
+#include "db/sqlite.h"
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace db {
+
+// A database file with what the cursors over it share: table descriptions, the keys
+// reserved for pending rows, and the writing of change sets.
+class Database {
+public:
+    explicit Database(const std::string& file);
+
+    Connection& connection() { return conn_; }
+    const std::string& file() const { return conn_.path(); }
+
+    struct Column {
+        std::string name;
+        FieldType type;
+        int maxLength;
+        bool primaryKey;
+        int pkOrder;
+        bool autoIncrement;
+    };
+    // Throws Error with the engine's text when the table does not exist.
+    const std::vector<Column>& columns(const std::string& table);
+    bool hasTable(const std::string& table);
+    std::vector<std::string> tables();
+
+    // Largest value of one column as stored (pending rows do not count); 0 for an empty table.
+    std::int64_t largestValue(const std::string& table, const std::string& column);
+
+    // A key for a new row of a table with an autoincrement column. Never hands out a key
+    // twice while this object lives, even when the row that held it was discarded.
+    std::int64_t reserveKey(const std::string& table, const std::string& column);
+
+    // Writes the change sets of all the cursors in one transaction, then re-reads them.
+    // On failure nothing is written and every change set stays as it was.
+    void applyUpdates(std::initializer_list<Cursor*> cursors);
+    void applyUpdates(const std::vector<Cursor*>& cursors);
+
+    // Quotes an identifier for statement text; names come from the schema, not from users.
+    static std::string quote(const std::string& identifier);
+
+private:
+    Connection conn_;
+    std::map<std::string, std::vector<Column>> columns_;
+    std::map<std::string, std::int64_t> reserved_;
+};
+
+} // namespace db

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "db/database.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace db {
+
+// Database aliases (name -> folder) and the databases opened through them.
+class Session {
+public:
+    struct Alias {
+        std::string driver;
+        std::vector<std::string> params; // "NAME=value"
+        std::string param(const std::string& name) const;
+    };
+
+    Session() = default;
+    // Loads the aliases of an ini file: one section per alias, PATH= its folder.
+    // A missing file adds nothing; a line that is not a section, key=value, comment or blank
+    // is an error naming the file and line.
+    void loadAliasFile(const std::string& path);
+    // The user's alias file: $XDG_CONFIG_HOME/cookvale/aliases.ini (default ~/.config/...).
+    static std::string userAliasFile();
+
+    bool hasAlias(const std::string& name) const;
+    // Adds an alias for the life of this session; an alias of that name already known is kept.
+    void addAlias(const std::string& name, const std::string& driver,
+                  std::vector<std::string> params);
+    const Alias& alias(const std::string& name) const;
+    std::string aliasPath(const std::string& name) const;
+
+    // The database of the folder an alias points at: `cookvale.db` in it. Opened once.
+    Database& database(const std::string& aliasName);
+
+    static constexpr const char* kDatabaseFile = "cookvale.db";
+
+private:
+    std::map<std::string, Alias> aliases_;
+    std::map<std::string, std::unique_ptr<Database>> open_;
+};
+
+} // namespace db

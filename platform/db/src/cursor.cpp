@@ -1,0 +1,705 @@
+// SPDX-License-Identifier: MIT
+#include "db/cursor.h"
+
+#include "db/database.h"
+#include "filter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace db {
+
+namespace {
+
+std::size_t utf8Length(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+Value coerce(FieldType t, const Value& v) {
+    if (v.isNull()) return v;
+    switch (t) {
+    case FieldType::Integer:
+        if (v.isText()) return v.asText().empty() ? Value() : Value(v.asInt());
+        if (v.isReal() && std::floor(v.asDouble()) == v.asDouble()) return Value(v.asInt());
+        return v;
+    case FieldType::Real:
+        if (v.isText() && v.asText().empty()) return Value();
+        return Value(v.asDouble());
+    case FieldType::Text: {
+        // An empty text is stored as null, as the engine's text fields do.
+        std::string s = v.asText();
+        return s.empty() ? Value() : Value(std::move(s));
+    }
+    case FieldType::Unknown: break;
+    }
+    return v;
+}
+
+} // namespace
+
+Value RowRef::value(const std::string& field) const { return c_->valueAt(row_, field); }
+
+Cursor::Subscription& Cursor::Subscription::operator=(Subscription&& o) noexcept {
+    if (this != &o) {
+        this->~Subscription();
+        c_ = o.c_;
+        id_ = o.id_;
+        o.c_ = nullptr;
+    }
+    return *this;
+}
+
+Cursor::Subscription::~Subscription() {
+    if (!c_) return;
+    auto& l = c_->listeners_;
+    l.erase(std::remove_if(l.begin(), l.end(), [&](auto& p) { return p.first == id_; }), l.end());
+    c_ = nullptr;
+}
+
+Cursor::Cursor(Database& db, std::string name, bool readOnly, bool cached)
+    : db_(&db), name_(std::move(name)), readOnly_(readOnly), cached_(cached) {}
+
+Cursor::~Cursor() {
+    if (master_) {
+        auto& d = master_->details_;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    }
+    for (Cursor* d : details_) d->master_ = nullptr;
+}
+
+void Cursor::resolveFields() {
+    std::vector<FieldDef> all;
+    describeFields(all);
+    dataFields_ = static_cast<int>(all.size());
+    for (auto& l : lookups_) {
+        FieldDef f;
+        f.name = l.name;
+        f.kind = FieldKind::Lookup;
+        all.push_back(f);
+    }
+    for (auto& c : calcs_) {
+        FieldDef f;
+        f.name = c.name;
+        f.kind = FieldKind::Calculated;
+        f.type = FieldType::Real;
+        f.displayFormat = c.format;
+        all.push_back(f);
+    }
+    for (auto& f : all) {
+        if (auto it = labels_.find(f.name); it != labels_.end()) f.displayLabel = it->second;
+        if (auto it = formats_.find(f.name); it != formats_.end()) f.displayFormat = it->second;
+    }
+    fields_ = std::move(all);
+    for (auto& l : lookups_) {
+        l.keyField = fieldIndex(l.keyFieldName);
+        if (l.keyField < 0 || l.keyField >= dataFields_)
+            throw Error(name_ + ": lookup field " + l.name + " has no key field " + l.keyFieldName);
+    }
+    detailIdx_ = master_ ? fieldIndex(detailField_) : -1;
+    if (master_ && (detailIdx_ < 0 || detailIdx_ >= dataFields_))
+        throw Error(name_ + ": no link field " + detailField_);
+    if (!filterText_.empty()) setFilter(filterText_);
+}
+
+void Cursor::open() {
+    if (isOpen()) return;
+    resolveFields();
+    state_ = State::Browse;
+    linkKnown_ = false;
+    try {
+        rebuild(false);
+    } catch (...) {
+        state_ = State::Inactive;
+        view_.clear();
+        cur_ = -1;
+        throw;
+    }
+    if (master_) {
+        const Value* lv = masterLinkValue();
+        lastLink_ = lv ? *lv : Value();
+        linkKnown_ = true;
+    }
+    for (Cursor* d : details_)
+        if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
+}
+
+void Cursor::close() {
+    if (!isOpen()) return;
+    state_ = State::Inactive;
+    view_.clear();
+    changes_.clear();
+    cur_ = -1;
+    eof_ = bof_ = true;
+    invalidateIndexes();
+    notify(CursorEvent::DataChanged);
+    for (Cursor* d : details_)
+        if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
+}
+
+void Cursor::refresh() {
+    if (!isOpen()) return;
+    checkBrowse();
+    rebuild(true);
+}
+
+bool Cursor::visible(const Row& r) const {
+    if (master_) {
+        const Value* lv = masterLinkValue();
+        if (!lv || lv->isNull() || !(r.v[static_cast<std::size_t>(detailIdx_)] == *lv))
+            return false;
+    }
+    if (filtered_ && filter_ && !filter_->empty()) {
+        return filter_->matches([&](int i) { return r.v[static_cast<std::size_t>(i)]; });
+    }
+    return true;
+}
+
+bool Cursor::rowLess(const Row& a, const Row& b) const {
+    for (int c : order_) {
+        const Value& x = a.v[static_cast<std::size_t>(c)];
+        const Value& y = b.v[static_cast<std::size_t>(c)];
+        if (x < y) return true;
+        if (y < x) return false;
+    }
+    // Stored rows in storage order; rows not stored yet after them, in posting order.
+    bool as = a.rowid != 0, bs = b.rowid != 0;
+    if (as != bs) return as;
+    if (as) return a.rowid < b.rowid;
+    return a.pending < b.pending;
+}
+
+void Cursor::rebuild(bool keepPosition) {
+    std::int64_t keepRowid = 0;
+    std::uint64_t keepPending = 0;
+    int keepIndex = cur_;
+    if (keepPosition && cur_ >= 0 && cur_ < recordCount()) {
+        keepRowid = view_[static_cast<std::size_t>(cur_)].rowid;
+        keepPending = view_[static_cast<std::size_t>(cur_)].pending;
+    }
+    std::vector<Row> rows = readRows();
+    bool filtering = filtered_ && filter_ && !filter_->empty();
+    if (filtering || !changes_.empty()) {
+        std::vector<std::int64_t> changed;
+        for (auto& c : changes_)
+            if (c.row.rowid != 0) changed.push_back(c.row.rowid);
+        std::sort(changed.begin(), changed.end());
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const Row& r) {
+                                      if (r.rowid != 0 &&
+                                          std::binary_search(changed.begin(), changed.end(), r.rowid))
+                                          return true;
+                                      return filtering && !visible(r);
+                                  }),
+                   rows.end());
+        bool added = false;
+        for (auto& c : changes_) {
+            if (c.kind == Change::Deleted || !visible(c.row)) continue;
+            rows.push_back(c.row);
+            added = true;
+        }
+        if (added)
+            std::stable_sort(rows.begin(), rows.end(),
+                             [&](const Row& a, const Row& b) { return rowLess(a, b); });
+    }
+    view_ = std::move(rows);
+    invalidateIndexes();
+    int target = view_.empty() ? -1 : 0;
+    if (keepPosition && !view_.empty()) {
+        target = std::clamp(keepIndex, 0, recordCount() - 1);
+        if (keepRowid != 0 || keepPending != 0) {
+            for (int i = 0; i < recordCount(); ++i) {
+                const Row& r = view_[static_cast<std::size_t>(i)];
+                if ((keepRowid != 0 && r.rowid == keepRowid) ||
+                    (keepPending != 0 && r.pending == keepPending)) {
+                    target = i;
+                    break;
+                }
+            }
+        }
+    }
+    cur_ = target;
+    bof_ = cur_ <= 0;
+    eof_ = view_.empty();
+    notify(CursorEvent::DataChanged);
+    for (Cursor* d : details_)
+        if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
+}
+
+void Cursor::masterEvent(CursorEvent e) {
+    const Value* lv = masterLinkValue();
+    Value link = lv ? *lv : Value();
+    bool same = linkKnown_ && link == lastLink_ && link.isNull() == lastLink_.isNull();
+    if (same && e != CursorEvent::DataChanged) return;
+    lastLink_ = link;
+    linkKnown_ = true;
+    checkBrowse();
+    rebuild(same);
+}
+
+const Value* Cursor::masterLinkValue() const {
+    if (!master_ || !master_->isOpen()) return nullptr;
+    int idx = master_->fieldIndex(masterField_);
+    if (idx < 0) return nullptr;
+    if (master_->state_ == State::Insert || master_->state_ == State::Edit)
+        return idx < master_->dataFields_ ? &master_->buffer_.v[static_cast<std::size_t>(idx)] : nullptr;
+    const Row* r = master_->currentRow();
+    if (!r || idx >= master_->dataFields_) return nullptr;
+    return &r->v[static_cast<std::size_t>(idx)];
+}
+
+bool Cursor::isEmpty() const {
+    if (state_ == State::Insert) return false;
+    return view_.empty();
+}
+
+const Cursor::Row* Cursor::currentRow() const {
+    if (state_ == State::Insert || state_ == State::Edit) return &buffer_;
+    if (cur_ < 0 || cur_ >= recordCount()) return nullptr;
+    return &view_[static_cast<std::size_t>(cur_)];
+}
+
+void Cursor::setCurrent(int index, bool notifyScroll) {
+    int old = cur_;
+    cur_ = index;
+    if (notifyScroll && old != cur_) {
+        notify(CursorEvent::Scrolled);
+        for (Cursor* d : details_)
+            if (d->isOpen()) d->masterEvent(CursorEvent::Scrolled);
+    }
+}
+
+void Cursor::checkBrowse() {
+    if (state_ == State::Insert || state_ == State::Edit) post();
+}
+
+void Cursor::first() {
+    checkBrowse();
+    setCurrent(view_.empty() ? -1 : 0);
+    bof_ = true;
+    eof_ = view_.empty();
+}
+
+void Cursor::last() {
+    checkBrowse();
+    setCurrent(recordCount() - 1);
+    eof_ = true;
+    bof_ = view_.empty();
+}
+
+void Cursor::next() {
+    checkBrowse();
+    if (cur_ + 1 < recordCount()) {
+        setCurrent(cur_ + 1);
+        eof_ = false;
+    } else {
+        eof_ = true;
+    }
+    bof_ = false;
+}
+
+void Cursor::prior() {
+    checkBrowse();
+    if (cur_ > 0) {
+        setCurrent(cur_ - 1);
+        bof_ = false;
+    } else {
+        bof_ = true;
+    }
+    eof_ = false;
+}
+
+void Cursor::moveTo(int index) {
+    checkBrowse();
+    if (view_.empty()) return;
+    setCurrent(std::clamp(index, 0, recordCount() - 1));
+    bof_ = eof_ = false;
+}
+
+bool Cursor::locate(const std::string& field, const Value& v) {
+    checkBrowse();
+    int row = findRow(field, v);
+    if (row < 0) return false;
+    setCurrent(row);
+    bof_ = eof_ = false;
+    return true;
+}
+
+int Cursor::findRow(const std::string& fieldName, const Value& key) const {
+    int idx = fieldIndex(fieldName);
+    if (idx < 0) throw Error(name_ + ": no field " + fieldName);
+    if (idx >= dataFields_) {
+        for (int i = 0; i < recordCount(); ++i)
+            if (valueAt(i, fieldName) == key) return i;
+        return -1;
+    }
+    auto& slot = indexes_[idx];
+    if (slot.first != version_ || (slot.second.empty() && !view_.empty())) {
+        slot.second.clear();
+        slot.second.reserve(view_.size());
+        for (int i = 0; i < recordCount(); ++i)
+            slot.second.emplace(view_[static_cast<std::size_t>(i)].v[static_cast<std::size_t>(idx)], i);
+        slot.first = version_;
+    }
+    auto it = slot.second.find(key);
+    return it == slot.second.end() ? -1 : it->second;
+}
+
+int Cursor::fieldIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+const FieldDef& Cursor::field(const std::string& name) const {
+    int i = fieldIndex(name);
+    if (i < 0) throw Error(name_ + ": no field " + name);
+    return fields_[static_cast<std::size_t>(i)];
+}
+
+void Cursor::setDisplayLabel(const std::string& f, std::string label) {
+    int i = fieldIndex(f);
+    if (i >= 0) fields_[static_cast<std::size_t>(i)].displayLabel = label;
+    labels_[f] = std::move(label);
+}
+
+void Cursor::setDisplayFormat(const std::string& f, std::string format) {
+    int i = fieldIndex(f);
+    if (i >= 0) fields_[static_cast<std::size_t>(i)].displayFormat = format;
+    formats_[f] = std::move(format);
+}
+
+Value Cursor::computeField(const Row& r, int row, int idx) const {
+    int li = idx - dataFields_;
+    if (li < static_cast<int>(lookups_.size())) {
+        const Lookup& l = lookups_[static_cast<std::size_t>(li)];
+        const Value& key = r.v[static_cast<std::size_t>(l.keyField)];
+        if (key.isNull() || !l.source->isOpen()) return {};
+        int srow = l.source->findRow(l.sourceKey, key);
+        return srow < 0 ? Value() : l.source->valueAt(srow, l.sourceResult);
+    }
+    const Calc& c = calcs_[static_cast<std::size_t>(li) - lookups_.size()];
+    return c.fn(RowRef(*this, row));
+}
+
+Value Cursor::valueOfRow(const Row& r, int row, int idx) const {
+    if (idx < dataFields_) return r.v[static_cast<std::size_t>(idx)];
+    return computeField(r, row, idx);
+}
+
+Value Cursor::value(const std::string& f) const {
+    int idx = fieldIndex(f);
+    if (idx < 0) throw Error(name_ + ": no field " + f);
+    const Row* r = currentRow();
+    if (!r) return {};
+    bool buffered = state_ == State::Insert || state_ == State::Edit;
+    return valueOfRow(*r, buffered ? RowRef::kBuffer : cur_, idx);
+}
+
+Value Cursor::valueAt(int row, const std::string& f) const {
+    int idx = fieldIndex(f);
+    if (idx < 0) throw Error(name_ + ": no field " + f);
+    if (row == RowRef::kBuffer) {
+        const Row* r = currentRow();
+        return r ? valueOfRow(*r, row, idx) : Value();
+    }
+    if (row < 0 || row >= recordCount()) return {};
+    return valueOfRow(view_[static_cast<std::size_t>(row)], row, idx);
+}
+
+static std::string display(const FieldDef& f, const Value& v) {
+    if (v.isNull()) return {};
+    if (!f.displayFormat.empty() && v.isNumber()) return formatNumber(f.displayFormat, v.asDouble());
+    return v.asText();
+}
+
+std::string Cursor::displayText(const std::string& f) const { return display(field(f), value(f)); }
+
+std::string Cursor::displayTextAt(int row, const std::string& f) const {
+    return display(field(f), valueAt(row, f));
+}
+
+void Cursor::setValue(const std::string& f, const Value& v) {
+    if (state_ != State::Insert && state_ != State::Edit)
+        throw Error(name_ + ": not in insert or edit mode");
+    int idx = fieldIndex(f);
+    if (idx < 0) throw Error(name_ + ": no field " + f);
+    if (idx >= dataFields_) throw Error(name_ + ": field " + f + " cannot be modified");
+    buffer_.v[static_cast<std::size_t>(idx)] = coerce(fields_[static_cast<std::size_t>(idx)].type, v);
+    notify(CursorEvent::FieldChanged);
+    if (static_cast<std::size_t>(idx) < buffer_.v.size())
+        for (Cursor* d : details_)
+            if (d->isOpen()) d->masterEvent(CursorEvent::FieldChanged);
+}
+
+void Cursor::insert() {
+    if (!isOpen()) throw Error(name_ + ": cursor is not open");
+    if (readOnly_) throw Error(name_ + ": cannot modify a read-only cursor");
+    checkBrowse();
+    buffer_ = Row{};
+    buffer_.v.assign(static_cast<std::size_t>(dataFields_), Value());
+    if (master_) {
+        const Value* lv = masterLinkValue();
+        if (lv) buffer_.v[static_cast<std::size_t>(detailIdx_)] = *lv;
+    }
+    state_ = State::Insert;
+    notify(CursorEvent::StateChanged);
+    for (Cursor* d : details_)
+        if (d->isOpen()) d->masterEvent(CursorEvent::StateChanged);
+}
+
+void Cursor::edit() {
+    if (!isOpen()) throw Error(name_ + ": cursor is not open");
+    if (readOnly_) throw Error(name_ + ": cannot modify a read-only cursor");
+    if (state_ == State::Insert || state_ == State::Edit) return;
+    if (view_.empty()) throw Error(name_ + ": cannot edit an empty cursor");
+    buffer_ = view_[static_cast<std::size_t>(cur_)];
+    state_ = State::Edit;
+    notify(CursorEvent::StateChanged);
+}
+
+void Cursor::checkLengths(const Row& r) const {
+    for (int i = 0; i < dataFields_; ++i) {
+        const FieldDef& f = fields_[static_cast<std::size_t>(i)];
+        const Value& v = r.v[static_cast<std::size_t>(i)];
+        if (f.maxLength > 0 && v.isText()) {
+            std::size_t n = utf8Length(v.asText());
+            if (n > static_cast<std::size_t>(f.maxLength))
+                throw Error("Field '" + f.name + "' holds at most " + std::to_string(f.maxLength) +
+                            " characters; the value has " + std::to_string(n));
+        }
+    }
+}
+
+Cursor::Change* Cursor::findChange(const Row& r) {
+    for (auto& c : changes_) {
+        if (r.rowid != 0 && c.row.rowid == r.rowid) return &c;
+        if (r.rowid == 0 && r.pending != 0 && c.row.pending == r.pending) return &c;
+    }
+    return nullptr;
+}
+
+void Cursor::eraseRow(const Row& r) {
+    for (std::size_t i = 0; i < view_.size(); ++i) {
+        const Row& x = view_[i];
+        if ((r.rowid != 0 && x.rowid == r.rowid) || (r.rowid == 0 && r.pending != 0 && x.pending == r.pending)) {
+            view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+void Cursor::placeRow(Row row) {
+    if (!visible(row)) {
+        cur_ = view_.empty() ? -1 : std::clamp(cur_, 0, recordCount() - 1);
+        return;
+    }
+    auto it = std::upper_bound(view_.begin(), view_.end(), row,
+                               [&](const Row& a, const Row& b) { return rowLess(a, b); });
+    cur_ = static_cast<int>(it - view_.begin());
+    view_.insert(it, std::move(row));
+}
+
+void Cursor::post() {
+    if (state_ != State::Insert && state_ != State::Edit) return;
+    Row r = buffer_;
+    bool inserting = state_ == State::Insert;
+    if (inserting) {
+        for (int i = 0; i < dataFields_; ++i) {
+            const FieldDef& f = fields_[static_cast<std::size_t>(i)];
+            if (f.autoIncrement && r.v[static_cast<std::size_t>(i)].isNull()) {
+                auto* t = dynamic_cast<TableCursor*>(this);
+                r.v[static_cast<std::size_t>(i)] = Value(db_->reserveKey(t->table(), f.name));
+            }
+        }
+    }
+    checkLengths(r);
+    if (cached_) {
+        if (inserting) {
+            r.pending = nextPending_++;
+            changes_.push_back({Change::Inserted, r});
+        } else if (Change* c = findChange(r)) {
+            c->row = r;
+        } else {
+            changes_.push_back({Change::Modified, r});
+        }
+    } else if (inserting) {
+        storeInsert(r);
+    } else {
+        storeUpdate(r);
+    }
+    if (!inserting) eraseRow(buffer_);
+    state_ = State::Browse;
+    placeRow(std::move(r));
+    invalidateIndexes();
+    bof_ = eof_ = false;
+    notify(CursorEvent::StateChanged);
+    notify(CursorEvent::DataChanged);
+    for (Cursor* d : details_)
+        if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
+}
+
+void Cursor::cancel() {
+    if (state_ != State::Insert && state_ != State::Edit) return;
+    state_ = State::Browse;
+    buffer_ = Row{};
+    notify(CursorEvent::StateChanged);
+    for (Cursor* d : details_)
+        if (d->isOpen()) d->masterEvent(CursorEvent::Scrolled);
+}
+
+void Cursor::remove() {
+    if (!isOpen()) throw Error(name_ + ": cursor is not open");
+    if (readOnly_) throw Error(name_ + ": cannot modify a read-only cursor");
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == State::Edit) cancel();
+    if (view_.empty()) throw Error(name_ + ": cannot delete from an empty cursor");
+    Row r = view_[static_cast<std::size_t>(cur_)];
+    if (cached_) {
+        Change* c = findChange(r);
+        if (c && c->kind == Change::Inserted) {
+            changes_.erase(changes_.begin() + (c - changes_.data()));
+        } else if (c) {
+            c->kind = Change::Deleted;
+        } else {
+            changes_.push_back({Change::Deleted, r});
+        }
+    } else {
+        storeDelete(r);
+    }
+    view_.erase(view_.begin() + cur_);
+    if (cur_ >= recordCount()) cur_ = recordCount() - 1;
+    eof_ = view_.empty();
+    invalidateIndexes();
+    notify(CursorEvent::DataChanged);
+    for (Cursor* d : details_)
+        if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
+}
+
+bool Cursor::hasPendingChanges() const { return !changes_.empty(); }
+
+void Cursor::applyUpdates() { db_->applyUpdates({this}); }
+
+void Cursor::discardUpdates() {
+    cancel();
+    changes_.clear();
+    if (isOpen()) rebuild(true);
+}
+
+void Cursor::writeChanges() {
+    for (auto kind : {Change::Deleted, Change::Modified, Change::Inserted}) {
+        for (const auto& c : changes_) {
+            if (c.kind != kind) continue;
+            Row copy = c.row;
+            if (kind == Change::Deleted) storeDelete(copy);
+            else if (kind == Change::Modified) storeUpdate(copy);
+            else storeInsert(copy);
+        }
+    }
+}
+
+void Cursor::storeInsert(Row&) { throw Error(name_ + ": cannot modify a read-only cursor"); }
+void Cursor::storeUpdate(const Row&) { throw Error(name_ + ": cannot modify a read-only cursor"); }
+void Cursor::storeDelete(const Row&) { throw Error(name_ + ": cannot modify a read-only cursor"); }
+
+void Cursor::setFilter(const std::string& text) {
+    filterText_ = text;
+    if (!isOpen() && fields_.empty()) {
+        filter_.reset(); // parsed when the fields are known, at open
+        return;
+    }
+    // Field names in a filter are case-insensitive, as in the engine's filter texts.
+    auto parsed = std::make_unique<Filter>(text, [&](const std::string& n) {
+        for (int i = 0; i < dataFields_; ++i) {
+            const std::string& f = fields_[static_cast<std::size_t>(i)].name;
+            if (f.size() == n.size() &&
+                std::equal(f.begin(), f.end(), n.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) ==
+                           std::tolower(static_cast<unsigned char>(b));
+                }))
+                return i;
+        }
+        return -1;
+    });
+    filter_ = std::move(parsed);
+    if (isOpen() && filtered_) rebuild(true);
+}
+
+void Cursor::setFiltered(bool on) {
+    if (filtered_ == on) return;
+    filtered_ = on;
+    if (isOpen()) {
+        checkBrowse();
+        rebuild(true);
+    }
+}
+
+void Cursor::setMaster(Cursor* master, const std::string& detailField, const std::string& masterField) {
+    if (master_) {
+        auto& d = master_->details_;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    }
+    master_ = master;
+    detailField_ = detailField;
+    masterField_ = masterField;
+    if (master_) master_->details_.push_back(this);
+    linkKnown_ = false;
+}
+
+void Cursor::addLookupField(const std::string& name, const std::string& keyField, Cursor& source,
+                            const std::string& sourceKey, const std::string& sourceResult) {
+    if (isOpen()) throw Error(name_ + ": fields are added before opening");
+    lookups_.push_back({name, keyField, -1, &source, sourceKey, sourceResult});
+}
+
+void Cursor::addCalculatedField(const std::string& name, CalcFunction fn, const std::string& format) {
+    if (isOpen()) throw Error(name_ + ": fields are added before opening");
+    calcs_.push_back({name, std::move(fn), format});
+}
+
+Cursor::Subscription Cursor::subscribe(std::function<void(CursorEvent)> fn) {
+    int id = nextListener_++;
+    listeners_.emplace_back(id, std::move(fn));
+    return Subscription(this, id);
+}
+
+void Cursor::disableControls() { ++disabled_; }
+
+void Cursor::enableControls() {
+    if (disabled_ > 0 && --disabled_ == 0 && heldEvent_) {
+        heldEvent_ = false;
+        notify(CursorEvent::DataChanged);
+    }
+}
+
+void Cursor::notify(CursorEvent e) {
+    if (disabled_ > 0) {
+        heldEvent_ = true;
+        return;
+    }
+    auto copy = listeners_;
+    for (auto& [id, fn] : copy) fn(e);
+}
+
+std::string formatNumber(const std::string& format, double v) {
+    auto dot = format.find('.');
+    int decimals = dot == std::string::npos ? 0 : static_cast<int>(format.size() - dot - 1);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+} // namespace db

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+#include "db/database.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace db {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+FieldType typeOf(const std::string& declared, int& maxLength) {
+    std::string t = upper(declared);
+    maxLength = 0;
+    if (auto open = t.find('('); open != std::string::npos)
+        maxLength = std::atoi(t.c_str() + open + 1);
+    if (t.find("INT") != std::string::npos) return FieldType::Integer;
+    if (t.find("CHAR") != std::string::npos || t.find("TEXT") != std::string::npos ||
+        t.find("CLOB") != std::string::npos)
+        return FieldType::Text;
+    if (t.find("REAL") != std::string::npos || t.find("FLOA") != std::string::npos ||
+        t.find("DOUB") != std::string::npos)
+        return FieldType::Real;
+    return FieldType::Unknown;
+}
+
+} // namespace
+
+Database::Database(const std::string& file) : conn_(file, Connection::Mode::ReadWrite) {
+    // Fails here, with the engine's text, when the file is not a database.
+    Statement(conn_, "SELECT count(*) FROM sqlite_master").step();
+}
+
+std::string Database::quote(const std::string& identifier) {
+    std::string s = "\"";
+    for (char c : identifier) {
+        if (c == '"') s += '"';
+        s += c;
+    }
+    return s + "\"";
+}
+
+bool Database::hasTable(const std::string& table) {
+    Statement st(conn_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+    st.bind(1, Value(table));
+    return st.step();
+}
+
+std::vector<std::string> Database::tables() {
+    Statement st(conn_,
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                 "ESCAPE '\\' ORDER BY name");
+    std::vector<std::string> out;
+    while (st.step()) out.push_back(st.getText(0));
+    return out;
+}
+
+const std::vector<Database::Column>& Database::columns(const std::string& table) {
+    auto it = columns_.find(table);
+    if (it != columns_.end()) return it->second;
+    // Preparing a read of the table reports a missing one in the engine's own words.
+    Statement probe(conn_, "SELECT * FROM " + quote(table) + " LIMIT 0");
+    std::string createSql;
+    {
+        Statement st(conn_, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+        st.bind(1, Value(table));
+        if (st.step()) createSql = upper(st.getText(0));
+    }
+    bool autoinc = createSql.find("AUTOINCREMENT") != std::string::npos;
+    std::vector<Column> cols;
+    Statement st(conn_, "SELECT name, type, pk FROM pragma_table_info(?)");
+    st.bind(1, Value(table));
+    int pkCount = 0;
+    while (st.step()) {
+        Column c;
+        c.name = st.getText(0);
+        c.type = typeOf(st.getText(1), c.maxLength);
+        c.pkOrder = static_cast<int>(st.getInt(2));
+        c.primaryKey = c.pkOrder > 0;
+        c.autoIncrement = false;
+        if (c.primaryKey) ++pkCount;
+        cols.push_back(c);
+    }
+    // Only a lone INTEGER PRIMARY KEY can carry AUTOINCREMENT in SQLite.
+    if (autoinc && pkCount == 1)
+        for (auto& c : cols)
+            if (c.primaryKey && c.type == FieldType::Integer) c.autoIncrement = true;
+    return columns_.emplace(table, std::move(cols)).first->second;
+}
+
+std::int64_t Database::largestValue(const std::string& table, const std::string& column) {
+    Statement st(conn_, "SELECT MAX(" + quote(column) + ") FROM " + quote(table));
+    st.step();
+    return st.isNull(0) ? 0 : st.getInt(0);
+}
+
+std::int64_t Database::reserveKey(const std::string& table, const std::string& column) {
+    std::int64_t top = largestValue(table, column);
+    {
+        Statement st(conn_, "SELECT name FROM sqlite_master WHERE name = 'sqlite_sequence'");
+        if (st.step()) {
+            Statement seq(conn_, "SELECT seq FROM sqlite_sequence WHERE name = ?");
+            seq.bind(1, Value(table));
+            if (seq.step()) top = std::max(top, seq.getInt(0));
+        }
+    }
+    std::int64_t& last = reserved_[table];
+    last = std::max(last, top) + 1;
+    return last;
+}
+
+void Database::applyUpdates(std::initializer_list<Cursor*> cursors) {
+    applyUpdates(std::vector<Cursor*>(cursors));
+}
+
+void Database::applyUpdates(const std::vector<Cursor*>& cursors) {
+    for (Cursor* c : cursors) c->checkBrowse();
+    {
+        Transaction t(conn_);
+        for (Cursor* c : cursors) c->writeChanges();
+        t.commit();
+    }
+    for (Cursor* c : cursors) {
+        c->clearChanges();
+        if (c->isOpen()) c->rebuild(true);
+    }
+}
+
+} // namespace db

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "db/database.h"
+
+#include <algorithm>
+
+namespace db {
+
+TableCursor::TableCursor(Database& db, std::string name, std::string table, bool cachedUpdates)
+    : Cursor(db, std::move(name), false, cachedUpdates), table_(std::move(table)) {}
+
+void TableCursor::describeFields(std::vector<FieldDef>& out) {
+    const auto& cols = database().columns(table_);
+    std::vector<std::pair<int, int>> pk; // (pk order, field index)
+    selectSql_ = "SELECT rowid";
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const auto& c = cols[i];
+        FieldDef f;
+        f.name = c.name;
+        f.type = c.type;
+        f.maxLength = c.maxLength;
+        f.autoIncrement = c.autoIncrement;
+        out.push_back(f);
+        if (c.primaryKey) pk.emplace_back(c.pkOrder, static_cast<int>(i));
+        selectSql_ += ", " + Database::quote(c.name);
+    }
+    selectSql_ += " FROM " + Database::quote(table_);
+    std::sort(pk.begin(), pk.end());
+    std::vector<int> order;
+    for (auto& [o, i] : pk) order.push_back(i);
+    setOrderColumns(std::move(order));
+}
+
+std::vector<Cursor::Row> TableCursor::readRows() {
+    std::string sql = selectSql_;
+    const Value* link = nullptr;
+    int detail = detailFieldIndex();
+    std::vector<int> order = orderColumns();
+    if (master()) {
+        link = masterLinkValue();
+        if (!link || link->isNull()) return {};
+        sql += " WHERE " + Database::quote(fields()[static_cast<std::size_t>(detail)].name) + " = ?";
+        // Rows of one link value: the key order decides; the link field leads for inserts.
+        if (order.empty() || order.front() != detail) order.insert(order.begin(), detail);
+        setOrderColumns(order);
+    }
+    sql += " ORDER BY ";
+    for (int c : order) sql += Database::quote(fields()[static_cast<std::size_t>(c)].name) + ", ";
+    sql += "rowid";
+
+    Statement st(database().connection(), sql);
+    if (link) st.bind(1, *link);
+    std::vector<Row> rows;
+    const int n = dataFieldCount();
+    while (st.step()) {
+        Row r;
+        r.rowid = st.getInt(0);
+        r.v.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) r.v.push_back(st.get(i + 1));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+namespace {
+std::string columnList(const std::vector<FieldDef>& f, int n, const char* sep, const char* suffix) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        if (i) s += sep;
+        s += Database::quote(f[static_cast<std::size_t>(i)].name) + suffix;
+    }
+    return s;
+}
+} // namespace
+
+void TableCursor::storeInsert(Row& row) {
+    const int n = dataFieldCount();
+    std::string sql = "INSERT INTO " + Database::quote(table_) + " (" +
+                      columnList(fields(), n, ", ", "") + ") VALUES (";
+    for (int i = 0; i < n; ++i) sql += i ? ", ?" : "?";
+    sql += ")";
+    Statement st(database().connection(), sql);
+    for (int i = 0; i < n; ++i) st.bind(i + 1, row.v[static_cast<std::size_t>(i)]);
+    st.run();
+    row.rowid = database().connection().lastInsertRowid();
+}
+
+void TableCursor::storeUpdate(const Row& row) {
+    const int n = dataFieldCount();
+    std::string sql = "UPDATE " + Database::quote(table_) + " SET " +
+                      columnList(fields(), n, ", ", " = ?") + " WHERE rowid = ?";
+    Statement st(database().connection(), sql);
+    for (int i = 0; i < n; ++i) st.bind(i + 1, row.v[static_cast<std::size_t>(i)]);
+    st.bind(n + 1, Value(row.rowid));
+    st.run();
+}
+
+void TableCursor::storeDelete(const Row& row) {
+    Statement st(database().connection(),
+                 "DELETE FROM " + Database::quote(table_) + " WHERE rowid = ?");
+    st.bind(1, Value(row.rowid));
+    st.run();
+}
+
+QueryCursor::QueryCursor(Database& db, std::string name) : Cursor(db, std::move(name), true, false) {}
+
+void QueryCursor::setSql(std::string sql, std::vector<Value> params) {
+    sql_ = std::move(sql);
+    params_ = std::move(params);
+}
+
+void QueryCursor::describeFields(std::vector<FieldDef>& out) {
+    if (sql_.empty()) throw Error(name() + ": no statement");
+    Statement st(database().connection(), sql_);
+    for (int i = 0; i < st.columnCount(); ++i) {
+        FieldDef f;
+        f.name = st.columnName(i);
+        out.push_back(f);
+    }
+}
+
+std::vector<Cursor::Row> QueryCursor::readRows() {
+    Statement st(database().connection(), sql_);
+    for (std::size_t i = 0; i < params_.size(); ++i) st.bind(static_cast<int>(i) + 1, params_[i]);
+    std::vector<Row> rows;
+    const int n = dataFieldCount();
+    while (st.step()) {
+        Row r;
+        r.v.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) r.v.push_back(st.get(i));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+} // namespace db
