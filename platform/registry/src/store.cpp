@@ -1,0 +1,325 @@
+// SPDX-License-Identifier: MIT
+#include "store.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <pwd.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace registry::detail {
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+std::string homeDirectory() {
+    if (const char* h = std::getenv("HOME"); h && *h) return h;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/";
+}
+
+std::string xdgDataHome() { return envOr("XDG_DATA_HOME", homeDirectory() + "/.local/share"); }
+
+}  // namespace registry::detail
+
+namespace registry {
+
+std::string registryDirectory() { return detail::envOr("REGISTRY_DIR", detail::xdgDataHome() + "/registry"); }
+
+}  // namespace registry
+
+namespace registry::detail {
+
+namespace {
+
+const char* const kRunKey[] = {"Software", "Microsoft", "Windows", "CurrentVersion", "Run"};
+
+std::string baseName(Root r) { return rootName(r); }
+
+bool makeDirectories(const std::string& path) {
+    std::string partial;
+    std::size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        partial = path.substr(0, pos);
+        if (partial.empty()) continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// xdg-user-dir's answer for DESKTOP: user-dirs.dirs if it names one, else ~/Desktop.
+std::string desktopFolder() {
+    const std::string home = homeDirectory();
+    std::ifstream in(envOr("XDG_CONFIG_HOME", home + "/.config") + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string prefix = "XDG_DESKTOP_DIR=";
+        if (line.rfind(prefix, 0) != 0) continue;
+        std::string v = line.substr(prefix.size());
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
+        if (!v.empty() && v.front() == '/') return v;
+    }
+    return home + "/Desktop";
+}
+
+Value stringValue(const std::string& name, const std::string& text) {
+    Value v{name, 1, {}};
+    v.data.assign(text.begin(), text.end());
+    v.data.push_back(0);
+    return v;
+}
+
+// What a fresh Windows has in a hive and programs read, mapped to this user's Linux folders.
+std::unique_ptr<Key> freshHive(Root r) {
+    auto root = std::make_unique<Key>();
+    root->name = rootName(r);
+    Key& cv = root->child("Software").child("Microsoft").child("Windows").child("CurrentVersion");
+    cv.child("Run");  // exists on every Windows; programs open it without creating it
+    if (r == Root::LocalMachine) {
+        cv.setValue(stringValue("ProgramFilesDir", homeDirectory() + "/.local/opt"));
+    } else {
+        Key& shell = cv.child("Explorer").child("Shell Folders");
+        shell.setValue(stringValue("Desktop", desktopFolder()));
+        shell.setValue(stringValue("Programs", xdgDataHome() + "/applications"));
+    }
+    return root;
+}
+
+std::string serialise(const Key& root, Root r) {
+    std::string out(kRegHeader);
+    out += "\n\n";
+    writeRegSections(root, rootName(r), out);
+    return out;
+}
+
+// Writes the whole text to a new file beside path, then renames it over path.
+bool replaceFile(const std::string& path, const std::string& text, std::string* message) {
+    std::string dir = path.substr(0, path.rfind('/'));
+    std::string tmpl = dir + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back(0);
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        *message = path + ": cannot create a new file: " + std::strerror(errno);
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    int err = errno;
+    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        ::unlink(name.data());
+        *message = path + ": cannot write: " + std::strerror(err) + "; the previous file is kept";
+        return false;
+    }
+    if (int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+        ::fsync(d);
+        ::close(d);
+    }
+    return true;
+}
+
+// The inter-process lock of one hive, held while it lives.
+class HiveLock {
+public:
+    explicit HiveLock(Root r) {
+        std::string dir = registryDirectory();
+        makeDirectories(dir);
+        fd_ = ::open((dir + "/." + baseName(r) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~HiveLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const Identity& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+struct CacheEntry {
+    Identity id;
+    std::shared_ptr<const Key> tree;
+    LONG error = ERROR_SUCCESS;
+    std::string message;
+};
+
+std::atomic<bool> damageReports{true};
+std::mutex cacheMutex;
+std::map<std::string, CacheEntry> cache;
+
+Identity identityOf(const struct stat& st) { return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+
+// Reads and parses the file. ENOENT gives *missing = true and no tree.
+LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id, std::unique_ptr<Key>* tree,
+              std::string* message) {
+    *missing = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            *missing = true;
+            return ERROR_SUCCESS;
+        }
+        *message = path + ": cannot read: " + std::strerror(errno);
+        return ERROR_ACCESS_DENIED;
+    }
+    struct stat st {};
+    ::fstat(fd, &st);
+    *id = identityOf(st);
+    std::string text;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    try {
+        auto root = std::make_unique<Key>();
+        root->name = rootName(r);
+        std::vector<Section> sections = parseRegText(text, false);
+        for (const Section& s : sections)
+            if (s.root != r) throw ParseError(0, std::string("a key outside ") + rootName(r));
+        applySections(*root, r, sections);
+        *tree = std::move(root);
+        return ERROR_SUCCESS;
+    } catch (const ParseError& e) {
+        std::ostringstream m;
+        m << path << ":";
+        if (e.line > 0) m << e.line << ":";
+        m << " damaged registry file, left as it is: " << e.what();
+        *message = m.str();
+        return ERROR_BADDB;
+    }
+}
+
+void remember(const std::string& path, const Identity& id, std::shared_ptr<const Key> tree, LONG error,
+              const std::string& message) {
+    std::lock_guard<std::mutex> g(cacheMutex);
+    CacheEntry& e = cache[path];
+    // A damaged file is reported once per state of the file, as a system log would.
+    if (damageReports && error == ERROR_BADDB && !(e.error == ERROR_BADDB && e.id == id && e.message == message))
+        std::fprintf(stderr, "registry: %s\n", message.c_str());
+    e = CacheEntry{id, std::move(tree), error, message};
+}
+
+const Key* runKey(const Key* root) {
+    for (const char* part : kRunKey) {
+        if (!root) return nullptr;
+        root = root->find(part);
+    }
+    return root;
+}
+
+}  // namespace
+
+void setDamageReports(bool on) { damageReports = on; }
+
+std::string hivePath(Root r) { return registryDirectory() + "/" + baseName(r) + ".reg"; }
+
+LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
+    const std::string path = hivePath(r);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        std::lock_guard<std::mutex> g(cacheMutex);
+        auto it = cache.find(path);
+        if (it != cache.end() && it->second.id == identityOf(st)) {
+            *out = it->second.tree;
+            *message = it->second.message;
+            return it->second.error;
+        }
+    }
+    bool missing = false;
+    Identity id;
+    std::unique_ptr<Key> tree;
+    LONG rc = loadFile(path, r, &missing, &id, &tree, message);
+    if (missing) {
+        // Created under the lock so that two first users do not both write the defaults.
+        HiveLock lock(r);
+        rc = loadFile(path, r, &missing, &id, &tree, message);
+        if (missing) {
+            auto fresh = freshHive(r);
+            std::string ignored;
+            if (lock.held() && replaceFile(path, serialise(*fresh, r), &ignored))
+                return readHive(r, out, message);
+            *out = std::move(fresh);  // an unwritable folder still answers the well-known values
+            return ERROR_SUCCESS;
+        }
+    }
+    if (rc != ERROR_SUCCESS && rc != ERROR_BADDB) return rc;
+    std::shared_ptr<const Key> shared = std::move(tree);
+    remember(path, id, shared, rc, rc == ERROR_BADDB ? *message : std::string());
+    *out = shared;
+    return rc;
+}
+
+LONG modifyHive(Root r, const Change& change, std::string* message) {
+    const std::string path = hivePath(r);
+    HiveLock lock(r);
+    if (!lock.held()) {
+        *message = registryDirectory() + ": cannot create the registry folder or its lock file";
+        return ERROR_CANTWRITE;
+    }
+    bool missing = false;
+    Identity id;
+    std::unique_ptr<Key> before;
+    // Always read the file itself here: only the locked read is sure to see the other writers.
+    LONG rc = loadFile(path, r, &missing, &id, &before, message);
+    if (rc == ERROR_BADDB) remember(path, id, nullptr, rc, *message);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (missing) before = freshHive(r);
+    std::unique_ptr<Key> after = before->clone();
+    bool changed = false;
+    rc = change(*after, &changed);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (!changed && !missing) return ERROR_SUCCESS;
+    if (!replaceFile(path, serialise(*after, r), message)) return ERROR_CANTWRITE;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        std::shared_ptr<const Key> shared = after->clone();
+        remember(path, identityOf(st), shared, ERROR_SUCCESS, {});
+    }
+    if (r == Root::CurrentUser) syncRunEntries(runKey(before.get()), runKey(after.get()));
+    return ERROR_SUCCESS;
+}
+
+}  // namespace registry::detail

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// Inside the registry stand-in: the hive files on disk, read through a cache and changed in
+// locked, atomic transactions.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "hive.h"
+#include "registry/registry.h"
+
+namespace registry::detail {
+
+std::string hivePath(Root r);
+
+// The hive as it is on disk now (created with its well-known values when missing).
+// On failure returns the error code (ERROR_BADDB for a damaged file) and sets *message.
+LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message);
+
+// Runs change on a private copy of the hive while holding the hive's inter-process lock. When
+// change returns ERROR_SUCCESS and sets *changed, the copy replaces the hive file atomically; a
+// failed write leaves the old file and returns ERROR_CANTWRITE. Changes to the HKCU Run key are
+// then mirrored into the XDG autostart folder.
+using Change = std::function<LONG(Key& root, bool* changed)>;
+LONG modifyHive(Root r, const Change& change, std::string* message);
+
+// Damaged hive files are reported on stderr once per file state unless a caller that reports them
+// itself (the `reg` tool) turns this off.
+void setDamageReports(bool on);
+
+// The XDG autostart folder and the mirroring of Run values (autostart.cpp).
+std::string autostartDirectory();
+void syncRunEntries(const Key* before, const Key* after);
+// The Exec= line's value for a Windows-style command line.
+std::string desktopExec(const std::string& commandLine);
+
+// Environment helpers shared by the pieces.
+std::string homeDirectory();
+std::string envOr(const char* name, const std::string& fallback);  // fallback when unset or empty
+std::string xdgDataHome();
+
+}  // namespace registry::detail
