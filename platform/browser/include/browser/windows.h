@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// The browser's open windows as a watcher outside the browser sees them, and the new-window
+// event of the windows it watches. The popup filter is written against this interface so that
+// tests can replace the browser with a scripted one.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace browser {
+
+using WindowId = std::string;
+
+// A browser call that failed: the window went away, the browser did not answer, ...
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Sink slots are numbered 1 to kSinkSlots.
+inline constexpr int kSinkSlots = 7;
+
+// The application name every page window of the watched browser reports as its parent's name.
+inline constexpr const char* kParentName = "Microsoft Internet Explorer";
+
+class Windows {
+public:
+    virtual ~Windows() = default;
+
+    // Every open window, in the browser's order; empty when no browser is reachable (the next
+    // call tries again). A window whose opening still waits for a sink's decision is left out.
+    virtual std::vector<WindowId> enumerate() = 0;
+
+    // The per-window operations throw Error when the window has gone away.
+    virtual bool isHtmlDocument(const WindowId& w) = 0;  // shows a web page
+    virtual bool hasOpener(const WindowId& w) = 0;       // was opened by another page
+    virtual std::string locationUrl(const WindowId& w) = 0;
+    virtual std::string parentName(const WindowId& w) = 0;
+    virtual bool registerAsBrowser(const WindowId& w) = 0;
+    virtual void setRegisterAsBrowser(const WindowId& w, bool value) = 0;
+    virtual void quit(const WindowId& w) = 0;
+
+    // Sinks. When a page held by a slot asks for a new window, the handler is called with that
+    // slot before the new window runs; returning true (Cancel) stops the new window. The handler
+    // runs on the thread that owns this object, never inside another call of this interface.
+    using NewWindowHandler = std::function<bool(int slot)>;
+    virtual void setNewWindowHandler(NewWindowHandler handler) = 0;
+    virtual void connectSink(int slot, const WindowId& w) = 0;
+    virtual void clearSinks() = 0;
+};
+
+}  // namespace browser

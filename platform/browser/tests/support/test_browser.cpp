@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "test_browser.h"
+
+#include "browser/endpoint.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace testsupport {
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void spin(std::chrono::milliseconds time)
+{
+    waitUntil([] { return false; }, time);
+}
+
+HeadlessChromium::HeadlessChromium()
+{
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    process_.start(QStringLiteral("chromium"),
+                   {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                    QStringLiteral("--disable-gpu"), QStringLiteral("--disable-popup-blocking"),
+                    QStringLiteral("--no-first-run"),
+                    QStringLiteral("--disable-background-networking"),
+                    QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                    QStringLiteral("--remote-debugging-port=0"),
+                    QStringLiteral("--user-data-dir=") + profile_.path(),
+                    QStringLiteral("about:blank")});
+    if (!process_.waitForStarted(5000)) {
+        failure_ = QStringLiteral("chromium did not start");
+        return;
+    }
+    QFile file(profile_.path() + QStringLiteral("/DevToolsActivePort"));
+    waitUntil(
+        [&] {
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            const std::string text = file.readAll().toStdString();
+            file.close();
+            if (auto url = browser::parseDevToolsActivePort(text)) {
+                webSocketUrl_ = *url;
+                port_ = std::stoi(text);
+                return true;
+            }
+            return false;
+        },
+        std::chrono::milliseconds(20000));
+    if (webSocketUrl_.empty())
+        failure_ = QStringLiteral("chromium wrote no DevToolsActivePort");
+}
+
+HeadlessChromium::~HeadlessChromium()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+}
+
+PageServer::PageServer() : server_(std::make_unique<QTcpServer>())
+{
+    server_->listen(QHostAddress::LocalHost);
+    QObject::connect(server_.get(), &QTcpServer::newConnection, server_.get(), [this] {
+        while (QTcpSocket* s = server_->nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                QByteArray request = s->property("request").toByteArray() + s->readAll();
+                s->setProperty("request", request);
+                if (!request.contains("\r\n\r\n"))
+                    return;
+                const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+                QByteArray path = words.size() > 1 ? words[1] : QByteArray("/");
+                if (const qsizetype q = path.indexOf('?'); q >= 0)
+                    path.truncate(q);
+                ++hits_[path];
+                const bool known = pages_.contains(path);
+                const QByteArray body = known ? pages_.value(path) : QByteArray("not here");
+                s->write((known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
+                         + QByteArray("Content-Type: text/html\r\nCache-Control: no-store\r\n"
+                                      "Connection: close\r\nContent-Length: ")
+                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                s->disconnectFromHost();
+            });
+        }
+    });
+}
+
+QString PageServer::url(const QByteArray& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2")
+        .arg(server_->serverPort())
+        .arg(QString::fromLatin1(path));
+}
+
+}  // namespace testsupport
