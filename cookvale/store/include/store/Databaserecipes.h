@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "db/cursor.h"
+
+#include <string>
+#include <vector>
+
+namespace cookvale {
+
+class TDataModuleFoods;
+
+// Owns every cursor on the recipe side of the database; windows bind to them by name.
+class TDataModuleRecipes {
+public:
+    // Created after the foods module, which it asks for the preference filter.
+    explicit TDataModuleRecipes(TDataModuleFoods& foods);
+    ~TDataModuleRecipes();
+    TDataModuleRecipes(const TDataModuleRecipes&) = delete;
+    TDataModuleRecipes& operator=(const TDataModuleRecipes&) = delete;
+
+    db::Database& database() { return db_; }
+    TDataModuleFoods& foods() { return foods_; }
+
+private:
+    TDataModuleFoods& foods_;
+    db::Database& db_;
+
+public:
+    db::QueryCursor qryNutrDef_Lookup;
+    db::QueryCursor qryFoodDesc_Lookup;
+    db::QueryCursor qryWeight_Lookup;
+    db::TableCursor tblRecipeDesc;
+    db::TableCursor tblRecipeCuisine;
+    db::TableCursor tblRecipeTypes;
+    db::TableCursor tblRecipeDesAndTypes;
+    db::TableCursor tblRecipeDesAndTypesAddEditOnly;
+    db::TableCursor tblRecipeIngredients;
+    db::TableCursor tblRecipeNutr;
+    db::TableCursor tblRecipeIngredientsAddEditOnly;
+    db::TableCursor tblRecipeNutrAddEditOnly;
+    db::TableCursor tblIngredientNutrients;
+    db::QueryCursor qryRecipeDescDisplay;
+    db::TableCursor tblRecipeDesAndTypesDisplay;
+    db::TableCursor tblRecipeIngredientsDisplay;
+    db::TableCursor tblRecipeNutrDisplay;
+    db::TableCursor tblSimpleSearch;
+    db::TableCursor tblAdvancedSearch;
+    db::TableCursor tblAdvancedSearchRules;
+};
+
+} // namespace cookvale
