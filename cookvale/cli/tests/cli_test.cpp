@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+// cookvale-cli run as a subprocess, as scripts use it.
+#include "db/sqlite.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("cookvale-cli-test-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string shellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream b;
+    b << in.rdbuf();
+    return b.str();
+}
+
+Result run(const std::vector<std::string>& args) {
+    TempFolder io;
+    std::string cmd = shellQuote(COOKVALE_CLI);
+    for (const auto& a : args) cmd += " " + shellQuote(a);
+    cmd += " >" + shellQuote((io.path() / "out").string()) + " 2>" + shellQuote((io.path() / "err").string());
+    int status = std::system(cmd.c_str());
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(io.path() / "out");
+    r.err = slurp(io.path() / "err");
+    return r;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+TEST(CookvaleCli, MakeDataThenTablesOnAFreshEmptyFolder) {
+    TempFolder dir;
+    fs::path data = dir.path() / "MyData";
+    Result made = run({"make-data", data.string()});
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+
+    Result listed = run({"--data", data.string(), "tables"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    auto rows = lines(listed.out);
+    EXPECT_EQ(rows.size(), 20u);
+    for (const auto& row : rows) EXPECT_TRUE(row.ends_with("\t0")) << row;
+    EXPECT_EQ(rows.front(), "FD_GROUP\t0");
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Recipe_Ingredients_Add\t0"), rows.end());
+}
+
+TEST(CookvaleCli, MakeDataRefusesAnExistingDatabase) {
+    TempFolder dir;
+    ASSERT_EQ(run({"make-data", dir.path().string()}).code, 0);
+    auto before = fs::last_write_time(dir.path() / "cookvale.db");
+    Result again = run({"make-data", dir.path().string(), "--usda", SR28_SOURCE_DIR});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+    EXPECT_EQ(fs::last_write_time(dir.path() / "cookvale.db"), before);
+}
+
+TEST(CookvaleCli, BadSourceFailsWithExitOneAndNoDatabase) {
+    TempFolder dir, empty;
+    Result r = run({"make-data", dir.path().string(), "--usda", empty.path().string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("groups.tsv"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(CookvaleCli, TablesOnAMissingFolderFailsWithTheEngineMessage) {
+    TempFolder dir;
+    Result r = run({"--data", (dir.path() / "none").string(), "tables"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cookvale.db"), std::string::npos) << r.err;
+}
+
+TEST(CookvaleCli, UsageErrorsExitTwoWithUsageText) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"--data"},
+        {"--verbose", "tables"},
+        {"make-data"},
+        {"make-data", "a", "b"},
+        {"make-data", "a", "--usda"},
+        {"make-data", "a", "--other"},
+        {"tables", "extra"},
+    };
+    for (const auto& args : cases) {
+        Result r = run(args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(r.code, 2) << shown;
+        EXPECT_NE(r.err.find("Usage: cookvale-cli [--data DIR] COMMAND [ARGS]"), std::string::npos) << shown;
+        EXPECT_NE(r.err.find("make-data DIR [--usda SRC_DIR]"), std::string::npos) << shown;
+    }
+}
+
+// Without --data the tool works on Data beside itself, which the build fills.
+TEST(CookvaleCli, DefaultsToTheShippedDataBesideTheProgram) {
+    Result r = run({"tables"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto rows = lines(r.out);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "FOOD_DES\t8789"), rows.end()) << r.out;
+}
+
+std::int64_t scalar(const db::Connection& c, const std::string& sql) {
+    db::Statement s(c, sql);
+    EXPECT_TRUE(s.step()) << sql;
+    return s.getInt(0);
+}
+
+std::string text(const db::Connection& c, const std::string& sql) {
+    db::Statement s(c, sql);
+    EXPECT_TRUE(s.step()) << sql;
+    return s.getText(0);
+}
+
+TEST(ShippedData, HoldsTheWholeSr28FoodDatabase) {
+    db::Connection c((fs::path(SHIPPED_DATA_DIR) / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
+    const std::vector<std::pair<std::string, std::int64_t>> counts = {
+        {"FOOD_DES", 8789}, {"NUT_DATA", 339847}, {"WEIGHT", 13317}, {"FD_GROUP", 25},
+        {"NUTR_DEF", 46}, {"Nutr_Preference", 7}, {"Recipe_Des", 0}, {"Recipe_Ingredients", 0},
+        {"FD_AdvancedSearch", 0}, {"R_AdvancedSearchRules", 0},
+    };
+    for (const auto& [table, n] : counts) EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM " + table), n) << table;
+
+    EXPECT_EQ(text(c, "SELECT FdGrp_Desc FROM FD_GROUP WHERE FdGrp_Cd = 3500"), "Amer. Indian/Alaska Native Foods");
+    EXPECT_EQ(text(c, "SELECT \"Desc\" FROM FOOD_DES WHERE NDB_No = 1001"), "Butter, salted");
+    EXPECT_EQ(scalar(c, "SELECT Nutr_Val FROM NUT_DATA WHERE NDB_No = 1001 AND Nutr_No = 208"), 717);
+    // Every food's group exists and every value's food and nutrient exist.
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM FOOD_DES WHERE FdGrp_Cd NOT IN (SELECT FdGrp_Cd FROM FD_GROUP)"), 0);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM NUT_DATA WHERE Nutr_No NOT IN (SELECT Nutr_No FROM NUTR_DEF)"
+                        " OR NDB_No NOT IN (SELECT NDB_No FROM FOOD_DES)"), 0);
+    // First measures come before second ones, foods in file order: the first record of
+    // ABBREV.txt is 09522 with "6.75 fl oz" (200 g) and "8 fl oz" (240 g).
+    db::Statement w(c, "SELECT NDB_No, Amount, Msre_Desc, Gm_Wgt FROM WEIGHT WHERE Weight_ID IN (1, 2) ORDER BY Weight_ID");
+    ASSERT_TRUE(w.step());
+    EXPECT_EQ(w.getInt(0), 9522);
+    EXPECT_DOUBLE_EQ(w.getDouble(1), 6.75);
+    EXPECT_EQ(w.getText(2), "fl oz");
+    EXPECT_DOUBLE_EQ(w.getDouble(3), 200);
+    ASSERT_TRUE(w.step());
+    EXPECT_EQ(w.getText(2), "fl oz");
+    EXPECT_DOUBLE_EQ(w.getDouble(3), 240);
+    // Stored texts are UTF-8 and within their fields' limits.
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM WEIGHT WHERE Msre_Desc = 'Entr\u00e9e'"), 1);
+    EXPECT_EQ(text(c, "SELECT Units FROM NUTR_DEF WHERE Nutr_No = 317"), "\u00b5g");
+    EXPECT_LE(scalar(c, "SELECT MAX(length(Msre_Desc)) FROM WEIGHT"), 77);
+    EXPECT_LE(scalar(c, "SELECT MAX(length(\"Desc\")) FROM FOOD_DES"), 177);
+    EXPECT_EQ(text(c, "SELECT Msre_Desc FROM WEIGHT WHERE NDB_No = 10055 AND Msre_Desc LIKE '%1515g%'"),
+              "roast, w/o refuse (Yield from 1 cooked roast, with refuse, weighing 1515g)");
+}
+
+} // namespace

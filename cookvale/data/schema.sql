@@ -1,0 +1,166 @@
+-- SPDX-License-Identifier: MIT
+-- The tables of a cookvale data folder (one SQLite file, cookvale.db).
+-- Field types: Long Integer -> INTEGER, Number -> REAL, Alpha n -> TEXT(n), Memo -> TEXT,
+-- Logical -> INTEGER (0/1), Autoincrement -> INTEGER PRIMARY KEY AUTOINCREMENT.
+-- The declared TEXT(n) carries the field's maximum length in characters: SQLite itself does not
+-- enforce it, the cursor layer reads it through PRAGMA table_info and refuses longer values.
+-- Index names are global in SQLite, so each is prefixed with its table's name.
+-- "Desc" is an SQL keyword and must always be quoted.
+
+-- Food tables ------------------------------------------------------------------------------
+
+CREATE TABLE FD_GROUP (
+  FdGrp_Cd INTEGER PRIMARY KEY,
+  FdGrp_Desc TEXT(33)
+);
+
+CREATE TABLE FOOD_DES (
+  NDB_No INTEGER PRIMARY KEY,
+  FdGrp_Cd INTEGER,
+  "Desc" TEXT(177)
+);
+
+CREATE TABLE NUT_DATA (
+  NDB_No INTEGER,
+  Nutr_No INTEGER,
+  Nutr_Val REAL,
+  PRIMARY KEY (NDB_No, Nutr_No)
+);
+CREATE INDEX NUT_DATA_NDB_Index ON NUT_DATA (NDB_No);
+
+CREATE TABLE NUTR_DEF (
+  Nutr_No INTEGER PRIMARY KEY,
+  Units TEXT(7),
+  NutrDesc TEXT(34)
+);
+
+CREATE TABLE WEIGHT (
+  Weight_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  NDB_No INTEGER,
+  Amount REAL,
+  Msre_Desc TEXT(77),
+  Gm_Wgt REAL
+);
+CREATE INDEX WEIGHT_NDB_Index ON WEIGHT (NDB_No);
+
+CREATE TABLE Nutr_Preference (
+  Nutr_No INTEGER
+);
+
+-- Recipe tables ----------------------------------------------------------------------------
+
+CREATE TABLE Recipe_Des (
+  R_ID INTEGER PRIMARY KEY,
+  "Recipe Name" TEXT(179),
+  Cuisine_ID REAL,
+  "Preperation Time" REAL,
+  "Cooking Time" REAL,
+  "Number of Serves" REAL,
+  Procedures TEXT,
+  Author TEXT(80),
+  Source TEXT(179),
+  "Web Page Name" TEXT(225),
+  "Web Page Link" TEXT
+);
+
+CREATE TABLE Recipe_Cuisine (
+  Cuisine_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Cuisine TEXT(50)
+);
+
+CREATE TABLE Recipe_Types (
+  RTYPE_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Recipe Type" TEXT(60)
+);
+
+CREATE TABLE Recipe_DesAndTypes (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  RTYPE_ID INTEGER,
+  R_ID INTEGER
+);
+CREATE INDEX Recipe_DesAndTypes_R_Index ON Recipe_DesAndTypes (R_ID);
+
+CREATE TABLE Recipe_Ingredients (
+  R_ING_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Ingredient Name" TEXT(179),
+  R_ID INTEGER,
+  Quantity REAL,
+  Unit TEXT(80),
+  NDB_No INTEGER,
+  NDB_ByGram INTEGER,
+  NDB_Quantity REAL,
+  NDB_Weight_ID REAL,
+  WeightInGram REAL
+);
+CREATE INDEX Recipe_Ingredients_R_INDEX ON Recipe_Ingredients (R_ID);
+
+CREATE TABLE Recipe_NUT_DATA (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  R_ID INTEGER,
+  Nutr_No INTEGER,
+  Nutr_Val REAL
+);
+CREATE INDEX Recipe_NUT_DATA_R_Index ON Recipe_NUT_DATA (R_ID);
+
+-- Staging copies of one recipe's ingredients and totals while it is edited. They hold a single
+-- recipe's rows and no cursor follows a master through them, so they need no index of their
+-- own (the ingredient's nutrients are found through NUT_DATA_NDB_Index).
+CREATE TABLE Recipe_Ingredients_Add (
+  R_ING_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Ingredient Name" TEXT(179),
+  R_ID INTEGER,
+  Quantity REAL,
+  Unit TEXT(80),
+  NDB_No INTEGER,
+  NDB_ByGram INTEGER,
+  NDB_Quantity REAL,
+  NDB_Weight_ID REAL,
+  WeightInGram REAL
+);
+
+CREATE TABLE Recipe_NUT_DATA_Add (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  R_ID INTEGER,
+  Nutr_No INTEGER,
+  Nutr_Val REAL
+);
+
+-- Search tables ----------------------------------------------------------------------------
+
+CREATE TABLE Food_SimpleSearch (
+  Keyword TEXT(255)
+);
+
+CREATE TABLE Recipe_SimpleSearch (
+  Keyword TEXT(255)
+);
+
+CREATE TABLE FD_AdvancedSearch (
+  SID INTEGER PRIMARY KEY,
+  S_NAME TEXT(255)
+);
+
+CREATE TABLE R_AdvancedSearch (
+  SID INTEGER PRIMARY KEY,
+  S_NAME TEXT(255)
+);
+
+CREATE TABLE FD_AdvancedSearchRules (
+  Rule_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Field TEXT(128),
+  Condition TEXT(128),
+  RValue TEXT(255),
+  ExtraInfo TEXT(255),
+  SID INTEGER
+);
+CREATE INDEX FD_AdvancedSearchRules_SQL_Index ON FD_AdvancedSearchRules (SID);
+
+CREATE TABLE R_AdvancedSearchRules (
+  Rule_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Field TEXT(128),
+  Condition TEXT(128),
+  RValue TEXT(255),
+  ExtraInfo TEXT(255),
+  SID INTEGER
+);
+CREATE INDEX R_AdvancedSearchRules_SQL_Index ON R_AdvancedSearchRules (SID);

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+#include "datafolder/datafolder.h"
+
+#include "sr28.h"
+
+#include "db/sqlite.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace datafolder {
+
+namespace {
+
+std::string refusal(const fs::path& target) {
+    return "\"" + target.string() + "\" already exists; a data folder is never overwritten";
+}
+
+void refuseExisting(const fs::path& target) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec))) throw Error(refusal(target));
+}
+
+// A name beside the target that no other build (process or thread) uses at the same time.
+fs::path buildingPath(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    return fs::path(target.string() + ".building-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter++));
+}
+
+// Removes the half-built file unless it has been published.
+struct BuildingFile {
+    fs::path path;
+    ~BuildingFile() {
+        std::error_code ec;
+        fs::remove(path, ec);
+        fs::remove(path.string() + "-journal", ec);
+    }
+};
+
+// Gives the complete file its final name without replacing a cookvale.db that appeared while
+// it was built: link() fails when the name exists, unlike rename().
+void publish(const fs::path& building, const fs::path& target) {
+    if (::link(building.c_str(), target.c_str()) == 0) return;
+    int err = errno;
+    if (err == EEXIST) throw Error(refusal(target));
+    if (err != EPERM && err != ENOTSUP && err != EXDEV)
+        throw Error("Cannot create \"" + target.string() + "\": " + std::strerror(err));
+    // File systems without hard links: check, then rename.
+    refuseExisting(target);
+    std::error_code ec;
+    fs::rename(building, target, ec);
+    if (ec) throw Error("Cannot create \"" + target.string() + "\": " + ec.message());
+}
+
+ImportReport build(const fs::path& folder, const fs::path* source) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw Error("Cannot create the folder \"" + folder.string() + "\": " + ec.message());
+    const fs::path target = databasePath(folder);
+    refuseExisting(target);
+
+    BuildingFile building{buildingPath(target)};
+    ImportReport report;
+    {
+        db::Connection conn(building.path.string(), db::Connection::Mode::Create);
+        db::Transaction tx(conn);
+        conn.exec(std::string(schemaSql()));
+        if (source) report = detail::importSr28(conn, *source);
+        tx.commit();
+    }
+    publish(building.path, target);
+    return report;
+}
+
+std::string quoteIdentifier(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+fs::path databasePath(const fs::path& folder) { return folder / kDatabaseFileName; }
+
+std::string_view schemaSql() { return detail::kSchemaSql; }
+
+void createEmpty(const fs::path& folder) { build(folder, nullptr); }
+
+ImportReport createFromSr28(const fs::path& folder, const fs::path& sourceFolder) {
+    return build(folder, &sourceFolder);
+}
+
+std::vector<TableRows> listTables(const fs::path& folder) {
+    db::Connection conn(databasePath(folder).string(), db::Connection::Mode::ReadOnly);
+    std::vector<TableRows> tables;
+    db::Statement names(conn, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                              "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+    while (names.step()) tables.push_back({names.getText(0), 0});
+    for (TableRows& t : tables) {
+        // Names come from the catalogue, not from input; they cannot be bound as values.
+        db::Statement count(conn, "SELECT COUNT(*) FROM " + quoteIdentifier(t.name));
+        if (count.step()) t.rows = count.getInt(0);
+    }
+    return tables;
+}
+
+} // namespace datafolder

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// Other tools and the cursor layer rely on these exact names and declared types.
+#include "datafolder/datafolder.h"
+#include "test_folder.h"
+
+#include "db/sqlite.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+struct Field {
+    std::string name;
+    std::string type;
+    bool key = false;
+};
+
+struct Table {
+    std::string name;
+    std::vector<Field> fields;
+    bool autoincrement = false;
+};
+
+const std::vector<Field> kIngredientFields = {
+    {"R_ING_ID", "INTEGER", true}, {"Ingredient Name", "TEXT(179)"}, {"R_ID", "INTEGER"},
+    {"Quantity", "REAL"}, {"Unit", "TEXT(80)"}, {"NDB_No", "INTEGER"}, {"NDB_ByGram", "INTEGER"},
+    {"NDB_Quantity", "REAL"}, {"NDB_Weight_ID", "REAL"}, {"WeightInGram", "REAL"}};
+const std::vector<Field> kRecipeNutFields = {
+    {"ID", "INTEGER", true}, {"R_ID", "INTEGER"}, {"Nutr_No", "INTEGER"}, {"Nutr_Val", "REAL"}};
+const std::vector<Field> kSearchFields = {{"SID", "INTEGER", true}, {"S_NAME", "TEXT(255)"}};
+const std::vector<Field> kRuleFields = {
+    {"Rule_ID", "INTEGER", true}, {"Field", "TEXT(128)"}, {"Condition", "TEXT(128)"},
+    {"RValue", "TEXT(255)"}, {"ExtraInfo", "TEXT(255)"}, {"SID", "INTEGER"}};
+
+const std::vector<Table> kTables = {
+    {"FD_GROUP", {{"FdGrp_Cd", "INTEGER", true}, {"FdGrp_Desc", "TEXT(33)"}}},
+    {"FOOD_DES", {{"NDB_No", "INTEGER", true}, {"FdGrp_Cd", "INTEGER"}, {"Desc", "TEXT(177)"}}},
+    {"NUT_DATA", {{"NDB_No", "INTEGER", true}, {"Nutr_No", "INTEGER", true}, {"Nutr_Val", "REAL"}}},
+    {"NUTR_DEF", {{"Nutr_No", "INTEGER", true}, {"Units", "TEXT(7)"}, {"NutrDesc", "TEXT(34)"}}},
+    {"WEIGHT", {{"Weight_ID", "INTEGER", true}, {"NDB_No", "INTEGER"}, {"Amount", "REAL"},
+                {"Msre_Desc", "TEXT(77)"}, {"Gm_Wgt", "REAL"}}, true},
+    {"Nutr_Preference", {{"Nutr_No", "INTEGER"}}},
+    {"Recipe_Des", {{"R_ID", "INTEGER", true}, {"Recipe Name", "TEXT(179)"}, {"Cuisine_ID", "REAL"},
+                    {"Preperation Time", "REAL"}, {"Cooking Time", "REAL"}, {"Number of Serves", "REAL"},
+                    {"Procedures", "TEXT"}, {"Author", "TEXT(80)"}, {"Source", "TEXT(179)"},
+                    {"Web Page Name", "TEXT(225)"}, {"Web Page Link", "TEXT"}}},
+    {"Recipe_Cuisine", {{"Cuisine_ID", "INTEGER", true}, {"Cuisine", "TEXT(50)"}}, true},
+    {"Recipe_Types", {{"RTYPE_ID", "INTEGER", true}, {"Recipe Type", "TEXT(60)"}}, true},
+    {"Recipe_DesAndTypes", {{"ID", "INTEGER", true}, {"RTYPE_ID", "INTEGER"}, {"R_ID", "INTEGER"}}, true},
+    {"Recipe_Ingredients", kIngredientFields, true},
+    {"Recipe_NUT_DATA", kRecipeNutFields, true},
+    {"Recipe_Ingredients_Add", kIngredientFields, true},
+    {"Recipe_NUT_DATA_Add", kRecipeNutFields, true},
+    {"Food_SimpleSearch", {{"Keyword", "TEXT(255)"}}},
+    {"Recipe_SimpleSearch", {{"Keyword", "TEXT(255)"}}},
+    {"FD_AdvancedSearch", kSearchFields},
+    {"R_AdvancedSearch", kSearchFields},
+    {"FD_AdvancedSearchRules", kRuleFields, true},
+    {"R_AdvancedSearchRules", kRuleFields, true},
+};
+
+struct Index {
+    std::string name, table, column;
+};
+
+const std::vector<Index> kIndexes = {
+    {"NUT_DATA_NDB_Index", "NUT_DATA", "NDB_No"},
+    {"WEIGHT_NDB_Index", "WEIGHT", "NDB_No"},
+    {"Recipe_Ingredients_R_INDEX", "Recipe_Ingredients", "R_ID"},
+    {"Recipe_NUT_DATA_R_Index", "Recipe_NUT_DATA", "R_ID"},
+    {"Recipe_DesAndTypes_R_Index", "Recipe_DesAndTypes", "R_ID"},
+    {"FD_AdvancedSearchRules_SQL_Index", "FD_AdvancedSearchRules", "SID"},
+    {"R_AdvancedSearchRules_SQL_Index", "R_AdvancedSearchRules", "SID"},
+};
+
+class Schema : public ::testing::Test {
+protected:
+    void SetUp() override {
+        datafolder::createEmpty(dir.path());
+        conn = std::make_unique<db::Connection>(datafolder::databasePath(dir.path()).string(),
+                                                db::Connection::Mode::ReadOnly);
+    }
+    TempFolder dir;
+    std::unique_ptr<db::Connection> conn;
+};
+
+TEST_F(Schema, EveryTableHasExactlyItsFieldsAndDeclaredTypes) {
+    for (const Table& t : kTables) {
+        SCOPED_TRACE(t.name);
+        db::Statement info(*conn, "SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid");
+        info.bind(1, t.name);
+        std::vector<Field> actual;
+        while (info.step()) actual.push_back({info.getText(0), info.getText(1), info.getInt(2) > 0});
+        ASSERT_EQ(actual.size(), t.fields.size());
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            EXPECT_EQ(actual[i].name, t.fields[i].name);
+            EXPECT_EQ(actual[i].type, t.fields[i].type) << actual[i].name;
+            EXPECT_EQ(actual[i].key, t.fields[i].key) << actual[i].name;
+        }
+        db::Statement sql(*conn, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+        sql.bind(1, t.name);
+        ASSERT_TRUE(sql.step());
+        EXPECT_EQ(sql.getText(0).find("AUTOINCREMENT") != std::string::npos, t.autoincrement);
+    }
+}
+
+TEST_F(Schema, ListsEveryTableEmptyAndNoOther) {
+    auto tables = datafolder::listTables(dir.path());
+    std::vector<std::string> names;
+    for (const auto& t : tables) {
+        names.push_back(t.name);
+        EXPECT_EQ(t.rows, 0) << t.name;
+    }
+    std::vector<std::string> expected;
+    for (const Table& t : kTables) expected.push_back(t.name);
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(Schema, NamedIndexesExistOnTheirColumns) {
+    for (const Index& ix : kIndexes) {
+        db::Statement owner(*conn, "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?");
+        owner.bind(1, ix.name);
+        ASSERT_TRUE(owner.step()) << ix.name;
+        EXPECT_EQ(owner.getText(0), ix.table);
+        db::Statement cols(*conn, "SELECT name FROM pragma_index_info(?)");
+        cols.bind(1, ix.name);
+        ASSERT_TRUE(cols.step());
+        EXPECT_EQ(cols.getText(0), ix.column) << ix.name;
+        EXPECT_FALSE(cols.step()) << ix.name;
+    }
+}
+
+TEST_F(Schema, NutrientValuesAreUniquePerFoodAndNutrient) {
+    db::Connection rw(datafolder::databasePath(dir.path()).string());
+    rw.exec("INSERT INTO NUT_DATA VALUES (1, 203, 1.5)");
+    EXPECT_THROW(rw.exec("INSERT INTO NUT_DATA VALUES (1, 203, 2.5)"), db::Error);
+}
+
+} // namespace
