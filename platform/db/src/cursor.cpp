@@ -180,7 +180,11 @@ void Cursor::rebuild(bool keepPosition) {
     if (keepPosition && cur_ >= 0 && cur_ < recordCount()) {
         keepRowid = view_[static_cast<std::size_t>(cur_)].rowid;
         keepPending = view_[static_cast<std::size_t>(cur_)].pending;
+        // A row that an apply has just stored is found again by its new rowid.
+        for (auto& [pending, rowid] : appliedInserts_)
+            if (keepPending != 0 && pending == keepPending) keepRowid = rowid;
     }
+    appliedInserts_.clear();
     std::vector<Row> rows = readRows();
     bool filtering = filtered_ && filter_ && !filter_->empty();
     if (filtering || !changes_.empty()) {
@@ -541,6 +545,7 @@ void Cursor::post() {
     notify(CursorEvent::DataChanged);
     for (Cursor* d : details_)
         if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
+    notify(CursorEvent::Posted);
 }
 
 void Cursor::cancel() {
@@ -600,7 +605,10 @@ void Cursor::writeChanges() {
             Row copy = c.row;
             if (kind == Change::Deleted) storeDelete(copy);
             else if (kind == Change::Modified) storeUpdate(copy);
-            else storeInsert(copy);
+            else {
+                storeInsert(copy);
+                appliedInserts_.emplace_back(c.row.pending, copy.rowid);
+            }
         }
     }
 }

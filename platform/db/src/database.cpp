@@ -120,10 +120,13 @@ void Database::applyUpdates(std::initializer_list<Cursor*> cursors) {
 
 void Database::applyUpdates(const std::vector<Cursor*>& cursors) {
     for (Cursor* c : cursors) c->checkBrowse();
-    {
+    try {
         Transaction t(conn_);
         for (Cursor* c : cursors) c->writeChanges();
         t.commit();
+    } catch (...) {
+        for (Cursor* c : cursors) c->appliedInserts_.clear();
+        throw;
     }
     for (Cursor* c : cursors) {
         c->clearChanges();

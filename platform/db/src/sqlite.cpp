@@ -116,12 +116,14 @@ Value Statement::get(int i) const {
     }
 }
 
-Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Connection& conn) : conn_(conn), nested_(conn.inTransaction()) {
+    conn_.exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+}
 
 Transaction::~Transaction() {
     if (!done_) {
         try {
-            conn_.exec("ROLLBACK");
+            conn_.exec(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
         } catch (...) {
             // A failed rollback leaves SQLite to roll back when the connection closes.
         }
@@ -129,7 +131,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    conn_.exec("COMMIT");
+    conn_.exec(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
 }
 

@@ -72,15 +72,22 @@ std::string columnList(const std::vector<FieldDef>& f, int n, const char* sep, c
 }
 } // namespace
 
+Statement& TableCursor::cached(std::unique_ptr<Statement>& slot, const std::string& sql) {
+    if (!slot) slot = std::make_unique<Statement>(database().connection(), sql);
+    slot->tryReset();
+    return *slot;
+}
+
 void TableCursor::storeInsert(Row& row) {
     const int n = dataFieldCount();
     std::string sql = "INSERT INTO " + Database::quote(table_) + " (" +
                       columnList(fields(), n, ", ", "") + ") VALUES (";
     for (int i = 0; i < n; ++i) sql += i ? ", ?" : "?";
     sql += ")";
-    Statement st(database().connection(), sql);
+    Statement& st = cached(insert_, sql);
     for (int i = 0; i < n; ++i) st.bind(i + 1, row.v[static_cast<std::size_t>(i)]);
     st.run();
+    st.tryReset();
     row.rowid = database().connection().lastInsertRowid();
 }
 
@@ -88,17 +95,18 @@ void TableCursor::storeUpdate(const Row& row) {
     const int n = dataFieldCount();
     std::string sql = "UPDATE " + Database::quote(table_) + " SET " +
                       columnList(fields(), n, ", ", " = ?") + " WHERE rowid = ?";
-    Statement st(database().connection(), sql);
+    Statement& st = cached(update_, sql);
     for (int i = 0; i < n; ++i) st.bind(i + 1, row.v[static_cast<std::size_t>(i)]);
     st.bind(n + 1, Value(row.rowid));
     st.run();
+    st.tryReset();
 }
 
 void TableCursor::storeDelete(const Row& row) {
-    Statement st(database().connection(),
-                 "DELETE FROM " + Database::quote(table_) + " WHERE rowid = ?");
+    Statement& st = cached(delete_, "DELETE FROM " + Database::quote(table_) + " WHERE rowid = ?");
     st.bind(1, Value(row.rowid));
     st.run();
+    st.tryReset();
 }
 
 QueryCursor::QueryCursor(Database& db, std::string name) : Cursor(db, std::move(name), true, false) {}

@@ -3,6 +3,7 @@
 // change sets, master-detail links, lookup and calculated fields, filters.
 #pragma once
 
+#include "db/sqlite.h"
 #include "db/value.h"
 
 #include <cstdint>
@@ -54,6 +55,7 @@ enum class CursorEvent {
     DataChanged,  // rows were read again, added, changed or removed
     StateChanged, // browse / insert / edit
     FieldChanged, // a value of the row being inserted or edited was set
+    Posted,       // a row was posted (after DataChanged)
 };
 
 class Cursor {
@@ -222,6 +224,7 @@ private:
     int dataFields_ = 0;
     std::vector<Row> view_;
     std::vector<Change> changes_;
+    std::vector<std::pair<std::uint64_t, std::int64_t>> appliedInserts_; // pending -> rowid
     std::uint64_t nextPending_ = 1;
     int cur_ = -1;
     bool eof_ = true;
@@ -268,8 +271,11 @@ protected:
     void storeDelete(const Row& row) override;
 
 private:
+    Statement& cached(std::unique_ptr<Statement>& slot, const std::string& sql);
+
     std::string table_;
     std::string selectSql_;
+    std::unique_ptr<Statement> insert_, update_, delete_;
 };
 
 // The rows of a SELECT; read-only. Parameters are bound, never pasted into the text.

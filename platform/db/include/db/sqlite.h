@@ -86,7 +86,8 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// Rolls back in its destructor unless committed.
+// Rolls back in its destructor unless committed. Inside another transaction it is a
+// savepoint, so an operation can be all-or-nothing within a larger one.
 class Transaction {
 public:
     explicit Transaction(Connection& conn);
@@ -98,6 +99,7 @@ public:
 private:
     Connection& conn_;
     bool done_ = false;
+    bool nested_ = false;
 };
 
 } // namespace db
