@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// popquell's entry point. --headless runs both filters without windows or tray and logs each
+// stop on stdout; the windowed program with its tray icon is not built yet.
+#include "popquell/session.h"
+
+#include "browser/chromium.h"
+#include "system/keys.h"
+#include "system/sound.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+class SystemKeys final : public popquell::KeyState {
+public:
+    std::uint16_t GetAsyncKeyState(int virtualKey) override { return sys::GetAsyncKeyState(virtualKey); }
+};
+
+class SystemSound final : public popquell::Sound {
+public:
+    void sndPlaySoundA(const std::string& path, unsigned flags) override
+    {
+        sys::sndPlaySoundA(path.c_str(), flags);
+    }
+};
+
+// Without windows: the stops go to stdout, questions are answered No.
+class LogUi final : public popquell::Ui {
+public:
+    bool askYesNo(const std::string&) override { return false; }
+    void stopped(Stop how, const std::string& url) override
+    {
+        std::printf("%s %s\n", how == Stop::Blocked ? "blocked" : "closed", url.c_str());
+        std::fflush(stdout);
+    }
+};
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+int runHeadless(const browser::Location& where)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    popquell::ProgramPlace place{std::filesystem::path(dir.toStdString()),
+                                 QCoreApplication::applicationFilePath().toStdString()};
+    browser::Chromium windows(where);
+    SystemKeys keys;
+    SystemSound sound;
+    LogUi ui;
+    popquell::Settings settings;
+    popquell::Session session(place, windows, keys, sound, ui, settings);
+    // Without a window there is no agreement to show; a first start takes its defaults.
+    session.startUp();
+
+    QTimer timer;
+    timer.setInterval(popquell::kSweepIntervalMs);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&session] { session.filter.sweep(); });
+    timer.start();
+
+    // SIGTERM and SIGINT end the run through the event loop, so the exit sequence runs on the
+    // main thread like any other close.
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+        std::perror("popquell: socketpair");
+        return 1;
+    }
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    QCoreApplication::exec();
+    timer.stop();
+
+    const auto saved = session.exitSequence();
+    if (!saved.whitelistSaved)
+        std::fprintf(stderr, "popquell: could not write %s; the previous file is kept\n",
+                     session.file(popquell::kWhitelistFile).c_str());
+    if (!saved.countersSaved)
+        std::fprintf(stderr, "popquell: could not write %s; the previous file is kept\n",
+                     session.file(popquell::kCountersFile).c_str());
+    if (!saved.settingsSaved)
+        std::fprintf(stderr, "popquell: could not write the settings\n");
+    if (!saved.runEntrySet)
+        std::fprintf(stderr, "popquell: could not change the start-at-log-on entry\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("popquell"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stops the popups of pages in Chromium."));
+    parser.addHelpOption();
+    const QCommandLineOption headless(QStringLiteral("headless"),
+                                      QStringLiteral("Run the filters without windows or tray."));
+    const QCommandLineOption browserUrl(QStringLiteral("browser"),
+                                        QStringLiteral("The browser's DevTools WebSocket address."),
+                                        QStringLiteral("ws://…"));
+    const QCommandLineOption browserPort(QStringLiteral("browser-port"),
+                                         QStringLiteral("The browser's DevTools port on loopback."),
+                                         QStringLiteral("N"));
+    const QCommandLineOption profile(QStringLiteral("profile"),
+                                     QStringLiteral("The browser's user-data folder (default ~/.config/chromium)."),
+                                     QStringLiteral("DIR"));
+    parser.addOptions({headless, browserUrl, browserPort, profile});
+    parser.process(app);
+
+    browser::Location where;
+    if (parser.isSet(browserUrl)) {
+        where.webSocketUrl = parser.value(browserUrl).toStdString();
+        if (where.webSocketUrl.rfind("ws://", 0) != 0) {
+            std::fprintf(stderr, "popquell: --browser takes a ws:// address, not \"%s\"\n",
+                         where.webSocketUrl.c_str());
+            return 2;
+        }
+    }
+    if (parser.isSet(browserPort)) {
+        bool ok = false;
+        where.port = parser.value(browserPort).toInt(&ok);
+        if (!ok || where.port < 1 || where.port > 65535) {
+            std::fprintf(stderr, "popquell: --browser-port takes a port from 1 to 65535, not \"%s\"\n",
+                         qPrintable(parser.value(browserPort)));
+            return 2;
+        }
+    }
+    if (parser.isSet(profile))
+        where.profileDir = parser.value(profile).toStdString();
+
+    if (!parser.isSet(headless)) {
+        std::fprintf(stderr, "popquell: the windowed program is not available yet; run it with --headless\n");
+        return 2;
+    }
+    return runHeadless(where);
+}

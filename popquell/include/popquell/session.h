@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// The main window's start-up and exit as far as they load and save, without any window: the
+// filters and lists, the counters, the three options, and the files they live in.
+#pragma once
+
+#include "popquell/interceptor.h"
+#include "popquell/stored_state.h"
+
+#include <filesystem>
+#include <string>
+
+namespace popquell {
+
+struct ProgramPlace {
+    std::filesystem::path folder;  // holds the program file, the lists and the sounds
+    std::string programPath;       // the running program file, as stored in the Run value
+};
+
+class Session {
+public:
+    Session(ProgramPlace place, browser::Windows& windows, KeyState& keys, Sound& sound, Ui& ui,
+            Settings& settings);
+
+    // Start-up after the tray icon is in place: the settings, the whitelist, the counters,
+    // the first-start defaults, the raised launch count written at once, blocking on.
+    // Returns true on a first start (the caller then shows the agreement).
+    bool startUp();
+
+    struct ExitResult {
+        bool whitelistSaved = false;
+        bool countersSaved = false;
+        bool settingsSaved = false;
+        bool runEntrySet = false;
+    };
+    // Exit: the whitelist, the counters, the settings, and the Run value as chkStartUp says.
+    ExitResult exitSequence();
+
+    // Declining the agreement: the next start is a first start again.
+    void Terms_Disagree() { Launch_Count = 0; }
+
+    Counters counters() const;
+    std::filesystem::path file(const char* name) const { return place_.folder / name; }
+
+    Interceptor filter;
+    Options options;
+    std::int16_t Launch_Count = 0;
+    bool First_Paint = false;
+
+private:
+    ProgramPlace place_;
+    Settings& settings_;
+};
+
+}  // namespace popquell

@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+#include "popquell/interceptor.h"
+
+#include <exception>
+
+namespace popquell {
+
+namespace {
+
+// The sweep goes on past a failing browser call; a step that fails is simply left out.
+template <class Step>
+bool attempt(Step&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+Interceptor::Interceptor(browser::Windows& windows, KeyState& keys, Sound& sound, Ui& ui,
+                         std::string soundFile)
+    : windows_(windows), keys_(keys), sound_(sound), ui_(ui), soundFile_(std::move(soundFile))
+{
+    windows_.setNewWindowHandler([this](int slot) { return NewWindow2(slot); });
+}
+
+Interceptor::~Interceptor()
+{
+    windows_.setNewWindowHandler({});
+}
+
+bool Interceptor::held(int virtualKey)
+{
+    // Only the top bit, with or without the "pressed since" bit, counts; 0x0001 alone does not.
+    const std::uint16_t state = keys_.GetAsyncKeyState(virtualKey);
+    return state == 0x8000 || state == 0x8001;
+}
+
+void Interceptor::raiseTotal()
+{
+    if (Blocked_Total < 32767)
+        ++Blocked_Total;
+    ui_.setTotalText(std::to_string(Blocked_Total));
+}
+
+void Interceptor::setTotal(std::int16_t total)
+{
+    Blocked_Total = total;
+    ui_.setTotalText(std::to_string(Blocked_Total));
+}
+
+void Interceptor::playKillSound()
+{
+    if (Play_Sound == 1)
+        attempt([&] { sound_.sndPlaySoundA(soundFile_, SND_NODEFAULT); });
+}
+
+void Interceptor::showNotices()
+{
+    if (Notify_Flag == 1)
+        ui_.showBlocked();
+    if (Reminder_Flag == 1 && Blocked_Total % 10 == 0)
+        ui_.showReminder();
+}
+
+bool Interceptor::NewWindow2(int sink)
+{
+    if (!Blocking_Enabled)
+        return false;
+    Ctrl_State = held(VK_CONTROL) ? 1 : 0;
+    Shift_State = held(VK_SHIFT) ? 1 : 0;
+    if (sink < 1 || sink > browser::kSinkSlots || !IE_Events[static_cast<std::size_t>(sink - 1)])
+        return false;
+
+    // The opener's address. When the browser cannot give it (the page just went away) there is
+    // nothing to decide on: the window opens and the sweep judges it like any other.
+    std::string A;
+    if (!attempt([&] { A = windows_.locationUrl(*IE_Events[static_cast<std::size_t>(sink - 1)]); }))
+        return false;
+
+    if (Shift_State == 1 && !In_List(lstWhiteList, A))
+        lstWhiteList.append(A);
+
+    bool cancel = false;
+    if (!In_List(lstWhiteList, A) && Ctrl_State == 0 && Shift_State == 0) {
+        cancel = true;
+        raiseTotal();
+        if (!In_List(lstBlockedUrls, A))
+            lstBlockedUrls.append(A);
+        ui_.stopped(Ui::Stop::Blocked, A);
+        playKillSound();
+        showNotices();
+    }
+
+    Allow_Flag = In_List(lstWhiteList, A);
+    // Sinks 6 and 7 leave the key states as read and let only the whitelist decide Allow_Flag.
+    if (sink <= 5) {
+        if (Ctrl_State == 1) {
+            Allow_Flag = true;
+            Ctrl_State = 0;
+        }
+        if (Shift_State == 1) {
+            Allow_Flag = true;
+            Shift_State = 0;
+        }
+    }
+    return cancel;
+}
+
+void Interceptor::sweep()
+{
+    Html_Count = 0;
+    if (Blocking_Enabled) {
+        std::vector<browser::WindowId> all;
+        attempt([&] { all = windows_.enumerate(); });
+        for (const browser::WindowId& w : all)
+            sweepWindow(w);
+    }
+    Allow_Flag = false;
+}
+
+void Interceptor::sweepWindow(const browser::WindowId& w)
+{
+    // A window whose document cannot be read is taken as no web page: it gets no sink and is
+    // never closed on a guess.
+    bool page = false;
+    if (!attempt([&] { page = windows_.isHtmlDocument(w); }) || !page)
+        return;
+    ++Html_Count;
+
+    if (Html_Count == 1) {
+        IE_Events.fill(std::nullopt);
+        attempt([&] { windows_.clearSinks(); });
+    }
+    if (Html_Count <= browser::kSinkSlots) {
+        IE_Events[static_cast<std::size_t>(Html_Count - 1)] = w;
+        attempt([&] { windows_.connectSink(Html_Count, w); });
+    }
+
+    Shift_State = held(VK_SHIFT) ? 1 : 0;
+    Ctrl_State = held(VK_CONTROL) || Allow_Flag ? 1 : 0;
+
+    std::string url;
+    bool popup = false;
+    if (!attempt([&] {
+            popup = windows_.hasOpener(w) && !In_List(lstWhiteList, url = windows_.locationUrl(w));
+        })
+        || !popup)
+        return;
+
+    // An unreadable mark counts as set, so a window is closed only when it is known unmarked.
+    bool marked = true;
+    attempt([&] { marked = windows_.registerAsBrowser(w); });
+    if (!marked && Ctrl_State == 0 && Shift_State == 0 && !Allow_Flag) {
+        playKillSound();
+        // Only a window that really was closed counts as stopped.
+        if (attempt([&] { windows_.quit(w); })) {
+            raiseTotal();
+            ui_.stopped(Ui::Stop::Closed, url);
+            showNotices();
+        }
+    }
+
+    if (Ctrl_State == 1 || Shift_State == 1) {
+        std::string name;
+        if (attempt([&] { name = windows_.parentName(w); }) && name == browser::kParentName)
+            attempt([&] { windows_.setRegisterAsBrowser(w, true); });
+    }
+}
+
+void Interceptor::Toggle_Enable()
+{
+    Blocking_Enabled = !Blocking_Enabled;
+    ui_.blockingChanged(Blocking_Enabled);
+}
+
+void Interceptor::Add_URL_Click(std::string& Manual_URL)
+{
+    if (!In_List(lstWhiteList, Manual_URL))
+        lstWhiteList.append(Manual_URL);
+    Manual_URL = "http://";
+}
+
+void Interceptor::lstBlockedUrls_DblClick(int selected)
+{
+    if (lstBlockedUrls.empty() || selected < 0 || selected >= lstBlockedUrls.count())
+        return;
+    const std::string E = lstBlockedUrls.at(selected);
+    if (ui_.askYesNo("Add " + E + " to White List?") && !In_List(lstWhiteList, E))
+        lstWhiteList.append(E);
+}
+
+void Interceptor::lstWhiteList_DblClick(int selected)
+{
+    if (lstWhiteList.empty() || selected < 0 || selected >= lstWhiteList.count())
+        return;
+    if (ui_.askYesNo("Remove " + lstWhiteList.at(selected) + " from White List?"))
+        lstWhiteList.removeAt(selected);
+}
+
+}  // namespace popquell

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+#include "popquell/stored_state.h"
+
+#include "registry/registry.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSettings>
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+namespace popquell {
+
+namespace {
+
+QString qpath(const std::filesystem::path& p)
+{
+    return QString::fromStdString(p.string());
+}
+
+// Opening a missing file for appending creates it empty and leaves an existing one as it is.
+void createIfMissing(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        std::ofstream(file, std::ios::binary | std::ios::app);
+}
+
+bool readAll(const std::filesystem::path& file, std::string& bytes)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool replaceFile(const std::filesystem::path& file, const std::string& bytes)
+{
+    QSaveFile out(qpath(file));
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+}  // namespace
+
+void Load_Whitelist(const std::filesystem::path& file, UrlList& whitelist)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        createIfMissing(file);
+        return;
+    }
+    std::string bytes;
+    if (!readAll(file, bytes))
+        return;
+    // Lines end in CR LF as written; a lone LF or CR (a file edited elsewhere) ends one too.
+    std::size_t at = 0;
+    while (at < bytes.size() && !whitelist.full()) {
+        std::size_t end = bytes.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        at = end;
+        if (at < bytes.size() && bytes[at] == '\r')
+            ++at;
+        if (at < bytes.size() && bytes[at] == '\n')
+            ++at;
+        if (!In_List(whitelist, line))
+            whitelist.append(std::move(line));
+    }
+}
+
+void Load_Counters(const std::filesystem::path& file, Counters& counters)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        createIfMissing(file);
+        return;
+    }
+    std::string bytes;
+    if (!readAll(file, bytes))
+        return;
+    std::int16_t* fields[] = {&counters.Launch_Count, &counters.Blocked_Total,
+                              &counters.Reminder_Flag, &counters.Notify_Flag};
+    std::size_t at = 0;
+    for (std::int16_t* field : fields) {
+        // One field: blanks, a whole number, blanks, then a comma, a line end or the end.
+        while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t'))
+            ++at;
+        std::int16_t value = 0;
+        const char* first = bytes.data() + at;
+        const char* last = bytes.data() + bytes.size();
+        if (first != last && *first == '+')
+            ++first;
+        const auto [ptr, err] = std::from_chars(first, last, value);
+        if (err != std::errc() || ptr == first)
+            return;
+        at = static_cast<std::size_t>(ptr - bytes.data());
+        while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t'))
+            ++at;
+        if (at < bytes.size() && bytes[at] != ',' && bytes[at] != '\r' && bytes[at] != '\n')
+            return;
+        *field = value;
+        if (at < bytes.size() && bytes[at] == ',')
+            ++at;
+        while (at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n'))
+            ++at;
+    }
+}
+
+bool Save_Counters(const std::filesystem::path& file, const Counters& c)
+{
+    return replaceFile(file, std::to_string(c.Launch_Count) + ',' + std::to_string(c.Blocked_Total)
+                                 + ',' + std::to_string(c.Reminder_Flag) + ','
+                                 + std::to_string(c.Notify_Flag) + "\r\n");
+}
+
+bool Save_Whitelist(const std::filesystem::path& file, const UrlList& whitelist)
+{
+    std::string bytes;
+    for (const std::string& entry : whitelist.entries())
+        bytes += entry + "\r\n";
+    return replaceFile(file, bytes);
+}
+
+struct Settings::Impl {
+    std::unique_ptr<QSettings> store;
+};
+
+Settings::Settings() : d_(std::make_unique<Impl>())
+{
+    d_->store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                            QString::fromLatin1(kProgramTitle),
+                                            QString::fromLatin1(kProgramTitle));
+}
+
+Settings::Settings(const std::string& file) : d_(std::make_unique<Impl>())
+{
+    d_->store = std::make_unique<QSettings>(QString::fromStdString(file), QSettings::IniFormat);
+}
+
+Settings::~Settings() = default;
+
+std::int16_t Settings::read(const char* key) const
+{
+    d_->store->sync();  // another copy of the program may have written meanwhile
+    const QString text =
+        d_->store->value(QStringLiteral("Options/") + QLatin1String(key), QStringLiteral("0"))
+            .toString()
+            .trimmed();
+    return text == QLatin1String("1") ? 1 : 0;
+}
+
+Options Settings::read() const
+{
+    return {read("StartUp"), read("HideOnStart"), read("PlaySound")};
+}
+
+bool Settings::write(const Options& o)
+{
+    d_->store->setValue(QStringLiteral("Options/StartUp"), QString::number(o.chkStartUp));
+    d_->store->setValue(QStringLiteral("Options/HideOnStart"), QString::number(o.chkHideOnStart));
+    d_->store->setValue(QStringLiteral("Options/PlaySound"), QString::number(o.Play_Sound));
+    d_->store->sync();
+    return d_->store->status() == QSettings::NoError;
+}
+
+bool Set_Run_Entry(bool on, const std::string& programPath)
+{
+    using namespace registry;
+    HKEY key = nullptr;
+    // Windows always has the Run key; a fresh registry here may not, and then setting the value
+    // must create it rather than quietly do nothing.
+    const LONG opened =
+        on ? RegCreateKeyExA(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)
+           : RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_WRITE, &key);
+    if (opened != ERROR_SUCCESS)
+        return !on && opened == ERROR_FILE_NOT_FOUND;
+    const UniqueKey closer(key);
+    if (on) {
+        // REG_SZ data counts its terminating zero.
+        return RegSetValueExA(key, kProgramTitle, 0, REG_SZ,
+                              reinterpret_cast<const BYTE*>(programPath.c_str()),
+                              static_cast<DWORD>(programPath.size() + 1))
+               == ERROR_SUCCESS;
+    }
+    const LONG deleted = RegDeleteValueA(key, kProgramTitle);
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace popquell
