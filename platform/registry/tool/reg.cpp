@@ -81,19 +81,17 @@ Options parseOptions(int argc, char** argv, int first) {
             if (i + 1 >= argc) fail("Invalid syntax: " + a + " needs a value.");
             return argv[++i];
         };
-        if (low.size() >= 2 && (low[0] == '/' || low[0] == '-')) {
-            std::string name = low.substr(1);
-            if (name == "v") o.hasV = true, o.v = next();
-            else if (name == "ve") o.ve = true;
-            else if (name == "s") o.s = true;
-            else if (name == "f") o.f = true;
-            else if (name == "y") o.y = true;
-            else if (name == "t") o.hasT = true, o.t = next();
-            else if (name == "d") o.hasD = true, o.d = next();
-            else fail("Invalid syntax: unknown option " + a + ".");
-        } else {
-            o.positional.push_back(a);
-        }
+        // Only the known switches are switches: on Linux a file name may start with a slash.
+        std::string name = low.size() >= 2 && (low[0] == '/' || low[0] == '-') ? low.substr(1) : std::string();
+        if (name == "v") o.hasV = true, o.v = next();
+        else if (name == "ve") o.ve = true;
+        else if (name == "s") o.s = true;
+        else if (name == "f") o.f = true;
+        else if (name == "y") o.y = true;
+        else if (name == "t") o.hasT = true, o.t = next();
+        else if (name == "d") o.hasD = true, o.d = next();
+        else if (low.size() >= 2 && low[0] == '-') fail("Invalid syntax: unknown option " + a + ".");
+        else o.positional.push_back(a);
     }
     if (o.hasV && o.ve) fail("Invalid syntax: /v and /ve exclude each other.");
     return o;

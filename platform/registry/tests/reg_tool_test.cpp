@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+// The reg tool, run as a subprocess.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+using testsupport::readFile;
+using testsupport::RunResult;
+using testsupport::writeFile;
+
+namespace {
+
+class RegTool : public ::testing::Test {
+protected:
+    testsupport::TempEnvironment env;
+
+    RunResult reg(std::vector<std::string> args, const std::string& input = {}) {
+        args.insert(args.begin(), REG_BIN);
+        return testsupport::run(args, input);
+    }
+    // Runs a command that must succeed.
+    void ok(const std::vector<std::string>& args) {
+        RunResult r = reg(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "The operation completed successfully.\n");
+    }
+    // A failure is exit code 1 and exactly one line on stderr.
+    std::string fails(const std::vector<std::string>& args, const std::string& input = {}) {
+        RunResult r = reg(args, input);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u) << r.err;
+        return r.err;
+    }
+};
+
+const std::string kKey = "HKCU\\Software\\Quillon\\Vexclean";
+
+TEST_F(RegTool, AddThenQueryPrintsLikeRegExe) {
+    ok({"add", kKey, "/v", "id", "/d", "/opt/Vexclean", "/f"});
+    ok({"add", "hkey_current_user\\software\\quillon\\VEXCLEAN", "/v", "news", "/t", "REG_DWORD", "/d", "1", "/f"});
+    ok({"add", kKey, "/v", "big", "/t", "reg_qword", "/d", "0x100000000", "/f"});
+    ok({"add", kKey, "/v", "path", "/t", "REG_EXPAND_SZ", "/d", "%WINDIR%\\x", "/f"});
+    ok({"add", kKey, "/v", "list", "/t", "REG_MULTI_SZ", "/d", "one\\0two words", "/f"});
+    ok({"add", kKey, "/v", "lupdt", "/t", "REG_BINARY", "/d", "00a0E6", "/f"});
+    ok({"add", kKey, "/ve", "/d", "default text", "/f"});
+    ok({"add", kKey + "\\Sub"});
+    RunResult r = reg({"query", kKey});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\n"
+              "    id    REG_SZ    /opt/Vexclean\n"
+              "    news    REG_DWORD    0x1\n"
+              "    big    REG_QWORD    0x100000000\n"
+              "    path    REG_EXPAND_SZ    %WINDIR%\\x\n"
+              "    list    REG_MULTI_SZ    one\\0two words\n"
+              "    lupdt    REG_BINARY    00A0E6\n"
+              "    (Default)    REG_SZ    default text\n"
+              "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\\Sub\n"
+              "\n");
+
+    r = reg({"query", kKey, "/v", "NEWS"});
+    EXPECT_EQ(r.out, "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\n    news    REG_DWORD    0x1\n\n");
+    r = reg({"query", "HKCU\\Software\\Quillon", "/s"});
+    EXPECT_NE(r.out.find("\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\\Sub\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    id    REG_SZ    /opt/Vexclean\n"), std::string::npos);
+    r = reg({"query", "HKCU\\Software", "/v", "id", "/s"});
+    EXPECT_NE(r.out.find("End of search: 1 match(es) found.\n"), std::string::npos) << r.out;
+}
+
+TEST_F(RegTool, BadInputFailsWithOneLineAndChangesNothing) {
+    ok({"add", kKey, "/v", "n", "/t", "REG_DWORD", "/d", "7", "/f"});
+    const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate", kKey},
+        {"query", "HKCR\\Software"},
+        {"query", "HKCU\\Software\\Nope"},
+        {"query", kKey, "/v", "missing"},
+        {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/d", "4294967296", "/f"},
+        {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/d", "-1", "/f"},
+        {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/d", "12abc", "/f"},
+        {"add", kKey, "/v", "n", "/t", "REG_BINARY", "/d", "abc", "/f"},
+        {"add", kKey, "/v", "n", "/t", "REG_BINARY", "/d", "zz", "/f"},
+        {"add", kKey, "/v", "n", "/t", "REG_WORD", "/d", "1", "/f"},
+        {"add", kKey, "/v", "n", "/ve", "/f"},
+        {"add", kKey, "/v"},
+        {"add", "HKCU\\Software\\\\Bad", "/f"},
+        {"delete", "HKCU\\Software\\Nope", "/f"},
+        {"delete", kKey, "/v", "missing", "/f"},
+        {"delete", "HKCU", "/f"},
+        {"export", "HKCU\\Software\\Nope", env.root() + "/x.reg"},
+        {"import", env.root() + "/none.reg"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        fails(args);
+    }
+    EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
+}
+
+TEST_F(RegTool, WithoutForceItAsks) {
+    ok({"add", kKey, "/v", "n", "/d", "old", "/f"});
+    fails({"add", kKey, "/v", "n", "/d", "new"}, "n\n");
+    fails({"add", kKey, "/v", "n", "/d", "new"}, "");
+    EXPECT_NE(reg({"query", kKey, "/v", "n"}).out.find("old"), std::string::npos);
+    RunResult r = reg({"add", kKey, "/v", "n", "/d", "new"}, "yes\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Value n exists, overwrite(Yes/No)?"), std::string::npos);
+    EXPECT_NE(reg({"query", kKey, "/v", "n"}).out.find("new"), std::string::npos);
+    fails({"delete", kKey}, "n\n");
+    EXPECT_EQ(reg({"delete", kKey}, "y\n").exitCode, 0);
+    fails({"query", kKey});
+}
+
+TEST_F(RegTool, DeleteValueAndKeyTree) {
+    ok({"add", kKey + "\\A\\B", "/v", "x", "/d", "1", "/f"});
+    ok({"add", kKey, "/v", "x", "/d", "1", "/f"});
+    ok({"delete", kKey, "/v", "X", "/f"});
+    fails({"query", kKey, "/v", "x"});
+    ok({"delete", "HKEY_CURRENT_USER\\software\\quillon\\vexclean", "/f"});
+    fails({"query", kKey + "\\A\\B"});
+    EXPECT_EQ(reg({"query", "HKCU\\Software\\Quillon"}).exitCode, 0);
+}
+
+TEST_F(RegTool, ExportAndImportRoundTrip) {
+    ok({"add", kKey, "/v", "id", "/d", "C:\\Program Files\\\"Vex\"", "/f"});
+    ok({"add", kKey, "/v", "blob", "/t", "REG_BINARY", "/d", std::string(300, 'f'), "/f"});
+    ok({"add", kKey, "/v", "list", "/t", "REG_MULTI_SZ", "/d", "a\\0b", "/f"});
+    ok({"add", kKey + "\\Sub", "/v", "n", "/t", "REG_DWORD", "/d", "0xdeadbeef", "/f"});
+    const std::string file = env.root() + "/vex.reg";
+    ok({"export", kKey, file});
+    const std::string exported = readFile(file);
+    EXPECT_EQ(exported.rfind("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\n", 0), 0u)
+        << exported;
+    EXPECT_NE(exported.find("\"id\"=\"C:\\\\Program Files\\\\\\\"Vex\\\"\"\n"), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\"n\"=dword:deadbeef\n"), std::string::npos);
+    fails({"export", kKey, file}, "no\n");  // an existing file is not replaced unasked
+    const std::string before = reg({"query", kKey, "/s"}).out;
+    ok({"delete", kKey, "/f"});
+    ok({"import", file});
+    EXPECT_EQ(reg({"query", kKey, "/s"}).out, before);
+}
+
+TEST_F(RegTool, ImportsRegeditFilesWithDeletionsAndContinuations) {
+    ok({"add", kKey, "/v", "gone", "/d", "1", "/f"});
+    ok({"add", "HKLM\\Software\\Quillon\\Mantelo\\Sub", "/f"});
+    std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "; a comment\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n"
+        "\"gone\"=-\r\n"
+        "\"path\"=hex(2):25,00,57,00,49,00,4e,00,44,00,49,00,52,00,25,00,\\\r\n"
+        "  00,00\r\n"
+        "@=\"d\"\r\n"
+        "[-HKEY_LOCAL_MACHINE\\Software\\Quillon\\Mantelo]\r\n";
+    // regedit writes UTF-16LE with a byte order mark.
+    std::string wide = "\xFF\xFE";
+    for (char c : text) wide += std::string{c, '\0'};
+    writeFile(env.root() + "/in.reg", wide);
+    ok({"import", env.root() + "/in.reg"});
+    RunResult r = reg({"query", kKey});
+    EXPECT_EQ(r.out.find("gone"), std::string::npos);
+    EXPECT_NE(r.out.find("    path    REG_EXPAND_SZ    %WINDIR%\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    (Default)    REG_SZ    d\n"), std::string::npos);
+    fails({"query", "HKLM\\Software\\Quillon\\Mantelo"});
+}
+
+TEST_F(RegTool, ABadImportNamesItsLineAndChangesNothing) {
+    ok({"add", kKey, "/v", "keep", "/d", "1", "/f"});
+    const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
+    writeFile(env.root() + "/bad.reg",
+              "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\n"
+              "\"keep\"=-\n\"new\"=\"1\"\n\"oops\"=dword:xyz\n");
+    std::string err = fails({"import", env.root() + "/bad.reg"});
+    EXPECT_NE(err.find(env.root() + "/bad.reg:6:"), std::string::npos) << err;
+    EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
+}
+
+TEST_F(RegTool, ADamagedHiveIsReportedByFileAndLineAndKept) {
+    const std::string damaged = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"x\"=bogus\n";
+    writeFile(env.hive("HKEY_CURRENT_USER"), damaged);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"query", "HKCU\\Software"}, {"add", kKey, "/v", "a", "/d", "b", "/f"}, {"delete", "HKCU\\Software", "/f"}}) {
+        std::string err = fails(args);
+        EXPECT_NE(err.find(env.hive("HKEY_CURRENT_USER") + ":4:"), std::string::npos) << err;
+    }
+    EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), damaged);
+    ok({"add", "HKLM\\Software\\Quillon", "/v", "mo", "/d", "1", "/f"});  // the other hive still works
+}
+
+TEST_F(RegTool, RunValueAddedByRegStartsAtLogon) {
+    ok({"add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Popquell", "/d", "/usr/bin/popquell", "/f"});
+    EXPECT_NE(readFile(env.autostart("Popquell")).find("\nExec=/usr/bin/popquell\n"), std::string::npos);
+    ok({"delete", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Popquell", "/f"});
+    EXPECT_FALSE(std::filesystem::exists(env.autostart("Popquell")));
+}
+
+}  // namespace

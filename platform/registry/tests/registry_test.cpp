@@ -1,0 +1,566 @@
+// SPDX-License-Identifier: MIT
+// The registry calls against the Win32 meanings popquell, vexsetup and provcheck rely on.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "registry/folders.h"
+#include "registry/registry.h"
+#include "registry/winsock.h"
+#include "support.h"
+
+using namespace registry;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const char* kProductKey = "Software\\Quillon\\Vexclean";
+const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+class RegistryTest : public ::testing::Test {
+protected:
+    testsupport::TempEnvironment env;
+
+    UniqueKey create(HKEY root, const char* path, REGSAM access = KEY_ALL_ACCESS) {
+        HKEY h = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, access, nullptr, &h, nullptr), ERROR_SUCCESS) << path;
+        return UniqueKey(h);
+    }
+    UniqueKey open(HKEY root, const char* path, REGSAM access = KEY_READ, LONG expect = ERROR_SUCCESS) {
+        HKEY h = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(root, path, 0, access, &h), expect) << path;
+        return UniqueKey(h);
+    }
+    static LONG setString(HKEY key, const char* name, const std::string& text) {
+        return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                              static_cast<DWORD>(text.size() + 1));
+    }
+    static std::string getString(HKEY key, const char* name) {
+        char buf[512] = {};
+        DWORD size = sizeof buf;
+        if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS)
+            return "<absent>";
+        return buf;
+    }
+};
+
+TEST_F(RegistryTest, KeysAreCaseInsensitiveKeepTheirCaseAndIgnoreALeadingBackslash) {
+    DWORD disposition = 0;
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "\\Software\\Quillon\\Vexclean", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &raw, &disposition),
+              ERROR_SUCCESS);
+    UniqueKey first(raw);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\quillon\\VEXCLEAN", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &raw, &disposition),
+              ERROR_SUCCESS);
+    UniqueKey second(raw);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    ASSERT_EQ(setString(second.get(), "id", "/opt/vex"), ERROR_SUCCESS);
+    EXPECT_EQ(getString(first.get(), "ID"), "/opt/vex");
+
+    auto parent = open(HKEY_CURRENT_USER, "software\\QUILLON");
+    char name[64];
+    DWORD len = sizeof name;
+    ASSERT_EQ(RegEnumKeyExA(parent.get(), 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_STREQ(name, "Vexclean");
+    EXPECT_EQ(len, 8u);
+}
+
+TEST_F(RegistryTest, OpenFailsForMissingKeysAndInvalidPaths) {
+    open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvek Labs\\Wraithnet 3.0", KEY_READ, ERROR_FILE_NOT_FOUND);
+    open(HKEY_LOCAL_MACHINE, "Software\\\\Microsoft", KEY_READ, ERROR_INVALID_PARAMETER);
+    HKEY h = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(std::uintptr_t{0x1234}), "x", 0, KEY_READ, &h),
+              ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, ValueNamesAreCaseInsensitiveAndKeepTheFirstCase) {
+    auto key = create(HKEY_CURRENT_USER, kProductKey);
+    ASSERT_EQ(setString(key.get(), "StartUp", "1"), ERROR_SUCCESS);
+    ASSERT_EQ(setString(key.get(), "STARTUP", "0"), ERROR_SUCCESS);
+    EXPECT_EQ(getString(key.get(), "startup"), "0");
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 1u);
+    char name[32];
+    DWORD len = sizeof name;
+    ASSERT_EQ(RegEnumValueA(key.get(), 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_STREQ(name, "StartUp");
+}
+
+// Every type survives the file: set, make the next call read the file itself, read back.
+struct TypeCase {
+    const char* label;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+
+class ValueTypes : public RegistryTest, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(ValueTypes, RoundTripThroughTheHiveFile) {
+    const TypeCase& c = GetParam();
+    {
+        auto key = create(HKEY_CURRENT_USER, kProductKey);
+        ASSERT_EQ(RegSetValueExA(key.get(), c.label, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
+                  ERROR_SUCCESS);
+    }
+    env.forceReread();
+    auto key = open(HKEY_CURRENT_USER, kProductKey);
+    DWORD type = 0, size = 0;
+    ASSERT_EQ(RegQueryValueExA(key.get(), c.label, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    std::vector<BYTE> back(size);
+    ASSERT_EQ(RegQueryValueExA(key.get(), c.label, nullptr, &type, back.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(back, c.data);
+}
+
+std::vector<BYTE> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    AllTypes, ValueTypes,
+    ::testing::Values(
+        TypeCase{"sz", REG_SZ, bytes(std::string("C:\\Program Files\\x \"q\"\0", 25))},
+        TypeCase{"sz_unterminated", REG_SZ, bytes("no zero")},
+        TypeCase{"sz_lines", REG_SZ, bytes(std::string("two\r\nlines\0", 11))},
+        TypeCase{"sz_utf8", REG_SZ, bytes(std::string("Gr\xC3\xBC\xC3\x9F \xF0\x9F\x8D\xB2\0", 12))},
+        TypeCase{"expand", REG_EXPAND_SZ, bytes(std::string("%WINDIR%\\x\0", 11))},
+        TypeCase{"expand_not_utf8", REG_EXPAND_SZ, bytes(std::string("\xFF\xC3(\0", 4))},
+        TypeCase{"multi", REG_MULTI_SZ, bytes(std::string("a\0bb\0\0", 6))},
+        TypeCase{"dword", REG_DWORD, {0x78, 0x56, 0x34, 0x12}},
+        TypeCase{"dword_short", REG_DWORD, {0x01, 0x02}},
+        TypeCase{"qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 0x80}},
+        TypeCase{"binary", REG_BINARY, std::vector<BYTE>(200, 0xAB)},
+        TypeCase{"binary_empty", REG_BINARY, {}},
+        TypeCase{"none", REG_NONE, {0}},
+        TypeCase{"raw_code", 0x1234, {0, 0, 0, 0, 0, 0x40, 0xE2, 0x40}},
+        TypeCase{"", REG_SZ, bytes(std::string("default\0", 8))}),
+    [](const auto& p) { return std::string(*p.param.label ? p.param.label : "default"); });
+
+TEST_F(RegistryTest, QueryHonoursTheCallersBufferSize) {
+    auto key = create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvek Labs\\Wraithnet 3.0");
+    const std::string path(259, 'p');  // 260 bytes with its zero
+    ASSERT_EQ(setString(key.get(), "Install Path", path), ERROR_SUCCESS);
+    struct Case {
+        DWORD size;
+        LONG expect;
+    };
+    for (Case c : {Case{0, ERROR_MORE_DATA}, Case{259, ERROR_MORE_DATA}, Case{260, ERROR_SUCCESS},
+                   Case{300, ERROR_SUCCESS}}) {
+        SCOPED_TRACE(c.size);
+        std::vector<BYTE> buf(400, 0xEE);
+        DWORD size = c.size;
+        EXPECT_EQ(RegQueryValueExA(key.get(), "Install Path", nullptr, nullptr, buf.data(), &size), c.expect);
+        EXPECT_EQ(size, 260u);  // on failure too: the length needed
+        EXPECT_EQ(buf[0], c.expect == ERROR_SUCCESS ? BYTE('p') : BYTE(0xEE));  // untouched on failure
+    }
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(key.get(), "Install Path", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 260u);
+    BYTE b;
+    EXPECT_EQ(RegQueryValueExA(key.get(), "Install Path", nullptr, nullptr, &b, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegQueryValueExA(key.get(), "Missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, HandlesKeepTheirAccess) {
+    create(HKEY_CURRENT_USER, kProductKey);
+    auto reading = open(HKEY_CURRENT_USER, kProductKey, KEY_READ);
+    EXPECT_EQ(setString(reading.get(), "x", "1"), ERROR_ACCESS_DENIED);
+    auto writing = open(HKEY_CURRENT_USER, kProductKey, KEY_WRITE);
+    ASSERT_EQ(setString(writing.get(), "x", "1"), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(writing.get(), "x", nullptr, nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(getString(reading.get(), "x"), "1");
+}
+
+TEST_F(RegistryTest, DeletingValuesAndKeys) {
+    auto key = create(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo\\Deep\\Deeper");
+    ASSERT_EQ(setString(key.get(), "v", "1"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key.get(), "V"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key.get(), "v"), ERROR_FILE_NOT_FOUND);
+
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo"), ERROR_ACCESS_DENIED);  // has sub-keys
+    EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "software\\quillon\\mantelo"), ERROR_SUCCESS);
+    open(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo", KEY_READ, ERROR_FILE_NOT_FOUND);
+    open(HKEY_CURRENT_USER, "Software\\Quillon");
+    EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo"), ERROR_FILE_NOT_FOUND);
+    // A handle outlives its key but can do nothing with it.
+    EXPECT_EQ(setString(key.get(), "v", "1"), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, ""), ERROR_ACCESS_DENIED);
+
+    auto q = create(HKEY_CURRENT_USER, "Software\\Quillon\\Harrowix\\Sub");
+    ASSERT_EQ(setString(q.get(), "a", "1"), ERROR_SUCCESS);
+    auto h = open(HKEY_CURRENT_USER, "Software\\Quillon\\Harrowix", KEY_ALL_ACCESS);
+    ASSERT_EQ(setString(h.get(), "b", "1"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteTreeA(h.get(), nullptr), ERROR_SUCCESS);  // empties, keeps the key
+    DWORD subKeys = 9, values = 9;
+    ASSERT_EQ(RegQueryInfoKeyA(h.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 0u);
+    EXPECT_EQ(values, 0u);
+    EXPECT_EQ(RegDeleteKeyA(h.get(), ""), ERROR_SUCCESS);
+    open(HKEY_CURRENT_USER, "Software\\Quillon\\Harrowix", KEY_READ, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, EnumerationOrderAndSizes) {
+    auto key = create(HKEY_CURRENT_USER, "Software\\Enum");
+    for (const char* sub : {"beta", "Alpha", "gamma", "ALPHA2"}) create(key.get(), sub);
+    for (const char* v : {"zeta", "Eta", "alpha"}) ASSERT_EQ(setString(key.get(), v, v), ERROR_SUCCESS);
+    std::vector<std::string> keys, values;
+    char name[16];
+    DWORD len;
+    for (DWORD i = 0;; ++i) {
+        len = sizeof name;
+        LONG rc = RegEnumKeyExA(key.get(), i, name, &len, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        ASSERT_EQ(rc, ERROR_SUCCESS);
+        keys.emplace_back(name);
+    }
+    for (DWORD i = 0;; ++i) {
+        len = sizeof name;
+        DWORD type = 0;
+        LONG rc = RegEnumValueA(key.get(), i, name, &len, nullptr, &type, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        ASSERT_EQ(rc, ERROR_SUCCESS);
+        EXPECT_EQ(type, REG_SZ);
+        values.emplace_back(name);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "ALPHA2", "beta", "gamma"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"zeta", "Eta", "alpha"}));
+    len = 5;  // "gamma" needs 6 with its zero
+    EXPECT_EQ(RegEnumKeyExA(key.get(), 3, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    DWORD subKeys, maxSub, count, maxName, maxData;
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, &count, &maxName,
+                               &maxData, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 4u);
+    EXPECT_EQ(maxSub, 6u);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(maxName, 5u);
+    EXPECT_EQ(maxData, 6u);  // "alpha" with its zero
+}
+
+TEST_F(RegistryTest, ClosingUnknownHandlesFails) {
+    HKEY h = create(HKEY_CURRENT_USER, kProductKey).release();
+    EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(h), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, FreshHivesHoldTheWellKnownValues) {
+    writeFile(env.root() + "/config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    auto cv = open(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion");
+    EXPECT_EQ(getString(cv.get(), "ProgramFilesDir"), env.root() + "/home/.local/opt");
+    auto shell = open(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+    EXPECT_EQ(getString(shell.get(), "Desktop"), env.root() + "/home/Schreibtisch");
+    EXPECT_EQ(getString(shell.get(), "Programs"), env.root() + "/data/applications");
+    // popquell opens the Run key without creating it, so a fresh hive must have it.
+    open(HKEY_CURRENT_USER, kRunKey, KEY_WRITE);
+    EXPECT_NE(readFile(env.hive("HKEY_CURRENT_USER")).find("\"Programs\"="), std::string::npos);
+}
+
+TEST_F(RegistryTest, DesktopDefaultsToTheHomeDesktop) {
+    auto shell = open(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+    EXPECT_EQ(getString(shell.get(), "Desktop"), env.root() + "/home/Desktop");
+}
+
+TEST_F(RegistryTest, DefaultFolderFollowsXdgDataHome) {
+    env.set("REGISTRY_DIR", std::nullopt);
+    EXPECT_EQ(registryDirectory(), env.root() + "/data/registry");
+    create(HKEY_CURRENT_USER, kProductKey);
+    EXPECT_TRUE(std::filesystem::exists(env.root() + "/data/registry/HKEY_CURRENT_USER.reg"));
+}
+
+TEST_F(RegistryTest, WindowsAndTempFolders) {
+    struct Case {
+        std::optional<std::string> windir, tmp, temp, tmpdir;
+        std::string windows, temporary;
+    };
+    const std::string data = env.root() + "/data";
+    for (const Case& c : {Case{std::nullopt, std::nullopt, std::nullopt, std::nullopt, data + "/windows", "/tmp/"},
+                          Case{"/w", "/a", "/b", "/c", "/w", "/a/"},
+                          Case{"/w/", "", "/b/", "/c", "/w", "/b/"},
+                          Case{std::nullopt, std::nullopt, std::nullopt, "/c", data + "/windows", "/c/"}}) {
+        env.set("WINDIR", c.windir);
+        env.set("TMP", c.tmp);
+        env.set("TEMP", c.temp);
+        env.set("TMPDIR", c.tmpdir);
+        EXPECT_EQ(windowsFolder(), c.windows);
+        EXPECT_EQ(tempFolder(), c.temporary);
+    }
+}
+
+// ---- the hive file ----
+
+class DamagedHive : public RegistryTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(DamagedHive, IsRefusedWithItsLineAndNeverOverwritten) {
+    const auto& [text, line] = GetParam();
+    const std::string path = env.hive("HKEY_LOCAL_MACHINE");
+    writeFile(path, text);
+    HKEY h = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &h), ERROR_BADDB);
+    const std::string message = RegLastErrorText();
+    EXPECT_NE(message.find(path + ":" + std::to_string(line) + ":"), std::string::npos) << message;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                              nullptr),
+              ERROR_BADDB);
+    int err = 0;
+    DWORD len = 0;
+    EXPECT_EQ(WSCEnumProtocols(nullptr, nullptr, &len, &err), SOCKET_ERROR);
+    EXPECT_EQ(err, WSANO_RECOVERY);
+    EXPECT_EQ(readFile(path), text);
+    // The other hive is unaffected.
+    create(HKEY_CURRENT_USER, kProductKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedHive,
+    ::testing::Values(std::make_pair("", 1), std::make_pair("REGEDIT5\n[HKEY_LOCAL_MACHINE]\n", 1),
+                      std::make_pair("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software]\n"
+                                     "\"a\"=\"1\"\n\"b\"=hex:0g\n",
+                                     5),
+                      std::make_pair("Windows Registry Editor Version 5.00\n\"a\"=dword:1\n", 2),
+                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software\n", 2),
+                      std::make_pair("Windows Registry Editor Version 5.00\n[-HKEY_LOCAL_MACHINE\\Software]\n", 2),
+                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=\"x\n", 3),
+                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n"
+                                     "\"a\"=hex:01,\\\n",
+                                     3),
+                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\S]\n", 2)));
+
+// Runs f in a child process and returns its exit code.
+template <class F>
+int inChild(F f) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(f());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(RegistryTest, AFailedWriteKeepsTheOldFile) {
+    auto key = create(HKEY_CURRENT_USER, kProductKey);
+    ASSERT_EQ(setString(key.get(), "kept", "yes"), ERROR_SUCCESS);
+    const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
+    int rc = inChild([&] {
+        // The new file cannot grow past the old one's size, so the write fails part-way.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{static_cast<rlim_t>(before.size()), static_cast<rlim_t>(before.size())};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        LONG r = setString(key.get(), "big", std::string(4096, 'x'));
+        return r == ERROR_CANTWRITE && RegLastErrorText().find("previous file is kept") != std::string::npos ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
+    for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
+        EXPECT_EQ(entry.path().extension() == ".reg" || entry.path().extension() == ".lock", true) << entry.path();
+    env.forceReread();
+    EXPECT_EQ(getString(key.get(), "big"), "<absent>");
+    EXPECT_EQ(getString(key.get(), "kept"), "yes");
+}
+
+TEST_F(RegistryTest, AKilledWriterLeavesACompleteHive) {
+    {
+        // A large hive makes each write take long enough to be killed in the middle of one.
+        auto bulk = create(HKEY_CURRENT_USER, "Software\\Bulk");
+        std::vector<BYTE> blob(32 * 1024, 0x5A);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(RegSetValueExA(bulk.get(), ("blob" + std::to_string(i)).c_str(), 0, REG_BINARY, blob.data(),
+                                     static_cast<DWORD>(blob.size())),
+                      ERROR_SUCCESS);
+    }
+    create(HKEY_CURRENT_USER, "Software\\Counter");
+    int written = 0;
+    for (int round = 0; round < 8; ++round) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            HKEY h = nullptr;
+            RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Counter", 0, KEY_ALL_ACCESS, &h);
+            for (int i = 0;; ++i) setString(h, ("n" + std::to_string(i)).c_str(), "x");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * round));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        env.forceReread();
+        auto counter = open(HKEY_CURRENT_USER, "Software\\Counter", KEY_ALL_ACCESS);
+        ASSERT_TRUE(counter) << RegLastErrorText();
+        DWORD values = 0;
+        ASSERT_EQ(RegQueryInfoKeyA(counter.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                                   nullptr, nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        // Every value up to the last completed write is there, and nothing else.
+        for (DWORD i = 0; i < values; ++i) ASSERT_EQ(getString(counter.get(), ("n" + std::to_string(i)).c_str()), "x");
+        written += static_cast<int>(values);
+        ASSERT_EQ(RegDeleteTreeA(counter.get(), nullptr), ERROR_SUCCESS);
+    }
+    EXPECT_GT(written, 0);
+    auto bulk = open(HKEY_CURRENT_USER, "Software\\Bulk");
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(bulk.get(), "blob3", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 32u * 1024u);
+}
+
+TEST_F(RegistryTest, TwoProcessesAddingAtOnceLoseNothing) {
+    create(HKEY_CURRENT_USER, kProductKey);
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int failures = 0;
+            for (int i = 0; i < 100; ++i) {
+                HKEY h = nullptr;
+                // Each add opens, writes and closes, as the programs do.
+                if (RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_WRITE, &h) != ERROR_SUCCESS ||
+                    setString(h, ("p" + std::to_string(p) + "_" + std::to_string(i)).c_str(), "v") != ERROR_SUCCESS)
+                    ++failures;
+                RegCloseKey(h);
+            }
+            ::_exit(failures ? 1 : 0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    env.forceReread();
+    auto key = open(HKEY_CURRENT_USER, kProductKey);
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 200u);
+}
+
+// ---- the Run key ----
+
+TEST_F(RegistryTest, RunValuesBecomeAutostartEntries) {
+    auto run = open(HKEY_CURRENT_USER, kRunKey, KEY_WRITE);
+    ASSERT_EQ(setString(run.get(), "Popquell", "/opt/popquell/bin\\Popquell.exe"), ERROR_SUCCESS);
+    const std::string entry = readFile(env.autostart("Popquell"));
+    EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nExec=\"/opt/popquell/bin\\\\\\\\Popquell.exe\"\n"), std::string::npos) << entry;
+    // Values elsewhere have no entry.
+    auto other = create(HKEY_CURRENT_USER, kProductKey);
+    ASSERT_EQ(setString(other.get(), "Other", "/bin/true"), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(env.autostart("Other")));
+
+    ASSERT_EQ(RegDeleteValueA(run.get(), "POPQUELL"), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(env.autostart("Popquell")));
+}
+
+TEST_F(RegistryTest, RemovingTheRunKeyRemovesItsEntriesButNotTheUsersOwn) {
+    writeFile(env.autostart("Mine"), "[Desktop Entry]\nType=Application\nExec=/usr/bin/mine\n");
+    auto run = open(HKEY_CURRENT_USER, kRunKey, KEY_WRITE);
+    ASSERT_EQ(setString(run.get(), "Vexclean", "/home/u/.local/opt/Vexclean\\Vexclean.exe /0"), ERROR_SUCCESS);
+    ASSERT_EQ(setString(run.get(), "Mine", "/bin/other"), ERROR_SUCCESS);
+    EXPECT_EQ(readFile(env.autostart("Mine")), "[Desktop Entry]\nType=Application\nExec=/usr/bin/mine\n");
+    ASSERT_TRUE(std::filesystem::exists(env.autostart("Vexclean")));
+    ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(env.autostart("Vexclean")));
+    EXPECT_TRUE(std::filesystem::exists(env.autostart("Mine")));
+    // An entry the user deleted comes back when the program sets its value again.
+    auto again = create(HKEY_CURRENT_USER, kRunKey);
+    ASSERT_EQ(setString(again.get(), "Vexclean", "/x"), ERROR_SUCCESS);
+    std::filesystem::remove(env.autostart("Vexclean"));
+    ASSERT_EQ(setString(again.get(), "Vexclean", "/x"), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::exists(env.autostart("Vexclean")));
+}
+
+class RunCommandLines : public RegistryTest,
+                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(RunCommandLines, BecomeExecLines) {
+    // An unquoted path with blanks is found the way Windows finds it: by the file that exists.
+    writeFile(env.root() + "/My Apps/pop quell.exe", "");
+    std::string command = GetParam().first;
+    std::string expected = GetParam().second;
+    for (auto* s : {&command, &expected})
+        for (std::size_t p; (p = s->find("ROOT")) != std::string::npos;) s->replace(p, 4, env.root());
+    auto run = open(HKEY_CURRENT_USER, kRunKey, KEY_WRITE);
+    ASSERT_EQ(setString(run.get(), "App", command), ERROR_SUCCESS);
+    const std::string entry = readFile(env.autostart("App"));
+    EXPECT_NE(entry.find("\nExec=" + expected + "\n"), std::string::npos) << entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quoting, RunCommandLines,
+    ::testing::Values(std::make_pair("/usr/bin/popquell", "/usr/bin/popquell"),
+                      std::make_pair("ROOT/My Apps/pop quell.exe", "\"ROOT/My Apps/pop quell.exe\""),
+                      std::make_pair("ROOT/My Apps/pop quell.exe /0", "\"ROOT/My Apps/pop quell.exe\" /0"),
+                      std::make_pair("\"/opt/a b/x\" \"two words\" 100%", "\"/opt/a b/x\" \"two words\" 100%%"),
+                      std::make_pair("/bin/x $HOME `id`", "/bin/x \"\\\\$HOME\" \"\\\\`id\\\\`\""),
+                      std::make_pair("/no such/file -v", "/no such/file -v")));
+
+// ---- the Winsock catalog ----
+
+std::vector<BYTE> packedItem(const std::string& dll, std::uint32_t data1, int protocol) {
+    std::vector<BYTE> item(kPackedCatalogItemBytes, 0);
+    std::memcpy(item.data(), dll.c_str(), dll.size());
+    WSAPROTOCOL_INFOW info{};
+    info.ProviderId.Data1 = data1;
+    info.iProtocol = protocol;
+    info.szProtocol[0] = u'P';
+    std::memcpy(item.data() + kCatalogPathBytes, &info, sizeof info);
+    return item;
+}
+
+void addEntry(const char* name, const std::vector<BYTE>& item) {
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kCatalogEntriesKey) + "\\" + name).c_str(), 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    UniqueKey key(h);
+    ASSERT_EQ(RegSetValueExA(h, "PackedCatalogItem", 0, REG_BINARY, item.data(), static_cast<DWORD>(item.size())),
+              ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, CatalogEnumerationSizesAndFills) {
+    int err = 0;
+    DWORD len = 0;
+    EXPECT_EQ(WSCEnumProtocols(nullptr, nullptr, &len, &err), 0);  // no catalog key: no records
+    addEntry("000000000002", packedItem("%SystemRoot%\\b.dll", 2, 17));
+    addEntry("000000000001", packedItem("%SystemRoot%\\a.dll", 1, 6));
+
+    len = 0;
+    EXPECT_EQ(WSCEnumProtocols(nullptr, nullptr, &len, &err), SOCKET_ERROR);
+    EXPECT_EQ(err, WSAENOBUFS);
+    EXPECT_EQ(len, 2 * sizeof(WSAPROTOCOL_INFOW));
+    std::vector<WSAPROTOCOL_INFOW> buf(3);
+    len = sizeof(WSAPROTOCOL_INFOW);
+    EXPECT_EQ(WSCEnumProtocols(nullptr, buf.data(), &len, &err), SOCKET_ERROR);
+    EXPECT_EQ(len, 2 * sizeof(WSAPROTOCOL_INFOW));
+    ASSERT_EQ(WSCEnumProtocols(nullptr, buf.data(), &len, &err), 2);
+    EXPECT_EQ(buf[0].ProviderId.Data1, 1u);  // in key order
+    EXPECT_EQ(buf[1].ProviderId.Data1, 2u);
+    EXPECT_EQ(buf[1].szProtocol[0], u'P');
+
+    const int udpOnly[] = {17, 0};
+    len = static_cast<DWORD>(3 * sizeof(WSAPROTOCOL_INFOW));
+    ASSERT_EQ(WSCEnumProtocols(udpOnly, buf.data(), &len, &err), 1);
+    EXPECT_EQ(buf[0].ProviderId.Data1, 2u);
+    EXPECT_EQ(WSCEnumProtocols(nullptr, buf.data(), nullptr, &err), SOCKET_ERROR);
+    EXPECT_EQ(err, WSAEFAULT);
+
+    addEntry("000000000003", std::vector<BYTE>(100, 0));  // damaged entry
+    len = static_cast<DWORD>(3 * sizeof(WSAPROTOCOL_INFOW));
+    EXPECT_EQ(WSCEnumProtocols(nullptr, buf.data(), &len, &err), SOCKET_ERROR);
+    EXPECT_EQ(err, WSANO_RECOVERY);
+}
+
+}  // namespace

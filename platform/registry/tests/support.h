@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// Test helpers: a private registry and XDG environment per test, and running programs as
+// subprocesses.
+#pragma once
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testsupport {
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Points REGISTRY_DIR, HOME and the XDG folders into a fresh temporary folder, and puts every
+// variable back afterwards. The real home is never touched.
+class TempEnvironment {
+public:
+    TempEnvironment() {
+        char tmpl[] = "/tmp/registry-test-XXXXXX";
+        root_ = ::mkdtemp(tmpl);
+        set("HOME", root_ + "/home");
+        set("REGISTRY_DIR", root_ + "/registry");
+        set("XDG_CONFIG_HOME", root_ + "/config");
+        set("XDG_DATA_HOME", root_ + "/data");
+        std::filesystem::create_directories(root_ + "/home");
+    }
+    ~TempEnvironment() {
+        for (auto& [name, old] : saved_) {
+            if (old)
+                ::setenv(name.c_str(), old->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    TempEnvironment(const TempEnvironment&) = delete;
+    TempEnvironment& operator=(const TempEnvironment&) = delete;
+
+    // Sets (or with nullopt unsets) a variable for this test only.
+    void set(const std::string& name, const std::optional<std::string>& value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+
+    const std::string& root() const { return root_; }
+    std::string hive(const std::string& name) const { return root_ + "/registry/" + name + ".reg"; }
+    std::string autostart(const std::string& name) const { return root_ + "/config/autostart/" + name + ".desktop"; }
+
+    // Another process may have written the file within the same clock tick; a new mtime makes
+    // the next call read the file itself.
+    void forceReread() const {
+        for (const char* h : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"}) {
+            std::string p = hive(h);
+            struct stat st {};
+            if (::stat(p.c_str(), &st) != 0) continue;
+            timespec times[2] = {st.st_atim, st.st_mtim};
+            times[1].tv_sec -= 1000;
+            ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+        }
+    }
+
+private:
+    std::string root_;
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with the current environment, feeding input on stdin.
+inline RunResult run(const std::vector<std::string>& argv, const std::string& input = {}) {
+    char tmpl[] = "/tmp/registry-run-XXXXXX";
+    std::string dir = ::mkdtemp(tmpl);
+    writeFile(dir + "/in", input);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int in = ::open((dir + "/in").c_str(), O_RDONLY);
+        int out = ::open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(dir + "/out");
+    r.err = readFile(dir + "/err");
+    std::filesystem::remove_all(dir);
+    return r;
+}
+
+}  // namespace testsupport
