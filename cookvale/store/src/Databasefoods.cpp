@@ -19,7 +19,8 @@ void addNutrientLookups(db::Cursor& c, db::Cursor& defs) {
 }
 } // namespace
 
-TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& programFolder)
+TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& programFolder,
+                                   UserPrompt& prompt)
     : db_(attachDatabase(session, programFolder)),
       tblFoodGroups(db_, "tblFoodGroups", "FD_GROUP", true),
       tblFoodDesc(db_, "tblFoodDesc", "FOOD_DES", true),
@@ -32,7 +33,8 @@ TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& prog
       tblWeightDisplay(db_, "tblWeightDisplay", "WEIGHT", false),
       tblSimpleSearch(db_, "tblSimpleSearch", "Food_SimpleSearch", false),
       tblAdvancedSearch(db_, "tblAdvancedSearch", "FD_AdvancedSearch", true),
-      tblAdvancedSearchRules(db_, "tblAdvancedSearchRules", "FD_AdvancedSearchRules", true) {
+      tblAdvancedSearchRules(db_, "tblAdvancedSearchRules", "FD_AdvancedSearchRules", true),
+      prompt_(prompt) {
     tblFoodDesc.addLookupField("FdGrp_Desc", "FdGrp_Cd", tblFoodGroups, "FdGrp_Cd", "FdGrp_Desc");
     tblNutrData.setMaster(&tblFoodDesc, "NDB_No", "NDB_No");
     tblWeight.setMaster(&tblFoodDesc, "NDB_No", "NDB_No");
@@ -64,10 +66,128 @@ TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& prog
                           (&tblNutrDataDisplay),
                           (&tblWeightDisplay)})
         c->open();
+    prefPosted_ = tblNutrPref.subscribe([this](db::CursorEvent e) {
+        if (e == db::CursorEvent::Posted) ApplyNutrientPreference();
+    });
     ApplyNutrientPreference();
 }
 
 TDataModuleFoods::~TDataModuleFoods() = default;
+
+const std::vector<std::string>& TDataModuleFoods::GetFoodGroupNames() {
+    groupNames_.clear();
+    for (int i = 0; i < tblFoodGroups.recordCount(); ++i)
+        groupNames_.push_back(tblFoodGroups.valueAt(i, "FdGrp_Desc").asText());
+    return groupNames_;
+}
+
+int TDataModuleFoods::NewFoodGroupCode() {
+    // Pending groups are not in the table yet, so each new one before an apply counts on.
+    pendingGroupInserts_ = tblFoodGroups.hasPendingChanges() ? pendingGroupInserts_ + 1 : 1;
+    return static_cast<int>(db_.largestValue("FD_GROUP", "FdGrp_Cd")) + pendingGroupInserts_;
+}
+
+void TDataModuleFoods::InsertFoodGroup() {
+    int code = NewFoodGroupCode();
+    tblFoodGroups.insert();
+    tblFoodGroups.setValue("FdGrp_Cd", code);
+}
+
+void TDataModuleFoods::EditFoodGroup() { tblFoodGroups.edit(); }
+void TDataModuleFoods::PostFoodGroup() { tblFoodGroups.post(); }
+void TDataModuleFoods::CancelFoodGroup() { tblFoodGroups.cancel(); }
+
+void TDataModuleFoods::DeleteFoodGroup() {
+    if (tblFoodGroups.isEmpty()) return;
+    db::Value code = tblFoodGroups.value("FdGrp_Cd");
+    if (tblFoodDesc.findRow("FdGrp_Cd", code) >= 0) {
+        prompt_.tell("Can't Delete a Group with food items in it...\n Delete Food Item(s) First!!");
+        return;
+    }
+    if (prompt_.askYesNo("Confirmation!", "Are you sure you want to delete [ " +
+                                               tblFoodGroups.value("FdGrp_Desc").asText() + " ]"))
+        tblFoodGroups.remove();
+}
+
+void TDataModuleFoods::SetFoodListSQL(const std::string& sql, std::vector<db::Value> params) {
+    qryFoodDescDisplay.close();
+    qryFoodDescDisplay.setSql(sql, std::move(params));
+    qryFoodDescDisplay.open();
+}
+
+void TDataModuleFoods::ShowAllFoods() { SetFoodListSQL(sql::kAllFoods); }
+
+db::Cursor::Subscription TDataModuleFoods::onFoodListChanged(std::function<void()> fn) {
+    return qryFoodDescDisplay.subscribe([fn = std::move(fn)](db::CursorEvent e) {
+        if (e == db::CursorEvent::Scrolled || e == db::CursorEvent::DataChanged) fn();
+    });
+}
+
+const std::vector<FoodMeasure>& TDataModuleFoods::GetFoodMeasures() {
+    measures_.clear();
+    for (int i = 0; i < tblWeightDisplay.recordCount(); ++i) {
+        double amount = tblWeightDisplay.valueAt(i, "Amount").asDouble();
+        // A measure of no units has no weight per unit: it cannot be offered.
+        if (amount == 0.0) continue;
+        std::string desc = tblWeightDisplay.valueAt(i, "Msre_Desc").asText();
+        bool seen = false;
+        for (const auto& m : measures_) seen = seen || m.Description == desc;
+        if (seen) continue;
+        measures_.push_back({tblWeightDisplay.valueAt(i, "Gm_Wgt").asDouble() / amount, desc,
+                             static_cast<int>(tblWeightDisplay.valueAt(i, "Weight_ID").asInt())});
+    }
+    return measures_;
+}
+
+double TDataModuleFoods::SelectMeasure(int index, double quantity) {
+    if (index < 0 || index >= static_cast<int>(measures_.size()))
+        throw db::Error("No measure number " + std::to_string(index) + " for this food");
+    currentGrams_ = measures_[static_cast<std::size_t>(index)].GramsPerUnit * quantity;
+    return currentGrams_;
+}
+
+int TDataModuleFoods::NewFoodNumber() {
+    return static_cast<int>(db_.largestValue("FOOD_DES", "NDB_No")) + 1;
+}
+
+int TDataModuleFoods::NewNutrientNumber() {
+    return static_cast<int>(db_.largestValue("NUTR_DEF", "Nutr_No")) + 1;
+}
+
+void TDataModuleFoods::DeleteFood() {
+    if (qryFoodDescDisplay.isEmpty()) {
+        prompt_.tell("No Select Food to delete");
+        return;
+    }
+    if (!tblFoodDesc.locate("NDB_No", qryFoodDescDisplay.value("NDB_No"))) {
+        prompt_.tell("Internal Error: \"Food Delete\" can't locate the physical record");
+        return;
+    }
+    if (!prompt_.askYesNo("Confirmation!", "Are you sure you want to delete [ " +
+                                                tblFoodDesc.value("Desc").asText() + " ]"))
+        return;
+    while (!tblNutrData.isEmpty()) tblNutrData.remove();
+    while (!tblWeight.isEmpty()) tblWeight.remove();
+    tblFoodDesc.remove();
+    // The food, its nutrients and its measures go together or not at all.
+    db_.applyUpdates({&tblNutrData, &tblWeight, &tblFoodDesc});
+    tblNutrDataDisplay.refresh();
+    tblWeightDisplay.refresh();
+}
+
+void TDataModuleFoods::ConfirmFoodEdit(bool existingFood) {
+    tblFoodDesc.post();
+    db_.applyUpdates({&tblNutrData, &tblWeight, &tblFoodDesc});
+    tblNutrDataDisplay.refresh();
+    if (existingFood) tblWeightDisplay.refresh();
+}
+
+void TDataModuleFoods::AbandonFoodEdit() {
+    tblFoodDesc.cancel();
+    tblFoodDesc.discardUpdates();
+    tblNutrData.discardUpdates();
+    tblWeight.discardUpdates();
+}
 
 void TDataModuleFoods::ApplyNutrientPreference() {
     tblNutrDataDisplay.setFilter("");

@@ -3,7 +3,10 @@
 
 #include "statements.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
+
 #include "store/Databasefoods.h"
 
 namespace cookvale {
@@ -127,5 +130,235 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
 }
 
 TDataModuleRecipes::~TDataModuleRecipes() { foods_.attachRecipes(nullptr); }
+
+namespace {
+
+const std::vector<std::string>& names(db::Cursor& c, const char* field, std::vector<std::string>& out) {
+    out.clear();
+    for (int i = 0; i < c.recordCount(); ++i) out.push_back(c.valueAt(i, field).asText());
+    return out;
+}
+
+void removeAll(db::Cursor& c) {
+    while (!c.isEmpty()) c.remove();
+}
+
+// Runs a store operation that writes through several cursors as one transaction. On failure
+// the given cursors drop what the operation left in them and show what the tables still hold.
+template <typename F>
+void atomically(db::Database& db, std::initializer_list<db::Cursor*> reread, F&& work) {
+    try {
+        db::Transaction t(db.connection());
+        work();
+        t.commit();
+    } catch (...) {
+        for (db::Cursor* c : reread) {
+            c->cancel();
+            if (c->cachedUpdates()) c->discardUpdates();
+            else c->refresh();
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+const std::vector<std::string>& TDataModuleRecipes::GetCuisineNames() {
+    return names(tblRecipeCuisine, "Cuisine", cuisineNames_);
+}
+
+const std::vector<std::string>& TDataModuleRecipes::GetRecipeTypeNames() {
+    return names(tblRecipeTypes, "Recipe Type", typeNames_);
+}
+
+void TDataModuleRecipes::DeleteRecipeType() {
+    if (tblRecipeTypes.isEmpty()) return;
+    if (tblRecipeDesAndTypes.findRow("RTYPE_ID", tblRecipeTypes.value("RTYPE_ID")) >= 0) {
+        foods_.prompt().tell("Can't Delete This Type, one or more recipe is using it, modify or "
+                             "delete recipe(s) first");
+        return;
+    }
+    if (foods_.prompt().askYesNo("Confirmation!", "Are you sure you want to delete [ " +
+                                                      tblRecipeTypes.value("Recipe Type").asText() + " ]"))
+        tblRecipeTypes.remove();
+}
+
+void TDataModuleRecipes::DeleteCuisine() {
+    if (tblRecipeCuisine.isEmpty()) return;
+    if (tblRecipeDesc.findRow("Cuisine_ID", tblRecipeCuisine.value("Cuisine_ID")) >= 0) {
+        foods_.prompt().tell("Can't Delete This Cuisine, one or more recipe is using it, modify or "
+                             "delete recipe(s) first");
+        return;
+    }
+    if (foods_.prompt().askYesNo("Confirmation!", "Are you sure you want to delete [ " +
+                                                      tblRecipeCuisine.value("Cuisine").asText() + " ]"))
+        tblRecipeCuisine.remove();
+}
+
+void TDataModuleRecipes::SetRecipeListSQL(const std::string& sql, std::vector<db::Value> params) {
+    qryRecipeDescDisplay.close();
+    qryRecipeDescDisplay.setSql(sql, std::move(params));
+    qryRecipeDescDisplay.open();
+}
+
+void TDataModuleRecipes::ShowAllRecipes() { SetRecipeListSQL(sql::kAllRecipes); }
+
+int TDataModuleRecipes::NewRecipeID() {
+    return static_cast<int>(db_.largestValue("Recipe_Des", "R_ID")) + 1;
+}
+
+void TDataModuleRecipes::DeleteRecipe() {
+    if (!qryRecipeDescDisplay.isOpen() || qryRecipeDescDisplay.isEmpty()) {
+        foods_.prompt().tell("No Selected Recipe to Delete");
+        return;
+    }
+    if (!tblRecipeDesc.locate("R_ID", qryRecipeDescDisplay.value("R_ID"))) {
+        foods_.prompt().tell("Internal Error: \"Recipe Delete\" can't locate the physical record");
+        return;
+    }
+    if (!foods_.prompt().askYesNo("Confirm", "Are you sure you want to delete [" +
+                                                 tblRecipeDesc.value("Recipe Name").asText() + "]"))
+        return;
+    // The recipe and everything that hangs on it go together or not at all.
+    atomically(db_, {&tblRecipeNutr, &tblRecipeIngredients, &tblRecipeDesAndTypesAddEditOnly, &tblRecipeDesc},
+               [&] {
+                   removeAll(tblRecipeNutr);
+                   removeAll(tblRecipeDesAndTypesAddEditOnly);
+                   tblRecipeDesAndTypesAddEditOnly.applyUpdates();
+                   removeAll(tblRecipeIngredients);
+                   tblRecipeDesc.remove();
+                   tblRecipeDesc.applyUpdates();
+               });
+    tblRecipeNutrDisplay.refresh();
+    tblRecipeDesAndTypesDisplay.refresh();
+    tblRecipeIngredientsDisplay.refresh();
+    tblRecipeDesAndTypes.refresh();
+}
+
+void TDataModuleRecipes::clearStaging() {
+    removeAll(tblRecipeIngredientsAddEditOnly);
+    removeAll(tblRecipeNutrAddEditOnly);
+}
+
+void TDataModuleRecipes::BeginNewRecipe() {
+    atomically(db_, {&tblRecipeIngredientsAddEditOnly, &tblRecipeNutrAddEditOnly}, [&] { clearStaging(); });
+    int id = NewRecipeID();
+    tblRecipeDesc.append();
+    tblRecipeDesc.setValue("R_ID", id);
+}
+
+// Copies one ingredient row field by field. Values are read as values: a null number
+// arrives as 0 and a null flag as false; only the food link keeps its null.
+void TDataModuleRecipes::copyIngredient(db::Cursor& from, int row, db::Cursor& to) {
+    to.append();
+    to.setValue("Ingredient Name", from.valueAt(row, "Ingredient Name").asText());
+    to.setValue("R_ID", from.valueAt(row, "R_ID").asInt());
+    to.setValue("Quantity", from.valueAt(row, "Quantity").asDouble());
+    to.setValue("Unit", from.valueAt(row, "Unit").asText());
+    db::Value food = from.valueAt(row, "NDB_No");
+    if (!food.isNull()) to.setValue("NDB_No", food.asInt());
+    to.setValue("NDB_ByGram", from.valueAt(row, "NDB_ByGram").asBool());
+    to.setValue("NDB_Quantity", from.valueAt(row, "NDB_Quantity").asDouble());
+    to.setValue("NDB_Weight_ID", from.valueAt(row, "NDB_Weight_ID").asDouble());
+    to.setValue("WeightInGram", from.valueAt(row, "WeightInGram").asDouble());
+    to.post();
+}
+
+static void copyTotal(db::Cursor& from, int row, db::Cursor& to) {
+    to.append();
+    to.setValue("R_ID", from.valueAt(row, "R_ID").asInt());
+    to.setValue("Nutr_No", from.valueAt(row, "Nutr_No").asInt());
+    to.setValue("Nutr_Val", from.valueAt(row, "Nutr_Val").asDouble());
+    to.post();
+}
+
+void TDataModuleRecipes::BeginEditRecipe() {
+    atomically(db_, {&tblRecipeIngredientsAddEditOnly, &tblRecipeNutrAddEditOnly}, [&] {
+        clearStaging();
+        for (int i = 0; i < tblRecipeIngredients.recordCount(); ++i)
+            copyIngredient(tblRecipeIngredients, i, tblRecipeIngredientsAddEditOnly);
+        for (int i = 0; i < tblRecipeNutr.recordCount(); ++i)
+            copyTotal(tblRecipeNutr, i, tblRecipeNutrAddEditOnly);
+    });
+    tblRecipeIngredientsDisplay.refresh();
+    tblRecipeDesc.edit();
+}
+
+void TDataModuleRecipes::storeStagingRows() {
+    tblRecipeDesc.post();
+    tblRecipeDesc.applyUpdates();
+    tblRecipeDesAndTypesAddEditOnly.applyUpdates();
+    for (int i = 0; i < tblRecipeIngredientsAddEditOnly.recordCount(); ++i)
+        copyIngredient(tblRecipeIngredientsAddEditOnly, i, tblRecipeIngredients);
+    for (int i = 0; i < tblRecipeNutrAddEditOnly.recordCount(); ++i)
+        copyTotal(tblRecipeNutrAddEditOnly, i, tblRecipeNutr);
+}
+
+void TDataModuleRecipes::SaveNewRecipe() {
+    // A recipe is stored whole or not at all: a failure half-way writes nothing.
+    atomically(db_, {&tblRecipeDesc, &tblRecipeDesAndTypesAddEditOnly, &tblRecipeIngredients, &tblRecipeNutr},
+               [&] { storeStagingRows(); });
+    tblRecipeDesAndTypesDisplay.refresh();
+    tblRecipeIngredientsDisplay.refresh();
+    tblRecipeNutrDisplay.refresh();
+}
+
+void TDataModuleRecipes::SaveEditedRecipe() {
+    atomically(db_, {&tblRecipeDesc, &tblRecipeDesAndTypesAddEditOnly, &tblRecipeIngredients, &tblRecipeNutr}, [&] {
+        removeAll(tblRecipeNutr);
+        removeAll(tblRecipeIngredients);
+        storeStagingRows();
+    });
+    tblRecipeDesAndTypesDisplay.refresh();
+    tblRecipeIngredientsDisplay.refresh();
+    tblRecipeNutrDisplay.refresh();
+}
+
+void TDataModuleRecipes::CancelRecipeEdit() {
+    tblRecipeDesc.cancel();
+    tblRecipeDesc.discardUpdates();
+    tblRecipeDesAndTypesAddEditOnly.discardUpdates();
+}
+
+void TDataModuleRecipes::CalculateRecipeNutrients() {
+    auto& ingredients = tblRecipeIngredientsAddEditOnly;
+    for (int i = 0; i < ingredients.recordCount(); ++i) {
+        if (ingredients.valueAt(i, "Linked").asText() == "NO") {
+            foods_.prompt().tell("Can't Calculate becuase One or more Ingredient are not Linked");
+            return;
+        }
+    }
+    struct SNutrient {
+        std::int32_t number;
+        float total;
+    };
+    std::vector<SNutrient> totals;
+    db::Value recipeId = tblRecipeDesc.value("R_ID");
+    int keep = ingredients.currentIndex();
+    atomically(db_, {&tblRecipeNutrAddEditOnly}, [&] {
+        removeAll(tblRecipeNutrAddEditOnly);
+        for (ingredients.first(); !ingredients.eof(); ingredients.next()) {
+            long double grams = ingredients.value("WeightInGram").asDouble();
+            for (int n = 0; n < tblIngredientNutrients.recordCount(); ++n) {
+                long double val = tblIngredientNutrients.valueAt(n, "Nutr_Val").asDouble();
+                // Each amount and every running sum is held in single precision.
+                float v = static_cast<float>(val * grams * 0.01L);
+                auto number = static_cast<std::int32_t>(tblIngredientNutrients.valueAt(n, "Nutr_No").asInt());
+                auto it = std::find_if(totals.begin(), totals.end(),
+                                       [&](const SNutrient& s) { return s.number == number; });
+                if (it != totals.end()) it->total = it->total + v;
+                else totals.push_back({number, v});
+            }
+        }
+        for (const auto& t : totals) {
+            tblRecipeNutrAddEditOnly.append();
+            tblRecipeNutrAddEditOnly.setValue("R_ID", recipeId);
+            tblRecipeNutrAddEditOnly.setValue("Nutr_No", t.number);
+            tblRecipeNutrAddEditOnly.setValue("Nutr_Val", static_cast<double>(t.total));
+            tblRecipeNutrAddEditOnly.post();
+        }
+    });
+    if (keep >= 0) ingredients.moveTo(keep);
+}
 
 } // namespace cookvale

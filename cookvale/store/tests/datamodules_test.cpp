@@ -32,20 +32,20 @@ TEST_F(DataModules, AnExistingAliasWithAnotherPathWins) {
     }
     session_ = std::make_unique<db::Session>();
     session_->addAlias(cookvale::kDatabaseAlias, "STANDARD", {"PATH=" + other.string()});
-    foods_ = std::make_unique<cookvale::TDataModuleFoods>(*session_, program_.string());
+    foods_ = std::make_unique<cookvale::TDataModuleFoods>(*session_, program_.string(), prompt_);
     EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), (std::vector<std::string>{"Only here"}));
 }
 
 TEST_F(DataModules, MissingDataFolderOrTableIsReportedWithTheEnginesText) {
     std::filesystem::remove_all(program_ / "Data");
     session_ = std::make_unique<db::Session>();
-    EXPECT_THROW(cookvale::TDataModuleFoods(*session_, program_.string()), db::Error);
+    EXPECT_THROW(cookvale::TDataModuleFoods(*session_, program_.string(), prompt_), db::Error);
 
     datafolder::createEmpty(program_ / "Data");
     rows("DROP TABLE WEIGHT");
     db::Session fresh;
     try {
-        cookvale::TDataModuleFoods foods(fresh, program_.string());
+        cookvale::TDataModuleFoods foods(fresh, program_.string(), prompt_);
         FAIL();
     } catch (const db::Error& e) {
         EXPECT_NE(std::string(e.what()).find("no such table: WEIGHT"), std::string::npos) << e.what();

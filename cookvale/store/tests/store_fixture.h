@@ -8,9 +8,29 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+// Records what the store says and answers its questions from a queue.
+class ScriptedPrompt : public cookvale::UserPrompt {
+public:
+    void tell(const std::string& text) override { shown.push_back(text); }
+    bool askYesNo(const std::string& caption, const std::string& text) override {
+        shown.push_back(caption + ": " + text);
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text;
+            return false;
+        }
+        bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::vector<std::string> shown;
+    std::deque<bool> answers;
+};
 
 // A program folder with an empty Data folder; rows() fills tables before the modules open.
 class StoreFixture : public ::testing::Test {
@@ -59,11 +79,12 @@ protected:
 
     void openModules() {
         session_ = std::make_unique<db::Session>();
-        foods_ = std::make_unique<cookvale::TDataModuleFoods>(*session_, program_.string());
+        foods_ = std::make_unique<cookvale::TDataModuleFoods>(*session_, program_.string(), prompt_);
         recipes_ = std::make_unique<cookvale::TDataModuleRecipes>(*foods_);
     }
 
     std::filesystem::path program_;
+    ScriptedPrompt prompt_;
     std::unique_ptr<db::Session> session_;
     std::unique_ptr<cookvale::TDataModuleFoods> foods_;
     std::unique_ptr<cookvale::TDataModuleRecipes> recipes_;

@@ -3,7 +3,9 @@
 
 #include "db/cursor.h"
 #include "db/session.h"
+#include "store/userprompt.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,20 +13,56 @@ namespace cookvale {
 
 class TDataModuleRecipes;
 
+// One household measure of the displayed food.
+struct FoodMeasure {
+    double GramsPerUnit = 0.0;
+    std::string Description;
+    int WeightID = 0;
+};
+
 // Owns every cursor on the food side of the database; windows bind to them by name.
 class TDataModuleFoods {
 public:
-    TDataModuleFoods(db::Session& session, const std::string& programFolder);
+    TDataModuleFoods(db::Session& session, const std::string& programFolder, UserPrompt& prompt);
     ~TDataModuleFoods();
     TDataModuleFoods(const TDataModuleFoods&) = delete;
     TDataModuleFoods& operator=(const TDataModuleFoods&) = delete;
 
     db::Database& database() { return db_; }
+    UserPrompt& prompt() { return prompt_; }
+
+    // Food groups.
+    const std::vector<std::string>& GetFoodGroupNames();
+    int NewFoodGroupCode();
+    void InsertFoodGroup();
+    void EditFoodGroup();
+    void PostFoodGroup();
+    void CancelFoodGroup();
+    void DeleteFoodGroup();
+
+    // The food list (qryFoodDescDisplay). Values are bound, never part of the text.
+    void SetFoodListSQL(const std::string& sql, std::vector<db::Value> params = {});
+    void ShowAllFoods();
+    // Called whenever the food list's current row or rows change (measure boxes follow it).
+    [[nodiscard]] db::Cursor::Subscription onFoodListChanged(std::function<void()> fn);
+
+    // Measures of the displayed food, and the gram weight chosen from them.
+    const std::vector<FoodMeasure>& GetFoodMeasures();
+    double SelectMeasure(int index, double quantity);
+    // The gram weight behind the per-measure values of tblNutrDataDisplay.
+    double CurrentGrams() const { return currentGrams_; }
+
+    // Foods.
+    int NewFoodNumber();
+    int NewNutrientNumber();
+    void DeleteFood();
+    // Ends a food edit started on tblFoodDesc: writes nutrients, measures and the food row
+    // together (existingFood re-reads the displayed measures too), or drops them all.
+    void ConfirmFoodEdit(bool existingFood);
+    void AbandonFoodEdit();
 
     // Filters both nutrient displays to the preferred nutrients (all when none).
     void ApplyNutrientPreference();
-    // The gram weight behind the per-measure values of tblNutrDataDisplay.
-    double CurrentGrams() const { return currentGrams_; }
 
     // Set by the recipes module while it exists, so the preference filter reaches it.
     void attachRecipes(TDataModuleRecipes* recipes) { recipes_ = recipes; }
@@ -48,7 +86,12 @@ public:
     db::TableCursor tblAdvancedSearchRules;
 
 private:
+    UserPrompt& prompt_;
     double currentGrams_ = 0.0;
+    int pendingGroupInserts_ = 0;
+    std::vector<std::string> groupNames_;
+    std::vector<FoodMeasure> measures_;
+    db::Cursor::Subscription prefPosted_;
     TDataModuleRecipes* recipes_ = nullptr;
 };
 

@@ -22,9 +22,35 @@ public:
     db::Database& database() { return db_; }
     TDataModuleFoods& foods() { return foods_; }
 
+    // Category lists (pending rows included).
+    const std::vector<std::string>& GetCuisineNames();
+    const std::vector<std::string>& GetRecipeTypeNames();
+    void DeleteRecipeType();
+    void DeleteCuisine();
+
+    // The recipe list (qryRecipeDescDisplay). Values are bound, never part of the text.
+    void SetRecipeListSQL(const std::string& sql, std::vector<db::Value> params = {});
+    void ShowAllRecipes();
+
+    // Recipe edits through the staging tables.
+    int NewRecipeID();
+    void DeleteRecipe();
+    void BeginNewRecipe();
+    void BeginEditRecipe();
+    void SaveNewRecipe();
+    void SaveEditedRecipe();
+    // The main window's Cancel of the recipe wizard.
+    void CancelRecipeEdit();
+    void CalculateRecipeNutrients();
+
 private:
+    void clearStaging();
+    void copyIngredient(db::Cursor& from, int row, db::Cursor& to);
+    void storeStagingRows();
+
     TDataModuleFoods& foods_;
     db::Database& db_;
+    std::vector<std::string> cuisineNames_, typeNames_;
 
 public:
     db::QueryCursor qryNutrDef_Lookup;

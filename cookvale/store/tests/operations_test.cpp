@@ -1,0 +1,350 @@
+// SPDX-License-Identifier: MIT
+#include "store_fixture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> column(db::Cursor& c, const std::string& field) {
+    std::vector<std::string> out;
+    for (int i = 0; i < c.recordCount(); ++i) out.push_back(c.valueAt(i, field).asText());
+    return out;
+}
+
+} // namespace
+
+class FoodOperations : public StoreFixture {
+protected:
+    int stored(const std::string& sql) {
+        db::Connection c((program_ / "Data" / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
+        db::Statement st(c, sql);
+        st.step();
+        return static_cast<int>(st.getInt(0));
+    }
+};
+
+TEST_F(FoodOperations, IdentifiersStartAtOneInEmptyTables) {
+    openModules();
+    EXPECT_EQ(foods_->NewFoodNumber(), 1);
+    EXPECT_EQ(foods_->NewNutrientNumber(), 1);
+    EXPECT_EQ(foods_->NewFoodGroupCode(), 1);
+    EXPECT_EQ(recipes_->NewRecipeID(), 1);
+}
+
+TEST_F(FoodOperations, PendingGroupsCountOnFromTheLargestStoredCode) {
+    rows("INSERT INTO FD_GROUP VALUES (3, 'a'), (25, 'b');"
+         "INSERT INTO Recipe_Des (R_ID) VALUES (1), (2), (7);");
+    openModules();
+    foods_->InsertFoodGroup();
+    EXPECT_EQ(foods_->tblFoodGroups.value("FdGrp_Cd").asInt(), 26);
+    foods_->tblFoodGroups.setValue("FdGrp_Desc", "New one");
+    foods_->PostFoodGroup();
+    foods_->InsertFoodGroup();
+    EXPECT_EQ(foods_->tblFoodGroups.value("FdGrp_Cd").asInt(), 27);
+    foods_->CancelFoodGroup();
+    foods_->tblFoodGroups.applyUpdates();
+    EXPECT_EQ(foods_->NewFoodGroupCode(), 27) << "no pending change: the counter starts again";
+    EXPECT_EQ(recipes_->NewRecipeID(), 8);
+}
+
+TEST_F(FoodOperations, MeasureListSkipsRepeatedAndUnitlessMeasures) {
+    rows(R"(INSERT INTO FOOD_DES VALUES (1, 100, 'Milk');
+            INSERT INTO NUT_DATA VALUES (1, 203, 10);
+            INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
+              (1, 1, 'cup', 240), (1, 1, 'cup', 200), (1, 2, 'tbsp', 30), (1, 0, 'dash', 5),
+              (1, 1, 'Cup', 250);)");
+    openModules();
+    const auto& m = foods_->GetFoodMeasures();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].Description, "cup");
+    EXPECT_DOUBLE_EQ(m[0].GramsPerUnit, 240);
+    EXPECT_EQ(m[1].Description, "tbsp");
+    EXPECT_DOUBLE_EQ(m[1].GramsPerUnit, 15);
+    EXPECT_EQ(m[2].Description, "Cup") << "descriptions compare case-sensitively";
+
+    auto& nutr = foods_->tblNutrDataDisplay;
+    EXPECT_EQ(nutr.displayText("ValPerMeasure"), "0");
+    EXPECT_DOUBLE_EQ(foods_->SelectMeasure(1, 3), 45);
+    EXPECT_EQ(nutr.displayText("Gm_Wgt"), "45");
+    EXPECT_EQ(nutr.displayText("ValPerMeasure"), "4.5");
+    EXPECT_THROW(foods_->SelectMeasure(3, 1), db::Error);
+}
+
+TEST_F(FoodOperations, DeleteFoodGroupRefusesGroupsInUseAndAsksOtherwise) {
+    sampleData();
+    rows("INSERT INTO FD_GROUP VALUES (1500, 'Fish')");
+    openModules();
+    auto& groups = foods_->tblFoodGroups;
+    ASSERT_TRUE(groups.locate("FdGrp_Cd", 100));
+    foods_->DeleteFoodGroup();
+    EXPECT_EQ(prompt_.shown.back(), "Can't Delete a Group with food items in it...\n Delete Food Item(s) First!!");
+    ASSERT_TRUE(groups.locate("FdGrp_Cd", 1500));
+    prompt_.answers = {false, true};
+    foods_->DeleteFoodGroup();
+    EXPECT_EQ(prompt_.shown.back(), "Confirmation!: Are you sure you want to delete [ Fish ]");
+    EXPECT_FALSE(groups.hasPendingChanges());
+    foods_->DeleteFoodGroup();
+    EXPECT_TRUE(groups.hasPendingChanges()) << "the deletion waits in the change set";
+    EXPECT_EQ(foods_->GetFoodGroupNames(), (std::vector<std::string>{"Dairy", "Fruits"}));
+    EXPECT_EQ(stored("SELECT count(*) FROM FD_GROUP"), 3);
+}
+
+TEST_F(FoodOperations, DeleteFoodRemovesItsNutrientsAndMeasuresTogether) {
+    sampleData();
+    openModules();
+    auto& list = foods_->qryFoodDescDisplay;
+    ASSERT_TRUE(list.locate("NDB_No", 1001));
+    prompt_.answers = {false};
+    foods_->DeleteFood();
+    EXPECT_EQ(prompt_.shown.back(), "Confirmation!: Are you sure you want to delete [ Butter ]");
+    EXPECT_EQ(stored("SELECT count(*) FROM NUT_DATA WHERE NDB_No = 1001"), 3);
+
+    prompt_.answers = {true};
+    foods_->DeleteFood();
+    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE NDB_No = 1001"), 0);
+    EXPECT_EQ(stored("SELECT count(*) FROM NUT_DATA WHERE NDB_No = 1001"), 0);
+    EXPECT_EQ(stored("SELECT count(*) FROM WEIGHT WHERE NDB_No = 1001"), 0);
+    EXPECT_EQ(stored("SELECT count(*) FROM NUT_DATA"), 2) << "other foods keep theirs";
+    EXPECT_EQ(list.value("Desc").asText(), "Butter") << "the list is not run again";
+    EXPECT_TRUE(foods_->tblNutrDataDisplay.isEmpty());
+
+    foods_->DeleteFood();
+    EXPECT_EQ(prompt_.shown.back(), "Internal Error: \"Food Delete\" can't locate the physical record");
+}
+
+TEST_F(FoodOperations, DeleteFoodWithAnEmptyListOnlySaysSo) {
+    openModules();
+    foods_->DeleteFood();
+    EXPECT_EQ(prompt_.shown, (std::vector<std::string>{"No Select Food to delete"}));
+}
+
+TEST_F(FoodOperations, FoodEditIsWrittenWholeOrDropped) {
+    sampleData();
+    openModules();
+    auto& food = foods_->tblFoodDesc;
+    int number = foods_->NewFoodNumber();
+    food.append();
+    food.setValue("NDB_No", number);
+    food.setValue("FdGrp_Cd", 900);
+    food.setValue("Desc", "Pears");
+    foods_->tblNutrData.append();
+    foods_->tblNutrData.setValue("Nutr_No", 203);
+    foods_->tblNutrData.setValue("Nutr_Val", 0.4);
+    foods_->tblNutrData.post();
+    foods_->AbandonFoodEdit();
+    EXPECT_EQ(stored("SELECT count(*) FROM NUT_DATA WHERE NDB_No = 9004"), 0);
+    EXPECT_FALSE(foods_->tblNutrData.hasPendingChanges());
+
+    food.append();
+    food.setValue("NDB_No", number);
+    food.setValue("Desc", "Pears");
+    foods_->tblWeight.append();
+    foods_->tblWeight.setValue("Amount", 1);
+    foods_->tblWeight.setValue("Msre_Desc", "fruit");
+    foods_->tblWeight.setValue("Gm_Wgt", 178);
+    foods_->tblWeight.post();
+    foods_->ConfirmFoodEdit(false);
+    EXPECT_EQ(stored("SELECT count(*) FROM WEIGHT WHERE NDB_No = 9004 AND Msre_Desc = 'fruit'"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE NDB_No = 9004"), 1);
+}
+
+TEST_F(FoodOperations, PostingAPreferenceRefiltersButDeletingDoesNot) {
+    sampleData();
+    rows("INSERT INTO Nutr_Preference VALUES (203)");
+    openModules();
+    auto& shown = foods_->tblNutrDataDisplay;
+    EXPECT_EQ(column(shown, "Nutr_No"), (std::vector<std::string>{"203"}));
+    foods_->tblNutrPref.append();
+    foods_->tblNutrPref.setValue("Nutr_No", 208);
+    foods_->tblNutrPref.post();
+    EXPECT_EQ(column(shown, "Nutr_No"), (std::vector<std::string>{"203", "208"}));
+    foods_->tblNutrPref.first();
+    foods_->tblNutrPref.remove();
+    EXPECT_EQ(column(shown, "Nutr_No"), (std::vector<std::string>{"203", "208"}));
+    foods_->ApplyNutrientPreference();
+    EXPECT_EQ(column(shown, "Nutr_No"), (std::vector<std::string>{"208"}));
+}
+
+class RecipeOperations : public FoodOperations {
+protected:
+    // Foods 1 (203 = 10, 204 = 1) and 2 (203 = 4, 208 = 0.2), and recipe 1 being created.
+    void SetUp() override {
+        FoodOperations::SetUp();
+        rows(R"(INSERT INTO FOOD_DES VALUES (1, 100, 'A'), (2, 100, 'B'), (3, 100, 'C');
+                INSERT INTO NUT_DATA VALUES (1, 203, 10), (1, 204, 1), (2, 203, 4), (2, 208, 0.2),
+                                            (3, 208, 0.1);)");
+        openModules();
+    }
+
+    void ingredient(const std::string& name, db::Value food, double grams) {
+        auto& s = recipes_->tblRecipeIngredientsAddEditOnly;
+        s.append();
+        s.setValue("Ingredient Name", name);
+        s.setValue("R_ID", recipes_->tblRecipeDesc.value("R_ID"));
+        s.setValue("NDB_No", food);
+        s.setValue("WeightInGram", grams);
+        s.post();
+    }
+
+    std::vector<std::pair<int, double>> stagedTotals() {
+        std::vector<std::pair<int, double>> out;
+        auto& t = recipes_->tblRecipeNutrAddEditOnly;
+        for (int i = 0; i < t.recordCount(); ++i)
+            out.emplace_back(static_cast<int>(t.valueAt(i, "Nutr_No").asInt()), t.valueAt(i, "Nutr_Val").asDouble());
+        return out;
+    }
+};
+
+TEST_F(RecipeOperations, TotalsSumLinkedIngredientsInOrderOfFirstAppearance) {
+    recipes_->BeginNewRecipe();
+    ingredient("a", 1, 150);
+    recipes_->CalculateRecipeNutrients();
+    EXPECT_EQ(stagedTotals(), (std::vector<std::pair<int, double>>{{203, 15}, {204, 1.5}}));
+    ingredient("b", 2, 50);
+    recipes_->CalculateRecipeNutrients();
+    std::vector<std::pair<int, double>> expected{{203, 17}, {204, 1.5}, {208, 0.1}};
+    // 0.2 * 50 * 0.01 in single precision
+    expected[2].second = static_cast<double>(static_cast<float>(0.2L * 50 * 0.01L));
+    EXPECT_EQ(stagedTotals(), expected);
+    recipes_->CalculateRecipeNutrients();
+    EXPECT_EQ(stagedTotals(), expected) << "the old totals are replaced, not added to";
+    EXPECT_EQ(recipes_->tblRecipeNutrAddEditOnly.valueAt(0, "R_ID").asInt(), 1);
+}
+
+TEST_F(RecipeOperations, SumsAreKeptInSinglePrecision) {
+    recipes_->BeginNewRecipe();
+    ingredient("c", 3, 100); // 0.1
+    ingredient("b", 2, 100); // 0.2
+    recipes_->CalculateRecipeNutrients();
+    auto totals = stagedTotals();
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_EQ(totals[0].first, 208);
+    EXPECT_EQ(totals[0].second, 0.30000001192092896);
+}
+
+TEST_F(RecipeOperations, AnUnlinkedIngredientStopsTheCalculationAndKeepsTheTotals) {
+    recipes_->BeginNewRecipe();
+    ingredient("a", 1, 100);
+    recipes_->CalculateRecipeNutrients();
+    ingredient("salt", db::Value(), 5);
+    recipes_->CalculateRecipeNutrients();
+    EXPECT_EQ(prompt_.shown.back(), "Can't Calculate becuase One or more Ingredient are not Linked");
+    EXPECT_EQ(stagedTotals(), (std::vector<std::pair<int, double>>{{203, 10}, {204, 1}}));
+}
+
+TEST_F(RecipeOperations, SavedRecipeIsListedAndEditingStoresEverythingAnew) {
+    rows("INSERT INTO Recipe_Types (\"Recipe Type\") VALUES ('Main')");
+    recipes_->tblRecipeTypes.refresh();
+    recipes_->BeginNewRecipe();
+    recipes_->tblRecipeDesc.setValue("Recipe Name", "Stew");
+    recipes_->tblRecipeDesc.setValue("Number of Serves", 4);
+    auto& links = recipes_->tblRecipeDesAndTypesAddEditOnly;
+    links.append();
+    links.setValue("RTYPE_ID", 1);
+    links.post();
+    ingredient("a", 1, 100);
+    recipes_->CalculateRecipeNutrients();
+    recipes_->SaveNewRecipe();
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Des WHERE R_ID = 1"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_DesAndTypes WHERE R_ID = 1"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients WHERE R_ID = 1"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_NUT_DATA WHERE R_ID = 1"), 2);
+    int firstIngredientId = stored("SELECT R_ING_ID FROM Recipe_Ingredients");
+
+    recipes_->ShowAllRecipes();
+    ASSERT_TRUE(recipes_->tblRecipeDesc.locate("R_ID", 1));
+    recipes_->BeginEditRecipe();
+    EXPECT_EQ(column(recipes_->tblRecipeIngredientsAddEditOnly, "NDB_Quantity"), (std::vector<std::string>{"0"}))
+        << "a null quantity arrives as 0";
+    ingredient("b", 2, 50);
+    recipes_->CalculateRecipeNutrients();
+    recipes_->SaveEditedRecipe();
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients WHERE R_ID = 1"), 2);
+    EXPECT_GT(stored("SELECT min(R_ING_ID) FROM Recipe_Ingredients"), firstIngredientId);
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients WHERE NDB_Quantity = 0"), 2);
+    EXPECT_EQ(stored("SELECT Nutr_Val FROM Recipe_NUT_DATA WHERE Nutr_No = 203"), 12);
+
+    recipes_->ShowAllRecipes();
+    EXPECT_EQ(column(recipes_->tblRecipeNutrDisplay, "Serve_Val")[0], "3");
+}
+
+TEST_F(RecipeOperations, CancellingAnEditLeavesTheStoredTotals) {
+    rows("INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (1, 'Soup');"
+         "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, NDB_No, WeightInGram) VALUES ('a', 1, 1, 100);"
+         "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (1, 203, 99);");
+    recipes_->tblRecipeDesc.refresh();
+    recipes_->tblRecipeIngredients.refresh();
+    recipes_->tblRecipeNutr.refresh();
+    ASSERT_TRUE(recipes_->tblRecipeDesc.locate("R_ID", 1));
+    recipes_->BeginEditRecipe();
+    recipes_->tblRecipeDesc.setValue("Recipe Name", "Changed");
+    recipes_->CalculateRecipeNutrients();
+    recipes_->CancelRecipeEdit();
+    EXPECT_EQ(stored("SELECT Nutr_Val FROM Recipe_NUT_DATA"), 99);
+    EXPECT_EQ(recipes_->tblRecipeDesc.value("Recipe Name").asText(), "Soup");
+}
+
+TEST_F(RecipeOperations, ASaveThatFailsHalfWayStoresNothing) {
+    rows("CREATE TRIGGER full BEFORE INSERT ON Recipe_NUT_DATA BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    recipes_->BeginNewRecipe();
+    recipes_->tblRecipeDesc.setValue("Recipe Name", "Stew");
+    ingredient("a", 1, 100);
+    recipes_->CalculateRecipeNutrients();
+    EXPECT_THROW(recipes_->SaveNewRecipe(), db::Error);
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Des"), 0);
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients"), 0);
+    EXPECT_TRUE(recipes_->tblRecipeIngredients.isEmpty());
+    EXPECT_TRUE(recipes_->tblRecipeDesc.isEmpty()) << "the cursors show what the table holds";
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients_Add"), 1) << "the staging copy is kept";
+}
+
+TEST_F(RecipeOperations, DeleteRecipeRemovesWhatHangsOnItButNotItsCategories) {
+    rows(R"(INSERT INTO Recipe_Cuisine (Cuisine) VALUES ('French');
+            INSERT INTO Recipe_Types ("Recipe Type") VALUES ('Main');
+            INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID) VALUES (1, 'Tarte', 1), (2, 'Other', 1);
+            INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (1, 1), (1, 2);
+            INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID) VALUES ('a', 1), ('b', 2);
+            INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (1, 203, 1), (2, 203, 2);)");
+    recipes_->DeleteRecipe();
+    EXPECT_EQ(prompt_.shown.back(), "No Selected Recipe to Delete");
+    recipes_->tblRecipeDesc.refresh();
+    recipes_->ShowAllRecipes();
+    ASSERT_TRUE(recipes_->qryRecipeDescDisplay.locate("R_ID", 1));
+    prompt_.answers = {true};
+    recipes_->DeleteRecipe();
+    EXPECT_EQ(prompt_.shown.back(), "Confirm: Are you sure you want to delete [Tarte]");
+    for (const char* t : {"Recipe_Des", "Recipe_DesAndTypes", "Recipe_Ingredients", "Recipe_NUT_DATA"})
+        EXPECT_EQ(stored(std::string("SELECT count(*) FROM ") + t + " WHERE R_ID = 1"), 0) << t;
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Cuisine"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Types"), 1);
+    EXPECT_TRUE(recipes_->tblRecipeIngredientsDisplay.isEmpty());
+    recipes_->DeleteRecipe();
+    EXPECT_EQ(prompt_.shown.back(), "Internal Error: \"Recipe Delete\" can't locate the physical record");
+}
+
+TEST_F(RecipeOperations, CategoriesInUseCannotBeDeleted) {
+    rows(R"(INSERT INTO Recipe_Cuisine (Cuisine) VALUES ('French'), ('Thai');
+            INSERT INTO Recipe_Types ("Recipe Type") VALUES ('Main'), ('Side');
+            INSERT INTO Recipe_Des (R_ID, Cuisine_ID) VALUES (1, 1);
+            INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (1, 1);)");
+    for (db::Cursor* c : std::initializer_list<db::Cursor*>{&recipes_->tblRecipeCuisine, &recipes_->tblRecipeTypes,
+                                                           &recipes_->tblRecipeDesc, &recipes_->tblRecipeDesAndTypes})
+        c->refresh();
+    recipes_->DeleteCuisine();
+    EXPECT_EQ(prompt_.shown.back(),
+              "Can't Delete This Cuisine, one or more recipe is using it, modify or delete recipe(s) first");
+    recipes_->DeleteRecipeType();
+    EXPECT_EQ(prompt_.shown.back(),
+              "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first");
+    recipes_->tblRecipeCuisine.last();
+    recipes_->tblRecipeTypes.last();
+    prompt_.answers = {true, true};
+    recipes_->DeleteCuisine();
+    EXPECT_EQ(prompt_.shown.back(), "Confirmation!: Are you sure you want to delete [ Thai ]");
+    recipes_->DeleteRecipeType();
+    EXPECT_EQ(prompt_.shown.back(), "Confirmation!: Are you sure you want to delete [ Side ]");
+    EXPECT_EQ(recipes_->GetCuisineNames(), (std::vector<std::string>{"French"}));
+    EXPECT_EQ(recipes_->GetRecipeTypeNames(), (std::vector<std::string>{"Main"}));
+}
