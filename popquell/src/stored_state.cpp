@@ -3,22 +3,20 @@
 
 #include "registry/registry.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QSettings>
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 
 namespace popquell {
 
 namespace {
-
-QString qpath(const std::filesystem::path& p)
-{
-    return QString::fromStdString(p.string());
-}
 
 // Opening a missing file for appending creates it empty and leaves an existing one as it is.
 void createIfMissing(const std::filesystem::path& file)
@@ -37,16 +35,31 @@ bool readAll(const std::filesystem::path& file, std::string& bytes)
     return !in.bad();
 }
 
+// The new content goes to a temporary file beside the old one, which is replaced only when
+// every byte is on disk. Each write's result is checked: a short write (a full disk, a size
+// limit) must not pass for success.
 bool replaceFile(const std::filesystem::path& file, const std::string& bytes)
 {
-    QSaveFile out(qpath(file));
-    if (!out.open(QIODevice::WriteOnly))
+    std::string temp = file.string() + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
         return false;
-    if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        out.cancelWriting();
-        return false;
+    bool ok = fchmod(fd, 0644) == 0;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
     }
-    return out.commit();
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), file.c_str()) == 0;
+    if (!ok)
+        unlink(temp.c_str());
+    return ok;
 }
 
 }  // namespace
