@@ -15,9 +15,16 @@ std::filesystem::path Invocation::dataFolder() const {
 }
 
 std::span<const Command> commandTable() {
-    static const std::array<Command, 2> commands = {{
+    static const std::array<Command, 9> commands = {{
         {"make-data", "DIR [--usda SRC_DIR]", &makeData},
         {"tables", "", &tables},
+        {"foods", "", &listFoods},
+        {"food", "NDB_No [--measure N] [--amount X]", &showFood},
+        {"recipes", "", &listRecipes},
+        {"recipe", "R_ID", &showRecipeCommand},
+        {"calc", "R_ID", &calculate},
+        {"delete-recipe", "R_ID [--yes]", &deleteRecipe},
+        {"delete-food", "NDB_No [--yes]", &deleteFood},
     }};
     return commands;
 }

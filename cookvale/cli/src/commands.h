@@ -39,5 +39,12 @@ std::span<const Command> commandTable();
 
 int makeData(const Invocation& inv);
 int tables(const Invocation& inv);
+int listFoods(const Invocation& inv);
+int showFood(const Invocation& inv);
+int listRecipes(const Invocation& inv);
+int showRecipeCommand(const Invocation& inv);
+int calculate(const Invocation& inv);
+int deleteRecipe(const Invocation& inv);
+int deleteFood(const Invocation& inv);
 
 } // namespace cli

@@ -54,9 +54,9 @@ std::string slurp(const fs::path& p) {
     return b.str();
 }
 
-Result run(const std::vector<std::string>& args) {
+Result run(const std::vector<std::string>& args, const std::string& env = {}) {
     TempFolder io;
-    std::string cmd = shellQuote(COOKVALE_CLI);
+    std::string cmd = (env.empty() ? std::string() : "env " + env + " ") + shellQuote(COOKVALE_CLI);
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " >" + shellQuote((io.path() / "out").string()) + " 2>" + shellQuote((io.path() / "err").string());
     int status = std::system(cmd.c_str());
@@ -191,6 +191,93 @@ TEST(ShippedData, HoldsTheWholeSr28FoodDatabase) {
     EXPECT_LE(scalar(c, "SELECT MAX(length(\"Desc\")) FROM FOOD_DES"), 177);
     EXPECT_EQ(text(c, "SELECT Msre_Desc FROM WEIGHT WHERE NDB_No = 10055 AND Msre_Desc LIKE '%1515g%'"),
               "roast, w/o refuse (Yield from 1 cooked roast, with refuse, weighing 1515g)");
+}
+
+// A data folder with two foods and one recipe, for the commands that go through the stores.
+class StoreCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data_ = dir_.path() / "Data";
+        ASSERT_EQ(run({"make-data", data_.string()}).code, 0);
+        db::Connection c((data_ / "cookvale.db").string());
+        c.exec(R"(
+            INSERT INTO FD_GROUP VALUES (100, 'Dairy');
+            INSERT INTO FOOD_DES VALUES (1, 100, 'Milk'), (2, 100, 'Butter');
+            INSERT INTO NUTR_DEF VALUES (203, 'g', 'Protein'), (208, 'kcal', 'Energy');
+            INSERT INTO NUT_DATA VALUES (1, 203, 3.3), (1, 208, 61), (2, 203, 0.85);
+            INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES (1, 1, 'cup', 244), (1, 2, 'tbsp', 30);
+            INSERT INTO Nutr_Preference VALUES (203);
+            INSERT INTO Recipe_Cuisine (Cuisine) VALUES ('Home');
+            INSERT INTO Recipe_Types ("Recipe Type") VALUES ('Drink');
+            INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves") VALUES (1, 'Warm milk', 1, 2);
+            INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (1, 1);
+            INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit, NDB_No, WeightInGram)
+                VALUES ('milk', 1, 1, 'cup', 1, 244);
+        )");
+    }
+    Result cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--data", data_.string()});
+        return run(args, "XDG_CONFIG_HOME=" + shellQuote(dir_.path().string()));
+    }
+    TempFolder dir_;
+    fs::path data_;
+};
+
+TEST_F(StoreCommands, ListsFoodsAndRecipes) {
+    EXPECT_EQ(lines(cli({"foods"}).out), (std::vector<std::string>{"2\tButter", "1\tMilk"}));
+    EXPECT_EQ(lines(cli({"recipes"}).out), (std::vector<std::string>{"1\tWarm milk"}));
+}
+
+TEST_F(StoreCommands, FoodShowsMeasuresAndPreferredNutrientsPerMeasure) {
+    Result r = cli({"food", "1", "--measure", "1", "--amount", "3"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{"cup\t244", "tbsp\t15", "Protein\t3.3\t1.49\tg"}));
+    EXPECT_EQ(cli({"food", "99"}).code, 1);
+    EXPECT_EQ(cli({"food", "1", "--measure", "5"}).code, 1);
+    EXPECT_EQ(cli({"food", "x"}).code, 2);
+}
+
+TEST_F(StoreCommands, CalcStoresTotalsAndPrintsThePerServeValues) {
+    Result r = cli({"calc", "1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto out = lines(r.out);
+    EXPECT_NE(std::find(out.begin(), out.end(), "CuisineDesc\tHome"), out.end()) << r.out;
+    EXPECT_NE(std::find(out.begin(), out.end(), "Types\tDrink"), out.end()) << r.out;
+    EXPECT_EQ(out.back(), "Protein\t8.05\t4.03\tg") << r.out;
+    Result again = cli({"recipe", "1"});
+    EXPECT_EQ(lines(again.out).back(), "Protein\t8.05\t4.03\tg");
+}
+
+TEST_F(StoreCommands, CalcRefusesUnlinkedIngredientsWithTheProgramsMessage) {
+    db::Connection c((data_ / "cookvale.db").string());
+    c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID) VALUES ('salt', 1)");
+    Result r = cli({"calc", "1"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Can't Calculate becuase One or more Ingredient are not Linked\n");
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Recipe_NUT_DATA"), 0);
+}
+
+TEST_F(StoreCommands, DeletesAskAndOnlyYesDeletes) {
+    db::Connection c((data_ / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
+    Result no = cli({"delete-recipe", "1"});
+    EXPECT_EQ(no.code, 1);
+    EXPECT_EQ(no.err, "Confirm: Are you sure you want to delete [Warm milk] No\n");
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Recipe_Des"), 1);
+    EXPECT_EQ(cli({"delete-recipe", "1", "--yes"}).code, 0);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Recipe_Des") + scalar(c, "SELECT COUNT(*) FROM Recipe_Ingredients"), 0);
+    EXPECT_EQ(cli({"delete-recipe", "1"}).code, 1);
+
+    Result food = cli({"delete-food", "1", "--yes"});
+    EXPECT_EQ(food.code, 0) << food.err;
+    EXPECT_EQ(food.err, "Confirmation!: Are you sure you want to delete [ Milk ] Yes\n");
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM NUT_DATA WHERE NDB_No = 1") + scalar(c, "SELECT COUNT(*) FROM WEIGHT WHERE NDB_No = 1"), 0);
+}
+
+TEST_F(StoreCommands, TheUsersAliasFilePointsTheToolElsewhere) {
+    fs::create_directories(dir_.path() / "cookvale");
+    std::ofstream(dir_.path() / "cookvale" / "aliases.ini") << "[CK_DB_REL2]\nPATH=" << data_.string() << "\n";
+    Result r = run({"recipes"}, "XDG_CONFIG_HOME=" + shellQuote(dir_.path().string()));
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{"1\tWarm milk"})) << r.err;
 }
 
 } // namespace

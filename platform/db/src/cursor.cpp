@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace db {
 
@@ -699,15 +701,52 @@ void Cursor::notify(CursorEvent e) {
 std::string formatNumber(const std::string& format, double v) {
     auto dot = format.find('.');
     int decimals = dot == std::string::npos ? 0 : static_cast<int>(format.size() - dot - 1);
+    if (!std::isfinite(v)) return std::to_string(v);
+    // Round the value as written with 15 significant digits, half away from zero, so that
+    // 1.485 shows as 1.49 although its binary value lies just below.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    std::string digits;
+    for (const char* p = buf; *p && *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    int exp = std::atoi(std::strchr(buf, 'e') + 1);
+    // digits[0] has weight 10^exp; keep the digits down to weight 10^-decimals.
+    int keep = exp + 1 + decimals;
+    std::string intPart, fracPart;
+    if (keep < 0) {
+        digits = "0";
+        exp = 0;
+        keep = 1 + decimals;
+        digits.resize(static_cast<std::size_t>(keep), '0');
+    } else {
+        bool up = keep < static_cast<int>(digits.size()) && digits[static_cast<std::size_t>(keep)] >= '5';
+        digits.resize(static_cast<std::size_t>(keep), '0');
+        for (int i = keep - 1; up && i >= 0; --i) {
+            char& d = digits[static_cast<std::size_t>(i)];
+            if (d == '9') d = '0';
+            else {
+                ++d;
+                up = false;
+            }
+        }
+        if (up) {
+            digits.insert(digits.begin(), '1');
+            ++exp;
+        }
     }
-    if (s == "-0") s = "0";
-    return s;
+    int intDigits = exp + 1;
+    if (intDigits > 0) {
+        intPart = digits.substr(0, static_cast<std::size_t>(intDigits));
+        fracPart = digits.substr(static_cast<std::size_t>(intDigits));
+    } else {
+        intPart = "0";
+        fracPart = std::string(static_cast<std::size_t>(-intDigits), '0') + digits;
+        fracPart.resize(static_cast<std::size_t>(decimals), '0');
+    }
+    while (!fracPart.empty() && fracPart.back() == '0') fracPart.pop_back();
+    std::string out = intPart + (fracPart.empty() ? "" : "." + fracPart);
+    if (v < 0 && out != "0") out = "-" + out;
+    return out;
 }
 
 } // namespace db

@@ -263,8 +263,10 @@ TEST(FormatNumber, HashDotHashShowsAtMostTwoDecimals) {
     struct Case {
         double v;
         const char* shown;
-    } cases[] = {{0, "0"}, {2.5, "2.5"}, {1.005, "1"}, {1.006, "1.01"}, {15, "15"},
-                 {0.30000001192092896, "0.3"}, {-0.001, "0"}, {1234.567, "1234.57"}};
+    } cases[] = {{0, "0"},       {2.5, "2.5"},       {1.005, "1.01"},  {1.006, "1.01"},
+                 {15, "15"},     {0.30000001192092896, "0.3"}, {-0.001, "0"}, {1234.567, "1234.57"},
+                 {1.485, "1.49"}, {0.995, "1"},      {9.999, "10"},    {-2.345, "-2.35"},
+                 {0.004, "0"},   {0.005, "0.01"},    {1e-20, "0"},     {123456789.125, "123456789.13"}};
     for (auto& c : cases) EXPECT_EQ(db::formatNumber("#.##", c.v), c.shown) << c.v;
 }
 
@@ -294,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Cuisine_ID=2 AND NOT (R_ID>=7)", {"Stew"}},
                       FilterCase{"[Recipe Name]='Soup'", {"Soup"}},
                       FilterCase{"Serves<>4", {"Cake"}}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& param) { return "Case" + std::to_string(param.index); });
 
 TEST_F(DbFixture, FilterAppliesToPendingRowsAndRejectsBadText) {
     TableCursor recipes(*db_, "tblRecipe", "Recipe", true);

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: MIT
+// Commands that work through the two data modules, as the program's windows do.
+#include "commands.h"
+
+#include "data_location.h"
+
+#include "db/cursor.h"
+#include "store/Databasefoods.h"
+#include "store/Databaserecipes.h"
+#include "store/session.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+namespace cli {
+
+namespace {
+
+// Messages go to stderr as the program would show them; questions are answered by a flag.
+class StreamPrompt : public cookvale::UserPrompt {
+public:
+    explicit StreamPrompt(bool yes) : yes_(yes) {}
+    void tell(const std::string& text) override {
+        std::cerr << text << '\n';
+        ++told;
+    }
+    bool askYesNo(const std::string& caption, const std::string& text) override {
+        std::cerr << caption << ": " << text << (yes_ ? " Yes" : " No") << '\n';
+        if (!yes_) ++declined;
+        return yes_;
+    }
+    int told = 0;
+    int declined = 0;
+
+private:
+    bool yes_;
+};
+
+struct Store {
+    Store(const Invocation& inv, bool yes) : prompt(yes) {
+        if (inv.dataOption) {
+            session.addAlias(cookvale::kDatabaseAlias, "STANDARD", {"PATH=" + inv.dataOption->string()});
+        } else {
+            session.loadAliasFile(db::Session::userAliasFile());
+        }
+        foods = std::make_unique<cookvale::TDataModuleFoods>(session, programFolder().string(), prompt);
+        recipes = std::make_unique<cookvale::TDataModuleRecipes>(*foods);
+    }
+    StreamPrompt prompt;
+    db::Session session;
+    std::unique_ptr<cookvale::TDataModuleFoods> foods;
+    std::unique_ptr<cookvale::TDataModuleRecipes> recipes;
+};
+
+long wholeNumber(const std::string& text, const char* what) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a whole number: " + text);
+    return v;
+}
+
+double number(const std::string& text, const char* what) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a number: " + text);
+    return v;
+}
+
+// Parses "ID [--flag] [--opt VALUE]..." for the commands below.
+struct Args {
+    std::string id;
+    bool yes = false;
+    std::optional<std::string> measure, amount;
+};
+
+Args parse(const Invocation& inv, const char* command, bool takesId, bool takesYes, bool takesMeasure) {
+    Args a;
+    bool haveId = false;
+    for (std::size_t i = 0; i < inv.args.size(); ++i) {
+        const std::string& s = inv.args[i];
+        auto value = [&](std::optional<std::string>& slot) {
+            if (i + 1 >= inv.args.size()) throw UsageError(std::string(command) + ": " + s + " needs a value");
+            slot = inv.args[++i];
+        };
+        if (takesYes && s == "--yes") a.yes = true;
+        else if (takesMeasure && s == "--measure") value(a.measure);
+        else if (takesMeasure && s == "--amount") value(a.amount);
+        else if (!s.empty() && s[0] == '-' && s.size() > 1 && !std::isdigit(static_cast<unsigned char>(s[1])))
+            throw UsageError(std::string(command) + ": unknown option " + s);
+        else if (takesId && !haveId) {
+            a.id = s;
+            haveId = true;
+        } else
+            throw UsageError(std::string(command) + ": unexpected argument " + s);
+    }
+    if (takesId && !haveId) throw UsageError(std::string(command) + ": an identifier is missing");
+    return a;
+}
+
+std::string fmt(const db::Cursor& c, int row, const char* field) { return c.displayTextAt(row, field); }
+
+void printRecipe(cookvale::TDataModuleRecipes& r) {
+    auto& q = r.qryRecipeDescDisplay;
+    for (const auto& f : q.fields())
+        std::cout << f.name << '\t' << q.displayText(f.name) << '\n';
+    std::cout << "Types";
+    auto& types = r.tblRecipeDesAndTypesDisplay;
+    for (int i = 0; i < types.recordCount(); ++i) std::cout << '\t' << types.valueAt(i, "TypeDesc").asText();
+    std::cout << "\nIngredients\n";
+    auto& ing = r.tblRecipeIngredientsDisplay;
+    for (int i = 0; i < ing.recordCount(); ++i)
+        std::cout << fmt(ing, i, "Quantity") << '\t' << fmt(ing, i, "Unit") << '\t'
+                  << fmt(ing, i, "Ingredient Name") << '\t' << fmt(ing, i, "NDB_FoodDesc") << '\t'
+                  << fmt(ing, i, "WeightInGram") << '\n';
+    std::cout << "Nutrients\n";
+    auto& n = r.tblRecipeNutrDisplay;
+    for (int i = 0; i < n.recordCount(); ++i)
+        std::cout << fmt(n, i, "NutrDesc") << '\t' << fmt(n, i, "Nutr_Val") << '\t' << fmt(n, i, "Serve_Val")
+                  << '\t' << fmt(n, i, "Units") << '\n';
+}
+
+// Lists all recipes and makes the one with that R_ID the displayed recipe.
+bool showRecipe(Store& s, long id) {
+    s.recipes->ShowAllRecipes();
+    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(static_cast<std::int64_t>(id)))) return true;
+    std::cerr << "No recipe with R_ID " << id << '\n';
+    return false;
+}
+
+} // namespace
+
+int listFoods(const Invocation& inv) {
+    parse(inv, "foods", false, false, false);
+    Store s(inv, false);
+    s.foods->ShowAllFoods();
+    auto& q = s.foods->qryFoodDescDisplay;
+    for (int i = 0; i < q.recordCount(); ++i)
+        std::cout << q.valueAt(i, "NDB_No").asText() << '\t' << q.valueAt(i, "Desc").asText() << '\n';
+    return 0;
+}
+
+int showFood(const Invocation& inv) {
+    Args a = parse(inv, "food", true, false, true);
+    long id = wholeNumber(a.id, "NDB_No");
+    int measure = a.measure ? static_cast<int>(wholeNumber(*a.measure, "--measure")) : 0;
+    double amount = a.amount ? number(*a.amount, "--amount") : 1.0;
+    Store s(inv, false);
+    s.foods->ShowAllFoods();
+    auto& list = s.foods->qryFoodDescDisplay;
+    if (!list.locate("NDB_No", db::Value(static_cast<std::int64_t>(id)))) {
+        std::cerr << "No food with NDB_No " << id << '\n';
+        return 1;
+    }
+    const auto& measures = s.foods->GetFoodMeasures();
+    if (!measures.empty() || a.measure) s.foods->SelectMeasure(measure, amount);
+    for (const auto& m : measures)
+        std::cout << m.Description << '\t' << db::formatNumber("#.##", m.GramsPerUnit) << '\n';
+    auto& n = s.foods->tblNutrDataDisplay;
+    n.refresh();
+    for (int i = 0; i < n.recordCount(); ++i)
+        std::cout << fmt(n, i, "NutrDesc") << '\t' << n.valueAt(i, "Nutr_Val").asText() << '\t'
+                  << fmt(n, i, "ValPerMeasure") << '\t' << fmt(n, i, "Units") << '\n';
+    return 0;
+}
+
+int listRecipes(const Invocation& inv) {
+    parse(inv, "recipes", false, false, false);
+    Store s(inv, false);
+    s.recipes->ShowAllRecipes();
+    auto& q = s.recipes->qryRecipeDescDisplay;
+    for (int i = 0; i < q.recordCount(); ++i)
+        std::cout << q.valueAt(i, "R_ID").asText() << '\t' << q.valueAt(i, "Recipe Name").asText() << '\n';
+    return 0;
+}
+
+int showRecipeCommand(const Invocation& inv) {
+    Args a = parse(inv, "recipe", true, false, false);
+    long id = wholeNumber(a.id, "R_ID");
+    Store s(inv, false);
+    if (!showRecipe(s, id)) return 1;
+    printRecipe(*s.recipes);
+    return 0;
+}
+
+int calculate(const Invocation& inv) {
+    Args a = parse(inv, "calc", true, false, false);
+    long id = wholeNumber(a.id, "R_ID");
+    Store s(inv, false);
+    auto& r = *s.recipes;
+    if (!r.tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(id)))) {
+        std::cerr << "No recipe with R_ID " << id << '\n';
+        return 1;
+    }
+    r.BeginEditRecipe();
+    r.CalculateRecipeNutrients();
+    if (s.prompt.told > 0) {
+        r.CancelRecipeEdit();
+        return 1;
+    }
+    r.SaveEditedRecipe();
+    if (!showRecipe(s, id)) return 1;
+    printRecipe(r);
+    return 0;
+}
+
+int deleteRecipe(const Invocation& inv) {
+    Args a = parse(inv, "delete-recipe", true, true, false);
+    long id = wholeNumber(a.id, "R_ID");
+    Store s(inv, a.yes);
+    if (!showRecipe(s, id)) return 1;
+    s.recipes->DeleteRecipe();
+    return s.prompt.told + s.prompt.declined > 0 ? 1 : 0;
+}
+
+int deleteFood(const Invocation& inv) {
+    Args a = parse(inv, "delete-food", true, true, false);
+    long id = wholeNumber(a.id, "NDB_No");
+    Store s(inv, a.yes);
+    s.foods->ShowAllFoods();
+    if (!s.foods->qryFoodDescDisplay.locate("NDB_No", db::Value(static_cast<std::int64_t>(id)))) {
+        std::cerr << "No food with NDB_No " << id << '\n';
+        return 1;
+    }
+    s.foods->DeleteFood();
+    return s.prompt.told + s.prompt.declined > 0 ? 1 : 0;
+}
+
+} // namespace cli
