@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// The setup's steps as the pages trigger them, free of any window: the windowed pages and the
+// unattended mode call the same functions in the same order.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "vexsetup/setup.h"
+
+namespace vexsetup {
+
+// Before any window: the folders from the registry, the distribution files beside the setup
+// program (setupFolder), and the running product (asked to close, or QuitAtStart set).
+// False when the setup must end now.
+bool StartUp(Setup& setup, const std::string& setupFolder);
+
+// The options page is created: extract and Windows folders, shortcut flags cleared, the default
+// install folder in ChosenDir, NewsAbsent.
+void CreateOptionsPage(Setup& setup);
+
+// The options page becomes visible: the reseller code is read again from the extract folder.
+void ShowOptionsPage(Setup& setup);
+
+enum class InstallResult { Completed, Aborted };
+
+// "Install" with InstallDir already set from the field: settings, files, then (only when the
+// files are in place) the e-mail page (emailPage runs it modally) and the uninstall entries.
+// Throws what the install routine throws (the desktop shortcut); the caller shows it.
+InstallResult DoTheInstall(Setup& setup, bool addDesktopIcon, bool addStartMenuLinks,
+                           const std::function<void()>& emailPage);
+
+// "SEND" on the e-mail page. False when the address was refused (the user was told; the page
+// stays open); true when the page closes. Request errors are ignored.
+bool SendEmailOptIn(Setup& setup, const std::string& emailAddress, bool emailMe);
+
+bool IsValidEmail(const std::string& address);
+
+struct CompletionChoices {
+    bool runNow = true;
+    bool viewNotes = true;
+    bool loadAtStartup = true;
+    bool autoUpdates = true;
+    bool viewNews = true;
+};
+
+// "Close" on the completion panel: the closing page, the grace period, the three choices into the
+// registry, then the product and the release notes when ticked.
+void CloseCompletionPanel(Setup& setup, const CompletionChoices& choices);
+
+}  // namespace vexsetup

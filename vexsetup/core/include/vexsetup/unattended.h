@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// The whole setup without a window, as a user would run it who accepts every default but what the
+// options change. The maker pages it would open or request are printed ("open URL",
+// "request URL") instead; messages go to the error stream as "Caption: text".
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexsetup {
+
+struct UnattendedOptions {
+    std::optional<std::string> dir;    // --dir DIR: typed into the install-folder field
+    std::optional<std::string> email;  // --email ADDRESS: sent on the e-mail page (skipped without)
+    bool desktopIcon = true;           // --no-desktop-icon
+    bool startMenu = true;             // --no-start-menu
+    bool news = true;                  // --no-news
+    bool autoUpdates = true;           // --no-auto-updates
+    bool loadAtStartup = true;         // --no-load-at-startup
+};
+
+// The arguments after --unattended. Nothing, with error set, for a usage error.
+std::optional<UnattendedOptions> ParseUnattendedArguments(const std::vector<std::string>& args, std::string* error);
+
+// Exit code: 0 after a complete install, 1 when the setup ended early.
+int RunUnattended(const UnattendedOptions& options, const std::string& setupFolder, std::ostream& out,
+                  std::ostream& err);
+
+extern const char* const kUsage;
+
+}  // namespace vexsetup

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+#include "vexsetup/flow.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "registry/folders.h"
+#include "vexsetup/distribution.h"
+#include "vexsetup/install.h"
+#include "vexsetup/registry_access.h"
+
+namespace vexsetup {
+
+namespace {
+
+const char* const kCurrentVersionKey = "Software\\Microsoft\\Windows\\CurrentVersion";
+const char* const kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+bool StartUp(Setup& setup, const std::string& setupFolder) {
+    SetupState& s = setup.state;
+    s.ProgramFilesDir = GetRegistryString(HKEY_CURRENT_USER, kCurrentVersionKey, "ProgramFilesDir");
+    if (s.ProgramFilesDir.empty())
+        s.ProgramFilesDir = GetRegistryString(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir");
+    s.ProgramsDir = GetRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, "Programs");
+    s.DesktopDir = GetRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, "Desktop");
+    ImportDistributionFiles(setupFolder);
+
+    if (auto window = setup.desktop.FindRunningProduct()) {
+        Answer a = setup.ui.Message(
+            "There is another version of this program already running on your system.\r\rDo you want us to close it "
+            "for you ? ",
+            "Information", Icon::Information, Buttons::YesNo);
+        if (a != Answer::Yes) {
+            setup.ui.Message("Please run the Setup program again when you have closed the program.", "Error",
+                             Icon::Information, Buttons::Ok);
+            s.QuitAtStart = true;
+            return false;
+        }
+        setup.desktop.PostCloseRequest(*window);
+    }
+    return true;
+}
+
+void CreateOptionsPage(Setup& setup) {
+    SetupState& s = setup.state;
+    s.ExtractDir = registry::tempFolder();
+    s.WindowsDir = registry::windowsFolder();
+    s.AddDesktopIcon = false;
+    s.AddStartMenuLinks = false;
+    s.ChosenDir = s.ProgramFilesDir + "/Quillon/Vexclean";
+    s.NewsAbsent = !RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "news");
+}
+
+void ShowOptionsPage(Setup& setup) { setup.state.ResellerCode = ReadResellerCode(setup.state.ExtractDir); }
+
+InstallResult DoTheInstall(Setup& setup, bool addDesktopIcon, bool addStartMenuLinks,
+                           const std::function<void()>& emailPage) {
+    SetupState& s = setup.state;
+    WriteProductSettings(s);
+    s.AddDesktopIcon = addDesktopIcon;
+    s.AddStartMenuLinks = addStartMenuLinks;
+    s.WindowsDir = registry::windowsFolder();
+    if (!InstallFiles(setup) || s.InstallFailed) return InstallResult::Aborted;
+    if (emailPage) emailPage();
+    WriteUninstallEntries(s);
+    return InstallResult::Completed;
+}
+
+bool SendEmailOptIn(Setup& setup, const std::string& emailAddress, bool emailMe) {
+    if (!setup.desktop.Connected()) return true;
+    if (!IsValidEmail(emailAddress)) {
+        setup.ui.Message("Please enter a valid email address", "Information", Icon::Plain, Buttons::Ok);
+        return false;
+    }
+    if (emailMe) {
+        try {
+            setup.desktop.RequestPage(OptInPageURL(setup.state, emailAddress));
+        } catch (const std::exception&) {
+            // The opt-in is a courtesy to the maker; the setup goes on without it.
+        }
+    }
+    return true;
+}
+
+bool IsValidEmail(const std::string& address) {
+    std::size_t at = address.find('@');
+    if (at == std::string::npos || address.find('.') == std::string::npos) return false;
+    if (address.find('@', at + 1) != std::string::npos) return false;
+    std::size_t dot = address.rfind('.');
+    std::size_t k = dot > at ? address.size() - 1 - dot : address.size() - at;
+    return k == 2 || k == 3;
+}
+
+void CloseCompletionPanel(Setup& setup, const CompletionChoices& choices) {
+    SetupState& s = setup.state;
+    setup.desktop.OpenPage(ClosingPageURL(s));
+    setup.ui.Settle(std::chrono::milliseconds(2000));
+    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, choices.viewNews, "news", varBoolean);
+    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, choices.autoUpdates, "auto", varBoolean);
+    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, choices.loadAtStartup, "lds", varBoolean);
+    const std::string product = s.InstallDir + "/Vexclean.exe";
+    if (choices.runNow && IsExecutableFile(product)) setup.desktop.Start({product});
+    if (choices.viewNotes) {
+        const std::string readme = s.InstallDir + "/readme.txt";
+        const std::string notepad = s.WindowsDir + "/notepad.exe";
+        if (IsExecutableFile(notepad))
+            setup.desktop.Start({notepad, readme});
+        else
+            setup.desktop.Start({"xdg-open", readme});
+    }
+}
+
+}  // namespace vexsetup
