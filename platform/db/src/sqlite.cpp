@@ -96,6 +96,15 @@ int Statement::tryReset() noexcept {
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 std::string Statement::columnName(int i) const { return sqlite3_column_name(stmt_, i); }
 bool Statement::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+Statement::Kind Statement::kind(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Real;
+    case SQLITE_NULL: return Kind::Null;
+    default: return Kind::Text;
+    }
+}
+
 std::int64_t Statement::getInt(int i) const { return sqlite3_column_int64(stmt_, i); }
 double Statement::getDouble(int i) const { return sqlite3_column_double(stmt_, i); }
 

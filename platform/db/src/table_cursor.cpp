@@ -47,7 +47,10 @@ std::vector<Cursor::Row> TableCursor::readRows() {
     for (int c : order) sql += Database::quote(fields()[static_cast<std::size_t>(c)].name) + ", ";
     sql += "rowid";
 
-    Statement st(database().connection(), sql);
+    // A detail re-reads with the same text at every move of its master: keep it prepared.
+    if (sql != selectText_) select_.reset();
+    selectText_ = sql;
+    Statement& st = cached(select_, sql);
     if (link) st.bind(1, *link);
     std::vector<Row> rows;
     const int n = dataFieldCount();
@@ -58,6 +61,7 @@ std::vector<Cursor::Row> TableCursor::readRows() {
         for (int i = 0; i < n; ++i) r.v.push_back(st.get(i + 1));
         rows.push_back(std::move(r));
     }
+    st.tryReset();
     return rows;
 }
 

@@ -275,7 +275,8 @@ private:
 
     std::string table_;
     std::string selectSql_;
-    std::unique_ptr<Statement> insert_, update_, delete_;
+    std::unique_ptr<Statement> insert_, update_, delete_, select_;
+    std::string selectText_;
 };
 
 // The rows of a SELECT; read-only. Parameters are bound, never pasted into the text.

@@ -75,6 +75,8 @@ public:
     int columnCount() const;
     std::string columnName(int i) const;
     bool isNull(int i) const;
+    enum class Kind { Null, Integer, Real, Text };
+    Kind kind(int i) const;
     std::int64_t getInt(int i) const;
     double getDouble(int i) const;
     std::string getText(int i) const;

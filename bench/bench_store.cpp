@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+// The data modules on the shipped data, each beside the bare SQLite work it needs:
+// opening both modules, moving through the food list, and a recipe's nutrient calculation.
+#include "db/session.h"
+#include "store/Databasefoods.h"
+#include "store/Databaserecipes.h"
+#include "store/session.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SilentPrompt : public cookvale::UserPrompt {
+public:
+    void tell(const std::string&) override {}
+    bool askYesNo(const std::string&, const std::string&) override { return false; }
+};
+
+// A program folder whose Data is a private copy of the shipped one, so writes do no harm.
+struct ProgramCopy {
+    ProgramCopy() {
+        folder = fs::temp_directory_path() / ("cookvale-bench-store-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "Data");
+        fs::copy_file(fs::path(SHIPPED_DATA_DIR) / "cookvale.db", folder / "Data" / "cookvale.db");
+    }
+    ~ProgramCopy() { fs::remove_all(folder); }
+    fs::path folder;
+};
+
+ProgramCopy& program() {
+    static ProgramCopy copy;
+    return copy;
+}
+
+std::string dbFile() { return (program().folder / "Data" / "cookvale.db").string(); }
+
+// Steps a statement to its end, reading every column in its own storage class, with no copy.
+std::size_t drain(db::Statement& st) {
+    std::size_t sum = 0;
+    while (st.step()) {
+        for (int i = 0; i < st.columnCount(); ++i) {
+            switch (st.kind(i)) {
+            case db::Statement::Kind::Integer: sum += static_cast<std::size_t>(st.getInt(i)); break;
+            case db::Statement::Kind::Real: sum += static_cast<std::size_t>(st.getDouble(i)); break;
+            case db::Statement::Kind::Text: sum += st.getTextView(i).size(); break;
+            case db::Statement::Kind::Null: break;
+            }
+        }
+    }
+    return sum;
+}
+
+std::size_t bareQuery(const db::Connection& c, const std::string& sql, std::int64_t key = -1) {
+    db::Statement st(c, sql);
+    if (key >= 0) st.bind(1, db::Value(key));
+    return drain(st);
+}
+
+void BM_OpenBothModules(benchmark::State& state) {
+    SilentPrompt prompt;
+    for (auto _ : state) {
+        db::Session session;
+        cookvale::TDataModuleFoods foods(session, program().folder.string(), prompt);
+        cookvale::TDataModuleRecipes recipes(foods);
+        benchmark::DoNotOptimize(recipes.qryFoodDesc_Lookup.recordCount());
+    }
+}
+
+// The reads the two modules' open needs, straight from SQLite on one connection.
+void BM_OpenBareReads(benchmark::State& state) {
+    for (auto _ : state) {
+        db::Connection c(dbFile());
+        std::size_t n = 0;
+        // Food side: the table cursors, the food list and the first listed food's details.
+        for (const char* sql :
+             {"SELECT rowid, * FROM FD_GROUP ORDER BY FdGrp_Cd", "SELECT rowid, * FROM FOOD_DES ORDER BY NDB_No",
+              "SELECT rowid, * FROM NUTR_DEF ORDER BY Nutr_No", "SELECT rowid, * FROM Nutr_Preference",
+              "SELECT rowid, * FROM Food_SimpleSearch", "SELECT rowid, * FROM FD_AdvancedSearch",
+              "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES ORDER BY \"Desc\"",
+              // Recipe side: the three lookup queries and the (empty) recipe tables.
+              "SELECT Nutr_No, Units, NutrDesc FROM NUTR_DEF", "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES",
+              "SELECT Weight_ID, NDB_No, Amount, Msre_Desc, Gm_Wgt FROM WEIGHT",
+              "SELECT rowid, * FROM Recipe_Cuisine", "SELECT rowid, * FROM Recipe_Des",
+              "SELECT rowid, * FROM Recipe_Types", "SELECT rowid, * FROM Recipe_DesAndTypes",
+              "SELECT rowid, * FROM Recipe_SimpleSearch", "SELECT rowid, * FROM R_AdvancedSearch"})
+            n += bareQuery(c, sql);
+        for (std::int64_t food : {1001, 28354})
+            for (const char* sql : {"SELECT rowid, * FROM NUT_DATA WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No",
+                                    "SELECT rowid, * FROM WEIGHT WHERE NDB_No = ? ORDER BY NDB_No, Weight_ID"})
+                n += bareQuery(c, sql, food);
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+struct Modules {
+    SilentPrompt prompt;
+    db::Session session;
+    std::unique_ptr<cookvale::TDataModuleFoods> foods;
+    std::unique_ptr<cookvale::TDataModuleRecipes> recipes;
+    Modules() {
+        foods = std::make_unique<cookvale::TDataModuleFoods>(session, program().folder.string(), prompt);
+        recipes = std::make_unique<cookvale::TDataModuleRecipes>(*foods);
+    }
+};
+
+void BM_MoveThroughFoodList(benchmark::State& state) {
+    Modules m;
+    auto& list = m.foods->qryFoodDescDisplay;
+    for (auto _ : state) {
+        if (list.currentIndex() + 1 >= list.recordCount()) list.first();
+        else list.next();
+        const auto& measures = m.foods->GetFoodMeasures();
+        if (!measures.empty()) m.foods->SelectMeasure(0, 1);
+        m.foods->tblNutrDataDisplay.refresh();
+        benchmark::DoNotOptimize(m.foods->tblNutrDataDisplay.displayTextAt(0, "ValPerMeasure"));
+    }
+}
+
+void BM_MoveThroughFoodListBare(benchmark::State& state) {
+    db::Connection c(dbFile());
+    std::vector<std::int64_t> foods;
+    {
+        db::Statement st(c, "SELECT NDB_No FROM FOOD_DES ORDER BY \"Desc\"");
+        while (st.step()) foods.push_back(st.getInt(0));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::int64_t food = foods[i++ % foods.size()];
+        std::size_t n = bareQuery(c, "SELECT rowid, * FROM NUT_DATA WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No", food);
+        n += bareQuery(c, "SELECT rowid, * FROM WEIGHT WHERE NDB_No = ? ORDER BY NDB_No, Weight_ID", food);
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+// 25 foods spread over the table, each as one linked ingredient of 100 g.
+std::vector<std::int64_t> someFoods(const db::Connection& c) {
+    std::vector<std::int64_t> out;
+    db::Statement st(c, "SELECT NDB_No FROM FOOD_DES ORDER BY NDB_No");
+    for (int i = 0; st.step(); ++i)
+        if (i % 350 == 0 && out.size() < 25) out.push_back(st.getInt(0));
+    return out;
+}
+
+void BM_CalculateRecipe25(benchmark::State& state) {
+    Modules m;
+    auto& r = *m.recipes;
+    r.BeginNewRecipe();
+    for (std::int64_t food : someFoods(r.database().connection())) {
+        auto& s = r.tblRecipeIngredientsAddEditOnly;
+        s.append();
+        s.setValue("Ingredient Name", "x");
+        s.setValue("R_ID", r.tblRecipeDesc.value("R_ID"));
+        s.setValue("NDB_No", food);
+        s.setValue("WeightInGram", 100.0);
+        s.post();
+    }
+    for (auto _ : state) r.CalculateRecipeNutrients();
+    state.counters["totals"] = r.tblRecipeNutrAddEditOnly.recordCount();
+    r.CancelRecipeEdit();
+}
+
+// The same work straight on SQLite: read each food's values, replace the staged totals.
+void BM_CalculateRecipe25Bare(benchmark::State& state) {
+    db::Connection c(dbFile());
+    auto foods = someFoods(c);
+    for (auto _ : state) {
+        db::Transaction t(c);
+        db::Statement(c, "DELETE FROM Recipe_NUT_DATA_Add").run();
+        std::vector<std::pair<std::int64_t, float>> totals;
+        db::Statement read(c, "SELECT Nutr_No, Nutr_Val FROM NUT_DATA WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No");
+        for (std::int64_t food : foods) {
+            read.bind(1, db::Value(food));
+            while (read.step()) {
+                auto no = read.getInt(0);
+                float v = static_cast<float>(read.getDouble(1));
+                auto it = std::find_if(totals.begin(), totals.end(), [&](auto& p) { return p.first == no; });
+                if (it == totals.end()) totals.emplace_back(no, v);
+                else it->second += v;
+            }
+            read.reset();
+        }
+        db::Statement ins(c, "INSERT INTO Recipe_NUT_DATA_Add (R_ID, Nutr_No, Nutr_Val) VALUES (1, ?, ?)");
+        for (auto& [no, v] : totals) {
+            ins.bind(1, db::Value(no)).bind(2, db::Value(static_cast<double>(v)));
+            ins.run();
+            ins.reset();
+        }
+        t.commit();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenBothModules)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBareReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveThroughFoodList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveThroughFoodListBare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalculateRecipe25)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalculateRecipe25Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
