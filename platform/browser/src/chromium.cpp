@@ -67,6 +67,7 @@ struct Chromium::Impl {
     QThread thread;
     QObject* worker = nullptr;
     QWebSocket* socket = nullptr;
+    std::map<int, QByteArray> followUps;  // sent when the answer to the key has come
 
     // --- socket thread -------------------------------------------------------------------
 
@@ -114,6 +115,7 @@ struct Chromium::Impl {
 
     void onClosed()
     {
+        followUps.clear();
         std::lock_guard lock(mutex);
         isConnected = false;
         isConnecting = false;
@@ -179,6 +181,11 @@ struct Chromium::Impl {
     void onAnswer(const QJsonObject& m)
     {
         const int id = m.value(QStringLiteral("id")).toInt();
+        if (auto next = followUps.find(id); next != followUps.end()) {
+            const QByteArray text = next->second;
+            followUps.erase(next);
+            send(text);
+        }
         const QJsonObject result = m.value(QStringLiteral("result")).toObject();
         std::lock_guard lock(mutex);
         // Known windows are updated here, in the order the browser reported things, so a window
@@ -235,6 +242,24 @@ struct Chromium::Impl {
         send(message(nextId++, QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId));
     }
 
+    // A held window shares its opener's renderer, and closing it while it is held leaves the
+    // opener's page frozen for good. So it is let go first, but with its requests held (its page
+    // never arrives) and its script switched off, and it is closed once the browser has let it
+    // go: not a line of its script runs.
+    void stop(const QString& targetId, const QString& sessionId)
+    {
+        send(message(nextId++, QStringLiteral("Fetch.enable"),
+                     {{QStringLiteral("patterns"),
+                       QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}},
+                     sessionId));
+        send(message(nextId++, QStringLiteral("Emulation.setScriptExecutionDisabled"),
+                     {{QStringLiteral("value"), true}}, sessionId));
+        const int released = nextId++;
+        followUps.emplace(released, message(nextId++, QStringLiteral("Target.closeTarget"),
+                                            {{QStringLiteral("targetId"), targetId}}, {}));
+        send(message(released, QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId));
+    }
+
     // --- owner's thread ------------------------------------------------------------------
 
     void post(const QByteArray& text)
@@ -261,14 +286,8 @@ struct Chromium::Impl {
         pending.remove(targetId);
         if (cancel) {
             closing.insert(targetId);
-            const int id = nextId++;
-            QMetaObject::invokeMethod(
-                worker,
-                [this, id, targetId] {
-                    send(message(id, QStringLiteral("Target.closeTarget"),
-                                 {{QStringLiteral("targetId"), targetId}}, {}));
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(worker, [this, targetId, sessionId] { stop(targetId, sessionId); },
+                                      Qt::QueuedConnection);
         } else {
             QMetaObject::invokeMethod(worker, [this, sessionId] { resume(sessionId); },
                                       Qt::QueuedConnection);

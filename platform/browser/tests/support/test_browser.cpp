@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 namespace testsupport {
 
@@ -104,11 +105,15 @@ PageServer::PageServer() : server_(std::make_unique<QTcpServer>())
                 ++hits_[path];
                 const bool known = pages_.contains(path);
                 const QByteArray body = known ? pages_.value(path) : QByteArray("not here");
-                s->write((known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
-                         + QByteArray("Content-Type: text/html\r\nCache-Control: no-store\r\n"
-                                      "Connection: close\r\nContent-Length: ")
-                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                s->disconnectFromHost();
+                const QByteArray answer =
+                    (known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
+                    + QByteArray("Content-Type: text/html\r\nCache-Control: no-store\r\n"
+                                 "Connection: close\r\nContent-Length: ")
+                    + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                QTimer::singleShot(delays_.value(path, 0), s, [s, answer] {
+                    s->write(answer);
+                    s->disconnectFromHost();
+                });
             });
         }
     });

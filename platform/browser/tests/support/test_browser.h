@@ -50,6 +50,8 @@ class PageServer {
 public:
     PageServer();
     void page(const QByteArray& path, const QByteArray& html) { pages_.insert(path, html); }
+    // Answers requests for the path only after the given time.
+    void delay(const QByteArray& path, int ms) { delays_.insert(path, ms); }
     QString url(const QByteArray& path) const;
     int hits(const QByteArray& path) const { return hits_.value(path); }
 
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<QTcpServer> server_;
     QHash<QByteArray, QByteArray> pages_;
     QHash<QByteArray, int> hits_;
+    QHash<QByteArray, int> delays_;
 };
 
 }  // namespace testsupport
