@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// Measures one sweep over ten open pages (real Chromium, and the scripted browser for the
+// filter's own share) and the delay from a page's window.open to its popup's close.
+#include "popquell/interceptor.h"
+
+#include "browser/chromium.h"
+#include "scripted.h"
+#include "test_browser.h"
+
+#include <QJsonArray>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Stats {
+    double median, p90, max;
+};
+
+Stats stats(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v[v.size() * 9 / 10], v.back()};
+}
+
+void print(const char* what, const Stats& s, const char* unit)
+{
+    std::printf("%-44s median %8.3f  p90 %8.3f  max %8.3f %s\n", what, s.median, s.p90, s.max, unit);
+}
+
+template <class F>
+std::vector<double> timeRuns(int n, F&& f)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < n; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    return ms;
+}
+
+}  // namespace
+
+int main()
+{
+    testsupport::ensureApplication();
+    testsupport::HeadlessChromium chromium;
+    if (!chromium.started()) {
+        std::fprintf(stderr, "%s\n", qPrintable(chromium.failure()));
+        return 1;
+    }
+    testsupport::PageServer server;
+    server.page("/page.html", "<html><body>page</body></html>");
+    server.page("/popup.html", "<html><body>popup</body></html>");
+
+    browser::Location where;
+    where.webSocketUrl = chromium.webSocketUrl();
+    browser::Chromium layer(where);
+    if (!layer.connectNow())
+        return 1;
+    scripted::Keys keys;
+    scripted::Sound sound;
+    scripted::Ui ui;
+    popquell::Interceptor filter(layer, keys, sound, ui, "/none/crack.wav");
+    filter.Blocking_Enabled = true;
+
+    std::vector<QString> pages;
+    for (int i = 0; i < 10; ++i)
+        pages.push_back(layer.command("Target.createTarget", {{"url", server.url("/page.html")}})
+                            .value("targetId")
+                            .toString());
+    testsupport::waitUntil([&] {
+        filter.sweep();
+        return filter.Html_Count >= 10;
+    });
+    testsupport::spin(300ms);
+    filter.sweep();
+    std::printf("page windows in the sweep: %d\n", filter.Html_Count);
+
+    const Stats real = stats(timeRuns(500, [&] { filter.sweep(); }));
+
+    scripted::Browser fake;
+    for (int i = 0; i < 11; ++i)
+        fake.page("w" + std::to_string(i), "http://page" + std::to_string(i) + ".example/");
+    popquell::Interceptor logic(fake, keys, sound, ui, "/none/crack.wav");
+    logic.Blocking_Enabled = true;
+    const Stats scripted = stats(timeRuns(20000, [&] { logic.sweep(); }));
+
+    // window.open to close: the opener is told to open a popup; the time runs until the browser
+    // no longer lists it. The sweep runs every 40 ms as in the program.
+    const QString session =
+        layer.command("Target.attachToTarget", {{"targetId", pages[0]}, {"flatten", true}})
+            .value("sessionId")
+            .toString();
+    QTimer ticks;
+    ticks.setInterval(popquell::kSweepIntervalMs);
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] { filter.sweep(); });
+    ticks.start();
+    testsupport::spin(100ms);
+    auto popupListed = [&] {
+        const QJsonArray infos = layer.command("Target.getTargets").value("targetInfos").toArray();
+        return std::any_of(infos.begin(), infos.end(), [](const QJsonValue& v) {
+            return !v.toObject().value("openerId").toString().isEmpty();
+        });
+    };
+    std::vector<double> delays;
+    std::vector<double> decided;
+    for (int i = 0; i < 30; ++i) {
+        const std::size_t stops = ui.log.size();
+        const auto t0 = Clock::now();
+        layer.command("Runtime.evaluate",
+                      {{"expression", "setTimeout(() => window.open('/popup.html'), 0)"}}, session);
+        testsupport::waitUntil([&] { return ui.log.size() > stops; }, 3000ms);
+        decided.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        const bool done = testsupport::waitUntil([&] { return !popupListed(); }, 3000ms);
+        if (done)
+            delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        testsupport::spin(50ms);
+    }
+
+    std::printf("\n");
+    print("sweep, 10 pages, headless Chromium", real, "ms");
+    print("sweep, 11 pages, scripted browser", scripted, "ms");
+    std::printf("ratio real / scripted (median): %.0f\n", real.median / scripted.median);
+    print("window.open -> stopped by the event filter", stats(decided), "ms");
+    if (!delays.empty())
+        print("window.open -> popup closed", stats(delays), "ms");
+    std::printf("stops: %d of 30 (popups blocked by the event filter: %d)\n",
+                static_cast<int>(delays.size()), filter.Blocked_Total);
+    return 0;
+}
