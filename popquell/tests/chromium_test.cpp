@@ -48,14 +48,14 @@ protected:
     {
         ASSERT_TRUE(chromium_->started()) << chromium_->failure().toStdString();
         server_.page("/onload.html", kOnLoad);
-        server_.delay("/onload.html", 300);
+        server_.delay("/onload.html", 500);
         server_.page("/onload-now.html", kOnLoad);
         server_.page("/popup.html", kPopup);
         server_.page("/popup-ran", "ok");
         server_.page("/goes-on.html",
                      "<html><body onload=\"window.open('/popup.html'); fetch('/after');"
                      " setTimeout(() => fetch('/later'), 300);\">x</body></html>");
-        server_.delay("/goes-on.html", 300);
+        server_.delay("/goes-on.html", 500);
         server_.page("/after", "ok");
         server_.page("/later", "ok");
         browser::Location where;
