@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "store/Databasefoods.h"
 
+#include "searches.h"
 #include "statements.h"
 
 #include <initializer_list>
@@ -203,5 +204,43 @@ void TDataModuleFoods::ApplyNutrientPreference() {
         recipes_->tblRecipeNutrDisplay.setFiltered(true);
     }
 }
+
+
+void TDataModuleFoods::ShowFoodsOfGroup(const std::string& groupDescription) {
+    SetFoodListSQL(sql::kFoodsOfGroup, {db::Value(groupDescription)});
+}
+
+void TDataModuleFoods::RunSimpleSearch(const std::string& keyword) {
+    SetFoodListSQL(sql::kFoodsContaining, {db::Value(search::containsPattern(keyword))});
+}
+
+void TDataModuleFoods::RunAdvancedSearch(const std::string& name) {
+    if (!search::selectSearch(tblAdvancedSearch, name)) return;
+    search::Statement st;
+    try {
+        st = search::advancedStatement(search::Side::Foods, tblAdvancedSearchRules);
+    } catch (...) {
+        qryFoodDescDisplay.close(); // the list shows nothing until the next statement runs
+        throw;
+    }
+    SetFoodListSQL(st.sql, std::move(st.params));
+}
+
+const std::vector<std::string>& TDataModuleFoods::GetSimpleSearchKeywords() {
+    return search::keywords(tblSimpleSearch, keywords_);
+}
+
+void TDataModuleFoods::AddSimpleSearchKeyword(const std::string& keyword) { search::addKeyword(tblSimpleSearch, keyword); }
+void TDataModuleFoods::ClearSimpleSearchHistory() { search::clearHistory(tblSimpleSearch); }
+
+const std::vector<std::string>& TDataModuleFoods::GetAdvancedSearchNames() {
+    return search::searchNames(tblAdvancedSearch, searchNames_);
+}
+
+int TDataModuleFoods::NewAdvancedSearchID() {
+    return search::newSearchID(db_, "FD_AdvancedSearch", tblAdvancedSearch, pendingSearchInserts_);
+}
+
+void TDataModuleFoods::DeleteAdvancedSearch() { search::deleteSearch(prompt_, tblAdvancedSearch, tblAdvancedSearchRules); }
 
 } // namespace cookvale

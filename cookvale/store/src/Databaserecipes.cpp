@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "store/Databaserecipes.h"
 
+#include "searches.h"
 #include "statements.h"
 
 #include <algorithm>
@@ -360,5 +361,47 @@ void TDataModuleRecipes::CalculateRecipeNutrients() {
     });
     if (keep >= 0) ingredients.moveTo(keep);
 }
+
+
+void TDataModuleRecipes::ShowRecipesOfCuisine(const std::string& cuisine) {
+    SetRecipeListSQL(sql::kRecipesOfCuisine, {db::Value(cuisine)});
+}
+
+void TDataModuleRecipes::ShowRecipesOfType(const std::string& recipeType) {
+    SetRecipeListSQL(sql::kRecipesOfType, {db::Value(recipeType)});
+}
+
+void TDataModuleRecipes::RunSimpleSearch(const std::string& keyword) {
+    SetRecipeListSQL(sql::kRecipesContaining, {db::Value(search::containsPattern(keyword))});
+}
+
+void TDataModuleRecipes::RunAdvancedSearch(const std::string& name) {
+    if (!search::selectSearch(tblAdvancedSearch, name)) return;
+    search::Statement st;
+    try {
+        st = search::advancedStatement(search::Side::Recipes, tblAdvancedSearchRules);
+    } catch (...) {
+        qryRecipeDescDisplay.close(); // the list shows nothing until the next statement runs
+        throw;
+    }
+    SetRecipeListSQL(st.sql, std::move(st.params));
+}
+
+const std::vector<std::string>& TDataModuleRecipes::GetSimpleSearchKeywords() {
+    return search::keywords(tblSimpleSearch, keywords_);
+}
+
+void TDataModuleRecipes::AddSimpleSearchKeyword(const std::string& keyword) { search::addKeyword(tblSimpleSearch, keyword); }
+void TDataModuleRecipes::ClearSimpleSearchHistory() { search::clearHistory(tblSimpleSearch); }
+
+const std::vector<std::string>& TDataModuleRecipes::GetAdvancedSearchNames() {
+    return search::searchNames(tblAdvancedSearch, searchNames_);
+}
+
+int TDataModuleRecipes::NewAdvancedSearchID() {
+    return search::newSearchID(db_, "R_AdvancedSearch", tblAdvancedSearch, pendingSearchInserts_);
+}
+
+void TDataModuleRecipes::DeleteAdvancedSearch() { search::deleteSearch(foods_.prompt(), tblAdvancedSearch, tblAdvancedSearchRules); }
 
 } // namespace cookvale

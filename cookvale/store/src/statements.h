@@ -8,13 +8,6 @@ namespace cookvale::sql {
 inline constexpr const char* kAllFoods =
     "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES ORDER BY \"Desc\"";
 
-// The eleven recipe columns every recipe list returns, in this order.
-inline constexpr const char* kRecipeColumns =
-    "SELECT Recipe_des.\"Recipe Name\", Recipe_des.R_ID, Recipe_des.Cuisine_ID, "
-    "Recipe_des.\"Preperation Time\", Recipe_des.\"Cooking Time\", "
-    "Recipe_des.\"Number of Serves\", Recipe_des.Procedures, Recipe_des.Author, "
-    "Recipe_des.Source, Recipe_des.\"Web Page Name\", Recipe_des.\"Web Page Link\" ";
-
 // All recipes, by name.
 inline constexpr const char* kAllRecipes =
     "SELECT Recipe_des.\"Recipe Name\", Recipe_des.R_ID, Recipe_des.Cuisine_ID, "
@@ -22,6 +15,58 @@ inline constexpr const char* kAllRecipes =
     "Recipe_des.\"Number of Serves\", Recipe_des.Procedures, Recipe_des.Author, "
     "Recipe_des.Source, Recipe_des.\"Web Page Name\", Recipe_des.\"Web Page Link\" "
     "FROM Recipe_Des Recipe_des ORDER BY Recipe_des.\"Recipe Name\"";
+
+// Foods of the group with this description (bound), by description.
+inline constexpr const char* kFoodsOfGroup =
+    "SELECT Food_des.NDB_No, Food_des.FdGrp_Cd, Fd_group.FdGrp_Desc, Food_des.\"Desc\" "
+    "FROM FOOD_DES Food_des, FD_GROUP Fd_group "
+    "WHERE Fd_group.FdGrp_Cd = Food_des.FdGrp_Cd AND Fd_group.FdGrp_Desc = ? "
+    "ORDER BY Food_des.\"Desc\"";
+
+// Foods whose description contains the bound pattern.
+inline constexpr const char* kFoodsContaining =
+    "SELECT NDB_No, Food_des.\"Desc\", FdGrp_Cd FROM FOOD_DES Food_des "
+    "WHERE LOWER(COALESCE(Food_des.\"Desc\", '')) LIKE ? ESCAPE '\\' ORDER BY Food_des.\"Desc\"";
+
+inline constexpr const char* kAdvancedFoodsBase =
+    "SELECT NDB_No, FdGrp_Cd, Food_des.\"Desc\" FROM FOOD_DES Food_des ";
+
+// Recipes of the cuisine with this name (bound), by name.
+inline constexpr const char* kRecipesOfCuisine =
+    "SELECT Recipe_des.\"Recipe Name\", Recipe_des.R_ID, Recipe_des.Cuisine_ID, "
+    "Recipe_des.\"Preperation Time\", Recipe_des.\"Cooking Time\", "
+    "Recipe_des.\"Number of Serves\", Recipe_des.Procedures, Recipe_des.Author, "
+    "Recipe_des.Source, Recipe_des.\"Web Page Name\", Recipe_des.\"Web Page Link\", "
+    "Recipe_cuisine.Cuisine_ID, Recipe_cuisine.Cuisine "
+    "FROM Recipe_Des Recipe_des, Recipe_Cuisine Recipe_cuisine "
+    "WHERE (Recipe_cuisine.Cuisine_ID = Recipe_des.Cuisine_ID) AND (Recipe_cuisine.Cuisine = ?) "
+    "ORDER BY Recipe_des.\"Recipe Name\"";
+
+// Recipes linked to a type with this name (bound), once per link, by name.
+inline constexpr const char* kRecipesOfType =
+    "SELECT Recipe_des.\"Recipe Name\", Recipe_des.R_ID, Recipe_des.Cuisine_ID, "
+    "Recipe_des.\"Preperation Time\", Recipe_des.\"Cooking Time\", "
+    "Recipe_des.\"Number of Serves\", Recipe_des.Procedures, Recipe_des.Author, "
+    "Recipe_des.Source, Recipe_des.\"Web Page Name\", Recipe_des.\"Web Page Link\", "
+    "Recipe_types.\"Recipe Type\" "
+    "FROM Recipe_Des Recipe_des, Recipe_Types Recipe_types, Recipe_DesAndTypes Recipe_desandtypes "
+    "WHERE (Recipe_des.R_ID = Recipe_desandtypes.R_ID) "
+    "AND (Recipe_desandtypes.RTYPE_ID = Recipe_types.RTYPE_ID) "
+    "AND (Recipe_types.\"Recipe Type\" = ?) ORDER BY Recipe_des.\"Recipe Name\"";
+
+// Recipes whose name contains the bound pattern, by name.
+inline constexpr const char* kRecipesContaining =
+    "SELECT Recipe_des.\"Recipe Name\", R_ID, Cuisine_ID, Recipe_des.\"Preperation Time\", "
+    "Recipe_des.\"Cooking Time\", Recipe_des.\"Number of Serves\", Procedures, Author, Source, "
+    "Recipe_des.\"Web Page Name\", Recipe_des.\"Web Page Link\" FROM Recipe_Des Recipe_des "
+    "WHERE LOWER(COALESCE(Recipe_des.\"Recipe Name\", '')) LIKE ? ESCAPE '\\' "
+    "ORDER BY Recipe_des.\"Recipe Name\"";
+
+// No ORDER BY: a recipe saved search lists its rows in storage order.
+inline constexpr const char* kAdvancedRecipesBase =
+    "SELECT Recipe_des.\"Recipe Name\", R_ID, Cuisine_ID, Recipe_des.\"Preperation Time\", "
+    "Recipe_des.\"Cooking Time\", Recipe_des.\"Number of Serves\", Procedures, Author, Source, "
+    "Recipe_des.\"Web Page Name\", Recipe_des.\"Web Page Link\" FROM Recipe_Des Recipe_des ";
 
 inline constexpr const char* kAllNutrDef = "SELECT Nutr_No, Units, NutrDesc FROM NUTR_DEF";
 inline constexpr const char* kAllFoodDesc = "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES";

@@ -275,6 +275,8 @@ struct FilterCase {
     std::vector<std::string> names;
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class FilterTest : public DbFixture, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(FilterTest, ShowsOnlyMatchingRowsWhileOn) {

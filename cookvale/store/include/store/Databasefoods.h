@@ -43,8 +43,20 @@ public:
     // The food list (qryFoodDescDisplay). Values are bound, never part of the text.
     void SetFoodListSQL(const std::string& sql, std::vector<db::Value> params = {});
     void ShowAllFoods();
+    void ShowFoodsOfGroup(const std::string& groupDescription);
     // Called whenever the food list's current row or rows change (measure boxes follow it).
     [[nodiscard]] db::Cursor::Subscription onFoodListChanged(std::function<void()> fn);
+
+    // Searches: keyword history (newest first, at most 12) and saved rule-based searches.
+    // A rule whose value cannot be compared fails the list, which then shows no rows.
+    void RunSimpleSearch(const std::string& keyword);
+    void RunAdvancedSearch(const std::string& name);
+    const std::vector<std::string>& GetSimpleSearchKeywords();
+    void AddSimpleSearchKeyword(const std::string& keyword);
+    void ClearSimpleSearchHistory();
+    const std::vector<std::string>& GetAdvancedSearchNames();
+    int NewAdvancedSearchID();
+    void DeleteAdvancedSearch();
 
     // Measures of the displayed food, and the gram weight chosen from them.
     const std::vector<FoodMeasure>& GetFoodMeasures();
@@ -89,6 +101,8 @@ private:
     UserPrompt& prompt_;
     double currentGrams_ = 0.0;
     int pendingGroupInserts_ = 0;
+    std::vector<std::string> keywords_, searchNames_;
+    int pendingSearchInserts_ = 0;
     std::vector<std::string> groupNames_;
     std::vector<FoodMeasure> measures_;
     db::Cursor::Subscription prefPosted_;

@@ -31,6 +31,19 @@ public:
     // The recipe list (qryRecipeDescDisplay). Values are bound, never part of the text.
     void SetRecipeListSQL(const std::string& sql, std::vector<db::Value> params = {});
     void ShowAllRecipes();
+    void ShowRecipesOfCuisine(const std::string& cuisine);
+    void ShowRecipesOfType(const std::string& recipeType);
+
+    // Searches: keyword history (newest first, at most 12) and saved rule-based searches.
+    // A rule whose value cannot be compared fails the list, which then shows no rows.
+    void RunSimpleSearch(const std::string& keyword);
+    void RunAdvancedSearch(const std::string& name);
+    const std::vector<std::string>& GetSimpleSearchKeywords();
+    void AddSimpleSearchKeyword(const std::string& keyword);
+    void ClearSimpleSearchHistory();
+    const std::vector<std::string>& GetAdvancedSearchNames();
+    int NewAdvancedSearchID();
+    void DeleteAdvancedSearch();
 
     // Recipe edits through the staging tables.
     int NewRecipeID();
@@ -51,6 +64,8 @@ private:
     TDataModuleFoods& foods_;
     db::Database& db_;
     std::vector<std::string> cuisineNames_, typeNames_;
+    std::vector<std::string> keywords_, searchNames_;
+    int pendingSearchInserts_ = 0;
 
 public:
     db::QueryCursor qryNutrDef_Lookup;
