@@ -18,9 +18,9 @@ std::span<const Command> commandTable() {
     static const std::array<Command, 9> commands = {{
         {"make-data", "DIR [--usda SRC_DIR]", &makeData},
         {"tables", "", &tables},
-        {"foods", "", &listFoods},
+        {"foods", "[--group NAME | --search KEYWORD | --advanced NAME]", &listFoods},
         {"food", "NDB_No [--measure N] [--amount X]", &showFood},
-        {"recipes", "", &listRecipes},
+        {"recipes", "[--cuisine NAME | --type NAME | --search KEYWORD | --advanced NAME]", &listRecipes},
         {"recipe", "R_ID", &showRecipeCommand},
         {"calc", "R_ID", &calculate},
         {"delete-recipe", "R_ID [--yes]", &deleteRecipe},

@@ -10,6 +10,8 @@
 #include "store/session.h"
 
 #include <cstdlib>
+#include <initializer_list>
+#include <optional>
 #include <iostream>
 #include <memory>
 
@@ -130,11 +132,30 @@ bool showRecipe(Store& s, long id) {
 
 } // namespace
 
+// One list option of the foods and recipes commands: --NAME VALUE, at most one.
+std::optional<std::pair<std::string, std::string>> listOption(const Invocation& inv, const char* command,
+                                                              std::initializer_list<const char*> names) {
+    if (inv.args.empty()) return std::nullopt;
+    if (inv.args.size() != 2) throw UsageError(std::string(command) + ": one list option with its value at most");
+    for (const char* n : names)
+        if (inv.args[0] == n) return std::make_pair(inv.args[0], inv.args[1]);
+    throw UsageError(std::string(command) + ": unknown option " + inv.args[0]);
+}
+
 int listFoods(const Invocation& inv) {
-    parse(inv, "foods", false, false, false);
+    auto option = listOption(inv, "foods", {"--group", "--search", "--advanced"});
     Store s(inv, false);
-    s.foods->ShowAllFoods();
-    auto& q = s.foods->qryFoodDescDisplay;
+    auto& f = *s.foods;
+    if (!option) f.ShowAllFoods();
+    else if (option->first == "--group") f.ShowFoodsOfGroup(option->second);
+    else if (option->first == "--search") {
+        f.AddSimpleSearchKeyword(option->second);
+        f.RunSimpleSearch(option->second);
+    } else {
+        f.ShowAllFoods();
+        f.RunAdvancedSearch(option->second);
+    }
+    auto& q = f.qryFoodDescDisplay;
     for (int i = 0; i < q.recordCount(); ++i)
         std::cout << q.valueAt(i, "NDB_No").asText() << '\t' << q.valueAt(i, "Desc").asText() << '\n';
     return 0;
@@ -165,10 +186,20 @@ int showFood(const Invocation& inv) {
 }
 
 int listRecipes(const Invocation& inv) {
-    parse(inv, "recipes", false, false, false);
+    auto option = listOption(inv, "recipes", {"--cuisine", "--type", "--search", "--advanced"});
     Store s(inv, false);
-    s.recipes->ShowAllRecipes();
-    auto& q = s.recipes->qryRecipeDescDisplay;
+    auto& r = *s.recipes;
+    if (!option) r.ShowAllRecipes();
+    else if (option->first == "--cuisine") r.ShowRecipesOfCuisine(option->second);
+    else if (option->first == "--type") r.ShowRecipesOfType(option->second);
+    else if (option->first == "--search") {
+        r.AddSimpleSearchKeyword(option->second);
+        r.RunSimpleSearch(option->second);
+    } else {
+        r.ShowAllRecipes();
+        r.RunAdvancedSearch(option->second);
+    }
+    auto& q = r.qryRecipeDescDisplay;
     for (int i = 0; i < q.recordCount(); ++i)
         std::cout << q.valueAt(i, "R_ID").asText() << '\t' << q.valueAt(i, "Recipe Name").asText() << '\n';
     return 0;

@@ -228,6 +228,27 @@ TEST_F(StoreCommands, ListsFoodsAndRecipes) {
     EXPECT_EQ(lines(cli({"recipes"}).out), (std::vector<std::string>{"1\tWarm milk"}));
 }
 
+TEST_F(StoreCommands, ListOptionsRunTheSearchesAndRecordTheKeyword) {
+    {
+        db::Connection c((data_ / "cookvale.db").string());
+        c.exec("INSERT INTO FD_AdvancedSearch VALUES (1, 'proteins');"
+               "INSERT INTO FD_AdvancedSearchRules (Field, Condition, RValue, ExtraInfo, SID)"
+               " VALUES ('Protein', '>', '1', '203', 1);");
+    }
+    EXPECT_EQ(lines(cli({"foods", "--group", "Dairy"}).out), (std::vector<std::string>{"2\tButter", "1\tMilk"}));
+    EXPECT_EQ(lines(cli({"foods", "--search", "MIL"}).out), (std::vector<std::string>{"1\tMilk"}));
+    EXPECT_EQ(lines(cli({"foods", "--advanced", "Proteins"}).out), (std::vector<std::string>{"1\tMilk"}));
+    EXPECT_EQ(lines(cli({"recipes", "--cuisine", "Home"}).out), (std::vector<std::string>{"1\tWarm milk"}));
+    EXPECT_EQ(lines(cli({"recipes", "--type", "Drink"}).out), (std::vector<std::string>{"1\tWarm milk"}));
+    EXPECT_EQ(lines(cli({"recipes", "--search", "warm"}).out), (std::vector<std::string>{"1\tWarm milk"}));
+    db::Connection c((data_ / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(text(c, "SELECT Keyword FROM Food_SimpleSearch"), "MIL");
+    EXPECT_EQ(text(c, "SELECT Keyword FROM Recipe_SimpleSearch"), "warm");
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"foods", "--cuisine", "x"},
+                                                 {"recipes", "--group", "x"}, {"foods", "--search"}})
+        EXPECT_EQ(cli(bad).code, 2) << bad[1];
+}
+
 TEST_F(StoreCommands, FoodShowsMeasuresAndPreferredNutrientsPerMeasure) {
     Result r = cli({"food", "1", "--measure", "1", "--amount", "3"});
     ASSERT_EQ(r.code, 0) << r.err;
