@@ -197,8 +197,65 @@ void BM_CalculateRecipe25Bare(benchmark::State& state) {
     }
 }
 
+void BM_SimpleFoodSearch(benchmark::State& state) {
+    Modules m;
+    for (auto _ : state) {
+        m.foods->RunSimpleSearch("raw");
+        benchmark::DoNotOptimize(m.foods->qryFoodDescDisplay.recordCount());
+    }
+}
+
+void BM_SimpleFoodSearchBare(benchmark::State& state) {
+    db::Connection c(dbFile());
+    for (auto _ : state) {
+        db::Statement st(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES "
+                            "WHERE LOWER(\"Desc\") LIKE '%raw%' ORDER BY \"Desc\"");
+        benchmark::DoNotOptimize(drain(st));
+    }
+}
+
+// "raw" foods with more than 20 g protein per 100 g.
+void BM_AdvancedFoodSearch(benchmark::State& state) {
+    Modules m;
+    auto& s = m.foods->tblAdvancedSearch;
+    auto& r = m.foods->tblAdvancedSearchRules;
+    s.append();
+    s.setValue("SID", m.foods->NewAdvancedSearchID());
+    s.setValue("S_NAME", "raw protein");
+    s.post();
+    for (auto rule : {std::vector<std::string>{"FoodName", "contains", "raw", ""},
+                      std::vector<std::string>{"Protein", ">", "20", "203"}}) {
+        r.append();
+        r.setValue("Field", rule[0]);
+        r.setValue("Condition", rule[1]);
+        r.setValue("RValue", rule[2]);
+        r.setValue("ExtraInfo", rule[3]);
+        r.post();
+    }
+    for (auto _ : state) {
+        m.foods->RunAdvancedSearch("raw protein");
+        benchmark::DoNotOptimize(m.foods->qryFoodDescDisplay.recordCount());
+    }
+    s.discardUpdates();
+    r.discardUpdates();
+}
+
+void BM_AdvancedFoodSearchBare(benchmark::State& state) {
+    db::Connection c(dbFile());
+    for (auto _ : state) {
+        db::Statement st(c, "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES WHERE LOWER(\"Desc\") LIKE '%raw%' "
+                            "AND NDB_No IN (SELECT NDB_No FROM NUT_DATA WHERE Nutr_No = 203 AND Nutr_Val > 20) "
+                            "ORDER BY \"Desc\"");
+        benchmark::DoNotOptimize(drain(st));
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_SimpleFoodSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimpleFoodSearchBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdvancedFoodSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdvancedFoodSearchBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenBothModules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenBareReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveThroughFoodList)->Unit(benchmark::kMicrosecond);
