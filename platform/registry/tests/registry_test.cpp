@@ -127,17 +127,20 @@ TEST_P(ValueTypes, RoundTripThroughTheHiveFile) {
 }
 
 std::vector<BYTE> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+// A literal's bytes without the zero the compiler adds (an explicit "\0" at the end stays).
+template <std::size_t N>
+std::vector<BYTE> lit(const char (&s)[N]) { return {s, s + N - 1}; }
 
 INSTANTIATE_TEST_SUITE_P(
     AllTypes, ValueTypes,
     ::testing::Values(
-        TypeCase{"sz", REG_SZ, bytes(std::string("C:\\Program Files\\x \"q\"\0", 25))},
+        TypeCase{"sz", REG_SZ, lit("C:\\Program Files\\x \"q\"\0")},
         TypeCase{"sz_unterminated", REG_SZ, bytes("no zero")},
-        TypeCase{"sz_lines", REG_SZ, bytes(std::string("two\r\nlines\0", 11))},
-        TypeCase{"sz_utf8", REG_SZ, bytes(std::string("Gr\xC3\xBC\xC3\x9F \xF0\x9F\x8D\xB2\0", 12))},
-        TypeCase{"expand", REG_EXPAND_SZ, bytes(std::string("%WINDIR%\\x\0", 11))},
-        TypeCase{"expand_not_utf8", REG_EXPAND_SZ, bytes(std::string("\xFF\xC3(\0", 4))},
-        TypeCase{"multi", REG_MULTI_SZ, bytes(std::string("a\0bb\0\0", 6))},
+        TypeCase{"sz_lines", REG_SZ, lit("two\r\nlines\0")},
+        TypeCase{"sz_utf8", REG_SZ, lit("Gr\xC3\xBC\xC3\x9F \xF0\x9F\x8D\xB2\0")},
+        TypeCase{"expand", REG_EXPAND_SZ, lit("%WINDIR%\\x\0")},
+        TypeCase{"expand_not_utf8", REG_EXPAND_SZ, lit("\xFF\xC3(\0")},
+        TypeCase{"multi", REG_MULTI_SZ, lit("a\0bb\0\0")},
         TypeCase{"dword", REG_DWORD, {0x78, 0x56, 0x34, 0x12}},
         TypeCase{"dword_short", REG_DWORD, {0x01, 0x02}},
         TypeCase{"qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 0x80}},
@@ -145,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"binary_empty", REG_BINARY, {}},
         TypeCase{"none", REG_NONE, {0}},
         TypeCase{"raw_code", 0x1234, {0, 0, 0, 0, 0, 0x40, 0xE2, 0x40}},
-        TypeCase{"", REG_SZ, bytes(std::string("default\0", 8))}),
+        TypeCase{"", REG_SZ, lit("default\0")}),
     [](const auto& p) { return std::string(*p.param.label ? p.param.label : "default"); });
 
 TEST_F(RegistryTest, QueryHonoursTheCallersBufferSize) {
@@ -385,13 +388,22 @@ TEST_F(RegistryTest, AKilledWriterLeavesACompleteHive) {
     create(HKEY_CURRENT_USER, "Software\\Counter");
     int written = 0;
     for (int round = 0; round < 8; ++round) {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         pid_t pid = ::fork();
         if (pid == 0) {
             HKEY h = nullptr;
             RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Counter", 0, KEY_ALL_ACCESS, &h);
-            for (int i = 0;; ++i) setString(h, ("n" + std::to_string(i)).c_str(), "x");
+            for (int i = 0;; ++i) {
+                setString(h, ("n" + std::to_string(i)).c_str(), "x");
+                if (i == 0 && ::write(started[1], "1", 1) != 1) ::_exit(1);
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * round));
+        ::close(started[1]);
+        char c;
+        ASSERT_EQ(::read(started[0], &c, 1), 1);  // the first write is done; kill during a later one
+        ::close(started[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         env.forceReread();
