@@ -34,6 +34,8 @@ bool StartDetached(const std::vector<std::string>& argv) {
             if (devnull >= 0) {
                 ::dup2(devnull, STDIN_FILENO);
                 ::dup2(devnull, STDOUT_FILENO);
+                // A browser's chatter must not mix with the setup's own messages.
+                ::dup2(devnull, STDERR_FILENO);
                 if (devnull > STDERR_FILENO) ::close(devnull);
             }
             ::execvp(args[0], args.data());

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+#include "support.h"
+#include "vexsetup/flow.h"
+#include "vexsetup/install.h"
+#include "vexsetup/registry_access.h"
+
+namespace vexsetup::testing {
+namespace {
+
+struct EmailCase {
+    std::string address;
+    bool valid;
+};
+
+class ValidEmail : public ::testing::TestWithParam<EmailCase> {};
+
+TEST_P(ValidEmail, Rule) { EXPECT_EQ(IsValidEmail(GetParam().address), GetParam().valid) << GetParam().address; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ValidEmail,
+                         ::testing::Values(EmailCase{"ann@example.de", true}, EmailCase{"ann@example.com", true},
+                                           EmailCase{"ann@example.info", false}, EmailCase{"ann@example.c", false},
+                                           EmailCase{"a.b@cd", true},     // k counts "@cd": 3
+                                           EmailCase{"a.b@c", true},      // "@c" is 2
+                                           EmailCase{"a.b@cde", false},   // "@cde" is 4
+                                           EmailCase{"a@b@c.de", false}, EmailCase{"ann.example.de", false},
+                                           EmailCase{"ann@example", false}, EmailCase{"", false},
+                                           EmailCase{"ann@example.", false}, EmailCase{"@x.de", true}));
+
+class Flow : public Sandbox {
+protected:
+    ScriptedUi ui;
+    RecordingDesktop desktop;
+    vexsetup::Setup setup{{}, ui, desktop};
+};
+
+TEST_F(Flow, StartUpReadsTheFoldersAndImportsTheDistributionFiles) {
+    WriteFile(setupFolder / "SID.txt", "31\n");
+    ASSERT_TRUE(StartUp(setup, setupFolder.string()));
+    EXPECT_EQ(setup.state.ProgramFilesDir, (home / ".local/opt").string());  // the machine-wide value
+    EXPECT_EQ(setup.state.DesktopDir, (home / "Desktop").string());
+    EXPECT_EQ(setup.state.ProgramsDir, (home / ".local/share/applications").string());
+    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kProductKey, "sid"), "31");
+    EXPECT_TRUE(ui.messages.empty());
+
+    SetRegistryValue(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion", true, std::string("/mine"),
+                     "ProgramFilesDir", varString);
+    ASSERT_TRUE(StartUp(setup, setupFolder.string()));
+    EXPECT_EQ(setup.state.ProgramFilesDir, "/mine");  // the per-user value comes first
+}
+
+TEST_F(Flow, RunningProductClosedOnYes) {
+    desktop.runningProduct = 42;
+    ASSERT_TRUE(StartUp(setup, setupFolder.string()));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "There is another version of this program already running on your system.\r\rDo you want us to close "
+              "it for you ? ");
+    EXPECT_EQ(ui.messages[0].caption, "Information");
+    EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(desktop.closeRequests, std::vector<WindowId>{42});
+    EXPECT_FALSE(setup.state.QuitAtStart);
+}
+
+TEST_F(Flow, RunningProductKeptOnNoEndsTheSetup) {
+    desktop.runningProduct = 42;
+    ui.answers = {Answer::No};
+    EXPECT_FALSE(StartUp(setup, setupFolder.string()));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, "Please run the Setup program again when you have closed the program.");
+    EXPECT_EQ(ui.messages[1].caption, "Error");
+    EXPECT_TRUE(desktop.closeRequests.empty());
+    EXPECT_TRUE(setup.state.QuitAtStart);
+}
+
+TEST_F(Flow, OptionsPageDefaults) {
+    Set("WINDIR", (root / "win/").string());
+    setup.state.ProgramFilesDir = "/pf";
+    setup.state.AddDesktopIcon = true;
+    CreateOptionsPage(setup);
+    EXPECT_EQ(setup.state.ExtractDir, ExtractDir());
+    EXPECT_EQ(setup.state.WindowsDir, (root / "win").string());
+    EXPECT_EQ(setup.state.ChosenDir, "/pf/Quillon/Vexclean");
+    EXPECT_FALSE(setup.state.AddDesktopIcon);
+    EXPECT_TRUE(setup.state.NewsAbsent);
+    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, false, "news", varBoolean);
+    CreateOptionsPage(setup);
+    EXPECT_FALSE(setup.state.NewsAbsent);
+
+    WriteFile(extract / "Reseller.txt", "ann");
+    ShowOptionsPage(setup);
+    EXPECT_EQ(setup.state.ResellerCode, -4);
+}
+
+TEST_F(Flow, FailedInstallSkipsTheEmailPageAndTheUninstallEntries) {
+    CreateOptionsPage(setup);
+    setup.state.InstallDir = extract.string();
+    bool emailShown = false;
+    EXPECT_EQ(DoTheInstall(setup, true, true, [&] { emailShown = true; }), InstallResult::Aborted);
+    EXPECT_FALSE(emailShown);
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean"));
+    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kProductKey, "id"), extract.string());  // settings come first
+}
+
+TEST_F(Flow, CompletedInstallShowsTheEmailPageBeforeTheUninstallEntries) {
+    CreateOptionsPage(setup);
+    setup.state.InstallDir = (root / "inst").string();
+    bool entryBeforeEmail = true;
+    auto result = DoTheInstall(setup, false, true, [&] {
+        entryBeforeEmail = RegistryKeyExists(HKEY_LOCAL_MACHINE,
+                                             "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean");
+    });
+    EXPECT_EQ(result, InstallResult::Completed);
+    EXPECT_FALSE(entryBeforeEmail);
+    EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean"));
+    EXPECT_FALSE(setup.state.AddDesktopIcon);
+    EXPECT_TRUE(setup.state.AddStartMenuLinks);
+}
+
+TEST_F(Flow, EmailOptIn) {
+    EXPECT_TRUE(SendEmailOptIn(setup, "ann@example.de", true));
+    ASSERT_EQ(desktop.requested.size(), 1u);
+    EXPECT_EQ(desktop.requested[0],
+              "https://www.quillon.example/php/disp0201.php?pc=64000&rc=1&ps=R&oc=21&ead=ann@example.de");
+
+    EXPECT_TRUE(SendEmailOptIn(setup, "ann@example.de", false));  // box cleared: nothing is sent
+    EXPECT_EQ(desktop.requested.size(), 1u);
+
+    desktop.requestFails = true;
+    EXPECT_TRUE(SendEmailOptIn(setup, "ann@example.de", true));  // the request's error is ignored
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(Flow, InvalidAddressKeepsThePageOpenOnlyWhenConnected) {
+    EXPECT_FALSE(SendEmailOptIn(setup, "ann@example", true));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Please enter a valid email address");
+    EXPECT_EQ(ui.messages[0].caption, "Information");
+    EXPECT_TRUE(desktop.requested.empty());
+
+    desktop.connected = false;
+    EXPECT_TRUE(SendEmailOptIn(setup, "ann@example", true));
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(desktop.requested.empty());
+}
+
+TEST_F(Flow, CompletionWithEveryBoxCleared) {
+    setup.state.InstallDir = (root / "inst").string();
+    WriteFile(root / "inst/Vexclean.exe", "#!/bin/sh\n");
+    fs::permissions(root / "inst/Vexclean.exe", fs::perms::owner_exec, fs::perm_options::add);
+    CloseCompletionPanel(setup, CompletionChoices{false, false, false, false, false});
+    EXPECT_EQ(desktop.opened,
+              std::vector<std::string>{"https://www.quillon.example/php/disp0201.php?pc=64000&rc=1&oc=11&ps=F"});
+    EXPECT_EQ(ui.settles, 1);
+    for (const char* name : {"news", "auto", "lds"}) {
+        EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, name)) << name;
+        EXPECT_FALSE(GetRegistryBool(HKEY_CURRENT_USER, kProductKey, name)) << name;
+    }
+    EXPECT_TRUE(desktop.started.empty());
+}
+
+TEST_F(Flow, CompletionStartsTheProductAndTheReleaseNotes) {
+    const std::string inst = (root / "inst").string(), win = (root / "win").string();
+    setup.state.InstallDir = inst;
+    setup.state.WindowsDir = win;
+    WriteFile(inst + "/readme.txt", "notes");
+    CloseCompletionPanel(setup, CompletionChoices{true, true, true, false, true});
+    EXPECT_TRUE(GetRegistryBool(HKEY_CURRENT_USER, kProductKey, "news"));
+    EXPECT_FALSE(GetRegistryBool(HKEY_CURRENT_USER, kProductKey, "auto"));
+    EXPECT_TRUE(GetRegistryBool(HKEY_CURRENT_USER, kProductKey, "lds"));
+    // No executable product and no notepad: only the desktop's editor on the readme.
+    EXPECT_EQ(desktop.started, (std::vector<std::vector<std::string>>{{"xdg-open", inst + "/readme.txt"}}));
+
+    desktop.started.clear();
+    for (const std::string& program : {inst + "/Vexclean.exe", win + "/notepad.exe"}) {
+        WriteFile(program, "#!/bin/sh\n");
+        fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    CloseCompletionPanel(setup, CompletionChoices{});
+    EXPECT_EQ(desktop.started, (std::vector<std::vector<std::string>>{
+                                   {inst + "/Vexclean.exe"}, {win + "/notepad.exe", inst + "/readme.txt"}}));
+}
+
+}  // namespace
+}  // namespace vexsetup::testing

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+// vexsetup --unattended run as a subprocess on a prepared sandbox, checked from the outside:
+// the installed tree, the shortcuts, the registry through the reg tool, the printed page lines.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support.h"
+#include "vexsetup/desktop_services.h"
+#include "vexsetup/install.h"
+
+namespace vexsetup::testing {
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+class Unattended : public Sandbox {
+protected:
+    fs::path program;
+
+    void SetUp() override {
+        Sandbox::SetUp();
+        // A copy beside its own SID.txt and Defs.ini, as the setup is delivered.
+        program = setupFolder / "vexsetup";
+        fs::copy_file(VEXSETUP_BIN, program);
+        for (const std::string& name : PackageList(true)) WriteFile(extract / name, "content of " + name);
+        WriteFile(extract / "masters.mst", "m");
+        WriteFile(extract / "version.ver", "v");
+        fs::permissions(extract / "Vexclean.exe", fs::perms::owner_exec, fs::perm_options::add);
+    }
+
+    // The environment of the run: only the sandbox's folders.
+    std::vector<std::string> Environment() const {
+        std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "REGISTRY_DIR", "TMP"})
+            env.push_back(std::string(name) + "=" + std::getenv(name));
+        return env;
+    }
+
+    Outcome Exec(const std::string& file, const std::vector<std::string>& args) {
+        fs::path outFile = root / "stdout", errFile = root / "stderr";
+        std::vector<std::string> argv = {file};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv, cenv;
+        for (auto& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        std::vector<std::string> env = Environment();
+        for (auto& e : env) cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int o = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int e = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            ::execve(cargv[0], cargv.data(), cenv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outFile), ReadFile(errFile)};
+    }
+
+    Outcome RunSetup(const std::vector<std::string>& args) {
+        std::vector<std::string> all = {"--unattended"};
+        all.insert(all.end(), args.begin(), args.end());
+        return Exec(program.string(), all);
+    }
+
+    // One value as `reg query KEY /v NAME` prints it: "TYPE    DATA"; empty when absent.
+    std::string Query(const std::string& key, const std::string& name) {
+        Outcome r = Exec(REG_BIN, {"query", key, "/v", name});
+        if (r.code != 0) return "";
+        std::string marker = "    " + name + "    ";
+        std::size_t at = r.out.find(marker);
+        if (at == std::string::npos) return "<unparsed>";
+        std::size_t start = at + marker.size();
+        return r.out.substr(start, r.out.find('\n', start) - start);
+    }
+};
+
+const std::string kBase = "https://www.quillon.example/php/disp0201.php?pc=64000";
+
+TEST_F(Unattended, FullInstallOnAFreshMachine) {
+    WriteFile(setupFolder / "SID.txt", "12\r\n");
+    WriteFile(setupFolder / "Defs.ini", "[Distribution]\r\ndcc = D1\r\n[Affiliate]\r\nmo=9\r\n");
+    WriteFile(extract / "Reseller.txt", "XSS\r\n");
+    const fs::path dir = root / "Quillon Vexclean";
+    Outcome r = RunSetup({"--dir", dir.string(), "--email", "ann@example.de", "--no-auto-updates"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    // The installed tree, and nothing of the package left behind.
+    for (const std::string& name : CopyList(true)) EXPECT_EQ(ReadFile(dir / name), "content of " + name) << name;
+    const fs::path windows = home / ".local/share/windows";
+    EXPECT_EQ(ReadFile(windows / "unVexclean.exe"), "content of unVexclean.exe");
+    for (const char* folder : {"Logs", "Masters", "Quarantine", "Temp", "Version"}) EXPECT_TRUE(fs::is_directory(dir / folder));
+    EXPECT_EQ(fs::file_size(dir / "Logs/VexcleanLog.txt"), 0u);
+    EXPECT_EQ(ReadFile(dir / "Masters/masters.mst"), "m");
+    EXPECT_EQ(ReadFile(dir / "Version/version.ver"), "v");
+    EXPECT_TRUE(fs::is_empty(extract));
+
+    // The shortcuts.
+    const fs::path menu = home / ".local/share/applications/Vexclean";
+    const std::pair<fs::path, fs::path> links[] = {{home / "Desktop/Vexclean.lnk", dir / "Vexclean.exe"},
+                                                   {menu / "Vexclean.lnk", dir / "Vexclean.exe"},
+                                                   {menu / "Vexclean Help.lnk", dir / "pelnorhelp.chm"},
+                                                   {menu / "Read Me.lnk", dir / "readme.txt"},
+                                                   {menu / "Uninstall.lnk", windows / "unVexclean.exe"}};
+    for (auto& [link, target] : links) EXPECT_EQ(fs::read_symlink(link), target) << link;
+
+    // The registry.
+    const std::string product = "HKCU\\Software\\Quillon\\Vexclean";
+    EXPECT_EQ(Query(product, "id"), "REG_SZ    " + dir.string());
+    EXPECT_EQ(Query("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Vexclean"),
+              "REG_SZ    " + dir.string() + "/Vexclean.exe /0");
+    EXPECT_EQ(Query(product, "sid"), "REG_SZ    12");
+    EXPECT_EQ(Query(product, "dcc"), "REG_SZ    D1");
+    EXPECT_EQ(Query(product, "pp"), "REG_DWORD    0x0");
+    EXPECT_EQ(Query(product, "hpt"), "REG_DWORD    0x1");
+    EXPECT_EQ(Query(product, "news"), "REG_DWORD    0x1");
+    EXPECT_EQ(Query(product, "auto"), "REG_DWORD    0x0");
+    EXPECT_EQ(Query(product, "lds"), "REG_DWORD    0x1");
+    EXPECT_EQ(Query(product, "lupdt").substr(0, 10), "REG_BINARY");
+    EXPECT_EQ(Query("HKLM\\Software\\Quillon", "mo"), "REG_SZ    9");
+    const std::string uninstall = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean";
+    EXPECT_EQ(Query(uninstall, "Displayname"), "REG_SZ    Vexclean");
+    EXPECT_EQ(Query(uninstall, "UninstallString"), "REG_SZ    " + (windows / "unVexclean.exe").string());
+
+    // The pages: the opt-in is requested only when the machine has a connection.
+    const std::string query = "&rc=-2&dcc=D1&mo=9&sid=12";
+    std::string expected;
+    if (IsConnected()) expected += "request " + kBase + query + "&ps=R&oc=21&ead=ann@example.de\n";
+    expected += "open " + kBase + query + "&oc=11&ps=F\n";
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(Unattended, ReinstallWithoutShortcutsKeepsEarlierSettings) {
+    Outcome first = RunSetup({"--no-news", "--no-load-at-startup"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const fs::path dir = home / ".local/opt/Quillon/Vexclean";  // the default folder
+    EXPECT_TRUE(fs::exists(dir / "PelnorNews.htm"));
+    EXPECT_EQ(first.out, "open " + kBase + "&rc=1&mo=2&oc=11&ps=F\n");
+
+    for (const std::string& name : PackageList(true)) WriteFile(extract / name, "new " + name);
+    WriteFile(home / "Desktop/Mantelo.lnk", "old");
+    Outcome second = RunSetup({"--no-desktop-icon", "--no-start-menu"});
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(ReadFile(dir / "readme.txt"), "new readme.txt");
+    // "news" existed, so the news page is left where it was on both sides.
+    EXPECT_EQ(ReadFile(dir / "PelnorNews.htm"), "content of PelnorNews.htm");
+    EXPECT_EQ(ReadFile(extract / "PelnorNews.htm"), "new PelnorNews.htm");
+    EXPECT_TRUE(fs::exists(home / "Desktop/Mantelo.lnk"));
+    EXPECT_EQ(Query("HKCU\\Software\\Quillon\\Vexclean", "news"), "REG_DWORD    0x1");  // the completion's choice
+    EXPECT_EQ(Query("HKCU\\Software\\Quillon\\Vexclean", "lds"), "REG_DWORD    0x1");
+}
+
+TEST_F(Unattended, ExtractFolderAsInstallFolderEndsTheSetup) {
+    Outcome r = RunSetup({"--dir", extract.string() + "/"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "Information: You cannot extract files and install to the same directory.  Please choose a different "
+              "extract directory and run setup again.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(extract / "readme.txt"), "content of readme.txt");
+    EXPECT_EQ(Query("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean", "Displayname"), "");
+}
+
+TEST_F(Unattended, DesktopShortcutErrorEndsTheSetupWithTheStandardMessage) {
+    WriteFile(home / "Desktop/Vexclean.lnk/blocker", "x");
+    Outcome r = RunSetup({});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("Vexclean Setup: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Unattended, InvalidAddressIsReportedAndThePageSkipped) {
+    if (!IsConnected()) GTEST_SKIP() << "the address is checked only with a connection";
+    Outcome r = RunSetup({"--email", "ann@example", "--no-start-menu"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "Information: Please enter a valid email address\n");
+    EXPECT_EQ(r.out.find("request "), std::string::npos);
+}
+
+TEST_F(Unattended, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--unattended", "--bogus"}, {"--unattended", "--dir"}, {"--unattended", "--email"}, {"--dir", "/x"}, {}};
+    for (const auto& args : cases) {
+        Outcome r = Exec(program.string(), args);
+        EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(r.err.find("usage: vexsetup --unattended"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::exists(extract / "readme.txt"));
+    EXPECT_FALSE(fs::exists(root / "registry/HKEY_CURRENT_USER.reg"));
+}
+
+}  // namespace
+}  // namespace vexsetup::testing
