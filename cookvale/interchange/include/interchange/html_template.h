@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// The template language of the HTML export, over plain values. No database here.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cookvale {
+
+// The values of one recipe as the HTML export shows them; null numbers are empty optionals.
+struct HtmlRecipe {
+    std::string name, cuisine, author, source, webName, webLink;
+    std::optional<double> serves, prepTime, cookTime;
+    std::string procedures; // the memo, lines separated by line breaks
+    struct Ingredient {
+        std::optional<double> quantity;
+        std::string unit, name;
+    };
+    struct Nutrient {
+        std::string name;
+        double total = 0.0;
+        std::optional<double> perServe;
+        std::string units;
+    };
+    std::vector<std::string> types;
+    std::vector<Ingredient> ingredients;
+    std::vector<Nutrient> nutrients; // only those to be shown
+};
+
+// The address the footer links to.
+inline constexpr const char* kProductPage = "https://cookvale.example.org/";
+
+// The output lines (without line breaks) of a recipe rendered through a template. A stream
+// that cannot be read renders as a template without a body.
+std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& recipe);
+
+} // namespace cookvale

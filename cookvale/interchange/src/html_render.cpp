@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#include "interchange/html.h"
+
+#include "atomic_file.h"
+
+#include <fstream>
+
+namespace cookvale {
+
+namespace {
+
+std::optional<double> optionalNumber(const db::Value& v) {
+    return v.isNull() ? std::nullopt : std::optional<double>(v.asDouble());
+}
+
+} // namespace
+
+HtmlRecipe DisplayedRecipe(TDataModuleRecipes& r) {
+    HtmlRecipe h;
+    auto& q = r.qryRecipeDescDisplay;
+    if (!q.isOpen() || q.isEmpty()) return h;
+    h.name = q.value("Recipe Name").asText();
+    h.cuisine = q.value("CuisineDesc").asText();
+    h.author = q.value("Author").asText();
+    h.source = q.value("Source").asText();
+    h.webName = q.value("Web Page Name").asText();
+    h.webLink = q.value("Web Page Link").asText();
+    h.serves = optionalNumber(q.value("Number of Serves"));
+    h.prepTime = optionalNumber(q.value("Preperation Time"));
+    h.cookTime = optionalNumber(q.value("Cooking Time"));
+    h.procedures = q.value("Procedures").asText();
+    auto& types = r.tblRecipeDesAndTypesDisplay;
+    for (int i = 0; i < types.recordCount(); ++i) h.types.push_back(types.valueAt(i, "TypeDesc").asText());
+    auto& g = r.tblRecipeIngredientsDisplay;
+    for (int i = 0; i < g.recordCount(); ++i)
+        h.ingredients.push_back({optionalNumber(g.valueAt(i, "Quantity")), g.valueAt(i, "Unit").asText(),
+                                 g.valueAt(i, "Ingredient Name").asText()});
+    auto& n = r.tblRecipeNutrDisplay;
+    for (int i = 0; i < n.recordCount(); ++i)
+        h.nutrients.push_back({n.valueAt(i, "NutrDesc").asText(), n.valueAt(i, "Nutr_Val").asDouble(),
+                               optionalNumber(n.valueAt(i, "Serve_Val")), n.valueAt(i, "Units").asText()});
+    return h;
+}
+
+bool RenderRecipeHTML(TDataModuleRecipes& recipes, const std::filesystem::path& templatePath,
+                      const std::filesystem::path& outputPath) {
+    std::ifstream templ(templatePath, std::ios::binary);
+    std::string page;
+    for (const auto& line : RenderTemplate(templ, DisplayedRecipe(recipes))) {
+        page += line;
+        page += '\n';
+    }
+    return writeFileAtomically(outputPath, page);
+}
+
+} // namespace cookvale

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// Number and text conversions shared by the RPF and HTML code. They never follow the
+// process locale: Qt sets it from the environment, and a decimal comma would make files
+// written on one machine unreadable on another.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cookvale::text {
+
+// As printf "%.<significant>g" in the C locale.
+std::string general(double v, int significant);
+// As printf "%<width>.<decimals>f" in the C locale.
+std::string fixed(double v, int decimals, int width = 0);
+
+// The value strtod reads from the start of s (leading blanks skipped, 0 when nothing is a
+// number), in the C locale.
+double number(const std::string& s);
+// A double narrowed to single precision; values beyond its range become infinities
+// rather than undefined behaviour.
+float toSingle(double v);
+// Truncated toward zero and clamped to the 32-bit range; NaN gives -1, as no number.
+std::int32_t toInt32(double v);
+
+// Lines of a memo split at CR, LF or CR LF; a final line break adds no line.
+std::vector<std::string> splitLines(std::string_view memo);
+
+// &, <, > and " as character references, so a value shows as text and never as markup.
+std::string escapeHtml(std::string_view s);
+
+inline bool startsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+
+} // namespace cookvale::text
