@@ -8,6 +8,7 @@
 #include "support.h"
 #include "vexsetup/desktop_services.h"
 #include "vexsetup/install.h"
+#include "vexsetup/unattended.h"
 
 namespace vexsetup::testing {
 namespace {
@@ -195,6 +196,34 @@ TEST_F(Unattended, UsageErrors) {
     }
     EXPECT_TRUE(fs::exists(extract / "readme.txt"));
     EXPECT_FALSE(fs::exists(root / "registry/HKEY_CURRENT_USER.reg"));
+}
+
+TEST(UnattendedArguments, EachOptionAndItsDefault) {
+    std::string error;
+    auto defaults = ParseUnattendedArguments({}, &error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->dir);
+    EXPECT_FALSE(defaults->email);
+    EXPECT_TRUE(defaults->desktopIcon && defaults->startMenu && defaults->news && defaults->autoUpdates &&
+                defaults->loadAtStartup);
+
+    auto all = ParseUnattendedArguments({"--no-desktop-icon", "--no-start-menu", "--no-news", "--no-auto-updates",
+                                         "--no-load-at-startup", "--email", "a@b.cd", "--dir", "/opt/Q/"},
+                                        &error);
+    ASSERT_TRUE(all);
+    EXPECT_FALSE(all->desktopIcon || all->startMenu || all->news || all->autoUpdates || all->loadAtStartup);
+    EXPECT_EQ(all->email, "a@b.cd");
+    EXPECT_EQ(all->dir, "/opt/Q/");  // as typed, trailing separator and all
+
+    auto relative = ParseUnattendedArguments({"--dir", "sub/Q"}, &error);
+    ASSERT_TRUE(relative);
+    EXPECT_EQ(relative->dir, (fs::current_path() / "sub/Q").string());
+
+    EXPECT_FALSE(ParseUnattendedArguments({"--dir", ""}, &error));
+    EXPECT_FALSE(ParseUnattendedArguments({"--email"}, &error));
+    EXPECT_EQ(error, "--email needs a value");
+    EXPECT_FALSE(ParseUnattendedArguments({"--unattended"}, &error));
+    EXPECT_EQ(error, "unknown argument --unattended");
 }
 
 }  // namespace
