@@ -25,6 +25,9 @@ void TableCursor::describeFields(std::vector<FieldDef>& out) {
     }
     selectSql_ += " FROM " + Database::quote(table_);
     std::sort(pk.begin(), pk.end());
+    rowidAlias_ = pk.size() == 1 && out[static_cast<std::size_t>(pk[0].second)].type == FieldType::Integer
+                      ? pk[0].second
+                      : -1;
     std::vector<int> order;
     for (auto& [o, i] : pk) order.push_back(i);
     setOrderColumns(std::move(order));
@@ -93,6 +96,8 @@ void TableCursor::storeInsert(Row& row) {
     st.run();
     st.tryReset();
     row.rowid = database().connection().lastInsertRowid();
+    if (rowidAlias_ >= 0 && row.v[static_cast<std::size_t>(rowidAlias_)].isNull())
+        row.v[static_cast<std::size_t>(rowidAlias_)] = Value(row.rowid);
 }
 
 void TableCursor::storeUpdate(const Row& row) {

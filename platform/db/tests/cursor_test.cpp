@@ -155,6 +155,16 @@ TEST_F(ChangeSetTest, CursorWithoutChangeSetWritesEachPostAtOnce) {
     EXPECT_EQ(storedCount("Ingredient", "Name = 'flour'"), 1);
     direct.remove();
     EXPECT_EQ(storedCount("Ingredient", "Name = 'flour'"), 0);
+
+    // A key the engine assigns is read back, so the row sorts by it and stays current.
+    TableCursor recipes(*db_, "tblRecipe", "Recipe", false);
+    recipes.open();
+    recipes.first();
+    recipes.append();
+    recipes.setValue("Recipe Name", "Pie");
+    recipes.post();
+    EXPECT_EQ(recipes.value("R_ID").asInt(), 8);
+    EXPECT_EQ(recipes.currentIndex(), 3);
 }
 
 TEST_F(ChangeSetTest, FailedPostOfLongTextKeepsEditOpenAndTableUnchanged) {

@@ -275,6 +275,7 @@ private:
 
     std::string table_;
     std::string selectSql_;
+    int rowidAlias_ = -1; // a lone INTEGER PRIMARY KEY: the engine fills it when left null
     std::unique_ptr<Statement> insert_, update_, delete_, select_;
     std::string selectText_;
 };
