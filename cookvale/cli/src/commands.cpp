@@ -15,7 +15,7 @@ std::filesystem::path Invocation::dataFolder() const {
 }
 
 std::span<const Command> commandTable() {
-    static const std::array<Command, 9> commands = {{
+    static const std::array<Command, 12> commands = {{
         {"make-data", "DIR [--usda SRC_DIR]", &makeData},
         {"tables", "", &tables},
         {"foods", "[--group NAME | --search KEYWORD | --advanced NAME]", &listFoods},
@@ -25,6 +25,9 @@ std::span<const Command> commandTable() {
         {"calc", "R_ID", &calculate},
         {"delete-recipe", "R_ID [--yes]", &deleteRecipe},
         {"delete-food", "NDB_No [--yes]", &deleteFood},
+        {"export-rpf", "R_ID FILE", &exportRpf},
+        {"import-rpf", "FILE [--yes]", &importRpf},
+        {"render-html", "R_ID TEMPLATE OUT", &renderHtml},
     }};
     return commands;
 }

@@ -46,5 +46,8 @@ int showRecipeCommand(const Invocation& inv);
 int calculate(const Invocation& inv);
 int deleteRecipe(const Invocation& inv);
 int deleteFood(const Invocation& inv);
+int exportRpf(const Invocation& inv);
+int importRpf(const Invocation& inv);
+int renderHtml(const Invocation& inv);
 
 } // namespace cli

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// Both data modules opened as the program opens them, with messages on stderr and
+// questions answered by a flag.
+#pragma once
+
+#include "commands.h"
+#include "data_location.h"
+
+#include "store/Databasefoods.h"
+#include "store/Databaserecipes.h"
+#include "store/session.h"
+
+#include <iostream>
+#include <memory>
+
+namespace cli {
+
+class StreamPrompt : public cookvale::UserPrompt {
+public:
+    explicit StreamPrompt(bool yes) : yes_(yes) {}
+    void tell(const std::string& text) override {
+        std::cerr << text << '\n';
+        ++told;
+    }
+    bool askYesNo(const std::string& caption, const std::string& text) override {
+        std::cerr << caption << ": " << text << (yes_ ? " Yes" : " No") << '\n';
+        if (!yes_) ++declined;
+        return yes_;
+    }
+    int told = 0;
+    int declined = 0;
+
+private:
+    bool yes_;
+};
+
+struct StoreAccess {
+    StoreAccess(const Invocation& inv, bool yes) : prompt(yes) {
+        if (inv.dataOption) {
+            session.addAlias(cookvale::kDatabaseAlias, "STANDARD", {"PATH=" + inv.dataOption->string()});
+        } else {
+            session.loadAliasFile(db::Session::userAliasFile());
+        }
+        foods = std::make_unique<cookvale::TDataModuleFoods>(session, programFolder().string(), prompt);
+        recipes = std::make_unique<cookvale::TDataModuleRecipes>(*foods);
+    }
+    StreamPrompt prompt;
+    db::Session session;
+    std::unique_ptr<cookvale::TDataModuleFoods> foods;
+    std::unique_ptr<cookvale::TDataModuleRecipes> recipes;
+};
+
+} // namespace cli
