@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "store/Databasefoods.h"
 
+#include "categories.h"
 #include "searches.h"
 #include "statements.h"
 
@@ -99,15 +100,8 @@ void TDataModuleFoods::PostFoodGroup() { tblFoodGroups.post(); }
 void TDataModuleFoods::CancelFoodGroup() { tblFoodGroups.cancel(); }
 
 void TDataModuleFoods::DeleteFoodGroup() {
-    if (tblFoodGroups.isEmpty()) return;
-    db::Value code = tblFoodGroups.value("FdGrp_Cd");
-    if (tblFoodDesc.findRow("FdGrp_Cd", code) >= 0) {
-        prompt_.tell("Can't Delete a Group with food items in it...\n Delete Food Item(s) First!!");
-        return;
-    }
-    if (prompt_.askYesNo("Confirmation!", "Are you sure you want to delete [ " +
-                                               tblFoodGroups.value("FdGrp_Desc").asText() + " ]"))
-        tblFoodGroups.remove();
+    deleteUnusedCategory(prompt_, tblFoodGroups, "FdGrp_Cd", "FdGrp_Desc", tblFoodDesc,
+                         "Can't Delete a Group with food items in it...\n Delete Food Item(s) First!!");
 }
 
 void TDataModuleFoods::SetFoodListSQL(const std::string& sql, std::vector<db::Value> params) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "store/Databaserecipes.h"
 
+#include "categories.h"
 #include "searches.h"
 #include "statements.h"
 
@@ -173,27 +174,13 @@ const std::vector<std::string>& TDataModuleRecipes::GetRecipeTypeNames() {
 }
 
 void TDataModuleRecipes::DeleteRecipeType() {
-    if (tblRecipeTypes.isEmpty()) return;
-    if (tblRecipeDesAndTypes.findRow("RTYPE_ID", tblRecipeTypes.value("RTYPE_ID")) >= 0) {
-        foods_.prompt().tell("Can't Delete This Type, one or more recipe is using it, modify or "
-                             "delete recipe(s) first");
-        return;
-    }
-    if (foods_.prompt().askYesNo("Confirmation!", "Are you sure you want to delete [ " +
-                                                      tblRecipeTypes.value("Recipe Type").asText() + " ]"))
-        tblRecipeTypes.remove();
+    deleteUnusedCategory(foods_.prompt(), tblRecipeTypes, "RTYPE_ID", "Recipe Type", tblRecipeDesAndTypes,
+                         "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first");
 }
 
 void TDataModuleRecipes::DeleteCuisine() {
-    if (tblRecipeCuisine.isEmpty()) return;
-    if (tblRecipeDesc.findRow("Cuisine_ID", tblRecipeCuisine.value("Cuisine_ID")) >= 0) {
-        foods_.prompt().tell("Can't Delete This Cuisine, one or more recipe is using it, modify or "
-                             "delete recipe(s) first");
-        return;
-    }
-    if (foods_.prompt().askYesNo("Confirmation!", "Are you sure you want to delete [ " +
-                                                      tblRecipeCuisine.value("Cuisine").asText() + " ]"))
-        tblRecipeCuisine.remove();
+    deleteUnusedCategory(foods_.prompt(), tblRecipeCuisine, "Cuisine_ID", "Cuisine", tblRecipeDesc,
+                         "Can't Delete This Cuisine, one or more recipe is using it, modify or delete recipe(s) first");
 }
 
 void TDataModuleRecipes::SetRecipeListSQL(const std::string& sql, std::vector<db::Value> params) {
