@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: MIT
+// RPF export and import and the HTML export on a copy of the shipped data, each beside the
+// bare file I/O (or SQLite writes) it needs.
+#include "db/session.h"
+#include "interchange/html.h"
+#include "interchange/rpf.h"
+#include "store/Databasefoods.h"
+#include "store/Databaserecipes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SilentPrompt : public cookvale::UserPrompt {
+public:
+    void tell(const std::string&) override {}
+    bool askYesNo(const std::string&, const std::string&) override { return true; }
+};
+
+// A program folder whose Data is a private copy of the shipped one, with one full recipe:
+// 12 ingredients, 40 nutrient totals, 8 procedure lines, 3 types.
+struct Fixture {
+    Fixture() {
+        folder = fs::temp_directory_path() / ("cookvale-bench-ix-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "Data");
+        fs::copy_file(fs::path(SHIPPED_DATA_DIR) / "cookvale.db", folder / "Data" / "cookvale.db");
+        {
+            db::Connection c((folder / "Data" / "cookvale.db").string());
+            c.exec(R"(
+                INSERT INTO Recipe_Cuisine (Cuisine) VALUES ('French');
+                INSERT INTO Recipe_Types ("Recipe Type") VALUES ('Breakfast'), ('Dessert'), ('Quick');
+                INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Preperation Time", "Cooking Time",
+                                        "Number of Serves", Procedures, Author, Source, "Web Page Name", "Web Page Link")
+                VALUES (1, 'Buckwheat crêpes with apples', 1, 20, 35, 6,
+                        'Sift the flours.' || char(13) || char(10) || 'Whisk in the eggs and half the milk.' || char(13) ||
+                        char(10) || 'Add the rest of the milk and the melted butter.' || char(13) || char(10) ||
+                        'Rest the batter for an hour.' || char(13) || char(10) || 'Slice and fry the apples.' ||
+                        char(13) || char(10) || 'Fry thin crêpes in a hot pan.' || char(13) || char(10) ||
+                        'Fill with apples and fold.' || char(13) || char(10) || 'Serve warm with cream.',
+                        'Ann', 'Family book', 'Recipes', 'https://example.org/crepes');
+                INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (1, 1), (2, 1), (3, 1);
+            )");
+            for (int i = 0; i < 12; ++i)
+                c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit) VALUES ('ingredient " +
+                       std::to_string(i) + "', 1, " + std::to_string(0.25 * (i + 1)) + ", 'cup')");
+            c.exec("INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) "
+                   "SELECT 1, Nutr_No, Nutr_No * 1.37 FROM NUTR_DEF ORDER BY Nutr_No LIMIT 40");
+        }
+        session = std::make_unique<db::Session>();
+        foods = std::make_unique<cookvale::TDataModuleFoods>(*session, folder.string(), prompt);
+        recipes = std::make_unique<cookvale::TDataModuleRecipes>(*foods);
+        recipes->ShowAllRecipes();
+        recipes->qryRecipeDescDisplay.locate("R_ID", 1);
+        templ = fs::path(TEMPLATE_DIR) / "Two Columns.rht";
+    }
+    ~Fixture() {
+        recipes.reset();
+        foods.reset();
+        session.reset();
+        fs::remove_all(folder);
+    }
+    fs::path folder, templ;
+    SilentPrompt prompt;
+    std::unique_ptr<db::Session> session;
+    std::unique_ptr<cookvale::TDataModuleFoods> foods;
+    std::unique_ptr<cookvale::TDataModuleRecipes> recipes;
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream b;
+    b << in.rdbuf();
+    return b.str();
+}
+
+// Writes bytes as the export does: a temporary file, synced, renamed over the target.
+void writeSyncedAndRename(const fs::path& path, const std::string& bytes) {
+    std::string temp = path.string() + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    ::fsync(fd);
+    ::close(fd);
+    std::rename(temp.c_str(), path.c_str());
+}
+
+void writePlain(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Export of the displayed recipe, then reading the file back (the import's reading part).
+void BM_RpfExportAndRead(benchmark::State& state) {
+    auto& f = fixture();
+    fs::path file = f.folder / "bench.rpf";
+    for (auto _ : state) {
+        cookvale::ExportRecipe(*f.recipes, file);
+        std::ifstream in(file, std::ios::binary);
+        cookvale::RecipeT r;
+        cookvale::ReadRecipeFile(in, r, f.prompt);
+        benchmark::DoNotOptimize(r.nutrients.size());
+    }
+}
+
+// The same bytes written the same way and read back into memory.
+void BM_RpfBareFileIO(benchmark::State& state) {
+    auto& f = fixture();
+    fs::path file = f.folder / "bench.rpf";
+    cookvale::ExportRecipe(*f.recipes, file);
+    const std::string bytes = slurp(file);
+    for (auto _ : state) {
+        writeSyncedAndRename(f.folder / "bare.rpf", bytes);
+        benchmark::DoNotOptimize(slurp(f.folder / "bare.rpf").size());
+    }
+}
+
+void BM_RpfBareFileIONoSync(benchmark::State& state) {
+    auto& f = fixture();
+    fs::path file = f.folder / "bench.rpf";
+    cookvale::ExportRecipe(*f.recipes, file);
+    const std::string bytes = slurp(file);
+    for (auto _ : state) {
+        writePlain(f.folder / "bare.rpf", bytes);
+        benchmark::DoNotOptimize(slurp(f.folder / "bare.rpf").size());
+    }
+}
+
+// A whole import: reading, duplicate check and storing (each iteration adds a recipe).
+void BM_RpfImport(benchmark::State& state) {
+    auto& f = fixture();
+    fs::path file = f.folder / "import.rpf";
+    cookvale::ExportRecipe(*f.recipes, file);
+    for (auto _ : state) benchmark::DoNotOptimize(cookvale::ImportRecipe(*f.recipes, file));
+}
+
+// The rows an import stores, written straight through SQLite in one transaction, after
+// reading the file into memory.
+void BM_RpfImportBareWrites(benchmark::State& state) {
+    auto& f = fixture();
+    fs::path file = f.folder / "import.rpf";
+    cookvale::ExportRecipe(*f.recipes, file);
+    db::Connection c((f.folder / "Data" / "cookvale.db").string());
+    std::int64_t id = 100000;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(slurp(file).size());
+        db::Transaction t(c);
+        db::Statement d(c, R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
+                              VALUES (?, 'x', 1, 6, 'p'))");
+        d.bindAll(++id).run();
+        db::Statement ty(c, "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)");
+        for (int i = 1; i <= 3; ++i) {
+            ty.reset();
+            ty.bindAll(i, id).run();
+        }
+        db::Statement ing(c, R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))");
+        for (int i = 0; i < 12; ++i) {
+            ing.reset();
+            ing.bindAll("ingredient", id, 0.5, "cup").run();
+        }
+        db::Statement nut(c, "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (?, ?, ?)");
+        for (int i = 0; i < 40; ++i) {
+            nut.reset();
+            nut.bindAll(id, 200 + i, 1.5).run();
+        }
+        t.commit();
+    }
+}
+
+void BM_HtmlRender(benchmark::State& state) {
+    auto& f = fixture();
+    fs::path out = f.folder / "page.htm";
+    for (auto _ : state) benchmark::DoNotOptimize(cookvale::RenderRecipeHTML(*f.recipes, f.templ, out));
+}
+
+// Reading the template and writing a page of the same size the same way.
+void BM_HtmlBareFileIO(benchmark::State& state) {
+    auto& f = fixture();
+    fs::path out = f.folder / "page.htm";
+    cookvale::RenderRecipeHTML(*f.recipes, f.templ, out);
+    const std::string page = slurp(out);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(slurp(f.templ).size());
+        writeSyncedAndRename(f.folder / "bare.htm", page);
+    }
+}
+
+void BM_HtmlBareFileIONoSync(benchmark::State& state) {
+    auto& f = fixture();
+    fs::path out = f.folder / "page.htm";
+    cookvale::RenderRecipeHTML(*f.recipes, f.templ, out);
+    const std::string page = slurp(out);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(slurp(f.templ).size());
+        writePlain(f.folder / "bare.htm", page);
+    }
+}
+
+// Rendering alone, from the recipe's values to the page lines in memory.
+void BM_HtmlTemplateInMemory(benchmark::State& state) {
+    auto& f = fixture();
+    const std::string templ = slurp(f.templ);
+    for (auto _ : state) {
+        std::istringstream in(templ);
+        benchmark::DoNotOptimize(cookvale::RenderTemplate(in, cookvale::DisplayedRecipe(*f.recipes)).size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_RpfExportAndRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RpfBareFileIO)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RpfBareFileIONoSync)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RpfImport)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RpfImportBareWrites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HtmlRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HtmlBareFileIO)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HtmlBareFileIONoSync)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HtmlTemplateInMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
