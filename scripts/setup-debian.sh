@@ -12,6 +12,7 @@ packages=(
   chromium xvfb xauth x11-utils
   libx11-dev libasound2-dev
   g++-mingw-w64-x86-64-posix wine wine64
+  clang libclang-rt-14-dev
 )
 
 missing=()
