@@ -156,7 +156,7 @@ void BM_RpfImportBareWrites(benchmark::State& state) {
     fs::path file = f.folder / "import.rpf";
     cookvale::ExportRecipe(*f.recipes, file);
     db::Connection c((f.folder / "Data" / "cookvale.db").string());
-    std::int64_t id = 100000;
+    static std::int64_t id = 100000; // each run of the benchmark goes on after the last
     for (auto _ : state) {
         benchmark::DoNotOptimize(slurp(file).size());
         db::Transaction t(c);
