@@ -367,3 +367,24 @@ INSTANTIATE_TEST_SUITE_P(Tables, ImportFailure,
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace
+
+namespace {
+
+// A value longer than its field is refused by the database layer; the import then stores
+// none of what it had made so far.
+TEST_F(RpfStore, ValueTooLongForItsFieldStoresNothing) {
+    std::string before = tableDump();
+    spit(file("long.rpf"), "RPFVERSION=1.0\nRECIPENAME=Soup\nRECIPECUISINE=Basque\nRECIPETYPE1=Starter\n"
+                           "RECIPE NUTRIENTS START\nFiber=1 g\nEnergy=5 kilojoules\nRECIPE NUTRIENTS END\n");
+    try {
+        cookvale::ImportRecipe(*recipes_, file("long.rpf"));
+        ADD_FAILURE() << "the import went through";
+    } catch (const db::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Units"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(tableDump(), before);
+    EXPECT_FALSE(recipes_->tblRecipeCuisine.hasPendingChanges());
+    EXPECT_FALSE(recipes_->foods().tblNutrDef.hasPendingChanges());
+}
+
+} // namespace
