@@ -2,7 +2,7 @@
 // Commands that work through the two data modules, as the program's windows do.
 #include "commands.h"
 
-#include "data_location.h"
+#include "store_access.h"
 
 #include "db/cursor.h"
 #include "store/Databasefoods.h"
@@ -19,41 +19,7 @@ namespace cli {
 
 namespace {
 
-// Messages go to stderr as the program would show them; questions are answered by a flag.
-class StreamPrompt : public cookvale::UserPrompt {
-public:
-    explicit StreamPrompt(bool yes) : yes_(yes) {}
-    void tell(const std::string& text) override {
-        std::cerr << text << '\n';
-        ++told;
-    }
-    bool askYesNo(const std::string& caption, const std::string& text) override {
-        std::cerr << caption << ": " << text << (yes_ ? " Yes" : " No") << '\n';
-        if (!yes_) ++declined;
-        return yes_;
-    }
-    int told = 0;
-    int declined = 0;
-
-private:
-    bool yes_;
-};
-
-struct Store {
-    Store(const Invocation& inv, bool yes) : prompt(yes) {
-        if (inv.dataOption) {
-            session.addAlias(cookvale::kDatabaseAlias, "STANDARD", {"PATH=" + inv.dataOption->string()});
-        } else {
-            session.loadAliasFile(db::Session::userAliasFile());
-        }
-        foods = std::make_unique<cookvale::TDataModuleFoods>(session, programFolder().string(), prompt);
-        recipes = std::make_unique<cookvale::TDataModuleRecipes>(*foods);
-    }
-    StreamPrompt prompt;
-    db::Session session;
-    std::unique_ptr<cookvale::TDataModuleFoods> foods;
-    std::unique_ptr<cookvale::TDataModuleRecipes> recipes;
-};
+using Store = StoreAccess;
 
 long wholeNumber(const std::string& text, const char* what) {
     char* end = nullptr;

@@ -35,14 +35,21 @@ protected:
             _exit(127);
         }
         close(fds[1]);
-        char number[16] = {};
-        const ssize_t n = read(fds[0], number, sizeof number - 1);
+        // The server may write its number and the newline apart: read up to the newline, or it
+        // dies on a broken pipe when the read end closes early.
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start";
-        const std::string display = ":" + std::string(number, static_cast<std::size_t>(n - 1));
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        const std::string display = ":" + number;
         setenv("DISPLAY", display.c_str(), 1);
-        own_ = XOpenDisplay(display.c_str());
-        ASSERT_NE(own_, nullptr);
+        // Under load the server may take a moment to accept clients after it has named its display.
+        for (int attempt = 0; attempt < 40 && own_ == nullptr; ++attempt) {
+            own_ = XOpenDisplay(display.c_str());
+            if (own_ == nullptr) usleep(50000);
+        }
+        ASSERT_NE(own_, nullptr) << "cannot connect to " << display;
         void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
         if (xtst == nullptr)
             GTEST_SKIP() << "libXtst.so.6 is not installed";
