@@ -105,6 +105,9 @@ void Cursor::resolveFields() {
     detailIdx_ = master_ ? fieldIndex(detailField_) : -1;
     if (master_ && (detailIdx_ < 0 || detailIdx_ >= dataFields_))
         throw Error(name_ + ": no link field " + detailField_);
+    // A detail view runs in link-field order (its secondary index), then in key order.
+    if (detailIdx_ >= 0 && (order_.empty() || order_.front() != detailIdx_))
+        order_.insert(order_.begin(), detailIdx_);
     if (!filterText_.empty()) setFilter(filterText_);
 }
 
@@ -437,9 +440,8 @@ void Cursor::setValue(const std::string& f, const Value& v) {
     if (idx >= dataFields_) throw Error(name_ + ": field " + f + " cannot be modified");
     buffer_.v[static_cast<std::size_t>(idx)] = coerce(fields_[static_cast<std::size_t>(idx)].type, v);
     notify(CursorEvent::FieldChanged);
-    if (static_cast<std::size_t>(idx) < buffer_.v.size())
-        for (Cursor* d : details_)
-            if (d->isOpen()) d->masterEvent(CursorEvent::FieldChanged);
+    for (Cursor* d : details_)
+        if (d->isOpen()) d->masterEvent(CursorEvent::FieldChanged);
 }
 
 void Cursor::insert() {

@@ -36,18 +36,13 @@ void TableCursor::describeFields(std::vector<FieldDef>& out) {
 std::vector<Cursor::Row> TableCursor::readRows() {
     std::string sql = selectSql_;
     const Value* link = nullptr;
-    int detail = detailFieldIndex();
-    std::vector<int> order = orderColumns();
     if (master()) {
         link = masterLinkValue();
         if (!link || link->isNull()) return {};
-        sql += " WHERE " + Database::quote(fields()[static_cast<std::size_t>(detail)].name) + " = ?";
-        // Rows of one link value: the key order decides; the link field leads for inserts.
-        if (order.empty() || order.front() != detail) order.insert(order.begin(), detail);
-        setOrderColumns(order);
+        sql += " WHERE " + Database::quote(fields()[static_cast<std::size_t>(detailFieldIndex())].name) + " = ?";
     }
     sql += " ORDER BY ";
-    for (int c : order) sql += Database::quote(fields()[static_cast<std::size_t>(c)].name) + ", ";
+    for (int c : orderColumns()) sql += Database::quote(fields()[static_cast<std::size_t>(c)].name) + ", ";
     sql += "rowid";
 
     // A detail re-reads with the same text at every move of its master: keep it prepared.
