@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "ui/qtuiservices.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <array>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+constexpr std::array<std::pair<Button, QMessageBox::StandardButton>, 7> kButtons{{
+    {Button::Ok, QMessageBox::Ok},
+    {Button::Cancel, QMessageBox::Cancel},
+    {Button::Yes, QMessageBox::Yes},
+    {Button::No, QMessageBox::No},
+    {Button::Abort, QMessageBox::Abort},
+    {Button::Retry, QMessageBox::Retry},
+    {Button::Ignore, QMessageBox::Ignore},
+}};
+
+QMessageBox::Icon qtIcon(Icon icon) {
+    switch (icon) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QWidget* owner() { return QApplication::activeWindow(); }
+
+std::optional<QString> chosen(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+Button QtUiServices::message(const QString& caption, const QString& text, Buttons buttons, Icon icon) {
+    QMessageBox::StandardButtons standard;
+    for (auto [ours, theirs] : kButtons)
+        if (buttons.testFlag(ours)) standard |= theirs;
+    if (standard == QMessageBox::NoButton) standard = QMessageBox::Ok;
+    QMessageBox box(qtIcon(icon), caption, text, standard, owner());
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (auto [ours, theirs] : kButtons)
+        if (pressed == theirs) return ours;
+    return Button::None;
+}
+
+std::optional<QString> QtUiServices::openFile(const QString& caption, const QString& filter, const QString& folder) {
+    return chosen(QFileDialog::getOpenFileName(owner(), caption, folder, filter));
+}
+
+std::optional<QString> QtUiServices::saveFile(const QString& caption, const QString& filter, const QString& folder) {
+    return chosen(QFileDialog::getSaveFileName(owner(), caption, folder, filter));
+}
+
+ModalResult QtUiServices::showModal(QDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted ? ModalResult::Ok : ModalResult::Cancel;
+}
+
+bool QtUiServices::open(const QString& fileOrUrl) {
+    // A scheme of two letters or more is a URL; a single letter would be a drive, never here.
+    const QUrl url(fileOrUrl);
+    if (url.isValid() && url.scheme().size() > 1) return QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(fileOrUrl)));
+}
+
+} // namespace ui
