@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/cursormodel.h"
 
-#include "db/database.h"
+#include "cursor_fixture.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -11,37 +11,7 @@
 
 namespace {
 
-class CursorModelTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
-    void SetUp() override {
-        file_ = std::filesystem::temp_directory_path() / ("cursormodel-" + std::to_string(::getpid()) + ".db");
-        std::filesystem::remove(file_);
-        {
-            db::Connection c(file_.string(), db::Connection::Mode::Create);
-            c.exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT(20), Val REAL);"
-                   "INSERT INTO T VALUES (1, 'a', 1.234), (2, 'b', 2), (3, 'c', NULL);");
-        }
-        db_ = std::make_unique<db::Database>(file_.string());
-        cursor_ = std::make_unique<db::TableCursor>(*db_, "tblT", "T", false);
-        cursor_->setDisplayFormat("Val", "#.##");
-        cursor_->setDisplayLabel("Val", "Value");
-        cursor_->open();
-    }
-    void TearDown() override {
-        cursor_.reset();
-        db_.reset();
-        std::filesystem::remove(file_);
-    }
-    std::filesystem::path file_;
-    std::unique_ptr<db::Database> db_;
-    std::unique_ptr<db::TableCursor> cursor_;
-};
+using CursorModelTest = CursorFixture;
 
 TEST_F(CursorModelTest, ShowsFormattedFieldsWithTheirLabels) {
     ui::CursorModel m(*cursor_, {{"Name", "Food"}, {"Val", {}}});

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// Controls bound to a cursor: they show a field of the cursor's current row and follow every
+// move and change of it; the editable ones write what the user types into that row.
+#pragma once
+
+#include "db/cursor.h"
+#include "ui/cursormodel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// A line edit on one field. Typing puts a browsing row into edit and sets the field (empty
+// text sets it null); the cursor's post or cancel is its owner's business.
+class DBEdit : public QLineEdit {
+public:
+    DBEdit(db::Cursor& cursor, std::string field, QWidget* parent = nullptr);
+
+private:
+    void reload();
+    void edited(const QString& text);
+
+    db::Cursor& cursor_;
+    std::string field_;
+    db::Cursor::Subscription sub_;
+    bool writing_ = false;
+};
+
+// A read-only label showing a field's display text (its display format applied).
+class DBText : public QLabel {
+public:
+    DBText(db::Cursor& cursor, std::string field, QWidget* parent = nullptr);
+
+private:
+    void reload();
+
+    db::Cursor& cursor_;
+    std::string field_;
+    db::Cursor::Subscription sub_;
+};
+
+// A read-only multi-line text of one field.
+class DBMemo : public QPlainTextEdit {
+public:
+    DBMemo(db::Cursor& cursor, std::string field, QWidget* parent = nullptr);
+
+private:
+    void reload();
+
+    db::Cursor& cursor_;
+    std::string field_;
+    db::Cursor::Subscription sub_;
+};
+
+// A drop-down of one field of every row of a list cursor. Choosing an entry makes that row
+// the list's current row; nothing is chosen (index -1, empty text) until the user chooses.
+// The entries follow the list's data changes; the choice is kept by text where it can be.
+class DBLookupComboBox : public QComboBox {
+public:
+    DBLookupComboBox(db::Cursor& list, std::string listField, QWidget* parent = nullptr);
+
+    bool hasChoice() const { return currentIndex() >= 0; }
+
+private:
+    void reload();
+    void chosen(int index);
+
+    db::Cursor& list_;
+    std::string field_;
+    db::Cursor::Subscription sub_;
+    bool loading_ = false;
+};
+
+// A read-only grid of a cursor, one row selected at a time, its current row in step with the
+// cursor's. Column titles and formats as CursorModel gives them.
+class DBGrid : public QTableView {
+public:
+    DBGrid(db::Cursor& cursor, std::vector<CursorModel::Column> columns, QWidget* parent = nullptr);
+
+    CursorModel& model() const { return *model_; }
+
+private:
+    CursorModel* model_;
+};
+
+} // namespace ui

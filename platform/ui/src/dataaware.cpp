@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "ui/dataaware.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+
+namespace ui {
+
+namespace {
+
+// The text a control shows for the cursor's current row; empty when there is none.
+QString currentText(const db::Cursor& cursor, const std::string& field) {
+    if (!cursor.isOpen() || (cursor.isEmpty() && cursor.state() == db::Cursor::State::Browse)) return {};
+    return QString::fromStdString(cursor.displayText(field));
+}
+
+} // namespace
+
+DBEdit::DBEdit(db::Cursor& cursor, std::string field, QWidget* parent)
+    : QLineEdit(parent), cursor_(cursor), field_(std::move(field)) {
+    sub_ = cursor_.subscribe([this](db::CursorEvent) { reload(); });
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::edited);
+    reload();
+}
+
+void DBEdit::reload() {
+    if (writing_) return; // our own write: keep the caret where the user is typing
+    const QString text = currentText(cursor_, field_);
+    if (text != this->text()) setText(text);
+}
+
+void DBEdit::edited(const QString& text) {
+    writing_ = true;
+    try {
+        if (cursor_.state() == db::Cursor::State::Browse) cursor_.edit();
+        if (text.isEmpty()) cursor_.setValue(field_, db::Value());
+        else cursor_.setValue(field_, db::Value(text.toStdString()));
+    } catch (...) {
+        writing_ = false;
+        reload();
+        throw;
+    }
+    writing_ = false;
+}
+
+DBText::DBText(db::Cursor& cursor, std::string field, QWidget* parent)
+    : QLabel(parent), cursor_(cursor), field_(std::move(field)) {
+    sub_ = cursor_.subscribe([this](db::CursorEvent) { reload(); });
+    reload();
+}
+
+void DBText::reload() { setText(currentText(cursor_, field_)); }
+
+DBMemo::DBMemo(db::Cursor& cursor, std::string field, QWidget* parent)
+    : QPlainTextEdit(parent), cursor_(cursor), field_(std::move(field)) {
+    setReadOnly(true);
+    sub_ = cursor_.subscribe([this](db::CursorEvent) { reload(); });
+    reload();
+}
+
+void DBMemo::reload() {
+    const QString text = currentText(cursor_, field_);
+    if (text != toPlainText()) setPlainText(text);
+}
+
+DBLookupComboBox::DBLookupComboBox(db::Cursor& list, std::string listField, QWidget* parent)
+    : QComboBox(parent), list_(list), field_(std::move(listField)) {
+    setEditable(false);
+    sub_ = list_.subscribe([this](db::CursorEvent e) {
+        if (e == db::CursorEvent::DataChanged) reload();
+    });
+    connect(this, &QComboBox::activated, this, &DBLookupComboBox::chosen);
+    reload();
+    setCurrentIndex(-1);
+}
+
+void DBLookupComboBox::reload() {
+    const QString keep = currentIndex() >= 0 ? currentText() : QString();
+    const QSignalBlocker block(this);
+    clear();
+    if (!list_.isOpen()) return;
+    for (int row = 0; row < list_.recordCount(); ++row)
+        addItem(QString::fromStdString(list_.displayTextAt(row, field_)));
+    setCurrentIndex(keep.isEmpty() ? -1 : findText(keep));
+}
+
+void DBLookupComboBox::chosen(int index) {
+    if (index >= 0 && index < list_.recordCount()) list_.moveTo(index);
+}
+
+DBGrid::DBGrid(db::Cursor& cursor, std::vector<CursorModel::Column> columns, QWidget* parent)
+    : QTableView(parent), model_(new CursorModel(cursor, std::move(columns), this)) {
+    setModel(model_);
+    model_->follow(selectionModel());
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setStretchLastSection(true);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+}
+
+} // namespace ui
