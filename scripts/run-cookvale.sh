@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target cookvale cookvale_data
+cmake --build build --target cookvale cookvale_data cookvale_templates
 exec build/bin/cookvale "$@"

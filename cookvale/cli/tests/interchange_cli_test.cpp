@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 // export-rpf, import-rpf and render-html run as a subprocess, as scripts use them.
+#include "cli_harness.h"
 #include "datafolder/datafolder.h"
 #include "db/sqlite.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,23 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string shellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream b;
-    b << in.rdbuf();
-    return b.str();
-}
+using namespace cli_harness;
 
 class InterchangeCommands : public ::testing::Test {
 protected:
@@ -59,15 +40,7 @@ protected:
 
     Result run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--data", (dir_ / "Data").string()});
-        std::string cmd = shellQuote(COOKVALE_CLI);
-        for (const auto& a : args) cmd += " " + shellQuote(a);
-        cmd += " >" + shellQuote((dir_ / "out").string()) + " 2>" + shellQuote((dir_ / "err").string());
-        int status = std::system(cmd.c_str());
-        Result r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(dir_ / "out");
-        r.err = slurp(dir_ / "err");
-        return r;
+        return cli_harness::run(args);
     }
 
     fs::path dir_;
