@@ -1,0 +1,450 @@
+// SPDX-License-Identifier: MIT
+#include "dialogs/Searchbase.h"
+
+#include "controls/GraphicButton.h"
+#include "controls/eventguard.h"
+#include "db/cursor.h"
+#include "dialogs/Imagecontainer.h"
+#include "eventhook.h"
+#include "ui/dataaware.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+#include <string>
+
+namespace cookvale {
+
+namespace {
+
+constexpr int kOkRowHeight = 56; // room under the controls for the base's OK and Cancel
+
+TGraphicButton* skinnedButton(QWidget* parent, const QPixmap& up, const QPixmap& down, const QPixmap& over,
+                              const QString& hint, const char* name) {
+    auto* b = new TGraphicButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setImage(&up);
+    b->setImageDown(&down);
+    b->setImageOver(&over);
+    b->setFixedSize(48, 48);
+    b->setToolTip(hint);
+    return b;
+}
+
+bool isKey(QEvent* e, std::initializer_list<int> keys) {
+    if (e->type() != QEvent::KeyPress) return false;
+    int key = static_cast<QKeyEvent*>(e)->key();
+    for (int k : keys)
+        if (key == k) return true;
+    return false;
+}
+
+// Text on the navy client panel is white; the boxes and grids keep their own colours.
+void whiteText(QWidget* w) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    w->setPalette(pal);
+}
+
+// Qt's signals must not carry an exception into its event loop.
+template <class F>
+void guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& ex) {
+        controls::reportEventException(ex);
+    }
+}
+
+// A box cannot take more than its field holds, so a post never fails on length.
+void limitTo(QLineEdit* box, const db::Cursor& cursor, const std::string& field) {
+    if (cursor.fieldIndex(field) >= 0 && cursor.field(field).maxLength > 0)
+        box->setMaxLength(cursor.field(field).maxLength);
+}
+
+int fieldLength(const db::Cursor& cursor, const std::string& field) {
+    return cursor.fieldIndex(field) >= 0 ? cursor.field(field).maxLength : 0;
+}
+
+void finishLayout(TFormTemplateDialog& dialog, QLayout* body) {
+    auto* outer = new QVBoxLayout(dialog.clientArea());
+    outer->setContentsMargins(10, 10, 10, 4);
+    outer->addLayout(body, 1);
+    outer->addSpacing(kOkRowHeight);
+    dialog.BtnCancel->raise();
+    dialog.BtnOk->raise();
+}
+
+} // namespace
+
+void finishSearchEdit(db::Cursor& searches, db::Cursor& rules, ui::ModalResult result) {
+    if (result == ui::ModalResult::Ok) {
+        searches.post();
+        return;
+    }
+    if (searches.state() == db::Cursor::State::Insert) {
+        // While the row is still being inserted the rules cursor shows exactly the rules
+        // under its number, none of which belongs to a stored search.
+        while (!rules.isEmpty()) rules.remove();
+    }
+    searches.cancel();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyword dialog
+
+TSimpleSearchDialog::TSimpleSearchDialog(DialogContext& context, QWidget* owner, SearchStore store,
+                                         const QString& okHint)
+    : TFormTemplateDialog(context.images, owner), context_(context), store_(std::move(store)) {
+    setTitle("Simple Search");
+    resize(330, 150);
+
+    const TFormImageContainer& img = context.images;
+    BtnOk->setImage(&img.ImgSearchUp);
+    BtnOk->setImageDown(&img.ImgSearchDown);
+    BtnOk->setImageOver(&img.ImgSearchOver);
+    BtnOk->setToolTip(okHint);
+    // Only the close button and Escape cancel.
+    BtnCancel->hide();
+
+    QWidget* area = clientArea();
+    whiteText(area);
+    Label1 = new QLabel("Keyword to Search for:", area);
+    Label1->setObjectName("Label1");
+    EditSearchSimple = new QLineEdit(area);
+    EditSearchSimple->setObjectName("EditSearchSimple");
+    limitTo(EditSearchSimple, store_.history, "Keyword");
+    Label1->setBuddy(EditSearchSimple);
+
+    auto* body = new QVBoxLayout;
+    body->setSpacing(4);
+    body->addWidget(Label1);
+    body->addWidget(EditSearchSimple);
+    body->addStretch(1);
+    finishLayout(*this, body);
+
+    // Escape in the box reaches the base, which cancels.
+    connect(EditSearchSimple, &QLineEdit::returnPressed, this, [this] { guarded([this] { BtnOkClick(); }); });
+}
+
+void TSimpleSearchDialog::BtnOkClick() {
+    const QString keyword = EditSearchSimple->text();
+    if (keyword.isEmpty()) return;
+    store_.addKeyword(keyword.toStdString());
+    CloseOk();
+}
+
+void TSimpleSearchDialog::showEvent(QShowEvent* e) {
+    EditSearchSimple->clear();
+    EditSearchSimple->setFocus();
+    TFormTemplateDialog::showEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saved-search list
+
+TSearchListDialog::TSearchListDialog(DialogContext& context, QWidget* owner, SearchStore store, const Texts& texts)
+    : TFormTemplateDialog(context.images, owner),
+      context_(context),
+      store_(std::move(store)),
+      appendNew_(texts.appendNew) {
+    setTitle("Advanced Search List");
+    resize(380, 340);
+
+    const TFormImageContainer& img = context.images;
+    QWidget* area = clientArea();
+    dbGridAdvancedSearch = new ui::DBGrid(store_.searches, {{"S_NAME", texts.columnTitle}}, area);
+    dbGridAdvancedSearch->setObjectName("dbGridAdvancedSearch");
+    BtnCreate = skinnedButton(area, img.ImgCreateUp, img.ImgCreateDown, img.ImgCreateOver,
+                              "Create New Advanced Search", "BtnCreate");
+    BtnDelete = skinnedButton(area, img.ImgDeleteUp, img.ImgDeleteDown, img.ImgDeleteOver,
+                              "Delete Select Advanced Search", "BtnDelete");
+    BtnEdit = skinnedButton(area, img.ImgEditUp, img.ImgEditDown, img.ImgEditOver,
+                            "Edit Selected Advanced Search", "BtnEdit");
+    BtnCreate->OnClick = [this] { BtnCreateClick(); };
+    BtnDelete->OnClick = [this] { BtnDeleteClick(); };
+    BtnEdit->OnClick = [this] { BtnEditClick(); };
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(BtnCreate);
+    buttons->addWidget(BtnDelete);
+    buttons->addWidget(BtnEdit);
+    buttons->addStretch(1);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(8);
+    body->addWidget(dbGridAdvancedSearch, 1);
+    body->addLayout(buttons);
+    finishLayout(*this, body);
+
+    // A double click picks the search, as OK does.
+    connect(dbGridAdvancedSearch, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex&) { guarded([this] { BtnOkClick(); }); });
+    if (texts.escapeInGridCancels) {
+        new EventHook(dbGridAdvancedSearch, [this](QEvent* e) {
+            if (!isKey(e, {Qt::Key_Escape})) return false;
+            CloseCancel();
+            return true;
+        });
+    }
+}
+
+void TSearchListDialog::BtnCreateClick() {
+    db::Cursor& searches = store_.searches;
+    if (appendNew_) searches.append();
+    else searches.insert();
+    try {
+        searches.setValue("SID", store_.newSearchID());
+    } catch (...) {
+        searches.cancel();
+        throw;
+    }
+    editStartedRow();
+}
+
+void TSearchListDialog::BtnEditClick() {
+    // On an empty cursor the data layer cannot edit; there is nothing to edit either.
+    if (store_.searches.isEmpty()) return;
+    store_.searches.edit();
+    editStartedRow();
+}
+
+void TSearchListDialog::BtnDeleteClick() {
+    if (store_.searches.isEmpty()) return;
+    store_.deleteSearch();
+    CloseOk();
+}
+
+void TSearchListDialog::editStartedRow() {
+    ui::ModalResult result = ui::ModalResult::Cancel;
+    try {
+        result = context_.services.showModal(ruleDialog());
+    } catch (...) {
+        // A row left in insert or edit would be posted by the next move of the list.
+        finishSearchEdit(store_.searches, store_.rules, ui::ModalResult::Cancel);
+        throw;
+    }
+    finishSearchEdit(store_.searches, store_.rules, result);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rule dialog
+
+TSearchRulesDialog::TSearchRulesDialog(DialogContext& context, QWidget* owner, SearchStore store)
+    : TFormTemplateDialog(context.images, owner), context_(context), store_(std::move(store)) {
+    resize(640, 520);
+
+    const TFormImageContainer& img = context.images;
+    QWidget* area = clientArea();
+    whiteText(area);
+
+    lblSearchName = new QLabel("Search Name:", area);
+    lblSearchName->setObjectName("lblSearchName");
+    dbedtRuleGroupName = new ui::DBEdit(store_.searches, "S_NAME", area);
+    dbedtRuleGroupName->setObjectName("dbedtRuleGroupName");
+    limitTo(dbedtRuleGroupName, store_.searches, "S_NAME");
+    lblSearchName->setBuddy(dbedtRuleGroupName);
+
+    RadioGroupRules = new QGroupBox(" Condition Selection:", area);
+    RadioGroupRules->setObjectName("RadioGroupRules");
+    new QVBoxLayout(RadioGroupRules);
+    items_ = new QButtonGroup(this);
+    NotebookRule = new QStackedWidget(area);
+    NotebookRule->setObjectName("NotebookRule");
+    connect(items_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked) NotebookRule->setCurrentIndex(id);
+    });
+
+    btnAddCondition = skinnedButton(area, img.ImgAddUp, img.ImgAddDown, img.ImgAddOver, "Add Condition",
+                                    "btnAddCondition");
+    btnRemove = skinnedButton(area, img.ImgRemoveUp, img.ImgRemoveDown, img.ImgRemoveOver, "Remove Contion",
+                              "btnRemove");
+    btnAddCondition->OnClick = [this] { btnAddConditionClick(); };
+    btnRemove->OnClick = [this] { btnRemoveClick(); };
+
+    DBGridRules = new ui::DBGrid(store_.rules, {{"Field", "Conditions:"}, {"Condition", " "}, {"RValue", " "}}, area);
+    DBGridRules->setObjectName("DBGridRules");
+    DBGridRules->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    DBGridRules->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    DBGridRules->horizontalHeader()->setStretchLastSection(true);
+
+    auto* name = new QHBoxLayout;
+    name->addWidget(lblSearchName);
+    name->addWidget(dbedtRuleGroupName, 1);
+    auto* choice = new QHBoxLayout;
+    choice->setSpacing(10);
+    choice->addWidget(RadioGroupRules);
+    choice->addWidget(NotebookRule, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(btnAddCondition);
+    buttons->addWidget(btnRemove);
+    buttons->addStretch(1);
+    auto* rules = new QHBoxLayout;
+    rules->setSpacing(8);
+    rules->addWidget(DBGridRules, 1);
+    rules->addLayout(buttons);
+    auto* body = new QVBoxLayout;
+    body->setSpacing(8);
+    body->addLayout(name);
+    body->addLayout(choice);
+    body->addLayout(rules, 1);
+    finishLayout(*this, body);
+}
+
+int TSearchRulesDialog::ItemIndex() const { return items_->checkedId(); }
+
+void TSearchRulesDialog::setItemIndex(int index) {
+    if (QAbstractButton* b = items_->button(index)) b->setChecked(true);
+}
+
+void TSearchRulesDialog::addPage(const QString& item, QWidget* page, std::function<void()> add) {
+    const int id = static_cast<int>(adders_.size());
+    auto* radio = new QRadioButton(item, RadioGroupRules);
+    radio->setObjectName(QStringLiteral("RadioGroupRules%1").arg(id));
+    RadioGroupRules->layout()->addWidget(radio);
+    items_->addButton(radio, id);
+    NotebookRule->addWidget(page);
+    adders_.push_back(std::move(add));
+    if (id == 0) radio->setChecked(true);
+}
+
+QWidget* TSearchRulesDialog::captionPage(const QString& caption, QWidget* control) {
+    auto* page = new QWidget;
+    auto* label = new QLabel(caption, page);
+    label->setBuddy(control);
+    control->setParent(page);
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 8, 0, 0);
+    l->addWidget(label);
+    l->addWidget(control);
+    l->addStretch(1);
+    return page;
+}
+
+QLineEdit* TSearchRulesDialog::entryBox(int maxLength) {
+    auto* box = new QLineEdit;
+    if (maxLength > 0) box->setMaxLength(maxLength);
+    addOnEnter(box);
+    return box;
+}
+
+void TSearchRulesDialog::addOnEnter(QLineEdit* box) {
+    connect(box, &QLineEdit::returnPressed, this, [this] { guarded([this] { btnAddConditionClick(); }); });
+}
+
+QWidget* TSearchRulesDialog::nutrientPage(db::Cursor& nutrients) {
+    nutrients_ = &nutrients;
+    auto* page = new QWidget;
+    DBGridNutrients = new ui::DBGrid(nutrients, {{"NutrDesc", {}}, {"Units", {}}}, page);
+    DBGridNutrients->setObjectName("DBGridNutrients");
+    DBGridNutrients->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    DBGridNutrients->horizontalHeader()->setStretchLastSection(false);
+    DBGridNutrients->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+
+    auto* conditionLabel = new QLabel("Condition:", page);
+    ComboBoxCondition = new QComboBox(page);
+    ComboBoxCondition->setObjectName("ComboBoxCondition");
+    ComboBoxCondition->setEditable(true);
+    ComboBoxCondition->setInsertPolicy(QComboBox::NoInsert); // a typed condition is not offered again
+    ComboBoxCondition->addItems({"=", "<", ">", "<=", ">="});
+    ComboBoxCondition->setCurrentIndex(-1);
+    if (int n = fieldLength(store_.rules, "Condition"); n > 0) ComboBoxCondition->lineEdit()->setMaxLength(n);
+    addOnEnter(ComboBoxCondition->lineEdit());
+    conditionLabel->setBuddy(ComboBoxCondition);
+
+    auto* valueLabel = new QLabel("Value:", page);
+    edtValue = entryBox(fieldLength(store_.rules, "RValue"));
+    edtValue->setParent(page);
+    edtValue->setObjectName("edtValue");
+    valueLabel->setBuddy(edtValue);
+
+    auto* note = new QLabel("NOTE: the rule applies per 100g of Food quantitiy.", page);
+    note->setWordWrap(true);
+
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(conditionLabel);
+    entry->addWidget(ComboBoxCondition);
+    entry->addSpacing(8);
+    entry->addWidget(valueLabel);
+    entry->addWidget(edtValue, 1);
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(DBGridNutrients, 1);
+    l->addLayout(entry);
+    l->addWidget(note);
+    return page;
+}
+
+void TSearchRulesDialog::addNutrientRule() {
+    if (!check(!ComboBoxCondition->currentText().isEmpty(), "Please Select a Condition.", ComboBoxCondition)) return;
+    if (!check(!edtValue->text().isEmpty(), "Please Enter a Value.", edtValue)) return;
+    db::Cursor& n = *nutrients_;
+    // Without a nutrient row there is nothing the rule could name.
+    if (n.isEmpty()) {
+        DBGridNutrients->setFocus();
+        return;
+    }
+    addRule(n.value("NutrDesc").asText(), ComboBoxCondition->currentText().toStdString(),
+            edtValue->text().toStdString(), std::to_string(n.value("Nutr_No").asInt()));
+    edtValue->clear();
+}
+
+bool TSearchRulesDialog::check(bool ok, const QString& message, QWidget* focus) {
+    if (ok) return true;
+    context_.services.message(QApplication::applicationDisplayName(), message, ui::Button::Ok, ui::Icon::Warning);
+    focus->setFocus();
+    return false;
+}
+
+void TSearchRulesDialog::addRule(const std::string& field, const std::string& condition, const std::string& value,
+                                 const std::string& extraInfo) {
+    db::Cursor& searches = store_.searches;
+    db::Cursor& rules = store_.rules;
+    if (searches.isEmpty()) return;
+    const db::Value sid = searches.value("SID");
+    if (sid.isNull()) return;
+    rules.append();
+    try {
+        rules.setValue("SID", sid);
+        rules.setValue("Field", field);
+        rules.setValue("Condition", condition);
+        rules.setValue("RValue", value);
+        if (!extraInfo.empty()) rules.setValue("ExtraInfo", extraInfo);
+        rules.post();
+    } catch (...) {
+        // A half-made rule would be posted by the next move of the rules cursor.
+        rules.cancel();
+        throw;
+    }
+}
+
+void TSearchRulesDialog::btnAddConditionClick() {
+    const int page = ItemIndex();
+    if (page >= 0 && page < static_cast<int>(adders_.size())) adders_[static_cast<std::size_t>(page)]();
+}
+
+void TSearchRulesDialog::btnRemoveClick() {
+    if (store_.rules.isEmpty()) return;
+    store_.rules.remove();
+}
+
+void TSearchRulesDialog::BtnOkClick() {
+    // A name of blanks only would show as an empty entry in the lists and the trees.
+    if (!check(!dbedtRuleGroupName->text().trimmed().isEmpty(), "Please Enter the Rule Group Name",
+               dbedtRuleGroupName))
+        return;
+    if (!check(!store_.rules.isEmpty(), "Please Add at list one  Condition", DBGridRules)) return;
+    CloseOk();
+}
+
+} // namespace cookvale
