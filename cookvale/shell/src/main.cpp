@@ -1,17 +1,36 @@
 // SPDX-License-Identifier: MIT
-// cookvale: creates the data modules and the main window, in that order, and runs them.
-#include "mainwindow.h"
-#include "messageprompt.h"
+// cookvale: creates the data modules, the skin, the main window and the dialogs, in that
+// order, and runs them.
+#include "Main.h"
+#include "startupclock.h"
+
+#include "controls/eventguard.h"
+#include "dialogs/DialogSet.h"
+#include "dialogs/Imagecontainer.h"
+#include "dialogs/MessagePrompt.h"
+#include "store/Databasefoods.h"
+#include "store/Databaserecipes.h"
 
 #include "db/session.h"
+#include "ui/qtuiservices.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QEvent>
+#include <QTimer>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <exception>
-#include <memory>
+#include <functional>
 
 namespace {
+
+// The UI services every window uses; one for the program's lifetime.
+ui::QtUiServices& services() {
+    static ui::QtUiServices instance;
+    return instance;
+}
 
 // An error escaping an event handler is shown and the program goes on.
 class Application : public QApplication {
@@ -21,31 +40,86 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            QMessageBox::critical(activeWindow(), applicationDisplayName(), QString::fromUtf8(e.what()));
+            services().message(applicationDisplayName(), QString::fromUtf8(e.what()), ui::Button::Ok,
+                               ui::Icon::Error);
         }
         return false;
     }
 };
 
+// --measure-startup: once the main window has painted for the first time (so it is shown, with
+// both lists already filled by its construction), print the time since process start and quit.
+class StartupMeter : public QObject {
+public:
+    StartupMeter(std::chrono::steady_clock::time_point mainStart, std::function<bool()> listsFilled)
+        : mainStart_(mainStart), listsFilled_(std::move(listsFilled)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            // After this paint has finished, not in the middle of it.
+            QTimer::singleShot(0, this, [this] { report(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void report() {
+        if (!listsFilled_()) {
+            std::fprintf(stderr, "startup: the main window was shown without its lists\n");
+            QCoreApplication::exit(1);
+            return;
+        }
+        std::printf("startup: %.0f ms\n", cookvale::millisecondsSinceProcessStart(mainStart_));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }
+
+    std::chrono::steady_clock::time_point mainStart_;
+    std::function<bool()> listsFilled_;
+    bool done_ = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto mainStart = std::chrono::steady_clock::now();
+    bool measureStartup = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--measure-startup") == 0) measureStartup = true;
+
     Application app(argc, argv);
     QApplication::setApplicationName("Cookvale");
     QApplication::setApplicationDisplayName("Cookvale");
-    cookvale::MessagePrompt prompt;
+    cookvale::MessagePrompt prompt(services());
+    controls::setEventExceptionHandler([](const std::exception& e) {
+        services().message(QApplication::applicationDisplayName(), QString::fromUtf8(e.what()), ui::Button::Ok,
+                           ui::Icon::Error);
+    });
     try {
         db::Session session;
         session.loadAliasFile(db::Session::userAliasFile());
         std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
         cookvale::TDataModuleFoods foods(session, programFolder, prompt);
         cookvale::TDataModuleRecipes recipes(foods);
-        cookvale::TFormMain main(foods, recipes);
+        // The skin comes before the main window, whose buttons take their faces and sizes
+        // from it as they are made.
+        cookvale::TFormImageContainer images;
+        cookvale::TFormMain main(foods, recipes, services(), images, QString::fromStdString(programFolder));
+        // Every dialog centres on the main window; they go before it at the end.
+        cookvale::DialogSet dialogs(foods, recipes, services(), images, &main);
+        main.setDialogs(dialogs);
+        StartupMeter meter(mainStart, [&] {
+            return foods.qryFoodDescDisplay.isOpen() && foods.qryFoodDescDisplay.recordCount() > 0 &&
+                   recipes.qryRecipeDescDisplay.isOpen();
+        });
+        if (measureStartup) main.installEventFilter(&meter);
         main.show();
         return app.exec();
     } catch (const std::exception& e) {
         // At start-up an error ends the program, after it has been shown.
-        QMessageBox::critical(nullptr, "Cookvale", QString::fromUtf8(e.what()));
+        if (measureStartup) std::fprintf(stderr, "cookvale: %s\n", e.what());
+        else services().message("Cookvale", QString::fromUtf8(e.what()), ui::Button::Ok, ui::Icon::Error);
         return 1;
     }
 }

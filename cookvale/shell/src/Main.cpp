@@ -1,0 +1,432 @@
+// SPDX-License-Identifier: MIT
+// The main window's frame, window events, measure box and food and recipe commands. The pages
+// are built in MainPages.cpp and the navigation trees run in MainNavigation.cpp.
+#include "Main.h"
+
+#include "widgets.h"
+
+#include "controls/AdvButton.h"
+#include "controls/GraphicButton.h"
+#include "dialogs/Imagecontainer.h"
+#include "store/Databasefoods.h"
+#include "store/Databaserecipes.h"
+#include "ui/dataaware.h"
+#include "ui/uiservices.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+
+#include <locale.h>
+
+namespace cookvale {
+
+double amountFromText(const QString& text) {
+    // strtod follows LC_NUMERIC, which the application takes from the user's environment;
+    // the Amount box always reads a point as the decimal separator.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const QByteArray utf8 = text.toUtf8();
+    const double v = strtod_l(utf8.constData(), nullptr, cLocale);
+    // "inf" and "nan" read as numbers too, but are no amount of anything.
+    return std::isfinite(v) ? v : 0.0;
+}
+
+TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::UiServices& services,
+                     const TFormImageContainer& images, QString programFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      foods_(foods),
+      recipes_(recipes),
+      services_(services),
+      images_(images),
+      programFolder_(std::move(programFolder)) {
+    setObjectName("FormMain");
+    setWindowTitle("Cookvale");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    auto* borderLeft = new SkinImage(frame::borderLeft(), this);
+    borderLeft->setFixedWidth(16);
+    auto* borderRight = new SkinImage(frame::borderRight(), this);
+    borderRight->setFixedWidth(16);
+    NoteBookPages = new QStackedWidget(this);
+    NoteBookPages->setObjectName("NoteBookPages");
+    NoteBookPages->setAutoFillBackground(true);
+    PageRecipes = buildRecipesPage();
+    PageFoods = buildFoodsPage();
+    PageInfoBase = buildInfoBasePage();
+    PageRecipes->setObjectName("Recipes");
+    PageFoods->setObjectName("Foods");
+    PageInfoBase->setObjectName("InfoBase");
+    NoteBookPages->addWidget(PageRecipes);
+    NoteBookPages->addWidget(PageFoods);
+    NoteBookPages->addWidget(PageInfoBase);
+    middle->addWidget(borderLeft);
+    middle->addWidget(NoteBookPages, 1);
+    middle->addWidget(borderRight);
+    layout->addLayout(middle, 1);
+    layout->addWidget(buildBottom());
+
+    resize(720, 520);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        move(desk.center() - rect().center());
+    }
+
+    foodListSub_ = foods_.onFoodListChanged([this] { RebuildMeasureBox(); });
+    // The food list reports its moves before its measures have followed; the measures'
+    // own change rebuilds the box once more, from the new food's measures.
+    weightSub_ = foods_.tblWeightDisplay.subscribe([this](db::CursorEvent e) {
+        if (e == db::CursorEvent::DataChanged) RebuildMeasureBox();
+    });
+}
+
+TFormMain::~TFormMain() = default;
+
+DialogSet& TFormMain::dialogs() {
+    if (!dialogs_) throw std::logic_error("the main window's dialogs are not set");
+    return *dialogs_;
+}
+
+// ---- Frame ------------------------------------------------------------------------------
+
+QWidget* TFormMain::buildHeader() {
+    auto* header = new QWidget(this);
+    header->setObjectName("PanelHeader");
+    header->setFixedHeight(77);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    ImgHeaderLeft = new SkinImage(frame::headerLeft(), header);
+    ImgHeaderLeft->setFixedWidth(220);
+    ImgHeaderCenter = new SkinImage(frame::headerCenter(), header);
+    ImgHeaderRight = new SkinImage(frame::headerRight(), header);
+    ImgHeaderRight->setFixedWidth(40);
+    row->addWidget(ImgHeaderLeft);
+    row->addWidget(ImgHeaderCenter, 1);
+    row->addWidget(ImgHeaderRight);
+    for (QWidget* image : {static_cast<QWidget*>(ImgHeaderLeft), static_cast<QWidget*>(ImgHeaderCenter),
+                           static_cast<QWidget*>(ImgHeaderRight)}) {
+        onEvent(image, [this](QEvent* e) {
+            switch (e->type()) {
+            case QEvent::MouseButtonPress: {
+                const auto* m = static_cast<QMouseEvent*>(e);
+                ImgHeaderCenterMouseDown(m->position().x(), m->position().y());
+                return true;
+            }
+            case QEvent::MouseMove: {
+                const auto* m = static_cast<QMouseEvent*>(e);
+                ImgHeaderCenterMouseMove(m->position().x(), m->position().y());
+                return true;
+            }
+            case QEvent::MouseButtonRelease:
+                ImgHeaderCenterMouseUp();
+                return true;
+            case QEvent::MouseButtonDblClick:
+                ImgHeaderCenterDblClick();
+                return true;
+            default:
+                return false;
+            }
+        });
+    }
+
+    QFont tabFont = font();
+    tabFont.setPixelSize(15);
+    tabFont.setBold(true);
+    auto tab = [&](TAdvButton*& button, const char* name, const QString& caption, void (TFormMain::*click)()) {
+        button = new TAdvButton(header);
+        button->setObjectName(name);
+        button->setCaption(caption);
+        button->setGroupIndex(1);
+        button->setImage(&images_.btnTabUp);
+        button->setImageDown(&images_.btnTabDown);
+        button->setFont(tabFont);
+        button->setFontColor(Qt::white);
+        button->setFontOver(tabFont, QColor(192, 192, 192));
+        button->OnClick = [this, click] { (this->*click)(); };
+    };
+    tab(BtnRecipes, "BtnRecipes", "Recipes", &TFormMain::BtnRecipesClick);
+    tab(BtnFoods, "BtnFoods", "Foods", &TFormMain::BtnFoodsClick);
+    tab(BtnInfoBase, "BtnInfoBase", "Info Base", &TFormMain::BtnInfoBaseClick);
+
+    auto caption = [&](TGraphicButton*& button, const char* name, const QPixmap& up, const QPixmap& down,
+                       const QPixmap& over, const QString& hint, void (TFormMain::*click)()) {
+        button = new TGraphicButton(header);
+        button->setObjectName(name);
+        button->setImage(&up);
+        button->setImageDown(&down);
+        button->setImageOver(&over);
+        button->setToolTip(hint);
+        button->OnClick = [this, click] { (this->*click)(); };
+    };
+    caption(ButtonMinimized, "ButtonMinimized", images_.ImgMinNormal, images_.ImgMinDown, images_.ImgMinOver,
+            "Minimize", &TFormMain::ButtonMinimizedClick);
+    caption(ButtonMaximized, "ButtonMaximized", images_.ImgMaxNormal, images_.ImgMaxDown, images_.ImgMaxOver,
+            "Maximize", &TFormMain::ButtonMaximizedClick);
+    caption(ButtonExit, "ButtonExit", images_.ImgExitNormal, images_.ImgExitDown, images_.ImgExitOver, "Close",
+            &TFormMain::ButtonExitClick);
+
+    onEvent(header, [this, header](QEvent* e) {
+        if (e->type() == QEvent::Resize) placeHeaderButtons(*header);
+        return false;
+    });
+    return header;
+}
+
+void TFormMain::placeHeaderButtons(QWidget& header) {
+    // The tabs stand on the header's bottom edge at the right; the caption buttons sit in the
+    // top right corner.
+    int x = header.width() - 16;
+    for (TAdvButton* tab : {BtnInfoBase, BtnFoods, BtnRecipes}) {
+        x -= tab->width();
+        tab->move(x, header.height() - tab->height());
+        x -= 2;
+        tab->raise();
+    }
+    x = header.width() - 6;
+    for (TGraphicButton* b : {ButtonExit, ButtonMaximized, ButtonMinimized}) {
+        x -= b->width();
+        b->move(x, 5);
+        x -= 2;
+        b->raise();
+    }
+}
+
+QLabel* TFormMain::link(const QString& text) {
+    auto* label = new QLabel(text);
+    QFont f = label->font();
+    f.setUnderline(true);
+    f.setBold(true);
+    label->setFont(f);
+    label->setCursor(Qt::PointingHandCursor);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(p);
+    onEvent(label, [this, label](QEvent* e) {
+        if (e->type() == QEvent::Enter) btnPreferenceMouseEnter(*label);
+        else if (e->type() == QEvent::Leave) btnPreferenceMouseLeave(*label);
+        return false;
+    });
+    return label;
+}
+
+namespace {
+
+// Runs fn on a left click (press and release) of the widget.
+void onClick(QWidget* w, std::function<void()> fn) {
+    onEvent(w, [fn = std::move(fn)](QEvent* e) {
+        if (e->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            fn();
+            return true;
+        }
+        return false;
+    });
+}
+
+} // namespace
+
+QWidget* TFormMain::buildBottom() {
+    auto* bottom = new SkinImage(frame::bottom(), this);
+    bottom->setObjectName("PanelBottom");
+    bottom->setFixedHeight(40);
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(22, 0, 22, 0);
+    row->setSpacing(18);
+    btnPreference = link("Preference");
+    btnHelp = link("Help");
+    btnmailinglist = link("Mailing List");
+    btnForum = link("Forum");
+    btnHomePage = link("Home Page");
+    btnPreference->setObjectName("btnPreference");
+    btnHelp->setObjectName("btnHelp");
+    btnmailinglist->setObjectName("btnmailinglist");
+    btnForum->setObjectName("btnForum");
+    btnHomePage->setObjectName("btnHomePage");
+    onClick(btnHelp, [this] { btnHelpClick(); });
+    onClick(btnmailinglist, [this] { btnmailinglistClick(); });
+    onClick(btnForum, [this] { btnForumClick(); });
+    onClick(btnHomePage, [this] { btnHomePageClick(); });
+    row->addWidget(btnPreference);
+    row->addWidget(btnHelp);
+    row->addStretch(1);
+    row->addWidget(btnmailinglist);
+    row->addWidget(btnForum);
+    row->addWidget(btnHomePage);
+    return bottom;
+}
+
+// ---- Window events ------------------------------------------------------------------------
+
+void TFormMain::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Once, when the program shows the window; restoring it from the task bar is no new show.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TFormMain::FormShow() {
+    BtnRecipes->setDown(true);
+    BtnRecipesClick();
+    buildFoodTree();
+    selectFoodNode(ViewAllFoodsNode);
+    buildRecipeTree();
+    selectRecipeNode(ViewAllRecipesNode);
+    for (QLabel* l : {btnmailinglist, btnForum, btnHomePage, btnPreference, btnHelp}) setTextColour(*l, LinkColor);
+    PageControlRecipe->setCurrentIndex(0);
+}
+
+void TFormMain::BtnRecipesClick() { NoteBookPages->setCurrentWidget(PageRecipes); }
+void TFormMain::BtnFoodsClick() { NoteBookPages->setCurrentWidget(PageFoods); }
+void TFormMain::BtnInfoBaseClick() { NoteBookPages->setCurrentWidget(PageInfoBase); }
+
+void TFormMain::ImgHeaderCenterMouseDown(double x, double y) {
+    DragX = x;
+    DragY = y;
+    Dragging = true;
+    // A Wayland compositor places windows itself: it moves the window while the button is held.
+    if (!isMaximized() && QGuiApplication::platformName().startsWith("wayland") && windowHandle()) {
+        Dragging = false;
+        windowHandle()->startSystemMove();
+    }
+}
+
+void TFormMain::ImgHeaderCenterMouseMove(double x, double y) {
+    if (!Dragging || isMaximized()) return;
+    move(pos().x() + static_cast<int>(x - DragX), pos().y() + static_cast<int>(y - DragY));
+}
+
+void TFormMain::ImgHeaderCenterMouseUp() { Dragging = false; }
+
+void TFormMain::ImgHeaderCenterDblClick() {
+    Dragging = false;
+    ButtonMaximizedClick();
+}
+
+void TFormMain::ButtonMaximizedClick() {
+    if (isMaximized()) showNormal();
+    else showMaximized();
+}
+
+void TFormMain::ButtonMinimizedClick() { showMinimized(); }
+
+void TFormMain::ButtonExitClick() { close(); }
+
+// ---- Links ---------------------------------------------------------------------------------
+
+void TFormMain::btnPreferenceMouseEnter(QLabel& link) { setTextColour(link, LinkHoverColor); }
+void TFormMain::btnPreferenceMouseLeave(QLabel& link) { setTextColour(link, LinkColor); }
+
+void TFormMain::openInProgramFolder(const QString& relative) {
+    services_.open(QDir(programFolder_).filePath(relative));
+}
+
+void TFormMain::btnmailinglistClick() { openInProgramFolder("Cookvale's Mailing List.url"); }
+void TFormMain::btnForumClick() { openInProgramFolder("Cookvale's Forum.url"); }
+void TFormMain::btnHomePageClick() { openInProgramFolder("Cookvale's Home Page.url"); }
+void TFormMain::btnHelpClick() { openInProgramFolder("help/help.htm"); }
+
+void TFormMain::lblEnterMouseEnter() { setTextColour(*lblEnter, QColor(0, 0, 255)); }
+void TFormMain::lblEnterMouseLeave() { setTextColour(*lblEnter, QColor(255, 0, 0)); }
+void TFormMain::lblEnterClick() { services_.open(kInformationAddress); }
+
+namespace {
+
+QString webLink(db::Cursor& recipes) {
+    if (!recipes.isOpen() || recipes.isEmpty()) return {};
+    return QString::fromStdString(recipes.value("Web Page Link").asText());
+}
+
+} // namespace
+
+void TFormMain::dbTextWebNameMouseMove() {
+    const QString link = webLink(recipes_.qryRecipeDescDisplay);
+    dbTextWebName->setToolTip(link.isEmpty() ? "No web link has been provided" : link);
+}
+
+void TFormMain::dbTextWebNameClick() {
+    const QString link = webLink(recipes_.qryRecipeDescDisplay);
+    if (!link.isEmpty()) services_.open(link);
+}
+
+// ---- Measure box ----------------------------------------------------------------------------
+
+void TFormMain::RebuildMeasureBox() {
+    {
+        const QSignalBlocker amount(EditAmount);
+        const QSignalBlocker box(ComboBoxMeasures);
+        EditAmount->clear();
+        EditAmount->setText("1");
+        ComboBoxMeasures->clear();
+        for (const auto& m : foods_.GetFoodMeasures()) ComboBoxMeasures->addItem(QString::fromStdString(m.Description));
+        if (ComboBoxMeasures->count() > 0) ComboBoxMeasures->setCurrentIndex(0);
+    }
+    // A food without measures has no per-measure values; the last food's would mislead.
+    const bool measures = ComboBoxMeasures->count() > 0;
+    DBGridFoodNutrient->setColumnHidden(2, !measures);
+    DBTextAmountInGram->setHidden(!measures);
+    if (measures) ComboBoxMeasuresChange();
+}
+
+void TFormMain::ComboBoxMeasuresChange() {
+    const int index = ComboBoxMeasures->currentIndex();
+    if (index < 0) return;
+    foods_.SelectMeasure(index, amountFromText(EditAmount->text()));
+    foods_.tblNutrDataDisplay.refresh();
+}
+
+// ---- Food and recipe commands ------------------------------------------------------------------
+
+void TFormMain::BtnEditFoodClick() {
+    if (!foods_.qryFoodDescDisplay.isOpen() || foods_.qryFoodDescDisplay.isEmpty() ||
+        !foods_.tblFoodDesc.locate("NDB_No", foods_.qryFoodDescDisplay.value("NDB_No"))) {
+        services_.message(QGuiApplication::applicationDisplayName(),
+                          "Internal Error: \"Food Edit\" can't locate the physical record", ui::Button::Ok,
+                          ui::Icon::Error);
+        return;
+    }
+    // The food wizard takes over from here once it exists.
+}
+
+void TFormMain::BtnDeleteFoodClick() { foods_.DeleteFood(); }
+
+void TFormMain::BtnEditRecipesClick() {
+    if (!recipes_.qryRecipeDescDisplay.isOpen() || recipes_.qryRecipeDescDisplay.isEmpty()) {
+        services_.message(QGuiApplication::applicationDisplayName(), "No Selected Recipe to Edit", ui::Button::Ok,
+                          ui::Icon::Information);
+        return;
+    }
+    if (!recipes_.tblRecipeDesc.locate("R_ID", recipes_.qryRecipeDescDisplay.value("R_ID"))) {
+        services_.message(QGuiApplication::applicationDisplayName(),
+                          "Internal Error: \"Recipe Edit\" can't locate the physical record", ui::Button::Ok,
+                          ui::Icon::Error);
+        return;
+    }
+    // The recipe wizard takes over from here once it exists.
+}
+
+void TFormMain::ButtonDeleteRecipeClick() { recipes_.DeleteRecipe(); }
+
+} // namespace cookvale

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: MIT
+// The main window: three pages (recipes, foods, info base) in a skinned frameless frame, the
+// two navigation trees, the measure box of the food page, and the food and recipe commands.
+// The window owns no data; it shows the data modules' cursors and calls their operations.
+#pragma once
+
+#include "db/cursor.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QGridLayout;
+class TAdvButton;
+class TGraphicButton;
+
+namespace ui {
+class UiServices;
+class DBGrid;
+class DBMemo;
+class DBText;
+} // namespace ui
+
+namespace cookvale {
+
+class TDataModuleFoods;
+class TDataModuleRecipes;
+class TFormImageContainer;
+class DialogSet;
+class SkinImage;
+
+// The Amount box's number: leading blanks skipped, a point as the decimal separator, reading
+// stops at the first character that does not fit; no leading number (or no finite one) is 0.
+double amountFromText(const QString& text);
+
+class TFormMain : public QWidget {
+public:
+    // The skin must exist first: the buttons take their faces and sizes from it here.
+    // programFolder holds help/help.htm and the internet shortcut files.
+    TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::UiServices& services,
+              const TFormImageContainer& images, QString programFolder, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The dialogs are created after the window (they centre on it); the tree commands need them.
+    void setDialogs(DialogSet& dialogs) { dialogs_ = &dialogs; }
+
+    // Events, named as the window has always named them.
+    void FormShow();
+    void BtnRecipesClick();
+    void BtnFoodsClick();
+    void BtnInfoBaseClick();
+    // Positions in the pressed header image's coordinates.
+    void ImgHeaderCenterMouseDown(double x, double y);
+    void ImgHeaderCenterMouseMove(double x, double y);
+    void ImgHeaderCenterMouseUp();
+    void ImgHeaderCenterDblClick();
+    void ButtonMaximizedClick();
+    void ButtonMinimizedClick();
+    void ButtonExitClick();
+
+    void TreeViewFoodsChange(QTreeWidgetItem* node);
+    void TreeViewRecipesChange(QTreeWidgetItem* node);
+
+    void ComboBoxMeasuresChange();
+    void RebuildMeasureBox();
+
+    void BtnEditFoodClick();
+    void BtnDeleteFoodClick();
+    void BtnEditRecipesClick();
+    void ButtonDeleteRecipeClick();
+
+    void btnPreferenceMouseEnter(QLabel& link);
+    void btnPreferenceMouseLeave(QLabel& link);
+    void btnmailinglistClick();
+    void btnForumClick();
+    void btnHomePageClick();
+    void btnHelpClick();
+    void lblEnterMouseEnter();
+    void lblEnterMouseLeave();
+    void lblEnterClick();
+    void dbTextWebNameMouseMove();
+    void dbTextWebNameClick();
+
+    // The recipe type names the "Types" tab shows, in order.
+    QStringList shownTypes() const;
+
+    // Selects a node so that its action runs, also when it is already selected.
+    void selectFoodNode(QTreeWidgetItem* node);
+    void selectRecipeNode(QTreeWidgetItem* node);
+    void buildFoodTree();
+    void buildRecipeTree();
+
+    // Tree state.
+    QTreeWidgetItem* FoodGroupsNode = nullptr;
+    QTreeWidgetItem* ViewAllFoodsNode = nullptr;
+    QTreeWidgetItem* FoodSimpleSearchNode = nullptr;
+    QTreeWidgetItem* FoodAdvancedSearchNode = nullptr;
+    QTreeWidgetItem* CuisinesNode = nullptr;
+    QTreeWidgetItem* RecipeTypesNode = nullptr;
+    QTreeWidgetItem* ViewAllRecipesNode = nullptr;
+    QTreeWidgetItem* RecipeSimpleSearchNode = nullptr;
+    QTreeWidgetItem* RecipeAdvancedSearchNode = nullptr;
+    QTreeWidgetItem* PreviousFoodNode = nullptr;
+    QTreeWidgetItem* PreviousRecipeNode = nullptr;
+
+    // Window state.
+    double DragX = 0;
+    double DragY = 0;
+    bool Dragging = false;
+    const QColor LinkColor{132, 209, 251};
+    const QColor LinkHoverColor{214, 240, 254};
+
+    // Frame.
+    SkinImage* ImgHeaderLeft = nullptr;
+    SkinImage* ImgHeaderCenter = nullptr;
+    SkinImage* ImgHeaderRight = nullptr;
+    TAdvButton* BtnRecipes = nullptr;
+    TAdvButton* BtnFoods = nullptr;
+    TAdvButton* BtnInfoBase = nullptr;
+    TGraphicButton* ButtonMinimized = nullptr;
+    TGraphicButton* ButtonMaximized = nullptr;
+    TGraphicButton* ButtonExit = nullptr;
+    QStackedWidget* NoteBookPages = nullptr;
+    QWidget* PageRecipes = nullptr;
+    QWidget* PageFoods = nullptr;
+    QWidget* PageInfoBase = nullptr;
+    QLabel* btnPreference = nullptr;
+    QLabel* btnHelp = nullptr;
+    QLabel* btnmailinglist = nullptr;
+    QLabel* btnForum = nullptr;
+    QLabel* btnHomePage = nullptr;
+
+    // Page "Recipes".
+    TGraphicButton* BtnNewRecipe = nullptr;
+    TGraphicButton* ButtonDeleteRecipe = nullptr;
+    TGraphicButton* BtnEditRecipes = nullptr;
+    TGraphicButton* BtnHtmlView = nullptr;
+    TGraphicButton* BtnExportRecipe = nullptr;
+    TGraphicButton* BtnImportRecipe = nullptr;
+    QLabel* LabelHeaderDescriptionRecipes = nullptr;
+    ui::DBGrid* DBGridRecipeList = nullptr;
+    ui::DBGrid* DBGridRecipeNutrientList = nullptr;
+    QTabWidget* PageControlRecipe = nullptr;
+    ui::DBGrid* DBGridIngredients = nullptr;
+    ui::DBMemo* DBMemoProcedures = nullptr;
+    QGridLayout* TypesGrid = nullptr;
+    ui::DBText* dbTextWebName = nullptr;
+    QTreeWidget* TreeViewRecipes = nullptr;
+
+    // Page "Foods".
+    TGraphicButton* BtnNewFood = nullptr;
+    TGraphicButton* BtnDeleteFood = nullptr;
+    TGraphicButton* BtnEditFood = nullptr;
+    QLabel* LabelHeaderDescriptionFood = nullptr;
+    ui::DBGrid* DBGridFoodDesc = nullptr;
+    QLineEdit* EditAmount = nullptr;
+    QComboBox* ComboBoxMeasures = nullptr;
+    ui::DBText* DBTextAmountInGram = nullptr;
+    ui::DBGrid* DBGridFoodNutrient = nullptr;
+    QTreeWidget* TreeViewFoods = nullptr;
+
+    // Page "InfoBase".
+    QLabel* lblEnter = nullptr;
+
+    // The on-line information page behind lblEnter.
+    static constexpr const char* kInformationAddress = "https://cookvale.example.org/infobase";
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildBottom();
+    QWidget* buildRecipesPage();
+    QWidget* buildFoodsPage();
+    QWidget* buildInfoBasePage();
+    QWidget* buildRecipeDetails();
+    QWidget* buildNavigationPanel(const QString& heading, QTreeWidget*& tree);
+    TGraphicButton* toolButton(const char* name, const QString& hint);
+    QLabel* link(const QString& text);
+    void placeHeaderButtons(QWidget& header);
+    void refreshTypes();
+    void openInProgramFolder(const QString& relative);
+    DialogSet& dialogs();
+
+    void foodNodeAction(QTreeWidgetItem* node);
+    void recipeNodeAction(QTreeWidgetItem* node);
+    void newFoodGroup();
+    void editFoodGroups();
+    void newFoodSimpleSearch();
+    void clearFoodSearchHistory();
+    void newFoodAdvancedSearch();
+    void editFoodAdvancedSearches();
+    void newRecipeCategory(bool types);
+    void editRecipeCategories(bool types);
+    void newRecipeSimpleSearch();
+    void clearRecipeSearchHistory();
+    void newRecipeAdvancedSearch();
+    void editRecipeAdvancedSearches();
+    void rebuildFoodGroups();
+    void rebuildFoodKeywords();
+    void rebuildFoodSearches();
+    void rebuildCuisines();
+    void rebuildTypes();
+    void rebuildRecipeKeywords();
+    void rebuildRecipeSearches();
+
+    TDataModuleFoods& foods_;
+    TDataModuleRecipes& recipes_;
+    ui::UiServices& services_;
+    const TFormImageContainer& images_;
+    QString programFolder_;
+    DialogSet* dialogs_ = nullptr;
+    bool shownOnce_ = false;
+    db::Cursor::Subscription foodListSub_;
+    db::Cursor::Subscription typesSub_;
+    db::Cursor::Subscription weightSub_;
+};
+
+} // namespace cookvale

@@ -1,0 +1,391 @@
+// SPDX-License-Identifier: MIT
+// The navigation trees of the main window: building them, what each node does when it is
+// selected, and the commands behind the "New ..." and "Edit ..." nodes.
+#include "Main.h"
+
+#include "Navigation.h"
+
+#include "dialogs/DialogFoodAdvancedSearch.h"
+#include "dialogs/DialogFoodAdvancedSearchList.h"
+#include "dialogs/DialogFoodGroupEdit.h"
+#include "dialogs/DialogFoodGroups.h"
+#include "dialogs/DialogFoodSimpleSearch.h"
+#include "dialogs/DialogRecipeAdvancedSearch.h"
+#include "dialogs/DialogRecipeAdvancedSearchList.h"
+#include "dialogs/DialogRecipeCuisineEdit.h"
+#include "dialogs/DialogRecipeCuisines.h"
+#include "dialogs/DialogRecipeSimpleSearch.h"
+#include "dialogs/DialogRecipeTypeEdit.h"
+#include "dialogs/DialogRecipeTypes.h"
+#include "dialogs/DialogSet.h"
+#include "store/Databasefoods.h"
+#include "store/Databaserecipes.h"
+#include "ui/uiservices.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace cookvale {
+
+namespace {
+
+QString text(const db::Cursor& c, const char* field) { return QString::fromStdString(c.value(field).asText()); }
+
+// Sets `previous` to the tree's selection when the selection change it belongs to ends, also
+// when its action fails.
+class RememberSelection {
+public:
+    RememberSelection(QTreeWidget& tree, QTreeWidgetItem*& previous) : tree_(tree), previous_(previous) {}
+    ~RememberSelection() { previous_ = tree_.currentItem(); }
+    RememberSelection(const RememberSelection&) = delete;
+    RememberSelection& operator=(const RememberSelection&) = delete;
+
+private:
+    QTreeWidget& tree_;
+    QTreeWidgetItem*& previous_;
+};
+
+void select(QTreeWidget& tree, QTreeWidgetItem* node, void (TFormMain::*change)(QTreeWidgetItem*), TFormMain& w) {
+    if (!node) return;
+    // Selecting the selected node again is no change for the tree, but its action runs again.
+    if (tree.currentItem() == node) (w.*change)(node);
+    else tree.setCurrentItem(node);
+}
+
+} // namespace
+
+void TFormMain::selectFoodNode(QTreeWidgetItem* node) {
+    select(*TreeViewFoods, node, &TFormMain::TreeViewFoodsChange, *this);
+}
+
+void TFormMain::selectRecipeNode(QTreeWidgetItem* node) {
+    select(*TreeViewRecipes, node, &TFormMain::TreeViewRecipesChange, *this);
+}
+
+// ---- Building ---------------------------------------------------------------------------------
+
+void TFormMain::buildFoodTree() {
+    {
+        const QSignalBlocker block(TreeViewFoods);
+        TreeViewFoods->clear();
+        PreviousFoodNode = nullptr;
+        FoodGroupsNode = nav::addRoot(*TreeViewFoods, nav::kFoodGroups, nav::foodGroupChildren(foods_.GetFoodGroupNames()));
+        ViewAllFoodsNode = nav::addRoot(*TreeViewFoods, nav::kViewAllFoods);
+        FoodSimpleSearchNode = nav::addRoot(*TreeViewFoods, nav::kSimpleSearch,
+                                            nav::simpleSearchChildren(foods_.GetSimpleSearchKeywords()));
+        FoodAdvancedSearchNode = nav::addRoot(*TreeViewFoods, nav::kAdvancedSearch,
+                                              nav::advancedSearchChildren(foods_.GetAdvancedSearchNames()));
+    }
+}
+
+void TFormMain::buildRecipeTree() {
+    {
+        const QSignalBlocker block(TreeViewRecipes);
+        TreeViewRecipes->clear();
+        PreviousRecipeNode = nullptr;
+        CuisinesNode = nav::addRoot(*TreeViewRecipes, nav::kCuisines, nav::cuisineChildren(recipes_.GetCuisineNames()));
+        RecipeTypesNode =
+            nav::addRoot(*TreeViewRecipes, nav::kRecipesTypes, nav::typeChildren(recipes_.GetRecipeTypeNames()));
+        ViewAllRecipesNode = nav::addRoot(*TreeViewRecipes, nav::kViewAllRecipes);
+        RecipeSimpleSearchNode = nav::addRoot(*TreeViewRecipes, nav::kSimpleSearch,
+                                              nav::simpleSearchChildren(recipes_.GetSimpleSearchKeywords()));
+        RecipeAdvancedSearchNode = nav::addRoot(*TreeViewRecipes, nav::kAdvancedSearch,
+                                                nav::advancedSearchChildren(recipes_.GetAdvancedSearchNames()));
+    }
+}
+
+void TFormMain::rebuildFoodGroups() {
+    nav::replaceChildren(*TreeViewFoods, *FoodGroupsNode, nav::foodGroupChildren(foods_.GetFoodGroupNames()),
+                         PreviousFoodNode);
+}
+void TFormMain::rebuildFoodKeywords() {
+    nav::replaceChildren(*TreeViewFoods, *FoodSimpleSearchNode,
+                         nav::simpleSearchChildren(foods_.GetSimpleSearchKeywords()), PreviousFoodNode);
+}
+void TFormMain::rebuildFoodSearches() {
+    nav::replaceChildren(*TreeViewFoods, *FoodAdvancedSearchNode,
+                         nav::advancedSearchChildren(foods_.GetAdvancedSearchNames()), PreviousFoodNode);
+}
+void TFormMain::rebuildCuisines() {
+    nav::replaceChildren(*TreeViewRecipes, *CuisinesNode, nav::cuisineChildren(recipes_.GetCuisineNames()),
+                         PreviousRecipeNode);
+}
+void TFormMain::rebuildTypes() {
+    nav::replaceChildren(*TreeViewRecipes, *RecipeTypesNode, nav::typeChildren(recipes_.GetRecipeTypeNames()),
+                         PreviousRecipeNode);
+}
+void TFormMain::rebuildRecipeKeywords() {
+    nav::replaceChildren(*TreeViewRecipes, *RecipeSimpleSearchNode,
+                         nav::simpleSearchChildren(recipes_.GetSimpleSearchKeywords()), PreviousRecipeNode);
+}
+void TFormMain::rebuildRecipeSearches() {
+    nav::replaceChildren(*TreeViewRecipes, *RecipeAdvancedSearchNode,
+                         nav::advancedSearchChildren(recipes_.GetAdvancedSearchNames()), PreviousRecipeNode);
+}
+
+// ---- Food tree ------------------------------------------------------------------------------
+
+void TFormMain::TreeViewFoodsChange(QTreeWidgetItem* node) {
+    const RememberSelection remember(*TreeViewFoods, PreviousFoodNode);
+    foodNodeAction(node);
+}
+
+void TFormMain::foodNodeAction(QTreeWidgetItem* node) {
+    // The node may go away with a rebuild below: only its texts are used.
+    const QString name = node->text(0);
+    if (!node->parent()) {
+        if (name == nav::kViewAllFoods) {
+            foods_.ShowAllFoods();
+            LabelHeaderDescriptionFood->setText("View All Foods");
+        }
+        return;
+    }
+    const QString parent = node->parent()->text(0);
+    if (parent == nav::kFoodGroups) {
+        if (name == nav::kNewFoodGroup) newFoodGroup();
+        else if (name == nav::kEditFoodGroups) editFoodGroups();
+        else {
+            foods_.ShowFoodsOfGroup(name.toStdString());
+            LabelHeaderDescriptionFood->setText("Food Group: " + name);
+        }
+    } else if (parent == nav::kSimpleSearch) {
+        if (name == nav::kNewSearch) newFoodSimpleSearch();
+        else if (name == nav::kClearSearchHistory) clearFoodSearchHistory();
+        else {
+            foods_.RunSimpleSearch(name.toStdString());
+            LabelHeaderDescriptionFood->setText("Simple Search : " + name);
+        }
+    } else if (parent == nav::kAdvancedSearch) {
+        if (name == nav::kNewSearch) newFoodAdvancedSearch();
+        else if (name == nav::kEditAdvancedSearch) editFoodAdvancedSearches();
+        else {
+            foods_.RunAdvancedSearch(name.toStdString());
+            LabelHeaderDescriptionFood->setText("Advanced Search : " + name);
+        }
+    }
+}
+
+void TFormMain::newFoodGroup() {
+    foods_.InsertFoodGroup();
+    if (services_.showModal(*dialogs().DialogFoodGroupEdit) == ui::ModalResult::Ok) {
+        const QString group = text(foods_.tblFoodGroups, "FdGrp_Desc");
+        foods_.PostFoodGroup();
+        foods_.tblFoodGroups.applyUpdates();
+        rebuildFoodGroups();
+        selectFoodNode(nav::childNamed(*FoodGroupsNode, group));
+    } else {
+        foods_.CancelFoodGroup();
+        foods_.tblFoodGroups.discardUpdates();
+        selectFoodNode(PreviousFoodNode);
+    }
+}
+
+void TFormMain::editFoodGroups() {
+    if (services_.showModal(*dialogs().DialogFoodGroups) == ui::ModalResult::Ok) {
+        foods_.tblFoodGroups.applyUpdates();
+        rebuildFoodGroups();
+        selectFoodNode(nav::childNamed(*FoodGroupsNode, text(foods_.tblFoodGroups, "FdGrp_Desc")));
+    } else {
+        foods_.tblFoodGroups.discardUpdates();
+        selectFoodNode(PreviousFoodNode);
+    }
+}
+
+namespace {
+
+// After a new keyword: the newest one (third child) runs, or the root opens when there is none.
+void selectNewestKeyword(QTreeWidgetItem& root, TFormMain& w, void (TFormMain::*selectNode)(QTreeWidgetItem*)) {
+    if (root.childCount() < 3) {
+        (w.*selectNode)(&root);
+        root.setExpanded(true);
+    } else {
+        (w.*selectNode)(root.child(2));
+    }
+}
+
+} // namespace
+
+void TFormMain::newFoodSimpleSearch() {
+    if (services_.showModal(*dialogs().DialogFoodSimpleSearch) == ui::ModalResult::Ok) {
+        rebuildFoodKeywords();
+        selectNewestKeyword(*FoodSimpleSearchNode, *this, &TFormMain::selectFoodNode);
+    } else {
+        selectFoodNode(PreviousFoodNode);
+    }
+}
+
+void TFormMain::clearFoodSearchHistory() {
+    if (services_.askYesNo("WARNING", "Are you sure you want to clear all the Search History")) {
+        foods_.ClearSimpleSearchHistory();
+        rebuildFoodKeywords();
+    } else {
+        selectFoodNode(FoodSimpleSearchNode);
+    }
+}
+
+void TFormMain::newFoodAdvancedSearch() {
+    db::Cursor& searches = foods_.tblAdvancedSearch;
+    searches.insert();
+    searches.setValue("SID", foods_.NewAdvancedSearchID());
+    if (services_.showModal(*dialogs().DialogFoodAdvancedSearch) == ui::ModalResult::Ok) {
+        const QString search = text(searches, "S_NAME");
+        searches.post();
+        searches.applyUpdates();
+        foods_.tblAdvancedSearchRules.applyUpdates();
+        rebuildFoodSearches();
+        selectFoodNode(nav::childNamed(*FoodAdvancedSearchNode, search));
+    } else {
+        searches.cancel();
+        searches.discardUpdates();
+        foods_.tblAdvancedSearchRules.discardUpdates();
+        selectFoodNode(PreviousFoodNode);
+    }
+}
+
+void TFormMain::editFoodAdvancedSearches() {
+    if (services_.showModal(*dialogs().DialogFoodAdvancedSearchList) == ui::ModalResult::Ok) {
+        foods_.tblAdvancedSearch.applyUpdates();
+        foods_.tblAdvancedSearchRules.applyUpdates();
+        rebuildFoodSearches();
+        selectFoodNode(nav::childNamed(*FoodAdvancedSearchNode, text(foods_.tblAdvancedSearch, "S_NAME")));
+    } else {
+        foods_.tblAdvancedSearch.discardUpdates();
+        foods_.tblAdvancedSearchRules.discardUpdates();
+        selectFoodNode(PreviousFoodNode);
+    }
+}
+
+// ---- Recipe tree ----------------------------------------------------------------------------
+
+void TFormMain::TreeViewRecipesChange(QTreeWidgetItem* node) {
+    const RememberSelection remember(*TreeViewRecipes, PreviousRecipeNode);
+    recipeNodeAction(node);
+}
+
+void TFormMain::recipeNodeAction(QTreeWidgetItem* node) {
+    const QString name = node->text(0);
+    if (!node->parent()) {
+        if (name == nav::kViewAllRecipes) {
+            recipes_.ShowAllRecipes();
+            LabelHeaderDescriptionRecipes->setText("View All Recipes");
+        }
+        return;
+    }
+    const QString parent = node->parent()->text(0);
+    if (parent == nav::kRecipesTypes) {
+        if (name == nav::kNewRecipeType) newRecipeCategory(true);
+        else if (name == nav::kEditRecipeType) editRecipeCategories(true);
+        else {
+            recipes_.ShowRecipesOfType(name.toStdString());
+            LabelHeaderDescriptionRecipes->setText(parent + ": " + name);
+        }
+    } else if (parent == nav::kCuisines) {
+        if (name == nav::kNewCuisine) newRecipeCategory(false);
+        else if (name == nav::kEditCuisines) editRecipeCategories(false);
+        else {
+            recipes_.ShowRecipesOfCuisine(name.toStdString());
+            LabelHeaderDescriptionRecipes->setText(parent + ": " + name);
+        }
+    } else if (parent == nav::kSimpleSearch) {
+        if (name == nav::kNewSearch) newRecipeSimpleSearch();
+        else if (name == nav::kClearSearchHistory) clearRecipeSearchHistory();
+        else {
+            recipes_.RunSimpleSearch(name.toStdString());
+            LabelHeaderDescriptionRecipes->setText("Simple Search : " + name);
+        }
+    } else if (parent == nav::kAdvancedSearch) {
+        if (name == nav::kNewSearch) newRecipeAdvancedSearch();
+        else if (name == nav::kEditAdvancedSearch) editRecipeAdvancedSearches();
+        else {
+            recipes_.RunAdvancedSearch(name.toStdString());
+            LabelHeaderDescriptionRecipes->setText("Advanced Search : " + name);
+        }
+    }
+}
+
+void TFormMain::newRecipeCategory(bool types) {
+    db::Cursor& table = types ? recipes_.tblRecipeTypes : recipes_.tblRecipeCuisine;
+    const char* field = types ? "Recipe Type" : "Cuisine";
+    QDialog& editor = types ? static_cast<QDialog&>(*dialogs().DialogRecipeTypeEdit)
+                            : static_cast<QDialog&>(*dialogs().DialogRecipeCuisineEdit);
+    table.append();
+    if (services_.showModal(editor) == ui::ModalResult::Ok) {
+        const QString name = text(table, field);
+        table.post();
+        table.applyUpdates();
+        types ? rebuildTypes() : rebuildCuisines();
+        selectRecipeNode(nav::childNamed(types ? *RecipeTypesNode : *CuisinesNode, name));
+    } else {
+        table.cancel();
+        table.discardUpdates();
+        selectRecipeNode(PreviousRecipeNode);
+    }
+}
+
+void TFormMain::editRecipeCategories(bool types) {
+    db::Cursor& table = types ? recipes_.tblRecipeTypes : recipes_.tblRecipeCuisine;
+    QDialog& list = types ? static_cast<QDialog&>(*dialogs().DialogRecipeTypes)
+                          : static_cast<QDialog&>(*dialogs().DialogRecipeCuisines);
+    if (services_.showModal(list) == ui::ModalResult::Ok) {
+        table.applyUpdates();
+        types ? rebuildTypes() : rebuildCuisines();
+        selectRecipeNode(nav::childNamed(types ? *RecipeTypesNode : *CuisinesNode,
+                                         text(table, types ? "Recipe Type" : "Cuisine")));
+    } else {
+        table.discardUpdates();
+        selectRecipeNode(PreviousRecipeNode);
+    }
+}
+
+void TFormMain::newRecipeSimpleSearch() {
+    if (services_.showModal(*dialogs().DialogRecipeSimpleSearch) == ui::ModalResult::Ok) {
+        rebuildRecipeKeywords();
+        selectNewestKeyword(*RecipeSimpleSearchNode, *this, &TFormMain::selectRecipeNode);
+    } else {
+        selectRecipeNode(PreviousRecipeNode);
+    }
+}
+
+void TFormMain::clearRecipeSearchHistory() {
+    if (services_.askYesNo("WARNING", "Are you sure you want to clear all the Search History")) {
+        recipes_.ClearSimpleSearchHistory();
+        rebuildRecipeKeywords();
+    } else {
+        selectRecipeNode(RecipeSimpleSearchNode);
+    }
+}
+
+void TFormMain::newRecipeAdvancedSearch() {
+    db::Cursor& searches = recipes_.tblAdvancedSearch;
+    searches.insert();
+    searches.setValue("SID", recipes_.NewAdvancedSearchID());
+    if (services_.showModal(*dialogs().DialogRecipeAdvancedSearch) == ui::ModalResult::Ok) {
+        const QString search = text(searches, "S_NAME");
+        searches.post();
+        searches.applyUpdates();
+        recipes_.tblAdvancedSearchRules.applyUpdates();
+        rebuildRecipeSearches();
+        selectRecipeNode(nav::childNamed(*RecipeAdvancedSearchNode, search));
+    } else {
+        searches.cancel();
+        searches.discardUpdates();
+        recipes_.tblAdvancedSearchRules.discardUpdates();
+        selectRecipeNode(PreviousRecipeNode);
+    }
+}
+
+void TFormMain::editRecipeAdvancedSearches() {
+    if (services_.showModal(*dialogs().DialogRecipeAdvancedSearchList) == ui::ModalResult::Ok) {
+        recipes_.tblAdvancedSearch.applyUpdates();
+        recipes_.tblAdvancedSearchRules.applyUpdates();
+        rebuildRecipeSearches();
+        selectRecipeNode(nav::childNamed(*RecipeAdvancedSearchNode, text(recipes_.tblAdvancedSearch, "S_NAME")));
+    } else {
+        recipes_.tblAdvancedSearch.discardUpdates();
+        recipes_.tblAdvancedSearchRules.discardUpdates();
+        selectRecipeNode(PreviousRecipeNode);
+    }
+}
+
+} // namespace cookvale

@@ -1,0 +1,385 @@
+// SPDX-License-Identifier: MIT
+// The three pages of the main window.
+#include "Main.h"
+
+#include "Navigation.h"
+#include "widgets.h"
+
+#include "controls/GraphicButton.h"
+#include "dialogs/Imagecontainer.h"
+#include "store/Databasefoods.h"
+#include "store/Databaserecipes.h"
+#include "ui/dataaware.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace cookvale {
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+
+QWidget* toolbar(QWidget* parent, QHBoxLayout*& row) {
+    auto* bar = new QWidget(parent);
+    bar->setFixedHeight(35);
+    row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 1, 4, 1);
+    row->setSpacing(2);
+    return bar;
+}
+
+QLabel* headerLabel(QWidget* parent) {
+    auto* label = new QLabel("<<<Update This Screen as needed >>>", parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, QColor(1, 69, 182));
+    p.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(p);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setFixedHeight(20);
+    return label;
+}
+
+// A caption and a field's text, side by side, with an optional unit after it.
+void fieldRow(QFormLayout& form, const QString& caption, ui::DBText* text, const QString& unit = {}) {
+    if (unit.isEmpty()) {
+        form.addRow(caption, text);
+        return;
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(text);
+    row->addWidget(new QLabel(unit));
+    row->addStretch(1);
+    form.addRow(caption, row);
+}
+
+} // namespace
+
+TGraphicButton* TFormMain::toolButton(const char* name, const QString& hint) {
+    auto* b = new TGraphicButton(this);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setFixedSize(32, 32);
+    return b;
+}
+
+QWidget* TFormMain::buildNavigationPanel(const QString& title, QTreeWidget*& tree) {
+    auto* panel = new QWidget;
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(heading(title, panel));
+    tree = new QTreeWidget(panel);
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setItemDelegate(new nav::NodeDelegate(tree));
+    column->addWidget(tree, 1);
+    panel->setMinimumWidth(150);
+    return panel;
+}
+
+QWidget* TFormMain::buildRecipesPage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    QHBoxLayout* row = nullptr;
+    column->addWidget(toolbar(page, row));
+    BtnNewRecipe = toolButton("BtnNewRecipe", "Create New Recipe");
+    BtnNewRecipe->setImage(&images_.ImgCreate32Up);
+    BtnNewRecipe->setImageDown(&images_.ImgCreate32Down);
+    BtnNewRecipe->setImageOver(&images_.ImgCreate32Over);
+    ButtonDeleteRecipe = toolButton("ButtonDeleteRecipe", "Delete Selected Recipe");
+    ButtonDeleteRecipe->setImage(&images_.ImgDelete32Up);
+    ButtonDeleteRecipe->setImageDown(&images_.ImgDelete32Down);
+    ButtonDeleteRecipe->setImageOver(&images_.ImgDelete32Over);
+    ButtonDeleteRecipe->OnClick = [this] { ButtonDeleteRecipeClick(); };
+    BtnEditRecipes = toolButton("BtnEditRecipes", "Edit Selected Recipe");
+    BtnEditRecipes->setImage(&images_.ImgEdit32Up);
+    BtnEditRecipes->setImageDown(&images_.ImgEdit32Down);
+    BtnEditRecipes->setImageOver(&images_.ImgEdit32Over);
+    BtnHtmlView = toolButton("BtnHtmlView", "View Selected Recipe in HTML (Ready for Printing)");
+    BtnHtmlView->setImage(&images_.ImgViewHTML32Up);
+    BtnHtmlView->setImageDown(&images_.ImgViewHTML32Down);
+    BtnHtmlView->setImageOver(&images_.ImgViewHTML32Over);
+    BtnExportRecipe = toolButton("BtnExportRecipe", "Export Selected Recipe (Ready for email)");
+    // The export button has always pressed onto its own face.
+    BtnExportRecipe->setImage(&images_.ImgSave32Up);
+    BtnExportRecipe->setImageDown(&images_.ImgSave32Up);
+    BtnExportRecipe->setImageOver(&images_.ImgSave32Over);
+    BtnImportRecipe = toolButton("BtnImportRecipe", "Import Recipe from a file");
+    BtnImportRecipe->setImage(&images_.ImgLoad32Up);
+    BtnImportRecipe->setImageDown(&images_.ImgLoad32Down);
+    BtnImportRecipe->setImageOver(&images_.ImgLoad32Over);
+    for (TGraphicButton* b :
+         {BtnNewRecipe, ButtonDeleteRecipe, BtnEditRecipes, BtnHtmlView, BtnExportRecipe, BtnImportRecipe})
+        row->addWidget(b);
+    LabelHeaderDescriptionRecipes = headerLabel(page);
+    row->addWidget(LabelHeaderDescriptionRecipes, 1);
+
+    auto* split = new QSplitter(Qt::Horizontal, page);
+    auto* left = new QWidget;
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(2);
+    auto* lists = new QSplitter(Qt::Horizontal, left);
+    DBGridRecipeList = new ui::DBGrid(recipes_.qryRecipeDescDisplay, {{"Recipe Name", {}}}, lists);
+    DBGridRecipeList->setObjectName("DBGridRecipeList");
+    DBGridRecipeNutrientList = new ui::DBGrid(
+        recipes_.tblRecipeNutrDisplay,
+        {{"NutrDesc", "Nutrient Description"}, {"Nutr_Val", "Total"}, {"Serve_Val", "Per Serve"}, {"Units", {}}},
+        lists);
+    DBGridRecipeNutrientList->setObjectName("DBGridRecipeNutrientList");
+    lists->addWidget(DBGridRecipeList);
+    lists->addWidget(DBGridRecipeNutrientList);
+    lists->setStretchFactor(1, 1);
+    leftColumn->addWidget(lists, 3);
+    leftColumn->addWidget(buildRecipeDetails(), 2);
+    split->addWidget(left);
+    split->addWidget(buildNavigationPanel("Recipes Navigation", TreeViewRecipes));
+    TreeViewRecipes->setObjectName("TreeViewRecipes");
+    split->setStretchFactor(0, 1);
+    split->setSizes({488, 200});
+    column->addWidget(split, 1);
+
+    connect(TreeViewRecipes, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (current) TreeViewRecipesChange(current);
+    });
+    return page;
+}
+
+QWidget* TFormMain::buildRecipeDetails() {
+    PageControlRecipe = new QTabWidget;
+    PageControlRecipe->setObjectName("PageControlRecipe");
+    db::Cursor& recipe = recipes_.qryRecipeDescDisplay;
+
+    auto* info = new QWidget;
+    auto* infoForm = new QFormLayout(info);
+    fieldRow(*infoForm, "Cuisine:", new ui::DBText(recipe, "CuisineDesc"));
+    fieldRow(*infoForm, "Number of Serves:", new ui::DBText(recipe, "Number of Serves"));
+    fieldRow(*infoForm, "Preparation Time:", new ui::DBText(recipe, "Preperation Time"), "Min.");
+    fieldRow(*infoForm, "Cooking Time:", new ui::DBText(recipe, "Cooking Time"), "Min.");
+    PageControlRecipe->addTab(info, "Info");
+
+    DBGridIngredients = new ui::DBGrid(recipes_.tblRecipeIngredientsDisplay,
+                                       {{"Quantity", {}}, {"Unit", {}}, {"Ingredient Name", {}}});
+    PageControlRecipe->addTab(DBGridIngredients, "Ingredients");
+
+    DBMemoProcedures = new ui::DBMemo(recipe, "Procedures");
+    PageControlRecipe->addTab(DBMemoProcedures, "Procedures");
+
+    // The recipe's types, two to a row, four rows in sight.
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* typesPanel = new QWidget;
+    TypesGrid = new QGridLayout(typesPanel);
+    TypesGrid->setAlignment(Qt::AlignTop);
+    scroll->setWidget(typesPanel);
+    PageControlRecipe->addTab(scroll, "Types");
+    typesSub_ = recipes_.tblRecipeDesAndTypesDisplay.subscribe([this](db::CursorEvent e) {
+        if (e == db::CursorEvent::DataChanged || e == db::CursorEvent::Posted) refreshTypes();
+    });
+
+    auto* source = new QWidget;
+    auto* sourceForm = new QFormLayout(source);
+    fieldRow(*sourceForm, "Author's Name:", new ui::DBText(recipe, "Author"));
+    fieldRow(*sourceForm, "Source:", new ui::DBText(recipe, "Source"));
+    dbTextWebName = new ui::DBText(recipe, "Web Page Name");
+    dbTextWebName->setObjectName("dbTextWebName");
+    QFont f = dbTextWebName->font();
+    f.setUnderline(true);
+    dbTextWebName->setFont(f);
+    setTextColour(*dbTextWebName, QColor(0, 0, 255));
+    dbTextWebName->setCursor(Qt::PointingHandCursor);
+    dbTextWebName->setMouseTracking(true);
+    onEvent(dbTextWebName, [this](QEvent* e) {
+        if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) dbTextWebNameMouseMove();
+        else if (e->type() == QEvent::MouseButtonRelease &&
+                 static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            dbTextWebNameClick();
+        return false;
+    });
+    fieldRow(*sourceForm, "WebPage:", dbTextWebName);
+    PageControlRecipe->addTab(source, "Source");
+    return PageControlRecipe;
+}
+
+void TFormMain::refreshTypes() {
+    while (QLayoutItem* item = TypesGrid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    db::Cursor& types = recipes_.tblRecipeDesAndTypesDisplay;
+    if (!types.isOpen()) return;
+    for (int row = 0; row < types.recordCount(); ++row) {
+        auto* label = new QLabel(QString::fromStdString(types.displayTextAt(row, "TypeDesc")));
+        label->setObjectName("TypeDesc");
+        label->setFrameShape(QFrame::StyledPanel);
+        TypesGrid->addWidget(label, row / 2, row % 2);
+    }
+}
+
+QStringList TFormMain::shownTypes() const {
+    QStringList out;
+    for (int i = 0; i < TypesGrid->count(); ++i)
+        if (auto* l = qobject_cast<QLabel*>(TypesGrid->itemAt(i)->widget())) out << l->text();
+    return out;
+}
+
+QWidget* TFormMain::buildFoodsPage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    QHBoxLayout* row = nullptr;
+    column->addWidget(toolbar(page, row));
+    BtnNewFood = toolButton("BtnNewFood", "Create New Food/Ingredient");
+    BtnNewFood->setImage(&images_.ImgCreate32Up);
+    BtnNewFood->setImageDown(&images_.ImgCreate32Down);
+    BtnNewFood->setImageOver(&images_.ImgCreate32Over);
+    BtnDeleteFood = toolButton("BtnDeleteFood", "Delete Selected Food");
+    BtnDeleteFood->setImage(&images_.ImgDelete32Up);
+    BtnDeleteFood->setImageDown(&images_.ImgDelete32Down);
+    BtnDeleteFood->setImageOver(&images_.ImgDelete32Over);
+    BtnDeleteFood->OnClick = [this] { BtnDeleteFoodClick(); };
+    BtnEditFood = toolButton("BtnEditFood", "Edit Selected Food/Ingredient");
+    BtnEditFood->setImage(&images_.ImgEdit32Up);
+    BtnEditFood->setImageDown(&images_.ImgEdit32Down);
+    BtnEditFood->setImageOver(&images_.ImgEdit32Over);
+    for (TGraphicButton* b : {BtnNewFood, BtnDeleteFood, BtnEditFood}) row->addWidget(b);
+    LabelHeaderDescriptionFood = headerLabel(page);
+    row->addWidget(LabelHeaderDescriptionFood, 1);
+
+    auto* split = new QSplitter(Qt::Horizontal, page);
+    auto* lists = new QSplitter(Qt::Horizontal);
+    DBGridFoodDesc = new ui::DBGrid(foods_.qryFoodDescDisplay, {{"Desc", {}}}, lists);
+    DBGridFoodDesc->setObjectName("DBGridFoodDesc");
+    lists->addWidget(DBGridFoodDesc);
+
+    auto* right = new QWidget;
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(2);
+    rightColumn->addWidget(heading("Measure Setting", right));
+    auto* form = new QFormLayout;
+    form->setContentsMargins(4, 2, 4, 2);
+    EditAmount = new QLineEdit("1", right);
+    EditAmount->setObjectName("EditAmount");
+    ComboBoxMeasures = new QComboBox(right);
+    ComboBoxMeasures->setObjectName("ComboBoxMeasures");
+    ComboBoxMeasures->setEditable(false);
+    DBTextAmountInGram = new ui::DBText(foods_.tblNutrDataDisplay, "Gm_Wgt", right);
+    DBTextAmountInGram->setObjectName("DBTextAmountInGram");
+    form->addRow("Amount", EditAmount);
+    form->addRow("Measure Type:", ComboBoxMeasures);
+    form->addRow("Amount (g):", DBTextAmountInGram);
+    rightColumn->addLayout(form);
+    DBGridFoodNutrient = new ui::DBGrid(
+        foods_.tblNutrDataDisplay,
+        {{"NutrDesc", {}}, {"Nutr_Val", "Per 100g"}, {"ValPerMeasure", "Per Measure"}, {"Units", {}}}, right);
+    DBGridFoodNutrient->setObjectName("DBGridFoodNutrient");
+    rightColumn->addWidget(DBGridFoodNutrient, 1);
+    lists->addWidget(right);
+    lists->setStretchFactor(1, 1);
+
+    split->addWidget(lists);
+    split->addWidget(buildNavigationPanel("USDA Nutrient Database Nagivation", TreeViewFoods));
+    TreeViewFoods->setObjectName("TreeViewFoods");
+    split->setStretchFactor(0, 1);
+    split->setSizes({488, 200});
+    column->addWidget(split, 1);
+
+    // Only the recipe tree selects on a right click.
+    onEvent(TreeViewFoods->viewport(), [](QEvent* e) {
+        return (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+               static_cast<QMouseEvent*>(e)->button() == Qt::RightButton;
+    });
+    connect(ComboBoxMeasures, &QComboBox::currentIndexChanged, this, [this] { ComboBoxMeasuresChange(); });
+    connect(EditAmount, &QLineEdit::textChanged, this, [this] { ComboBoxMeasuresChange(); });
+    connect(TreeViewFoods, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (current) TreeViewFoodsChange(current);
+    });
+    return page;
+}
+
+QWidget* TFormMain::buildInfoBasePage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    const char* lines[] = {"Your Health, Fitness and Nutrition Center",
+                           "Excellent Collection of free Articles...",
+                           "Books and Magazines suggestions...",
+                           "Shop for Vitamins and Supplements...",
+                           "Shop for Food, Wine and Gourmet",
+                           "Great Set of Links to useful sites...",
+                           "even fun and games section... ",
+                           "... AND MANY MORE..."};
+    bool first = true;
+    for (const char* line : lines) {
+        auto* label = new QLabel(line, page);
+        label->setAlignment(Qt::AlignCenter);
+        QFont f = label->font();
+        f.setBold(true);
+        f.setPixelSize(first ? 20 : 14);
+        label->setFont(f);
+        setTextColour(*label, kNavy);
+        column->addWidget(label);
+        first = false;
+    }
+    column->addSpacing(18);
+    lblEnter = new QLabel("<<<CLICK HERE TO ENTER >>>", page);
+    lblEnter->setObjectName("lblEnter");
+    lblEnter->setAlignment(Qt::AlignCenter);
+    QFont f = lblEnter->font();
+    f.setBold(true);
+    f.setUnderline(true);
+    f.setPixelSize(16);
+    lblEnter->setFont(f);
+    lblEnter->setCursor(Qt::PointingHandCursor);
+    setTextColour(*lblEnter, QColor(255, 0, 0));
+    onEvent(lblEnter, [this](QEvent* e) {
+        if (e->type() == QEvent::Enter) lblEnterMouseEnter();
+        else if (e->type() == QEvent::Leave) lblEnterMouseLeave();
+        else if (e->type() == QEvent::MouseButtonRelease &&
+                 static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            lblEnterClick();
+        return false;
+    });
+    column->addWidget(lblEnter);
+    auto* note = new QLabel("NOTE: Internet connection is required.", page);
+    note->setAlignment(Qt::AlignCenter);
+    column->addWidget(note);
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace cookvale

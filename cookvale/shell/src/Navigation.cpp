@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#include "Navigation.h"
+
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace cookvale::nav {
+
+namespace {
+
+QStringList withNames(QStringList fixed, const std::vector<std::string>& names) {
+    for (const auto& n : names) fixed << QString::fromStdString(n);
+    return fixed;
+}
+
+} // namespace
+
+QStringList foodGroupChildren(const std::vector<std::string>& groups) {
+    return withNames({kNewFoodGroup, kEditFoodGroups}, groups);
+}
+
+QStringList cuisineChildren(const std::vector<std::string>& cuisines) {
+    return withNames({kNewCuisine, kEditCuisines}, cuisines);
+}
+
+QStringList typeChildren(const std::vector<std::string>& types) {
+    return withNames({kNewRecipeType, kEditRecipeType}, types);
+}
+
+QStringList simpleSearchChildren(const std::vector<std::string>& keywordsNewestFirst) {
+    QStringList fixed{kNewSearch};
+    if (!keywordsNewestFirst.empty()) fixed << kClearSearchHistory;
+    return withNames(fixed, keywordsNewestFirst);
+}
+
+QStringList advancedSearchChildren(const std::vector<std::string>& namesNewestFirst) {
+    return withNames({kNewSearch, kEditAdvancedSearch}, namesNewestFirst);
+}
+
+QTreeWidgetItem* addRoot(QTreeWidget& tree, const QString& text, const QStringList& children) {
+    auto* root = new QTreeWidgetItem(&tree, QStringList{text});
+    for (const auto& c : children) new QTreeWidgetItem(root, QStringList{c});
+    return root;
+}
+
+QTreeWidgetItem* childNamed(const QTreeWidgetItem& root, const QString& text) {
+    for (int i = 0; i < root.childCount(); ++i)
+        if (root.child(i)->text(0) == text) return root.child(i);
+    return nullptr;
+}
+
+void replaceChildren(QTreeWidget& tree, QTreeWidgetItem& root, const QStringList& children,
+                     QTreeWidgetItem*& remembered) {
+    const QSignalBlocker block(&tree);
+    QTreeWidgetItem* current = tree.currentItem();
+    const bool currentGoes = current && current->parent() == &root;
+    const bool rememberedGoes = remembered && remembered->parent() == &root;
+    const QString rememberedText = rememberedGoes ? remembered->text(0) : QString();
+    const bool expanded = root.isExpanded();
+
+    const auto old = root.takeChildren();
+    qDeleteAll(old);
+    for (const auto& c : children) new QTreeWidgetItem(&root, QStringList{c});
+    root.setExpanded(expanded);
+
+    if (currentGoes) tree.setCurrentItem(&root);
+    if (rememberedGoes) {
+        QTreeWidgetItem* again = childNamed(root, rememberedText);
+        remembered = again ? again : &root;
+    }
+}
+
+NodeLook nodeLook(const QString& text, bool isRoot) {
+    if (isRoot) return {true, QColor(0, 0, 128)};
+    if (text == kNewSearch || text == kNewFoodGroup || text == kNewRecipeType || text == kNewCuisine)
+        return {true, QColor(0, 128, 0)};
+    if (text == kEditFoodGroups || text == kClearSearchHistory || text == kEditAdvancedSearch ||
+        text == kEditRecipeType || text == kEditCuisines)
+        return {true, QColor(128, 0, 128)};
+    return {};
+}
+
+void NodeDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const NodeLook look = nodeLook(index.data(Qt::DisplayRole).toString(), !index.parent().isValid());
+    if (look.bold) option->font.setBold(true);
+    const bool selectedInFocus =
+        option->state.testFlag(QStyle::State_Selected) && option->state.testFlag(QStyle::State_HasFocus);
+    if (look.colour.isValid() && !selectedInFocus) {
+        option->palette.setColor(QPalette::Text, look.colour);
+        option->palette.setColor(QPalette::HighlightedText, look.colour);
+    }
+}
+
+} // namespace cookvale::nav

@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: MIT
+// The main window: its first show, the measure box, the header and its links, the recipe
+// details and the food and recipe commands.
+#include "main_fixture.h"
+
+#include "controls/AdvButton.h"
+#include "ui/dataaware.h"
+#include "widgets.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <cmath>
+
+using cookvale::TFormMain;
+using ui::ScriptedUiServices;
+
+namespace {
+
+QColor textColour(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
+
+} // namespace
+
+TEST_F(MainFixture, FormShowSelectsBothListsAndSetsThePage) {
+    openMain(false);
+    EXPECT_EQ(w().LabelHeaderDescriptionFood->text(), "<<<Update This Screen as needed >>>");
+    w().FormShow();
+
+    EXPECT_TRUE(w().BtnRecipes->down());
+    EXPECT_FALSE(w().BtnFoods->down());
+    EXPECT_EQ(w().NoteBookPages->currentWidget(), w().PageRecipes);
+    EXPECT_EQ(w().PageControlRecipe->currentIndex(), 0);
+    EXPECT_EQ(w().PageControlRecipe->tabText(0), "Info");
+
+    EXPECT_EQ(w().TreeViewFoods->currentItem(), w().ViewAllFoodsNode);
+    EXPECT_EQ(w().PreviousFoodNode, w().ViewAllFoodsNode);
+    EXPECT_EQ(w().LabelHeaderDescriptionFood->text(), "View All Foods");
+    EXPECT_EQ(foodList(), (QStringList{"Apples, frozen, raw", "Apples, raw", "Butter, salted", "Cheese, raw milk"}));
+
+    EXPECT_EQ(w().TreeViewRecipes->currentItem(), w().ViewAllRecipesNode);
+    EXPECT_EQ(w().PreviousRecipeNode, w().ViewAllRecipesNode);
+    EXPECT_EQ(w().LabelHeaderDescriptionRecipes->text(), "View All Recipes");
+    EXPECT_EQ(recipeList(), (QStringList{"Apple snack", "Tarte"}));
+
+    for (const QLabel* link : {w().btnPreference, w().btnHelp, w().btnmailinglist, w().btnForum, w().btnHomePage})
+        EXPECT_EQ(textColour(link), QColor(132, 209, 251)) << link->text().toStdString();
+    EXPECT_TRUE(ui_.shown().empty());
+}
+
+TEST_F(MainFixture, ShowingTheWindowRunsFormShowOnce) {
+    openMain(false);
+    w().show();
+    EXPECT_EQ(w().size(), QSize(720, 520));
+    EXPECT_EQ(w().LabelHeaderDescriptionRecipes->text(), "View All Recipes");
+    w().BtnFoodsClick();
+    w().hide();
+    w().show();
+    // A second show keeps the page and the lists the user has chosen.
+    EXPECT_EQ(w().NoteBookPages->currentWidget(), w().PageFoods);
+}
+
+TEST_F(MainFixture, TabButtonsShowTheirPages) {
+    openMain();
+    w().BtnFoodsClick();
+    EXPECT_EQ(w().NoteBookPages->currentWidget(), w().PageFoods);
+    w().BtnInfoBaseClick();
+    EXPECT_EQ(w().NoteBookPages->currentWidget(), w().PageInfoBase);
+    w().BtnRecipesClick();
+    EXPECT_EQ(w().NoteBookPages->currentWidget(), w().PageRecipes);
+}
+
+// ---- Measure box ----------------------------------------------------------------------------
+
+class MeasureFixture : public MainFixture {
+protected:
+    void showButter() {
+        openMain();
+        ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1001)));
+    }
+    QStringList measures() const {
+        QStringList out;
+        for (int i = 0; i < main_->ComboBoxMeasures->count(); ++i) out << main_->ComboBoxMeasures->itemText(i);
+        return out;
+    }
+    // Per-measure values must be the per-100 g values times grams / 100.
+    void expectPerMeasure(double grams) {
+        auto& n = foods().tblNutrDataDisplay;
+        ASSERT_GT(n.recordCount(), 0);
+        for (int i = 0; i < n.recordCount(); ++i)
+            EXPECT_NEAR(n.valueAt(i, "ValPerMeasure").asDouble(), n.valueAt(i, "Nutr_Val").asDouble() * grams / 100.0,
+                        1e-9);
+    }
+};
+
+TEST_F(MeasureFixture, ThreeOfTwoUnitsWeighingThirtyGramsAreFortyFiveGrams) {
+    showButter();
+    EXPECT_EQ(measures(), (QStringList{"pat", "tbsp"}));
+    EXPECT_EQ(w().ComboBoxMeasures->currentIndex(), 0);
+    EXPECT_EQ(w().EditAmount->text(), "1");
+    EXPECT_DOUBLE_EQ(foods().CurrentGrams(), 5.0);
+
+    w().ComboBoxMeasures->setCurrentIndex(1);
+    w().EditAmount->setText("3");
+    EXPECT_DOUBLE_EQ(foods().CurrentGrams(), 45.0);
+    EXPECT_EQ(w().DBTextAmountInGram->text(), "45");
+    expectPerMeasure(45.0);
+    ASSERT_TRUE(foods().tblNutrDataDisplay.locate("Nutr_No", db::Value(208)));
+    EXPECT_NEAR(foods().tblNutrDataDisplay.value("ValPerMeasure").asDouble(), 0.45 * 717, 1e-9);
+}
+
+TEST_F(MeasureFixture, AmountTextReadsItsLeadingNumber) {
+    showButter();
+    w().ComboBoxMeasures->setCurrentIndex(1); // tbsp: 15 g a unit
+    struct Case {
+        const char* text;
+        double amount;
+    } cases[] = {
+        {"3", 3},       {"2.5abc", 2.5}, {"abc", 0},   {"", 0},      {"  2", 2},   {"1,5", 1},
+        {".5", 0.5},    {"-1", -1},      {"1e1", 10},  {"inf", 0},   {"nan", 0},   {"2 3", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(cookvale::amountFromText(c.text), c.amount);
+        w().EditAmount->setText(c.text);
+        EXPECT_DOUBLE_EQ(foods().CurrentGrams(), 15.0 * c.amount);
+        expectPerMeasure(15.0 * c.amount);
+    }
+    w().EditAmount->setText("abc");
+    EXPECT_EQ(w().DBTextAmountInGram->text(), "0");
+}
+
+TEST_F(MeasureFixture, TheBoxFollowsTheFoodList) {
+    showButter();
+    w().ComboBoxMeasures->setCurrentIndex(1);
+    w().EditAmount->setText("3");
+
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(9003)));
+    EXPECT_EQ(measures(), QStringList{"cup"});
+    EXPECT_EQ(w().EditAmount->text(), "1");
+    EXPECT_DOUBLE_EQ(foods().CurrentGrams(), 125.0);
+    EXPECT_FALSE(w().DBGridFoodNutrient->isColumnHidden(2));
+
+    // No measures: nothing to convert to, so no per-measure values are shown.
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1002)));
+    EXPECT_TRUE(measures().isEmpty());
+    EXPECT_EQ(w().ComboBoxMeasures->currentIndex(), -1);
+    EXPECT_TRUE(w().DBGridFoodNutrient->isColumnHidden(2));
+    EXPECT_TRUE(w().DBTextAmountInGram->isHidden());
+    w().EditAmount->setText("7"); // nothing chosen: nothing recomputed
+    EXPECT_DOUBLE_EQ(foods().CurrentGrams(), 125.0);
+
+    // A new list (a group) rebuilds the box too.
+    foods().ShowFoodsOfGroup("Dairy");
+    EXPECT_EQ(measures(), (QStringList{"pat", "tbsp"}));
+    EXPECT_FALSE(w().DBGridFoodNutrient->isColumnHidden(2));
+    EXPECT_FALSE(w().DBTextAmountInGram->isHidden());
+}
+
+// ---- Header -----------------------------------------------------------------------------------
+
+TEST_F(MainFixture, DraggingTheHeaderMovesTheWindowUnlessMaximised) {
+    openMain();
+    w().show();
+    w().move(100, 100);
+    const QPoint start = w().pos();
+    w().ImgHeaderCenterMouseDown(10, 10);
+    w().ImgHeaderCenterMouseMove(30.7, 25.2);
+    EXPECT_EQ(w().pos(), start + QPoint(20, 15));
+    w().ImgHeaderCenterMouseUp();
+    w().ImgHeaderCenterMouseMove(60, 60);
+    EXPECT_EQ(w().pos(), start + QPoint(20, 15));
+
+    // Real mouse events on the header images take the same path.
+    const QPoint before = w().pos();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w().ImgHeaderLeft, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(8, 9), QPointF(8, 9), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w().ImgHeaderLeft, &move);
+    EXPECT_EQ(w().pos(), before + QPoint(3, 4));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(8, 9), QPointF(8, 9), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w().ImgHeaderLeft, &release);
+    EXPECT_FALSE(w().Dragging);
+
+    w().ImgHeaderCenterDblClick();
+    EXPECT_TRUE(w().isMaximized());
+    const QPoint maximised = w().pos();
+    w().ImgHeaderCenterMouseDown(10, 10);
+    w().ImgHeaderCenterMouseMove(50, 50);
+    EXPECT_EQ(w().pos(), maximised);
+    w().ImgHeaderCenterMouseUp();
+    w().ImgHeaderCenterDblClick();
+    EXPECT_FALSE(w().isMaximized());
+    w().ButtonMaximizedClick();
+    EXPECT_TRUE(w().isMaximized());
+    w().ButtonMaximizedClick();
+    EXPECT_FALSE(w().isMaximized());
+}
+
+TEST_F(MainFixture, ExitClosesTheWindow) {
+    openMain();
+    w().show();
+    ASSERT_TRUE(w().isVisible());
+    w().ButtonExitClick();
+    EXPECT_FALSE(w().isVisible());
+}
+
+// ---- Links ----------------------------------------------------------------------------------
+
+TEST_F(MainFixture, LinksOpenTheirFilesInTheProgramFolder) {
+    openMain();
+    const QString folder = QString::fromStdString(program_.string());
+    struct Case {
+        void (TFormMain::*click)();
+        QString target;
+    } cases[] = {
+        {&TFormMain::btnmailinglistClick, folder + "/Cookvale's Mailing List.url"},
+        {&TFormMain::btnForumClick, folder + "/Cookvale's Forum.url"},
+        {&TFormMain::btnHomePageClick, folder + "/Cookvale's Home Page.url"},
+        {&TFormMain::btnHelpClick, folder + "/help/help.htm"},
+        {&TFormMain::lblEnterClick, TFormMain::kInformationAddress},
+    };
+    for (const auto& c : cases) {
+        ui_.answerOpen(false); // refused by the desktop: the window shows nothing of its own
+        (w().*c.click)();
+        ASSERT_FALSE(ui_.shown().empty());
+        EXPECT_EQ(ui_.shown().back().kind, ScriptedUiServices::Kind::Open);
+        EXPECT_EQ(ui_.shown().back().text, c.target);
+    }
+    EXPECT_EQ(ui_.shown().size(), std::size(cases));
+}
+
+TEST_F(MainFixture, LinksChangeColourUnderTheMouse) {
+    openMain();
+    for (QLabel* link : {w().btnPreference, w().btnHelp, w().btnmailinglist, w().btnForum, w().btnHomePage}) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(link, &enter);
+        EXPECT_EQ(textColour(link), QColor(214, 240, 254)) << link->text().toStdString();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(link, &leave);
+        EXPECT_EQ(textColour(link), QColor(132, 209, 251)) << link->text().toStdString();
+    }
+    EXPECT_EQ(textColour(w().lblEnter), QColor(255, 0, 0));
+    w().lblEnterMouseEnter();
+    EXPECT_EQ(textColour(w().lblEnter), QColor(0, 0, 255));
+    w().lblEnterMouseLeave();
+    EXPECT_EQ(textColour(w().lblEnter), QColor(255, 0, 0));
+    EXPECT_EQ(w().lblEnter->text(), "<<<CLICK HERE TO ENTER >>>");
+}
+
+// ---- Recipe details -----------------------------------------------------------------------------
+
+class RecipeDetailsFixture : public MainFixture {
+protected:
+    void sampleData() override {
+        MainFixture::sampleData();
+        rows(R"(UPDATE Recipe_Des SET "Web Page Name" = 'Tarts', "Web Page Link" = 'https://example.org/tarte',
+                    Author = 'Anne', Procedures = 'Bake it.' WHERE R_ID = 1;
+                INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (2, 1);)");
+    }
+};
+
+TEST_F(RecipeDetailsFixture, WebLinkHintAndClick) {
+    openMain();
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(1)));
+    EXPECT_EQ(w().dbTextWebName->text(), "Tarts");
+    EXPECT_EQ(w().DBMemoProcedures->toPlainText(), "Bake it.");
+    w().dbTextWebNameMouseMove();
+    EXPECT_EQ(w().dbTextWebName->toolTip(), "https://example.org/tarte");
+    ui_.answerOpen();
+    w().dbTextWebNameClick();
+    ASSERT_EQ(ui_.shown().size(), 1u);
+    EXPECT_EQ(ui_.shown()[0].text, "https://example.org/tarte");
+
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(2)));
+    w().dbTextWebNameMouseMove();
+    EXPECT_EQ(w().dbTextWebName->toolTip(), "No web link has been provided");
+    w().dbTextWebNameClick(); // nothing to open: the script would fail on an open
+    EXPECT_EQ(ui_.shown().size(), 1u);
+}
+
+TEST_F(RecipeDetailsFixture, TypesTabShowsTheRecipesTypes) {
+    openMain();
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(1)));
+    EXPECT_EQ(w().shownTypes(), (QStringList{"Dessert", "Snack"}));
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(2)));
+    EXPECT_EQ(w().shownTypes(), QStringList{"Snack"});
+}
+
+// ---- Commands -------------------------------------------------------------------------------------
+
+class CommandFixture : public MainFixture {
+protected:
+    void sampleData() override {
+        MainFixture::sampleData();
+        rows("INSERT INTO Recipe_Cuisine (Cuisine) VALUES ('Thai');");
+    }
+};
+
+TEST_F(CommandFixture, EditRecipeWithAnEmptyListSaysSo) {
+    openMain();
+    w().selectRecipeNode(child(w().CuisinesNode, "Thai"));
+    ASSERT_TRUE(recipeList().isEmpty());
+    ui_.answerMessage(ui::Button::Ok);
+    w().BtnEditRecipesClick();
+    EXPECT_EQ(ui_.messages(), QStringList{"No Selected Recipe to Edit"});
+}
+
+TEST_F(CommandFixture, EditOfARowMissingFromItsTableIsAnInternalError) {
+    openMain();
+    // Rows stored behind the modules' backs: the lists see them, the tables do not.
+    rows(R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID) VALUES (7, 'Aaa ghost', 1);
+            INSERT INTO FOOD_DES VALUES (1000, 100, 'Aaa ghost food');)");
+    w().selectRecipeNode(w().ViewAllRecipesNode);
+    w().selectFoodNode(w().ViewAllFoodsNode);
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(7)));
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1000)));
+    ui_.answerMessage(ui::Button::Ok);
+    ui_.answerMessage(ui::Button::Ok);
+    w().BtnEditRecipesClick();
+    w().BtnEditFoodClick();
+    EXPECT_EQ(ui_.messages(), (QStringList{"Internal Error: \"Recipe Edit\" can't locate the physical record",
+                                           "Internal Error: \"Food Edit\" can't locate the physical record"}));
+}
+
+TEST_F(CommandFixture, DeleteCommandsAskFirst) {
+    openMain();
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(9003)));
+    ui_.answerMessage(ui::Button::No);
+    w().BtnDeleteFoodClick();
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(2)));
+    ui_.answerMessage(ui::Button::Yes);
+    w().ButtonDeleteRecipeClick();
+    ASSERT_EQ(ui_.messages().size(), 2);
+    EXPECT_EQ(ui_.messages()[0], "Are you sure you want to delete [ Apples, raw ]");
+    EXPECT_TRUE(ui_.messages()[1].contains("Apple snack"));
+    EXPECT_EQ(foodList().size(), 4);
+    EXPECT_FALSE(recipes().tblRecipeDesc.locate("R_ID", db::Value(2)));
+}
