@@ -22,8 +22,10 @@ QApplication& app() {
     static int argc = 1;
     static char arg0[] = "wizardmenu-test";
     static char* argv[] = {arg0, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: Qt's input devices, made after it at the first mouse event, are gone
+    // before a static application's destructor would run at exit, and it would crash there.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 void hover(QWidget* w, bool enter) {

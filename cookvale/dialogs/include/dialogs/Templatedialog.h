@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// The base of every dialog: a frameless skinned frame with a title bar and close button,
+// OK and Cancel, the result rule, Escape, and dragging the window by its frame.
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class TGraphicButton;
+
+namespace cookvale {
+
+class TFormImageContainer;
+
+class TFormTemplateDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum Result { mrOk = 1, mrCancel = 2 };
+
+    explicit TFormTemplateDialog(const TFormImageContainer& images, QWidget* owner = nullptr);
+
+    // The result the dialog returns when it closes; Cancel until CloseOk sets it, and kept
+    // between openings.
+    int PendingResult = mrCancel;
+
+    void CloseCancel();
+    void CloseOk();
+    // OK: a dialog that checks its input overrides this and calls CloseOk when it is complete.
+    virtual void BtnOkClick();
+    void BtnCancelClick();
+
+    void setTitle(const QString& title);
+    // Where a dialog places its own controls: the client panel under the title bar. The
+    // OK and Cancel buttons sit at its bottom right, above anything placed there.
+    QWidget* clientArea() const { return client_; }
+
+    // Named parts of the frame.
+    QWidget* Panel1 = nullptr; // top frame strip
+    QWidget* Panel2 = nullptr; // bottom frame strip
+    QWidget* Panel3 = nullptr; // client panel (title bar + content)
+    QWidget* Panel4 = nullptr; // title bar
+    QWidget* Image7 = nullptr; // left frame strip
+    QWidget* Image8 = nullptr; // right frame strip
+    QLabel* lblDialogTitle = nullptr;
+    QFrame* Bevel1 = nullptr;
+    TGraphicButton* ButtonExit = nullptr;
+    TGraphicButton* BtnOk = nullptr;
+    TGraphicButton* BtnCancel = nullptr;
+
+    bool Dragging = false;
+    double DragStartX = 0;
+    double DragStartY = 0;
+
+    const TFormImageContainer& images() const { return images_; }
+
+    // Every close, from the buttons or the window system, ends with PendingResult.
+    void done(int r) override;
+    void reject() override;
+
+protected:
+    // The close query: a dialog may refuse to close (it stays open; a later CloseCancel
+    // still closes it when this allows it).
+    virtual bool CanClose() { return true; }
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void frameMouse(QObject* watched, QEvent* e);
+    void closeByCommand();
+
+    const TFormImageContainer& images_;
+    QWidget* client_ = nullptr;
+    bool closing_ = false; // inside CloseOk or CloseCancel
+};
+
+} // namespace cookvale
