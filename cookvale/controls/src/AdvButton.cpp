@@ -7,6 +7,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 using controls::guarded;
 using controls::detail::usable;
@@ -127,8 +128,10 @@ void TAdvButton::mouseReleaseEvent(QMouseEvent* e)
     guarded([this] {
         // A Down tab stays Down unless AllowAllUp; the click fires either way.
         if (m_groupIndex > 0) setDown(!m_down);
+        // A handler may close the window that owns the button; emit only if it still exists.
+        const QPointer<TAdvButton> alive(this);
         if (OnClick) OnClick();
-        emit clicked();
+        if (alive) emit clicked();
     });
 }
 

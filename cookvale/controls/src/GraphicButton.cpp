@@ -7,6 +7,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 using controls::guarded;
 using controls::detail::usable;
@@ -128,8 +129,10 @@ void TGraphicButton::mouseReleaseEvent(QMouseEvent* e)
     guarded([this, click] {
         CMLeftButtonUp();
         if (!click) return;
+        // A handler may close the window that owns the button; emit only if it still exists.
+        const QPointer<TGraphicButton> alive(this);
         if (OnClick) OnClick();
-        emit clicked();
+        if (alive) emit clicked();
     });
 }
 

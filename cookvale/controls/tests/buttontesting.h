@@ -28,7 +28,9 @@ inline void ensureApp()
     static int argc = 1;
     static char name[] = "cookvale_controls_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: Qt's input devices, made after it at the first mouse event, are gone
+    // before a static application's destructor would run at exit, and it would crash there.
+    new QApplication(argc, argv);
 }
 
 // Colours no face or text shares, so one pixel tells what was drawn there.

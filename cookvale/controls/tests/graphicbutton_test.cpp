@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 using namespace buttontesting;
 
@@ -394,4 +395,18 @@ TYPED_TEST(ImageSetterTest, OtherFacesLeaveTheSize)
     EXPECT_EQ(b.imageOver(), &face);
 }
 
+TYPED_TEST(ImageSetterTest, FaceIsDrawnAtTheTopLeftAtItsOwnSize)
+{
+    TypeParam b;
+    if constexpr (std::is_same_v<TypeParam, TAdvButton>) b.setGroupIndex(1);
+    const QPixmap crisp = solid({40, 20}, kImage, 2.0); // 80 x 40 pixels
+    b.setImage(&crisp);
+    b.resize(60, 30); // larger than the face: it is neither stretched nor centred
+    const QImage img = render(b);
+    EXPECT_EQ(faceAt(img, {0, 0}), Face::Image);
+    EXPECT_EQ(faceAt(img, {39, 19}), Face::Image);
+    EXPECT_EQ(faceAt(img, {40, 10}), Face::None);
+    EXPECT_EQ(faceAt(img, {10, 20}), Face::None);
+    EXPECT_EQ(faceAt(img, {59, 29}), Face::None);
+}
 } // namespace
