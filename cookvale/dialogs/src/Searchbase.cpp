@@ -48,11 +48,16 @@ bool isKey(QEvent* e, std::initializer_list<int> keys) {
     return false;
 }
 
-// Text on the navy client panel is white; the boxes and grids keep their own colours.
-void whiteText(QWidget* w) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    w->setPalette(pal);
+// Text on the navy client panel is white; the boxes and grids keep their own colours. Each
+// text control gets its own palette: under the frame's style sheet a parent's is not inherited.
+void whiteText(QWidget* root) {
+    auto paint = [](QWidget* w) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        w->setPalette(pal);
+    };
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QGroupBox*>(w)) paint(w);
 }
 
 // Qt's signals must not carry an exception into its event loop.
@@ -117,13 +122,14 @@ TSimpleSearchDialog::TSimpleSearchDialog(DialogContext& context, QWidget* owner,
     BtnCancel->hide();
 
     QWidget* area = clientArea();
-    whiteText(area);
     Label1 = new QLabel("Keyword to Search for:", area);
     Label1->setObjectName("Label1");
     EditSearchSimple = new QLineEdit(area);
     EditSearchSimple->setObjectName("EditSearchSimple");
     limitTo(EditSearchSimple, store_.history, "Keyword");
     Label1->setBuddy(EditSearchSimple);
+
+    whiteText(area);
 
     auto* body = new QVBoxLayout;
     body->setSpacing(4);
@@ -245,7 +251,6 @@ TSearchRulesDialog::TSearchRulesDialog(DialogContext& context, QWidget* owner, S
 
     const TFormImageContainer& img = context.images;
     QWidget* area = clientArea();
-    whiteText(area);
 
     lblSearchName = new QLabel("Search Name:", area);
     lblSearchName->setObjectName("lblSearchName");
@@ -256,7 +261,9 @@ TSearchRulesDialog::TSearchRulesDialog(DialogContext& context, QWidget* owner, S
 
     RadioGroupRules = new QGroupBox(" Condition Selection:", area);
     RadioGroupRules->setObjectName("RadioGroupRules");
-    new QVBoxLayout(RadioGroupRules);
+    auto* radios = new QVBoxLayout(RadioGroupRules);
+    radios->setSpacing(10);
+    radios->addStretch(1);
     items_ = new QButtonGroup(this);
     NotebookRule = new QStackedWidget(area);
     NotebookRule->setObjectName("NotebookRule");
@@ -277,9 +284,14 @@ TSearchRulesDialog::TSearchRulesDialog(DialogContext& context, QWidget* owner, S
     DBGridRules->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     DBGridRules->horizontalHeader()->setStretchLastSection(true);
 
+    whiteText(area);
+
     auto* name = new QHBoxLayout;
     name->addWidget(lblSearchName);
     name->addWidget(dbedtRuleGroupName, 1);
+    // The pages differ in height; the rules grid below must not jump when the choice changes.
+    RadioGroupRules->setFixedHeight(200);
+    NotebookRule->setFixedHeight(200);
     auto* choice = new QHBoxLayout;
     choice->setSpacing(10);
     choice->addWidget(RadioGroupRules);
@@ -311,9 +323,12 @@ void TSearchRulesDialog::addPage(const QString& item, QWidget* page, std::functi
     const int id = static_cast<int>(adders_.size());
     auto* radio = new QRadioButton(item, RadioGroupRules);
     radio->setObjectName(QStringLiteral("RadioGroupRules%1").arg(id));
-    RadioGroupRules->layout()->addWidget(radio);
+    // Items stay together at the top, above the stretch.
+    static_cast<QVBoxLayout*>(RadioGroupRules->layout())->insertWidget(id, radio);
     items_->addButton(radio, id);
     NotebookRule->addWidget(page);
+    whiteText(RadioGroupRules);
+    whiteText(page);
     adders_.push_back(std::move(add));
     if (id == 0) radio->setChecked(true);
 }
@@ -358,6 +373,7 @@ QWidget* TSearchRulesDialog::nutrientPage(db::Cursor& nutrients) {
     ComboBoxCondition->setInsertPolicy(QComboBox::NoInsert); // a typed condition is not offered again
     ComboBoxCondition->addItems({"=", "<", ">", "<=", ">="});
     ComboBoxCondition->setCurrentIndex(-1);
+    ComboBoxCondition->setMinimumWidth(64);
     if (int n = fieldLength(store_.rules, "Condition"); n > 0) ComboBoxCondition->lineEdit()->setMaxLength(n);
     addOnEnter(ComboBoxCondition->lineEdit());
     conditionLabel->setBuddy(ComboBoxCondition);

@@ -12,8 +12,10 @@
 #include "dialogs/DialogRecipeTypeEdit.h"
 #include "dialogs/DialogRecipeTypes.h"
 #include "ui/dataaware.h"
+#include "ui/qtuiservices.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <functional>
 #include <ostream>
@@ -168,6 +170,39 @@ TEST_F(CategoryDialogs, RecipeTypesAndCuisinesCreateRowsNumberedByTheTable) {
               (Rows{{1, "Dessert"}, {2, "Snack"}, {3, "Brunch"}}));
     EXPECT_EQ(storedRows(program_, "SELECT Cuisine_ID, Cuisine FROM Recipe_Cuisine ORDER BY 1"),
               (Rows{{1, "French"}, {2, "Italian"}, {3, "Thai"}}));
+}
+
+// The same flow in a real modal loop: the name box has the focus when the dialog opens, and
+// the keys the user presses there decide what exec returns.
+TEST_F(CategoryDialogs, InARealModalLoopEnterPostsAndEscapeDropsTheNewGroup) {
+    ui::QtUiServices qt;
+    cookvale::DialogSet live(foods(), recipes(), qt, *images_, nullptr);
+    auto& edit = *live.DialogFoodGroupEdit;
+    auto typeWhenOpen = [&](const QString& name, int key) {
+        auto* poll = new QTimer(&edit);
+        QObject::connect(poll, &QTimer::timeout, poll, [&edit, poll, name, key] {
+            if (QApplication::activeModalWidget() != &edit) return;
+            poll->deleteLater();
+            QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : edit.focusWidget();
+            EXPECT_EQ(focused, edit.DBEditFoodGroup);
+            typeInto(edit.DBEditFoodGroup, name);
+            pressKey(focused, key);
+        });
+        poll->start(5);
+    };
+    // A guard against a loop that never ends: whatever is still open is cancelled.
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, &edit, [&edit] { edit.CloseCancel(); });
+    guard.start(5000);
+
+    typeWhenOpen("Vegetables", Qt::Key_Return);
+    live.DialogFoodGroups->BtnCreateClick();
+    typeWhenOpen("Grains", Qt::Key_Escape);
+    live.DialogFoodGroups->BtnCreateClick();
+
+    EXPECT_FALSE(edit.isVisible());
+    groupCursor().applyUpdates();
+    EXPECT_EQ(storedGroups(), (Rows{{100, "Dairy"}, {900, "Fruits"}, {901, "Vegetables"}}));
 }
 
 // ---------------------------------------------------------------------------------------------
