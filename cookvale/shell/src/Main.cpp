@@ -8,6 +8,7 @@
 #include "controls/AdvButton.h"
 #include "controls/GraphicButton.h"
 #include "dialogs/Imagecontainer.h"
+#include "interchange/rpf.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
 #include "ui/dataaware.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +33,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 #include <locale.h>
 
@@ -428,5 +431,39 @@ void TFormMain::BtnEditRecipesClick() {
 }
 
 void TFormMain::ButtonDeleteRecipeClick() { recipes_.DeleteRecipe(); }
+
+namespace {
+
+const QString kRecipeFileFilter = "Recipe Portable Format(*.rpf)";
+
+// A name typed without an extension gets ".rpf", as the file dialog promises.
+QString withRecipeExtension(const QString& path) {
+    return QFileInfo(path).suffix().isEmpty() ? path + ".rpf" : path;
+}
+
+} // namespace
+
+void TFormMain::BtnExportRecipeClick() {
+    // Without a displayed recipe there is nothing to write; an empty file would only puzzle
+    // whoever receives it.
+    if (!recipes_.qryRecipeDescDisplay.isOpen() || recipes_.qryRecipeDescDisplay.isEmpty()) {
+        services_.message(QGuiApplication::applicationDisplayName(), "No Selected Recipe to Export", ui::Button::Ok,
+                          ui::Icon::Information);
+        return;
+    }
+    const std::optional<QString> chosen = services_.saveFile("Save Recipe Dialog", kRecipeFileFilter, "Untitled.rpf");
+    if (!chosen) return;
+    const QString path = withRecipeExtension(*chosen);
+    if (!ExportRecipe(recipes_, path.toStdString()))
+        throw std::runtime_error("Can't write the file: " + QDir::toNativeSeparators(path).toStdString());
+}
+
+void TFormMain::BtnImportRecipeClick() {
+    const std::optional<QString> chosen = services_.openFile("Open Recipe Dialog", kRecipeFileFilter, {});
+    if (!chosen) return;
+    // Messages, the duplicate question and the new row are the import's own; the recipe list
+    // shows it at the next selection of a recipe list node.
+    ImportRecipe(recipes_, chosen->toStdString());
+}
 
 } // namespace cookvale

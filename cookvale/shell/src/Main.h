@@ -76,6 +76,8 @@ public:
     void BtnDeleteFoodClick();
     void BtnEditRecipesClick();
     void ButtonDeleteRecipeClick();
+    void BtnExportRecipeClick();
+    void BtnImportRecipeClick();
 
     void btnPreferenceMouseEnter(QLabel& link);
     void btnPreferenceMouseLeave(QLabel& link);

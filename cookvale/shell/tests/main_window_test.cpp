@@ -15,6 +15,10 @@
 #include <QTabWidget>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
 
 using cookvale::TFormMain;
 using ui::ScriptedUiServices;
@@ -341,4 +345,57 @@ TEST_F(CommandFixture, DeleteCommandsAskFirst) {
     EXPECT_TRUE(ui_.messages()[1].contains("Apple snack"));
     EXPECT_EQ(foodList().size(), 4);
     EXPECT_FALSE(recipes().tblRecipeDesc.locate("R_ID", db::Value(2)));
+}
+
+TEST_F(CommandFixture, ExportWritesTheDisplayedRecipeAndImportAddsItBack) {
+    openMain();
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(1)));
+    const std::filesystem::path file = program_ / "tarte.rpf";
+    ui_.answerSaveFile(QString::fromStdString(file.string()));
+    w().BtnExportRecipeClick();
+    ASSERT_EQ(ui_.shown().size(), 1u);
+    EXPECT_EQ(ui_.shown()[0].caption, "Save Recipe Dialog");
+    EXPECT_EQ(ui_.shown()[0].folder, "Untitled.rpf");
+    std::ifstream in(file);
+    std::string first, second, name;
+    std::getline(in, first);
+    std::getline(in, second);
+    std::getline(in, name);
+    EXPECT_EQ(first, "RPFVERSION=1.0\r");
+    EXPECT_EQ(name, "RECIPENAME=Tarte\r");
+
+    // The same file again is a duplicate: No keeps the recipes as they are, Yes adds one.
+    ui_.answerOpenFile(QString::fromStdString(file.string()));
+    ui_.answerMessage(ui::Button::No);
+    w().BtnImportRecipeClick();
+    ui_.answerOpenFile(QString::fromStdString(file.string()));
+    ui_.answerMessage(ui::Button::Yes);
+    ui_.answerMessage(ui::Button::Ok);
+    w().BtnImportRecipeClick();
+    const QStringList said = ui_.messages();
+    ASSERT_EQ(said.size(), 3);
+    EXPECT_TRUE(said[0].startsWith("Recipe with the same name and ingredient already exist"));
+    EXPECT_EQ(said[2], "New Recipe has been added.");
+    w().selectRecipeNode(w().ViewAllRecipesNode);
+    EXPECT_EQ(recipeList().size(), 3);
+}
+
+TEST_F(CommandFixture, ExportAndImportCancelledOrWithoutARecipeDoNothing) {
+    openMain();
+    ui_.answerSaveFile(std::nullopt);
+    w().BtnExportRecipeClick();
+    ui_.answerOpenFile(std::nullopt);
+    w().BtnImportRecipeClick();
+    w().selectRecipeNode(child(w().CuisinesNode, "Thai"));
+    ASSERT_TRUE(recipeList().isEmpty());
+    ui_.answerMessage(ui::Button::Ok);
+    w().BtnExportRecipeClick();
+    EXPECT_EQ(ui_.messages(), QStringList{"No Selected Recipe to Export"});
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
+}
+
+TEST_F(CommandFixture, AnExportThatCannotBeWrittenIsAnError) {
+    openMain();
+    ui_.answerSaveFile(QString::fromStdString((program_ / "no-such-folder" / "x.rpf").string()));
+    EXPECT_THROW(w().BtnExportRecipeClick(), std::runtime_error);
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <array>
@@ -63,7 +64,15 @@ std::optional<QString> QtUiServices::openFile(const QString& caption, const QStr
 }
 
 std::optional<QString> QtUiServices::saveFile(const QString& caption, const QString& filter, const QString& folder) {
-    return chosen(QFileDialog::getSaveFileName(owner(), caption, folder, filter));
+    QFileDialog dialog(owner(), caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog itself adds the extension, so that its question before replacing a file is
+    // asked about the name that is really written.
+    static const QRegularExpression firstPattern(R"(\*\.(\w+))");
+    if (const auto m = firstPattern.match(filter); m.hasMatch()) dialog.setDefaultSuffix(m.captured(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return chosen(dialog.selectedFiles().first());
 }
 
 ModalResult QtUiServices::showModal(QDialog& dialog) {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -166,6 +168,35 @@ TEST(QtUiServices, ShowModalMapsAcceptAndRejectAndKeepsTheDialog) {
         EXPECT_EQ(services.showModal(dialog), accept ? ModalResult::Ok : ModalResult::Cancel);
         EXPECT_FALSE(dialog.isVisible());
     }
+}
+
+TEST(QtUiServices, SaveFileProposesTheNameAndAddsTheFiltersExtension) {
+    ensureApp();
+    ui::QtUiServices services;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        QString typed;
+        QString expected;
+    };
+    for (const Case& c : {Case{"", "Untitled.rpf"}, Case{"pancakes", "pancakes.rpf"}, Case{"notes.txt", "notes.txt"}}) {
+        QString proposed;
+        whenModal([&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            proposed = QFileInfo(d->selectedFiles().value(0)).fileName();
+            // Typed into the name box, as a user does.
+            if (!c.typed.isEmpty()) d->findChild<QLineEdit*>("fileNameEdit")->setText(c.typed);
+            static_cast<QDialog*>(d)->accept(); // QFileDialog::accept, as its Save button runs it
+        });
+        const auto chosen = services.saveFile("Save Recipe Dialog", "Recipe Portable Format(*.rpf)",
+                                              dir.filePath("Untitled.rpf"));
+        EXPECT_EQ(proposed, "Untitled.rpf");
+        ASSERT_TRUE(chosen.has_value()) << c.typed.toStdString();
+        EXPECT_EQ(QFileInfo(*chosen).fileName(), c.expected);
+    }
+    whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(services.saveFile("Save Recipe Dialog", "Recipe Portable Format(*.rpf)", dir.path()), std::nullopt);
 }
 
 } // namespace

@@ -43,7 +43,9 @@ public:
         return message(caption, text, Buttons(Button::Yes) | Button::No, Icon::Question) == Button::Yes;
     }
 
-    // File dialogs: filter as Qt writes it ("Recipes (*.rpf);;All files (*)"). Nothing when cancelled.
+    // File dialogs: filter as Qt writes it ("Recipes (*.rpf);;All files (*)"); folder may end in
+    // a proposed file name. Nothing when cancelled. saveFile adds the filter's first extension
+    // to a name typed without one and asks before replacing an existing file.
     virtual std::optional<QString> openFile(const QString& caption, const QString& filter,
                                             const QString& folder) = 0;
     virtual std::optional<QString> saveFile(const QString& caption, const QString& filter,
