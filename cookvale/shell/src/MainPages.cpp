@@ -60,8 +60,22 @@ QLabel* heading(const QString& text, QWidget* parent) {
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
-    label->setFixedHeight(20);
+    // A long heading ("USDA Nutrient Database Nagivation") wraps in a narrow panel rather
+    // than losing its ends.
+    label->setWordWrap(true);
+    label->setMinimumHeight(20);
+    label->setMinimumWidth(0);
     return label;
+}
+
+// Nutrient grids: the numbers and units take what they need and the description the rest,
+// so every column stays in sight without scrolling sideways.
+void fitNutrientColumns(QTableView& grid) {
+    QHeaderView* h = grid.horizontalHeader();
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    h->setSectionResizeMode(0, QHeaderView::Stretch);
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 // A caption and a field's text, side by side, with an optional unit after it.
@@ -139,6 +153,8 @@ QWidget* TFormMain::buildRecipesPage() {
     BtnImportRecipe->setImage(&images_.ImgLoad32Up);
     BtnImportRecipe->setImageDown(&images_.ImgLoad32Down);
     BtnImportRecipe->setImageOver(&images_.ImgLoad32Over);
+    BtnExportRecipe->OnClick = [this] { BtnExportRecipeClick(); };
+    BtnImportRecipe->OnClick = [this] { BtnImportRecipeClick(); };
     for (TGraphicButton* b :
          {BtnNewRecipe, ButtonDeleteRecipe, BtnEditRecipes, BtnHtmlView, BtnExportRecipe, BtnImportRecipe})
         row->addWidget(b);
@@ -158,9 +174,11 @@ QWidget* TFormMain::buildRecipesPage() {
         {{"NutrDesc", "Nutrient Description"}, {"Nutr_Val", "Total"}, {"Serve_Val", "Per Serve"}, {"Units", {}}},
         lists);
     DBGridRecipeNutrientList->setObjectName("DBGridRecipeNutrientList");
+    fitNutrientColumns(*DBGridRecipeNutrientList);
     lists->addWidget(DBGridRecipeList);
     lists->addWidget(DBGridRecipeNutrientList);
     lists->setStretchFactor(1, 1);
+    lists->setSizes({190, 298});
     leftColumn->addWidget(lists, 3);
     leftColumn->addWidget(buildRecipeDetails(), 2);
     split->addWidget(left);
@@ -307,9 +325,11 @@ QWidget* TFormMain::buildFoodsPage() {
         foods_.tblNutrDataDisplay,
         {{"NutrDesc", {}}, {"Nutr_Val", "Per 100g"}, {"ValPerMeasure", "Per Measure"}, {"Units", {}}}, right);
     DBGridFoodNutrient->setObjectName("DBGridFoodNutrient");
+    fitNutrientColumns(*DBGridFoodNutrient);
     rightColumn->addWidget(DBGridFoodNutrient, 1);
     lists->addWidget(right);
     lists->setStretchFactor(1, 1);
+    lists->setSizes({200, 288});
 
     split->addWidget(lists);
     split->addWidget(buildNavigationPanel("USDA Nutrient Database Nagivation", TreeViewFoods));
