@@ -3,6 +3,7 @@
 
 #include "controls/GraphicButton.h"
 #include "dialogs/Imagecontainer.h"
+#include "dialogparts.h"
 #include "eventhook.h"
 #include "ui/dataaware.h"
 #include "ui/uiservices.h"
@@ -14,32 +15,6 @@
 #include <QLabel>
 
 namespace cookvale {
-
-namespace {
-
-constexpr int kOkRowHeight = 56; // room under the controls for the base's OK and Cancel
-
-TGraphicButton* skinnedButton(QWidget* parent, const QPixmap& up, const QPixmap& down, const QPixmap& over,
-                              const QString& hint, const char* name) {
-    auto* b = new TGraphicButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setImage(&up);
-    b->setImageDown(&down);
-    b->setImageOver(&over);
-    b->setFixedSize(48, 48);
-    b->setToolTip(hint);
-    return b;
-}
-
-bool isKey(QEvent* e, std::initializer_list<int> keys) {
-    if (e->type() != QEvent::KeyPress) return false;
-    int key = static_cast<QKeyEvent*>(e)->key();
-    for (int k : keys)
-        if (key == k) return true;
-    return false;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The list

@@ -5,6 +5,7 @@
 #include "controls/eventguard.h"
 #include "db/cursor.h"
 #include "dialogs/Imagecontainer.h"
+#include "dialogparts.h"
 #include "eventhook.h"
 #include "ui/dataaware.h"
 
@@ -25,28 +26,6 @@
 namespace cookvale {
 
 namespace {
-
-constexpr int kOkRowHeight = 56; // room under the controls for the base's OK and Cancel
-
-TGraphicButton* skinnedButton(QWidget* parent, const QPixmap& up, const QPixmap& down, const QPixmap& over,
-                              const QString& hint, const char* name) {
-    auto* b = new TGraphicButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setImage(&up);
-    b->setImageDown(&down);
-    b->setImageOver(&over);
-    b->setFixedSize(48, 48);
-    b->setToolTip(hint);
-    return b;
-}
-
-bool isKey(QEvent* e, std::initializer_list<int> keys) {
-    if (e->type() != QEvent::KeyPress) return false;
-    int key = static_cast<QKeyEvent*>(e)->key();
-    for (int k : keys)
-        if (key == k) return true;
-    return false;
-}
 
 // Text on the navy client panel is white; the boxes and grids keep their own colours. Each
 // text control gets its own palette: under the frame's style sheet a parent's is not inherited.

@@ -14,6 +14,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPixmap;
 class QStackedWidget;
 class QTabWidget;
 class QTreeWidget;
@@ -186,7 +187,9 @@ private:
     QWidget* buildInfoBasePage();
     QWidget* buildRecipeDetails();
     QWidget* buildNavigationPanel(const QString& heading, QTreeWidget*& tree);
-    TGraphicButton* toolButton(const char* name, const QString& hint);
+    // A 32 x 32 toolbar button with its three faces; click, when given, runs on a click.
+    TGraphicButton* toolButton(const char* name, const QString& hint, const QPixmap& up, const QPixmap& down,
+                               const QPixmap& over, void (TFormMain::*click)() = nullptr);
     QLabel* link(const QString& text);
     void placeHeaderButtons(QWidget& header);
     void refreshTypes();

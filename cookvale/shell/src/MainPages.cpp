@@ -93,11 +93,15 @@ void fieldRow(QFormLayout& form, const QString& caption, ui::DBText* text, const
 
 } // namespace
 
-TGraphicButton* TFormMain::toolButton(const char* name, const QString& hint) {
+TGraphicButton* TFormMain::toolButton(const char* name, const QString& hint, const QPixmap& up,
+                                      const QPixmap& down, const QPixmap& over, void (TFormMain::*click)()) {
     auto* b = new TGraphicButton(this);
     b->setObjectName(name);
     b->setToolTip(hint);
-    b->setFixedSize(32, 32);
+    b->setImage(&up);
+    b->setImageDown(&down);
+    b->setImageOver(&over);
+    if (click) b->OnClick = [this, click] { (this->*click)(); };
     return b;
 }
 
@@ -127,34 +131,20 @@ QWidget* TFormMain::buildRecipesPage() {
 
     QHBoxLayout* row = nullptr;
     column->addWidget(toolbar(page, row));
-    BtnNewRecipe = toolButton("BtnNewRecipe", "Create New Recipe");
-    BtnNewRecipe->setImage(&images_.ImgCreate32Up);
-    BtnNewRecipe->setImageDown(&images_.ImgCreate32Down);
-    BtnNewRecipe->setImageOver(&images_.ImgCreate32Over);
-    ButtonDeleteRecipe = toolButton("ButtonDeleteRecipe", "Delete Selected Recipe");
-    ButtonDeleteRecipe->setImage(&images_.ImgDelete32Up);
-    ButtonDeleteRecipe->setImageDown(&images_.ImgDelete32Down);
-    ButtonDeleteRecipe->setImageOver(&images_.ImgDelete32Over);
-    ButtonDeleteRecipe->OnClick = [this] { ButtonDeleteRecipeClick(); };
-    BtnEditRecipes = toolButton("BtnEditRecipes", "Edit Selected Recipe");
-    BtnEditRecipes->setImage(&images_.ImgEdit32Up);
-    BtnEditRecipes->setImageDown(&images_.ImgEdit32Down);
-    BtnEditRecipes->setImageOver(&images_.ImgEdit32Over);
-    BtnHtmlView = toolButton("BtnHtmlView", "View Selected Recipe in HTML (Ready for Printing)");
-    BtnHtmlView->setImage(&images_.ImgViewHTML32Up);
-    BtnHtmlView->setImageDown(&images_.ImgViewHTML32Down);
-    BtnHtmlView->setImageOver(&images_.ImgViewHTML32Over);
-    BtnExportRecipe = toolButton("BtnExportRecipe", "Export Selected Recipe (Ready for email)");
+    const TFormImageContainer& im = images_;
+    BtnNewRecipe = toolButton("BtnNewRecipe", "Create New Recipe", im.ImgCreate32Up, im.ImgCreate32Down,
+                              im.ImgCreate32Over);
+    ButtonDeleteRecipe = toolButton("ButtonDeleteRecipe", "Delete Selected Recipe", im.ImgDelete32Up,
+                                    im.ImgDelete32Down, im.ImgDelete32Over, &TFormMain::ButtonDeleteRecipeClick);
+    BtnEditRecipes = toolButton("BtnEditRecipes", "Edit Selected Recipe", im.ImgEdit32Up, im.ImgEdit32Down,
+                                im.ImgEdit32Over);
+    BtnHtmlView = toolButton("BtnHtmlView", "View Selected Recipe in HTML (Ready for Printing)", im.ImgViewHTML32Up,
+                             im.ImgViewHTML32Down, im.ImgViewHTML32Over);
     // The export button has always pressed onto its own face.
-    BtnExportRecipe->setImage(&images_.ImgSave32Up);
-    BtnExportRecipe->setImageDown(&images_.ImgSave32Up);
-    BtnExportRecipe->setImageOver(&images_.ImgSave32Over);
-    BtnImportRecipe = toolButton("BtnImportRecipe", "Import Recipe from a file");
-    BtnImportRecipe->setImage(&images_.ImgLoad32Up);
-    BtnImportRecipe->setImageDown(&images_.ImgLoad32Down);
-    BtnImportRecipe->setImageOver(&images_.ImgLoad32Over);
-    BtnExportRecipe->OnClick = [this] { BtnExportRecipeClick(); };
-    BtnImportRecipe->OnClick = [this] { BtnImportRecipeClick(); };
+    BtnExportRecipe = toolButton("BtnExportRecipe", "Export Selected Recipe (Ready for email)", im.ImgSave32Up,
+                                 im.ImgSave32Up, im.ImgSave32Over, &TFormMain::BtnExportRecipeClick);
+    BtnImportRecipe = toolButton("BtnImportRecipe", "Import Recipe from a file", im.ImgLoad32Up, im.ImgLoad32Down,
+                                 im.ImgLoad32Over, &TFormMain::BtnImportRecipeClick);
     for (TGraphicButton* b :
          {BtnNewRecipe, ButtonDeleteRecipe, BtnEditRecipes, BtnHtmlView, BtnExportRecipe, BtnImportRecipe})
         row->addWidget(b);
@@ -280,19 +270,13 @@ QWidget* TFormMain::buildFoodsPage() {
 
     QHBoxLayout* row = nullptr;
     column->addWidget(toolbar(page, row));
-    BtnNewFood = toolButton("BtnNewFood", "Create New Food/Ingredient");
-    BtnNewFood->setImage(&images_.ImgCreate32Up);
-    BtnNewFood->setImageDown(&images_.ImgCreate32Down);
-    BtnNewFood->setImageOver(&images_.ImgCreate32Over);
-    BtnDeleteFood = toolButton("BtnDeleteFood", "Delete Selected Food");
-    BtnDeleteFood->setImage(&images_.ImgDelete32Up);
-    BtnDeleteFood->setImageDown(&images_.ImgDelete32Down);
-    BtnDeleteFood->setImageOver(&images_.ImgDelete32Over);
-    BtnDeleteFood->OnClick = [this] { BtnDeleteFoodClick(); };
-    BtnEditFood = toolButton("BtnEditFood", "Edit Selected Food/Ingredient");
-    BtnEditFood->setImage(&images_.ImgEdit32Up);
-    BtnEditFood->setImageDown(&images_.ImgEdit32Down);
-    BtnEditFood->setImageOver(&images_.ImgEdit32Over);
+    const TFormImageContainer& im = images_;
+    BtnNewFood = toolButton("BtnNewFood", "Create New Food/Ingredient", im.ImgCreate32Up, im.ImgCreate32Down,
+                            im.ImgCreate32Over);
+    BtnDeleteFood = toolButton("BtnDeleteFood", "Delete Selected Food", im.ImgDelete32Up, im.ImgDelete32Down,
+                               im.ImgDelete32Over, &TFormMain::BtnDeleteFoodClick);
+    BtnEditFood = toolButton("BtnEditFood", "Edit Selected Food/Ingredient", im.ImgEdit32Up, im.ImgEdit32Down,
+                             im.ImgEdit32Over);
     for (TGraphicButton* b : {BtnNewFood, BtnDeleteFood, BtnEditFood}) row->addWidget(b);
     LabelHeaderDescriptionFood = headerLabel(page);
     row->addWidget(LabelHeaderDescriptionFood, 1);

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// Small pieces the list and search dialogs build from: their 48 x 48 skinned buttons and the
+// key test of their event hooks.
+#pragma once
+
+#include "controls/GraphicButton.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QString>
+
+#include <initializer_list>
+
+namespace cookvale {
+
+constexpr int kOkRowHeight = 56; // room under a dialog's controls for the base's OK and Cancel
+
+inline TGraphicButton* skinnedButton(QWidget* parent, const QPixmap& up, const QPixmap& down, const QPixmap& over,
+                                     const QString& hint, const char* name) {
+    auto* b = new TGraphicButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setImage(&up);
+    b->setImageDown(&down);
+    b->setImageOver(&over);
+    b->setFixedSize(48, 48);
+    b->setToolTip(hint);
+    return b;
+}
+
+// True for a key press of one of the keys.
+inline bool isKey(QEvent* e, std::initializer_list<int> keys) {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    for (int k : keys)
+        if (key == k) return true;
+    return false;
+}
+
+} // namespace cookvale
