@@ -42,6 +42,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -115,10 +116,15 @@ public:
         std::cout << file.string() << '\n';
     }
 
-    // Shows the dialog without a modal loop, renders it and hides it again.
-    void dialog(cookvale::TFormTemplateDialog& d, const QString& name) {
+    // Shows the dialog without a modal loop, renders it and hides it again. typed, when given,
+    // runs once the dialog is shown (which may reset its boxes), as the user's typing would.
+    void dialog(cookvale::TFormTemplateDialog& d, const QString& name, const std::function<void()>& typed = {}) {
         d.show();
         d.raise();
+        if (typed) {
+            settle();
+            typed();
+        }
         save(d, name);
         d.hide();
     }
@@ -199,10 +205,10 @@ int run(const Options& o) {
     r.dialog(*dialogs.DialogRecipeTypeEdit, "dialog-recipe-type-edit");
     r.dialog(*dialogs.DialogRecipeCuisines, "dialog-recipe-cuisines");
     r.dialog(*dialogs.DialogRecipeCuisineEdit, "dialog-recipe-cuisine-edit");
-    dialogs.DialogFoodSimpleSearch->EditSearchSimple->setText("cheddar");
-    r.dialog(*dialogs.DialogFoodSimpleSearch, "dialog-food-simple-search");
-    dialogs.DialogRecipeSimpleSearch->EditSearchSimple->setText("pancake");
-    r.dialog(*dialogs.DialogRecipeSimpleSearch, "dialog-recipe-simple-search");
+    r.dialog(*dialogs.DialogFoodSimpleSearch, "dialog-food-simple-search",
+             [&] { dialogs.DialogFoodSimpleSearch->EditSearchSimple->setText("cheddar"); });
+    r.dialog(*dialogs.DialogRecipeSimpleSearch, "dialog-recipe-simple-search",
+             [&] { dialogs.DialogRecipeSimpleSearch->EditSearchSimple->setText("pancake"); });
     foods.tblAdvancedSearch.first();
     r.dialog(*dialogs.DialogFoodAdvancedSearchList, "dialog-food-advanced-search-list");
     r.dialog(*dialogs.DialogFoodAdvancedSearch, "dialog-food-advanced-search");
