@@ -95,10 +95,13 @@ TFormTemplateDialog::TFormTemplateDialog(const TFormImageContainer& images, QWid
     BtnCancel->OnClick = [this] { BtnCancelClick(); };
     ButtonExit->OnClick = [this] { BtnCancelClick(); };
 
-    // The whole frame drags the window; the images of the bottom strip are not part of it.
+    // The whole frame drags the window; the images of the bottom strip are not part of it. The
+    // client area is the client panel's own free space, so it drags too; the controls a
+    // dialog places on it do not.
     for (QObject* part : {static_cast<QObject*>(this), static_cast<QObject*>(Panel1), static_cast<QObject*>(Image7),
                           static_cast<QObject*>(Image8), static_cast<QObject*>(Panel2), static_cast<QObject*>(Panel3),
-                          static_cast<QObject*>(Panel4), static_cast<QObject*>(lblDialogTitle)})
+                          static_cast<QObject*>(Panel4), static_cast<QObject*>(lblDialogTitle),
+                          static_cast<QObject*>(client_)})
         part->installEventFilter(this);
 
     resize(360, 240);

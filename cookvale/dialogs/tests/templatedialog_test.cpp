@@ -106,7 +106,7 @@ TEST_F(TemplateDialog, DraggingTheFrameMovesByTheMouseMovementButNotWhenMaximise
     dialog_.move(100, 100);
     const QPoint start = dialog_.pos();
     for (QWidget* part : {static_cast<QWidget*>(dialog_.Panel4), static_cast<QWidget*>(dialog_.lblDialogTitle),
-                          dialog_.Image7}) {
+                          dialog_.Image7, dialog_.clientArea()}) {
         const QPoint from = dialog_.pos();
         QTest::mousePress(part, Qt::LeftButton, {}, QPoint(2, 2));
         EXPECT_TRUE(dialog_.Dragging);
