@@ -98,6 +98,7 @@ TGraphicButton* TFormMain::toolButton(const char* name, const QString& hint, con
     auto* b = new TGraphicButton(this);
     b->setObjectName(name);
     b->setToolTip(hint);
+    b->setFixedSize(32, 32); // the image sizes the button, but a layout would not keep that size
     b->setImage(&up);
     b->setImageDown(&down);
     b->setImageOver(&over);

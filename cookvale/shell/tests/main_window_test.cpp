@@ -4,6 +4,7 @@
 #include "main_fixture.h"
 
 #include "controls/AdvButton.h"
+#include "controls/GraphicButton.h"
 #include "ui/dataaware.h"
 #include "widgets.h"
 
@@ -75,6 +76,26 @@ TEST_F(MainFixture, TabButtonsShowTheirPages) {
     EXPECT_EQ(w().NoteBookPages->currentWidget(), w().PageInfoBase);
     w().BtnRecipesClick();
     EXPECT_EQ(w().NoteBookPages->currentWidget(), w().PageRecipes);
+}
+
+// A skinned button shows its face at the face's size; a layout must not squeeze it away.
+TEST_F(MainFixture, EverySkinnedButtonIsShownAtItsFacesSize) {
+    openMain();
+    w().show();
+    for (auto page : {&cookvale::TFormMain::BtnRecipesClick, &cookvale::TFormMain::BtnFoodsClick,
+                      &cookvale::TFormMain::BtnInfoBaseClick}) {
+        (w().*page)();
+        QApplication::processEvents();
+        for (auto* b : w().findChildren<TGraphicButton*>()) {
+            if (!b->isVisible()) continue; // on another page
+            ASSERT_NE(b->image(), nullptr) << b->objectName().toStdString();
+            EXPECT_EQ(b->size(), b->image()->deviceIndependentSize().toSize()) << b->objectName().toStdString();
+        }
+        for (auto* t : w().findChildren<TAdvButton*>())
+            EXPECT_EQ(t->size(), QSize(106, 31)) << t->objectName().toStdString();
+    }
+    EXPECT_EQ(w().BtnNewRecipe->size(), QSize(32, 32));
+    EXPECT_EQ(w().BtnNewFood->size(), QSize(32, 32));
 }
 
 // ---- Measure box ----------------------------------------------------------------------------
