@@ -112,7 +112,7 @@ QWidget* TFormMain::buildNavigationPanel(const QString& title, QTreeWidget*& tre
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(heading(title, panel));
-    tree = new QTreeWidget(panel);
+    tree = new nav::NavigationTree(panel);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);

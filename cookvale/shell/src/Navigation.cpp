@@ -92,4 +92,11 @@ void NodeDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     }
 }
 
+void NavigationTree::mousePressEvent(QMouseEvent* e) {
+    QTreeWidget::mousePressEvent(e);
+    // Same current item: no change event, only the highlight moves.
+    if (QTreeWidgetItem* current = currentItem(); current && !current->isSelected())
+        setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect);
+}
+
 } // namespace cookvale::nav

@@ -7,12 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QTreeWidget>
 
 #include <string>
 #include <vector>
 
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace cookvale::nav {
 
@@ -68,6 +67,18 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     // Public so the look can be checked without painting.
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// A navigation tree. A node's action runs inside the mouse press that selects it, and may
+// open a dialog and select another node; Qt then ends the press by selecting the row that was
+// pressed. The tree puts the selection back on the node that is current afterwards, so the
+// highlighted node is always the one whose list is shown.
+class NavigationTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
 };
 
 } // namespace cookvale::nav

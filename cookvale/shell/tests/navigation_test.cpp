@@ -6,6 +6,7 @@
 #include "Navigation.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QStyleOptionViewItem>
 
 #include <functional>
@@ -87,6 +88,26 @@ TEST_F(MainFixture, NewSimpleSearchSelectsTheFreshKeyword) {
     EXPECT_EQ(w().TreeViewRecipes->currentItem(), w().RecipeSimpleSearchNode->child(2));
     EXPECT_EQ(w().LabelHeaderDescriptionRecipes->text(), "Simple Search : tart");
     EXPECT_EQ(recipeList(), QStringList{"Tarte"});
+}
+
+// The same command started by the mouse: the press that selects "New Search" also runs it,
+// and the row highlighted afterwards is the keyword whose results are listed.
+TEST_F(MainFixture, ClickedCommandNodeLeavesTheHighlightOnTheNodeItSelected) {
+    openMain();
+    w().show();
+    w().BtnFoodsClick();
+    QTreeWidget& tree = *w().TreeViewFoods;
+    tree.expandItem(w().FoodSimpleSearchNode);
+    QApplication::processEvents();
+    ui_.answerModal(ModalResult::Ok, [this](QDialog&) { foods().AddSimpleSearchKeyword("apple"); });
+    QTreeWidgetItem* newSearch = child(w().FoodSimpleSearchNode, "New Search");
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(newSearch).center());
+
+    QTreeWidgetItem* apple = child(w().FoodSimpleSearchNode, "apple");
+    ASSERT_NE(apple, nullptr);
+    EXPECT_EQ(tree.currentItem(), apple);
+    EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{apple});
+    EXPECT_EQ(w().LabelHeaderDescriptionFood->text(), "Simple Search : apple");
 }
 
 TEST_F(MainFixture, NewSimpleSearchWithoutAKeywordOpensTheRoot) {
