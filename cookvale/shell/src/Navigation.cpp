@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Navigation.h"
 
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -94,9 +95,12 @@ void NodeDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 
 void NavigationTree::mousePressEvent(QMouseEvent* e) {
     QTreeWidget::mousePressEvent(e);
-    // Same current item: no change event, only the highlight moves.
-    if (QTreeWidgetItem* current = currentItem(); current && !current->isSelected())
-        setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect);
+    QTreeWidgetItem* current = currentItem();
+    if (!current || current == itemAt(e->position().toPoint())) return;
+    // The action selected another node: highlight it and bring it into sight, which Qt does
+    // not do while it handles a press. The current item stays, so no change event runs.
+    setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect);
+    scrollToItem(current);
 }
 
 } // namespace cookvale::nav

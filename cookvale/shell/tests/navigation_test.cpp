@@ -108,6 +108,22 @@ TEST_F(MainFixture, ClickedCommandNodeLeavesTheHighlightOnTheNodeItSelected) {
     EXPECT_EQ(tree.currentItem(), apple);
     EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{apple});
     EXPECT_EQ(w().LabelHeaderDescriptionFood->text(), "Simple Search : apple");
+
+    // A new group lands at the end of the groups, out of sight in a short tree: it is
+    // scrolled into view.
+    tree.collapseItem(w().FoodSimpleSearchNode);
+    tree.expandItem(w().FoodGroupsNode);
+    tree.setFixedHeight(3 * tree.visualItemRect(w().FoodGroupsNode).height());
+    tree.scrollToTop();
+    QApplication::processEvents();
+    ui_.answerModal(ModalResult::Ok,
+                    [this](QDialog&) { foods().tblFoodGroups.setValue("FdGrp_Desc", db::Value("Snacks")); });
+    QTreeWidgetItem* newGroup = child(w().FoodGroupsNode, "New Food Group");
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(newGroup).center());
+    QTreeWidgetItem* snacks = child(w().FoodGroupsNode, "Snacks");
+    ASSERT_NE(snacks, nullptr);
+    EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{snacks});
+    EXPECT_TRUE(tree.viewport()->rect().contains(tree.visualItemRect(snacks)));
 }
 
 TEST_F(MainFixture, NewSimpleSearchWithoutAKeywordOpensTheRoot) {
