@@ -93,10 +93,16 @@ void NodeDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     }
 }
 
+NavigationTree::NavigationTree(QWidget* parent) : QTreeWidget(parent) {
+    connect(this, &QTreeWidget::currentItemChanged, this, [this] { ++changes_; });
+}
+
 void NavigationTree::mousePressEvent(QMouseEvent* e) {
+    const int before = changes_;
     QTreeWidget::mousePressEvent(e);
+    // A press that selected nothing (an expand arrow, empty space) leaves the view as it is.
     QTreeWidgetItem* current = currentItem();
-    if (!current || current == itemAt(e->position().toPoint())) return;
+    if (changes_ == before || !current || current == itemAt(e->position().toPoint())) return;
     // The action selected another node: highlight it and bring it into sight, which Qt does
     // not do while it handles a press. The current item stays, so no change event runs.
     setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect);

@@ -75,10 +75,13 @@ public:
 // highlighted node is always the one whose list is shown.
 class NavigationTree : public QTreeWidget {
 public:
-    using QTreeWidget::QTreeWidget;
+    explicit NavigationTree(QWidget* parent = nullptr);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    int changes_ = 0; // current-node changes so far
 };
 
 } // namespace cookvale::nav

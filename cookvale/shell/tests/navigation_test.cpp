@@ -112,10 +112,15 @@ TEST_F(MainFixture, ClickedCommandNodeLeavesTheHighlightOnTheNodeItSelected) {
     // A new group lands at the end of the groups, out of sight in a short tree: it is
     // scrolled into view.
     tree.collapseItem(w().FoodSimpleSearchNode);
-    tree.expandItem(w().FoodGroupsNode);
     tree.setFixedHeight(3 * tree.visualItemRect(w().FoodGroupsNode).height());
     tree.scrollToTop();
     QApplication::processEvents();
+    // Opening a root with its arrow selects nothing and scrolls nowhere.
+    const QRect groups = tree.visualItemRect(w().FoodGroupsNode);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(groups.left() - 10, groups.center().y()));
+    ASSERT_TRUE(w().FoodGroupsNode->isExpanded());
+    EXPECT_EQ(tree.currentItem(), apple);
+    EXPECT_EQ(tree.visualItemRect(w().FoodGroupsNode), groups);
     ui_.answerModal(ModalResult::Ok,
                     [this](QDialog&) { foods().tblFoodGroups.setValue("FdGrp_Desc", db::Value("Snacks")); });
     QTreeWidgetItem* newGroup = child(w().FoodGroupsNode, "New Food Group");
