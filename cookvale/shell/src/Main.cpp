@@ -16,7 +16,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -434,12 +433,8 @@ void TFormMain::ButtonDeleteRecipeClick() { recipes_.DeleteRecipe(); }
 
 namespace {
 
+// The save dialog adds ".rpf" to a name typed without an extension.
 const QString kRecipeFileFilter = "Recipe Portable Format(*.rpf)";
-
-// A name typed without an extension gets ".rpf", as the file dialog promises.
-QString withRecipeExtension(const QString& path) {
-    return QFileInfo(path).suffix().isEmpty() ? path + ".rpf" : path;
-}
 
 } // namespace
 
@@ -453,9 +448,8 @@ void TFormMain::BtnExportRecipeClick() {
     }
     const std::optional<QString> chosen = services_.saveFile("Save Recipe Dialog", kRecipeFileFilter, "Untitled.rpf");
     if (!chosen) return;
-    const QString path = withRecipeExtension(*chosen);
-    if (!ExportRecipe(recipes_, path.toStdString()))
-        throw std::runtime_error("Can't write the file: " + QDir::toNativeSeparators(path).toStdString());
+    if (!ExportRecipe(recipes_, chosen->toStdString()))
+        throw std::runtime_error("Can't write the file: " + QDir::toNativeSeparators(*chosen).toStdString());
 }
 
 void TFormMain::BtnImportRecipeClick() {
