@@ -5,6 +5,7 @@
 #include "interchange/html.h"
 #include "interchange/rpf.h"
 #include "store/Databasefoods.h"
+#include "store/userprompt.h"
 #include "store/Databaserecipes.h"
 
 #include <benchmark/benchmark.h>
@@ -22,12 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class SilentPrompt : public cookvale::UserPrompt {
-public:
-    void tell(const std::string&) override {}
-    bool askYesNo(const std::string&, const std::string&) override { return true; }
-};
 
 // A program folder whose Data is a private copy of the shipped one, with one full recipe:
 // 12 ingredients, 40 nutrient totals, 8 procedure lines, 3 types.
@@ -73,7 +68,7 @@ struct Fixture {
         fs::remove_all(folder);
     }
     fs::path folder, templ;
-    SilentPrompt prompt;
+    cookvale::SilentPrompt prompt{true};
     std::unique_ptr<db::Session> session;
     std::unique_ptr<cookvale::TDataModuleFoods> foods;
     std::unique_ptr<cookvale::TDataModuleRecipes> recipes;

@@ -3,6 +3,7 @@
 // opening both modules, moving through the food list, and a recipe's nutrient calculation.
 #include "db/session.h"
 #include "store/Databasefoods.h"
+#include "store/userprompt.h"
 #include "store/Databaserecipes.h"
 #include "store/session.h"
 
@@ -16,12 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class SilentPrompt : public cookvale::UserPrompt {
-public:
-    void tell(const std::string&) override {}
-    bool askYesNo(const std::string&, const std::string&) override { return false; }
-};
 
 // A program folder whose Data is a private copy of the shipped one, so writes do no harm.
 struct ProgramCopy {
@@ -65,7 +60,7 @@ std::size_t bareQuery(const db::Connection& c, const std::string& sql, std::int6
 }
 
 void BM_OpenBothModules(benchmark::State& state) {
-    SilentPrompt prompt;
+    cookvale::SilentPrompt prompt{false};
     for (auto _ : state) {
         db::Session session;
         cookvale::TDataModuleFoods foods(session, program().folder.string(), prompt);
@@ -101,7 +96,7 @@ void BM_OpenBareReads(benchmark::State& state) {
 }
 
 struct Modules {
-    SilentPrompt prompt;
+    cookvale::SilentPrompt prompt{false};
     db::Session session;
     std::unique_ptr<cookvale::TDataModuleFoods> foods;
     std::unique_ptr<cookvale::TDataModuleRecipes> recipes;

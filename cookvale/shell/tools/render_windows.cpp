@@ -52,13 +52,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The store's messages ("New Recipe has been added.") have no one to read them here.
-class QuietPrompt : public cookvale::UserPrompt {
-public:
-    void tell(const std::string&) override {}
-    bool askYesNo(const std::string&, const std::string&) override { return true; }
-};
-
 struct Options {
     fs::path data;
     fs::path out;
@@ -153,7 +146,7 @@ int run(const Options& o) {
     seedSearches(program / "Data" / "cookvale.db");
 
     db::Session session; // no alias file: the copy beside the scratch program is used
-    QuietPrompt prompt;
+    cookvale::SilentPrompt prompt(true);
     cookvale::TDataModuleFoods foods(session, program.string(), prompt);
     cookvale::TDataModuleRecipes recipes(foods);
     for (const fs::path& file : o.rpf)

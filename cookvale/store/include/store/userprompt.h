@@ -16,4 +16,16 @@ public:
     virtual bool askYesNo(const std::string& caption, const std::string& text) = 0;
 };
 
+// For unattended runs (benchmarks, fuzzing, the window renderer): tells nobody and gives
+// every question the same answer.
+class SilentPrompt : public UserPrompt {
+public:
+    explicit SilentPrompt(bool answer) : answer_(answer) {}
+    void tell(const std::string&) override {}
+    bool askYesNo(const std::string&, const std::string&) override { return answer_; }
+
+private:
+    bool answer_;
+};
+
 } // namespace cookvale
