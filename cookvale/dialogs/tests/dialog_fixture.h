@@ -12,6 +12,8 @@
 #include "store/Databaserecipes.h"
 #include "ui/scripteduiservices.h"
 
+#include "test_app.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -24,18 +26,8 @@
 
 class DialogFixture : public ::testing::Test {
 protected:
-    static QApplication& app() {
-        static int argc = 1;
-        static char arg0[] = "cookvale-test";
-        static char* argv[] = {arg0, nullptr};
-        // Never destroyed: Qt's input devices, made after it at the first mouse event, are gone
-        // before a static application's destructor would run at exit, and it would crash there.
-        static QApplication* instance = new QApplication(argc, argv);
-        return *instance;
-    }
-
     void SetUp() override {
-        app();
+        testApp();
         program_ = std::filesystem::temp_directory_path() /
                    ("dialogtest-" + std::to_string(::getpid()) + "-" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "dialogs/Imagecontainer.h"
+#include "test_app.h"
 
 #include <QApplication>
 #include <QImage>
@@ -11,17 +12,6 @@
 #include <string>
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char arg0[] = "cookvale-test";
-    static char* argv[] = {arg0, nullptr};
-    // Never destroyed: Qt's input devices, made after it at the first mouse event, are gone
-    // before a static application's destructor would run at exit, and it would crash there.
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 struct Named {
     const char* name;
@@ -100,7 +90,7 @@ double brightness(const QPixmap& pm)
 
 class ImageContainerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { app(); }
+    static void SetUpTestSuite() { testApp(); }
 };
 
 TEST_F(ImageContainerTest, EveryPictureIsThereByNameAtItsSize)

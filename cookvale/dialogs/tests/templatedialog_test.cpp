@@ -3,6 +3,7 @@
 
 #include "controls/GraphicButton.h"
 #include "dialogs/Imagecontainer.h"
+#include "test_app.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,16 +15,6 @@
 namespace {
 
 using cookvale::TFormTemplateDialog;
-
-QApplication& app() {
-    static int argc = 1;
-    static char arg0[] = "templatedialog-test";
-    static char* argv[] = {arg0, nullptr};
-    // Never destroyed: Qt's input devices, made after it at the first mouse event, are gone
-    // before a static application's destructor would run at exit, and it would crash there.
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 // A dialog that refuses to close while `refuse` is set, as the wizards do with missing input.
 class Refusing : public TFormTemplateDialog {
@@ -37,7 +28,7 @@ protected:
 
 class TemplateDialog : public ::testing::Test {
 protected:
-    QApplication& app_ = app(); // before the skin and the dialog, which need it
+    QApplication& app_ = testApp(); // before the skin and the dialog, which need it
     cookvale::TFormImageContainer images_{1.0};
     Refusing dialog_{images_};
 };

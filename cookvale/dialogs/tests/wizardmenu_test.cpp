@@ -3,6 +3,7 @@
 #include "dialogs/Imagecontainer.h"
 #include "dialogs/Templatedialog.h"
 #include "dialogs/Wizardmenu.h"
+#include "test_app.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -17,16 +18,6 @@
 namespace {
 
 using cookvale::TWizardMenu;
-
-QApplication& app() {
-    static int argc = 1;
-    static char arg0[] = "wizardmenu-test";
-    static char* argv[] = {arg0, nullptr};
-    // Never destroyed: Qt's input devices, made after it at the first mouse event, are gone
-    // before a static application's destructor would run at exit, and it would crash there.
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 void hover(QWidget* w, bool enter) {
     if (enter) {
@@ -50,7 +41,7 @@ void click(QWidget* w) {
 class WizardMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        app();
+        testApp();
         menu = std::make_unique<TWizardMenu>();
         menu->OnPageSelected = [this](const QString& name) { selected.push_back(name); };
         menu->addPage("Overview", "Overview", "Welcome to Food Wizard.",
@@ -164,7 +155,7 @@ TEST_F(WizardMenu, PagesAreAddressedByUniqueNames) {
 }
 
 TEST(WizardMenuInADialog, ClickingAnEntryDoesNotDragTheDialog) {
-    app();
+    testApp();
     cookvale::TFormImageContainer images(1.0);
     cookvale::TFormTemplateDialog dialog(images);
     auto* menu = new TWizardMenu(dialog.clientArea());
