@@ -6,6 +6,7 @@
 //
 //   cookvale-render-windows --data DIR --out DIR [--rpf FILE]...
 #include "Main.h"
+#include "Navigation.h"
 
 #include "controls/AdvButton.h"
 
@@ -91,9 +92,8 @@ void seedSearches(const fs::path& db) {
     )");
 }
 
-QTreeWidgetItem* childNamed(QTreeWidgetItem* root, const QString& text) {
-    for (int i = 0; i < root->childCount(); ++i)
-        if (root->child(i)->text(0) == text) return root->child(i);
+QTreeWidgetItem* existingChild(const QTreeWidgetItem& root, const QString& text) {
+    if (QTreeWidgetItem* node = cookvale::nav::childNamed(root, text)) return node;
     throw std::runtime_error("no tree node " + text.toStdString());
 }
 
@@ -175,7 +175,7 @@ int run(const Options& o) {
     // Foods: a group, one of its foods, and a household measure.
     main.BtnFoods->setDown(true);
     main.BtnFoodsClick();
-    main.selectFoodNode(childNamed(main.FoodGroupsNode, "Dairy and Egg Products"));
+    main.selectFoodNode(existingChild(*main.FoodGroupsNode, "Dairy and Egg Products"));
     main.TreeViewFoods->expandItem(main.FoodGroupsNode);
     main.TreeViewFoods->expandItem(main.FoodSimpleSearchNode);
     main.TreeViewFoods->expandItem(main.FoodAdvancedSearchNode);
