@@ -6,10 +6,12 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-websockets-dev libgl-dev
+  qt6-webengine-dev libgumbo-dev
   libsqlite3-dev sqlite3
   libgtest-dev libbenchmark-dev
   libcurl4-openssl-dev
-  chromium xvfb xauth x11-utils
+  chromium xvfb xauth x11-utils xdotool trayer
+  desktop-file-utils poppler-utils
   libx11-dev libasound2-dev
   g++-mingw-w64-x86-64-posix wine wine64
   clang libclang-rt-14-dev
