@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the build and the tests need.
 # Only missing packages are installed, so a second run costs a few dpkg queries.
+# Usage: setup-debian.sh [cookvale]   (cookvale: only what building and running cookvale needs)
 set -euo pipefail
 
+# Building and running cookvale: the compiler, Qt (WebEngine for the HTML preview), SQLite.
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-websockets-dev libgl-dev
-  qt6-webengine-dev libgumbo-dev
+  qt6-base-dev libgl-dev qt6-webengine-dev
   libsqlite3-dev sqlite3
-  libgtest-dev libbenchmark-dev
-  libcurl4-openssl-dev
-  chromium xvfb xauth x11-utils xdotool trayer
-  desktop-file-utils poppler-utils
-  libx11-dev libasound2-dev
-  g++-mingw-w64-x86-64-posix wine wine64
-  clang libclang-rt-14-dev
 )
+
+if [ "${1:-}" != cookvale ]; then
+  # The other programs, the tests, the benchmarks and the desktop and browser checks.
+  packages+=(
+    qt6-websockets-dev libgumbo-dev
+    libgtest-dev libbenchmark-dev
+    libcurl4-openssl-dev
+    chromium xvfb xauth x11-utils xdotool trayer
+    desktop-file-utils poppler-utils
+    libx11-dev libasound2-dev
+    g++-mingw-w64-x86-64-posix wine wine64
+    clang libclang-rt-14-dev
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
