@@ -101,6 +101,23 @@ TEST_F(Flow, FailedInstallSkipsTheEmailPageAndTheUninstallEntries) {
     EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kProductKey, "id"), extract.string());  // settings come first
 }
 
+// A failed install leaves the log-on entry as it was before: none, or the earlier product's.
+TEST_F(Flow, FailedInstallPutsTheRunEntryBack) {
+    const char* runKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const fs::path autostart = home / ".config/autostart/Vexclean.desktop";
+    for (const std::optional<std::string>& earlier : {std::optional<std::string>(), std::optional<std::string>("/opt/old/Vexclean.exe /0")}) {
+        SCOPED_TRACE(earlier.value_or("no earlier entry"));
+        DeleteRegistryValue(HKEY_CURRENT_USER, runKey, "Vexclean");
+        if (earlier) SetRegistryValue(HKEY_CURRENT_USER, runKey, true, *earlier, "Vexclean", varString);
+        CreateOptionsPage(setup);
+        setup.state.InstallDir = extract.string();
+        EXPECT_EQ(DoTheInstall(setup, true, true, {}), InstallResult::Aborted);
+        EXPECT_EQ(RegistryValueExists(HKEY_CURRENT_USER, runKey, "Vexclean"), earlier.has_value());
+        EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, runKey, "Vexclean"), earlier.value_or(""));
+        EXPECT_EQ(fs::exists(autostart), earlier.has_value());
+    }
+}
+
 TEST_F(Flow, CompletedInstallShowsTheEmailPageBeforeTheUninstallEntries) {
     CreateOptionsPage(setup);
     setup.state.InstallDir = (root / "inst").string();

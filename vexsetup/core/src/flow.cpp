@@ -63,11 +63,15 @@ void ShowOptionsPage(Setup& setup) { setup.state.ResellerCode = ReadResellerCode
 InstallResult DoTheInstall(Setup& setup, bool addDesktopIcon, bool addStartMenuLinks,
                            const std::function<void()>& emailPage) {
     SetupState& s = setup.state;
+    const std::optional<std::string> earlierRunEntry = ReadRunEntry();
     WriteProductSettings(s);
     s.AddDesktopIcon = addDesktopIcon;
     s.AddStartMenuLinks = addStartMenuLinks;
     s.WindowsDir = registry::windowsFolder();
-    if (!InstallFiles(setup) || s.InstallFailed) return InstallResult::Aborted;
+    if (!InstallFiles(setup) || s.InstallFailed) {
+        RestoreRunEntry(earlierRunEntry);
+        return InstallResult::Aborted;
+    }
     if (emailPage) emailPage();
     WriteUninstallEntries(s);
     return InstallResult::Completed;
