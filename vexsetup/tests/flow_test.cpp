@@ -26,6 +26,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ValidEmail,
                                            EmailCase{"ann@example", false}, EmailCase{"", false},
                                            EmailCase{"ann@example.", false}, EmailCase{"@x.de", true}));
 
+TEST(InstallFolderIn, OneSeparatorBetweenTheFolderAndTheProduct) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/opt/Tools", "/opt/Tools/Quillon/Vexclean"},
+        {"/", "/Quillon/Vexclean"},
+        {"/mnt/d/", "/mnt/d/Quillon/Vexclean"},
+        {"/home/ann/Meine Programme", "/home/ann/Meine Programme/Quillon/Vexclean"},
+    };
+    for (const auto& [folder, expected] : cases) EXPECT_EQ(InstallFolderIn(folder), expected) << folder;
+}
+
 class Flow : public Sandbox {
 protected:
     ScriptedUi ui;

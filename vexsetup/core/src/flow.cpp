@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "vexsetup/flow.h"
 
+#include <cstdio>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include "registry/folders.h"
@@ -46,6 +48,25 @@ bool StartUp(Setup& setup, const std::string& setupFolder) {
         setup.desktop.PostCloseRequest(*window);
     }
     return true;
+}
+
+std::optional<VersionRecord> QueryVersionRecord() {
+    struct utsname name {};
+    if (::uname(&name) != 0) return std::nullopt;
+    VersionRecord record;
+    record.platformId = 2;
+    if (std::sscanf(name.release, "%u.%u", &record.major, &record.minor) != 2) return std::nullopt;
+    return record;
+}
+
+WindowsVersion ClassifyWindowsVersion(const std::optional<VersionRecord>& record) {
+    if (record && record->major == 4 && record->minor == 0 && record->platformId == 1) return WindowsVersion::Windows95;
+    return WindowsVersion::Other;
+}
+
+std::string InstallFolderIn(const std::string& folder) {
+    if (!folder.empty() && folder.back() == '/') return folder + "Quillon/Vexclean";
+    return folder + "/Quillon/Vexclean";
 }
 
 void CreateOptionsPage(Setup& setup) {
