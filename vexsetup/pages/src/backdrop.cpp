@@ -72,6 +72,7 @@ void TfrmMain::tmrStartInstallTimer() {
 TfrmLicense::TfrmLicense(Pages& pages) : SetupPage(pages, "License Agreement & Disclaimer", {520, 420}) {
     setObjectName("frmLicense");
     imgVertical = new QLabel(this);
+    imgVertical->setScaledContents(true);
     imgVertical->setGeometry(0, 0, 110, 420);
     memoLicense = new QPlainTextEdit(this);
     memoLicense->setObjectName("memoLicense");

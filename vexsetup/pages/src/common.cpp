@@ -147,6 +147,8 @@ int RunPages(Setup& setup, ui::UiServices& services, const std::string& setupFol
     Pages pages(setup, services);
     QEventLoop loop;
     pages.finished = [&] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); };
+    // Also where no window manager maximises it.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) pages.frmMain->setGeometry(screen->geometry());
     pages.frmMain->showMaximized();
     loop.exec();
     return pages.frmInstallOptions->completed() ? 0 : 1;

@@ -58,6 +58,7 @@ std::string DriveOf(const std::vector<std::string>& drives, const std::string& p
 TfrmInstallDir::TfrmInstallDir(Pages& pages) : SetupPage(pages, "Installation Directory", {520, 400}) {
     setObjectName("frmInstallDir");
     imgVertical = new QLabel(this);
+    imgVertical->setScaledContents(true);
     imgVertical->setGeometry(0, 0, 110, 400);
     auto label = [this](const QString& text, int y) {
         auto* l = new QLabel(text, this);
@@ -96,6 +97,9 @@ TfrmInstallDir::TfrmInstallDir(Pages& pages) : SetupPage(pages, "Installation Di
     connect(DirectoryListBox1, &QTreeView::clicked, this, [this](const QModelIndex& i) { DirectoryListBox1Click(i); });
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { DirectoryListBox1Change(); });
+    connect(folders, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (followCurrent_) DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
@@ -112,9 +116,11 @@ void TfrmInstallDir::openFolder(const QString& path) {
     while (!QFileInfo(folder).isDir() && folder != "/" && !folder.isEmpty()) folder = QFileInfo(folder).path();
     QModelIndex index = folders->index(folder);
     if (!index.isValid()) return;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) DirectoryListBox1->expand(parent);
     DirectoryListBox1->setCurrentIndex(index);
     DirectoryListBox1->expand(index);
-    DirectoryListBox1->scrollTo(index);
+    followCurrent_ = true;
+    DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void TfrmInstallDir::showEvent(QShowEvent* event) {
@@ -139,6 +145,7 @@ void TfrmInstallDir::FormShow() {
 void TfrmInstallDir::DriveComboBox1Change() {
     const QString root = DriveComboBox1->currentText();
     if (root.isEmpty()) return;
+    followCurrent_ = false;
     DirectoryListBox1->setRootIndex(folders->index(root));
     DirectoryListBox1->setCurrentIndex(QModelIndex());
     DirectoryListBox1Change();
@@ -146,6 +153,7 @@ void TfrmInstallDir::DriveComboBox1Change() {
 
 void TfrmInstallDir::DirectoryListBox1Click(const QModelIndex& index) {
     if (!index.isValid()) return;
+    followCurrent_ = false;
     DirectoryListBox1->setCurrentIndex(index);
     DirectoryListBox1->expand(index);
 }

@@ -52,6 +52,7 @@ QPixmap Logo() {
 TfrmInstallOptions::TfrmInstallOptions(Pages& pages) : SetupPage(pages, "Installation Options", {560, 440}) {
     setObjectName("frmInstallOptions");
     imgVertical = new QLabel(this);
+    imgVertical->setScaledContents(true);
     imgVertical->setGeometry(0, 0, 110, 440);
     auto* logo = new QLabel(this);
     logo->setPixmap(Logo());

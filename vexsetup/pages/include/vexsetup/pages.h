@@ -157,6 +157,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The folders load in the background: the opened folder is kept in sight until the user acts.
+    bool followCurrent_ = false;
 };
 
 class TfrmRegisterProduct : public SetupPage {
