@@ -353,7 +353,7 @@ TEST_F(Install, DataFolderFailureIsReportedAndTheInstallGoesOn) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
               "Failed to create required subdirectory entries. Installation is not complete.\rPlease examine your "
-              "Windows directory permissions.");
+              "Windows directory permissions.\r\r" + (installDir / "Logs").string() + ": File exists");
     EXPECT_EQ(ui.messages[0].caption, "Error");
     EXPECT_FALSE(fs::exists(installDir / "Masters"));  // the rest of that stage is skipped
     EXPECT_TRUE(fs::exists(desktopDir / "Vexclean.desktop"));

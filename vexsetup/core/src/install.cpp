@@ -53,20 +53,20 @@ bool SameFolder(const std::string& extractDir, const std::string& installDir) {
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void CreateFolderIfMissing(const std::string& path) {
-    if (!IsFolder(path)) fs::create_directory(path);  // throws when it cannot be made
-}
-
-void CreateEmptyFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::close(fd) != 0) throw std::runtime_error("cannot create " + path);
-}
-
-// A copy that failed, with the file and the system's reason.
+// A file or folder that could not be made, with the path and the system's reason.
 class CopyFailure : public std::runtime_error {
 public:
     CopyFailure(const std::string& path, int error) : std::runtime_error(path + ": " + std::strerror(error)) {}
 };
+
+void CreateFolderIfMissing(const std::string& path) {
+    if (!IsFolder(path) && ::mkdir(path.c_str(), 0755) != 0) throw CopyFailure(path, errno);
+}
+
+void CreateEmptyFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::close(fd) != 0) throw CopyFailure(path, errno);
+}
 
 void CopyStage(const SetupState& state) {
     // A folder that could not be made would otherwise leave every copy to fail.
@@ -200,8 +200,9 @@ bool CreateDataFolders(Setup& setup) {
             CreateFolderIfMissing(Join(s.InstallDir, folder));
         MoveDataFile(s.ExtractDir + "masters.mst", Join(s.InstallDir, "Masters/masters.mst"));
         MoveDataFile(s.ExtractDir + "version.ver", Join(s.InstallDir, "Version/version.ver"));
-    } catch (const std::exception&) {
-        setup.ui.Message(kDataFoldersText, "Error", Icon::Plain, Buttons::Ok);
+    } catch (const std::exception& e) {
+        // The fixed text, then what really went wrong: the folders are rarely a Windows matter.
+        setup.ui.Message(std::string(kDataFoldersText) + "\r\r" + e.what(), "Error", Icon::Plain, Buttons::Ok);
     }
     return true;
 }
