@@ -102,6 +102,7 @@ TEST_F(Flow, OptionsPageDefaults) {
 }
 
 TEST_F(Flow, FailedInstallSkipsTheEmailPageAndTheUninstallEntries) {
+    ASSERT_TRUE(StartUp(setup, setupFolder.string()));
     CreateOptionsPage(setup);
     setup.state.InstallDir = extract.string();
     bool emailShown = false;
@@ -129,6 +130,7 @@ TEST_F(Flow, FailedInstallPutsTheRunEntryBack) {
 }
 
 TEST_F(Flow, CompletedInstallShowsTheEmailPageBeforeTheUninstallEntries) {
+    ASSERT_TRUE(StartUp(setup, setupFolder.string()));
     CreateOptionsPage(setup);
     setup.state.InstallDir = (root / "inst").string();
     bool entryBeforeEmail = true;

@@ -461,6 +461,23 @@ TEST_F(Install, StartMenuShortcutFailureIsReportedAndTheInstallGoesOn) {
     EXPECT_EQ(GetRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "mo"), "2");
 }
 
+// Without the folders' registry values the shortcuts have no place; they never go to the root folder.
+TEST_F(Install, EmptyShortcutFoldersAreFailuresNotTheRootFolder) {
+    Package();
+    setup.state.ProgramsDir = "";
+    ASSERT_TRUE(InstallFiles(setup));
+    EXPECT_EQ(ui.messages.at(0).text, "Failed to add program to the start menu. Continuing...");
+
+    Package();
+    setup.state.DesktopDir = "";
+    try {
+        InstallFiles(setup);
+        ADD_FAILURE() << "no error";
+    } catch (const LauncherError& e) {
+        EXPECT_EQ(std::string(e.what()), "There is no desktop folder to put the shortcut in.");
+    }
+}
+
 struct DesktopFailureCase {
     const char* name;
     bool readOnlyDesktop;  // else a folder stands where the launcher belongs

@@ -221,13 +221,17 @@ bool InstallFiles(Setup& setup) {
     CreateDataFolders(setup);
     const std::string program = Join(s.InstallDir, "Vexclean.exe");
     if (s.AddDesktopIcon) {
+        // An empty folder (its registry value gone) would put the shortcut in the root folder.
+        if (s.DesktopDir.empty()) throw LauncherError("There is no desktop folder to put the shortcut in.");
         for (const char* name : {"Harrowix.lnk", "Mantelo.lnk"}) DeleteShortcut(s.DesktopDir, name);
         std::error_code ignored;
         fs::create_directories(s.DesktopDir, ignored);
         // Desktops start only launchers marked executable; a failure reaches the caller.
         WriteLauncher(Join(s.DesktopDir, "Vexclean.desktop"), ProgramLauncher("Vexclean", program), true);
     }
-    if (s.AddStartMenuLinks) {
+    if (s.AddStartMenuLinks && s.ProgramsDir.empty()) {
+        setup.ui.Message(kStartMenuText, "Information", Icon::Information, Buttons::Ok);
+    } else if (s.AddStartMenuLinks) {
         const std::string menu = Join(s.ProgramsDir, "Vexclean");
         try {
             for (const char* folder : {"Mantelo", "Harrowix", "Vexclean"})

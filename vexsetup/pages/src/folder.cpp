@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -97,9 +98,14 @@ TfrmInstallDir::TfrmInstallDir(Pages& pages) : SetupPage(pages, "Installation Di
     connect(DirectoryListBox1, &QTreeView::clicked, this, [this](const QModelIndex& i) { DirectoryListBox1Click(i); });
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { DirectoryListBox1Change(); });
-    connect(folders, &QFileSystemModel::directoryLoaded, this, [this] {
+    // A loaded folder is sorted a moment later, which moves the rows again: scroll once it settles.
+    auto* settle = new QTimer(this);
+    settle->setSingleShot(true);
+    settle->setInterval(100);
+    connect(settle, &QTimer::timeout, this, [this] {
         if (followCurrent_) DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
+    connect(folders, &QFileSystemModel::directoryLoaded, settle, qOverload<>(&QTimer::start));
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
