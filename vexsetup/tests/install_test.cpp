@@ -261,6 +261,19 @@ TEST_F(Install, MissingSourcesKeepTheInstalledFiles) {
     EXPECT_EQ(ReadFile(installDir / "Masters/masters.mst"), "masters.mst");
 }
 
+// Installed names that already lead to the package's file keep it once the extract folder is emptied.
+TEST_F(Install, LinksToTheSourceBecomeRealCopies) {
+    Package();
+    fs::create_directories(installDir);
+    fs::create_symlink(extract / "readme.txt", installDir / "readme.txt");
+    fs::create_hard_link(extract / "file_id.diz", installDir / "file_id.diz");
+    ASSERT_TRUE(InstallFiles(setup));
+    EXPECT_FALSE(fs::is_symlink(installDir / "readme.txt"));
+    EXPECT_EQ(ReadFile(installDir / "readme.txt"), "readme.txt");
+    EXPECT_EQ(ReadFile(installDir / "file_id.diz"), "file_id.diz");
+    EXPECT_FALSE(fs::exists(extract / "readme.txt"));
+}
+
 TEST_F(Install, MissingPackageFileIsSkippedSilentlyAndItsShortcutStillMade) {
     Package();
     fs::remove(extract / "pelnorhelp.chm");

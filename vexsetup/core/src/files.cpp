@@ -87,10 +87,12 @@ int CopyProductFile(const std::string& source, const std::string& target, mode_t
     SetNormalAttributes(target);
     struct stat st {};
     if (::lstat(source.c_str(), &st) != 0) return 0;
-    // The same file under two names (a folder reached twice): copying it onto itself would lose it.
+    // Already in place as a second name of the same file (a hard link): nothing to copy, and deleting
+    // the source later keeps it. A symbolic link to the source is replaced by a real copy.
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
-        return 0;
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_dev == st.st_dev &&
+        existing.st_ino == st.st_ino)
+        return ::chmod(target.c_str(), mode) == 0 ? 0 : errno;
     return CopyFileOver(source, target, mode);
 }
 
