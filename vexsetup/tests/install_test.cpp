@@ -404,8 +404,9 @@ TEST_F(Install, EveryShortcutIsALauncherThatPassesValidation) {
         EXPECT_EQ(ParseExec(entry["Exec"]), e.exec);
         EXPECT_EQ(entry["TryExec"], e.tryExec);
     }
-    // Desktops start a launcher on the desktop only when it is marked executable.
+    // Desktops start a launcher on the desktop only when it is marked executable and trusted.
     EXPECT_NE(fs::status(desktopDir / "Vexclean.desktop").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(desktop.trusted, std::vector<std::string>{(desktopDir / "Vexclean.desktop").string()});
     EXPECT_EQ(std::distance(fs::directory_iterator(menu), fs::directory_iterator()), 4);
 }
 

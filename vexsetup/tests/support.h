@@ -57,6 +57,7 @@ public:
     std::vector<std::string> opened, requested;
     std::vector<std::vector<std::string>> started;
     std::vector<WindowId> closeRequests;
+    std::vector<std::string> trusted;
     std::optional<WindowId> runningProduct;
     bool connected = true;
     bool requestFails = false;
@@ -72,6 +73,7 @@ public:
         started.push_back(argv);
         return true;
     }
+    void TrustLauncher(const std::string& path) override { trusted.push_back(path); }
 };
 
 inline void WriteFile(const fs::path& path, const std::string& text) {

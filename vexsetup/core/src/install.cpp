@@ -228,6 +228,7 @@ bool InstallFiles(Setup& setup) {
         fs::create_directories(s.DesktopDir, ignored);
         // Desktops start only launchers marked executable; a failure reaches the caller.
         WriteLauncher(Join(s.DesktopDir, "Vexclean.desktop"), ProgramLauncher("Vexclean", program), true);
+        setup.desktop.TrustLauncher(Join(s.DesktopDir, "Vexclean.desktop"));
     }
     if (s.AddStartMenuLinks && s.ProgramsDir.empty()) {
         setup.ui.Message(kStartMenuText, "Information", Icon::Information, Buttons::Ok);
