@@ -128,6 +128,22 @@ TEST_F(PagesTest, QuitAtStartEndsAtTheFirstShowWithoutAPage) {
     EXPECT_TRUE(services.shown().empty());
 }
 
+// The whole program's start: the running product kept open ends the setup at the backdrop's first
+// show, through the event loop, with exit code 1 and no page.
+TEST_F(PagesTest, KeepingTheRunningProductEndsTheProgramBeforeAnyPage) {
+    desktop.runningProduct = 7;
+    services.answerMessage(ui::Button::No);
+    services.answerMessage(ui::Button::Ok);
+    vexsetup::Setup fresh{{}, ui, desktop};
+    EXPECT_EQ(RunPages(fresh, services, setupFolder.string()), 1);
+    EXPECT_EQ(services.messages(),
+              (QStringList{"There is another version of this program already running on your system.\n\nDo you want "
+                           "us to close it for you ? ",
+                           "Please run the Setup program again when you have closed the program."}));
+    EXPECT_TRUE(desktop.closeRequests.empty());
+    EXPECT_EQ(services.pendingAnswers(), 0u);
+}
+
 // ---- the whole sequence ----
 
 TEST_F(PagesTest, AcceptInstallSendAndCloseInstallsTheProduct) {
