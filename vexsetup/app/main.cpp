@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: MIT
-// vexsetup: the setup program of Vexclean. `vexsetup --unattended [OPTIONS]` runs it without a window.
+// vexsetup: the setup program of Vexclean. Without arguments it shows its pages;
+// `vexsetup --unattended [OPTIONS]` runs it without a window.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <QApplication>
+#include <QMessageBox>
+
+#include "ui/qtuiservices.h"
+#include "vexsetup/desktop_services.h"
+#include "vexsetup/pages.h"
 #include "vexsetup/setup.h"
 #include "vexsetup/unattended.h"
 
@@ -19,17 +27,48 @@ std::string ProgramFolder(const char* argv0) {
     return exe.parent_path().string();
 }
 
-int RunWindowed() {
-    std::cerr << "vexsetup: the setup pages are not part of this build; run it with --unattended.\n"
-              << vexsetup::kUsage;
-    return 2;
+// The application's standard exception display: an error that escapes a handler is shown, and the
+// page it came from stays open.
+class SetupApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            QMessageBox::critical(activeWindow(), vexsetup::kApplicationTitle, QString::fromStdString(e.what()));
+            return false;
+        }
+    }
+};
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+int RunWindowed(int& argc, char** argv) {
+    // Qt would end the process without a word a user understands.
+    if (!HasDisplay()) {
+        std::cerr << "vexsetup: there is no display to show the setup on; run it on the desktop, or with "
+                     "--unattended.\n"
+                  << vexsetup::kUsage;
+        return 2;
+    }
+    SetupApplication app(argc, argv);
+    ui::QtUiServices services;
+    vexsetup::ServicesUi ui(services);
+    vexsetup::SystemDesktop desktop;
+    vexsetup::Setup setup{{}, ui, desktop};
+    return vexsetup::RunPages(setup, services, ProgramFolder(argv[0]));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return RunWindowed();
+    if (args.empty()) return RunWindowed(argc, argv);
     if (args[0] == "--help" || args[0] == "-h") {
         std::cout << vexsetup::kUsage;
         return 0;

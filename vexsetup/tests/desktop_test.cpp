@@ -15,6 +15,7 @@
 #include "support.h"
 #include "vexsetup/desktop_services.h"
 #include "vexsetup/files.h"
+#include "vexsetup/launchers.h"
 
 // After GoogleTest: Xlib defines macros (None, Bool, Status) that its headers use as names.
 #include <X11/Xatom.h>
@@ -159,17 +160,19 @@ TEST_F(DesktopLayer, StartDetachedRunsTheProgramWithoutWaiting) {
     EXPECT_FALSE(StartDetached({}));
 }
 
-TEST_F(DesktopLayer, ShortcutReplacesAFileOrLinkOfItsName) {
-    fs::path link = root / "Vexclean.lnk";
-    CreateShortcut(link.string(), "/opt/a");
-    EXPECT_EQ(fs::read_symlink(link), "/opt/a");
-    CreateShortcut(link.string(), "/opt/b");
-    EXPECT_EQ(fs::read_symlink(link), "/opt/b");
-    fs::remove(link);
-    WriteFile(link, "plain");
-    CreateShortcut(link.string(), "/opt/c");
-    EXPECT_EQ(fs::read_symlink(link), "/opt/c");
-    EXPECT_THROW(CreateShortcut((root / "missing/x.lnk").string(), "/opt/a"), fs::filesystem_error);
+TEST_F(DesktopLayer, LauncherReplacesAFileOrLinkOfItsName) {
+    fs::path file = root / "Vexclean.desktop";
+    WriteLauncher(file.string(), ProgramLauncher("Vexclean", "/opt/a"), false);
+    EXPECT_EQ(ReadDesktopEntry(file)["Exec"], "/opt/a");
+    EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0644));
+    fs::remove(file);
+    fs::create_symlink("/opt/elsewhere", file);
+    WriteLauncher(file.string(), ProgramLauncher("Vexclean", "/opt/b"), true);
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(ReadDesktopEntry(file)["Exec"], "/opt/b");
+    EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0755));
+    EXPECT_THROW(WriteLauncher((root / "missing/x.desktop").string(), ProgramLauncher("x", "/opt/a"), false),
+                 LauncherError);
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 4);  // no leftovers
 }
 

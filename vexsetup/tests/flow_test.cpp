@@ -26,6 +26,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ValidEmail,
                                            EmailCase{"ann@example", false}, EmailCase{"", false},
                                            EmailCase{"ann@example.", false}, EmailCase{"@x.de", true}));
 
+TEST(InstallFolderIn, OneSeparatorBetweenTheFolderAndTheProduct) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/opt/Tools", "/opt/Tools/Quillon/Vexclean"},
+        {"/", "/Quillon/Vexclean"},
+        {"/mnt/d/", "/mnt/d/Quillon/Vexclean"},
+        {"/home/ann/Meine Programme", "/home/ann/Meine Programme/Quillon/Vexclean"},
+    };
+    for (const auto& [folder, expected] : cases) EXPECT_EQ(InstallFolderIn(folder), expected) << folder;
+}
+
 class Flow : public Sandbox {
 protected:
     ScriptedUi ui;
@@ -92,6 +102,7 @@ TEST_F(Flow, OptionsPageDefaults) {
 }
 
 TEST_F(Flow, FailedInstallSkipsTheEmailPageAndTheUninstallEntries) {
+    ASSERT_TRUE(StartUp(setup, setupFolder.string()));
     CreateOptionsPage(setup);
     setup.state.InstallDir = extract.string();
     bool emailShown = false;
@@ -101,7 +112,25 @@ TEST_F(Flow, FailedInstallSkipsTheEmailPageAndTheUninstallEntries) {
     EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kProductKey, "id"), extract.string());  // settings come first
 }
 
+// A failed install leaves the log-on entry as it was before: none, or the earlier product's.
+TEST_F(Flow, FailedInstallPutsTheRunEntryBack) {
+    const char* runKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const fs::path autostart = home / ".config/autostart/Vexclean.desktop";
+    for (const std::optional<std::string>& earlier : {std::optional<std::string>(), std::optional<std::string>("/opt/old/Vexclean.exe /0")}) {
+        SCOPED_TRACE(earlier.value_or("no earlier entry"));
+        DeleteRegistryValue(HKEY_CURRENT_USER, runKey, "Vexclean");
+        if (earlier) SetRegistryValue(HKEY_CURRENT_USER, runKey, true, *earlier, "Vexclean", varString);
+        CreateOptionsPage(setup);
+        setup.state.InstallDir = extract.string();
+        EXPECT_EQ(DoTheInstall(setup, true, true, {}), InstallResult::Aborted);
+        EXPECT_EQ(RegistryValueExists(HKEY_CURRENT_USER, runKey, "Vexclean"), earlier.has_value());
+        EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, runKey, "Vexclean"), earlier.value_or(""));
+        EXPECT_EQ(fs::exists(autostart), earlier.has_value());
+    }
+}
+
 TEST_F(Flow, CompletedInstallShowsTheEmailPageBeforeTheUninstallEntries) {
+    ASSERT_TRUE(StartUp(setup, setupFolder.string()));
     CreateOptionsPage(setup);
     setup.state.InstallDir = (root / "inst").string();
     bool entryBeforeEmail = true;

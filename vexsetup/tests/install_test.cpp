@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <sys/stat.h>
 
+#include <set>
+
 #include "support.h"
+#include "vexsetup/files.h"
 #include "vexsetup/install.h"
+#include "vexsetup/launchers.h"
 #include "vexsetup/registry_access.h"
 
 namespace vexsetup::testing {
@@ -11,6 +15,9 @@ namespace {
 const char* const kBrowserKey = "Software\\Microsoft\\Internet Explorer\\Main";
 const char* const kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char* const kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const std::string kCopyFailed =
+    "There was an error copying the program over.\r\rBe sure you have closed any previous version of the program "
+    "that is running on your system,\r\rand be sure you have adequate disk space.";
 
 class Install : public Sandbox {
 protected:
@@ -44,6 +51,12 @@ protected:
     }
 
     std::string Product(const std::string& name) { return GetRegistryString(HKEY_CURRENT_USER, kProductKey, name); }
+
+    void TearDown() override {
+        mount.Unmount();
+        Sandbox::TearDown();
+    }
+    ScratchMount mount;
 };
 
 // ---- product settings ----
@@ -92,6 +105,36 @@ TEST_F(Install, SettingsOverAnExistingProductKeyChangeOnlyTheAlwaysValues) {
     EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "hpd"));
     EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kBrowserKey, "Start Page"), "http://home.example/");
 }
+
+struct RunEntryCase {
+    const char* name;
+    std::string folder;   // under the sandbox
+    std::string command;  // the Run value, {} standing for the install folder
+};
+
+class RunEntry : public Install, public ::testing::WithParamInterface<RunEntryCase> {};
+
+// The log-on entry starts the program even though it does not exist yet when it is written.
+TEST_P(RunEntry, AutostartStartsTheProgramInAnyFolder) {
+    const std::string dir = (root / GetParam().folder).string();
+    setup.state.InstallDir = dir;
+    WriteProductSettings(setup.state);
+    std::string expected = GetParam().command;
+    expected.replace(expected.find("{}"), 2, dir);
+    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kRunKey, "Vexclean"), expected);
+    const fs::path entry = home / ".config/autostart/Vexclean.desktop";
+    EXPECT_EQ(DesktopFileProblems(entry), "");
+    EXPECT_EQ(ParseExec(ReadDesktopEntry(entry)["Exec"]), (std::vector<std::string>{dir + "/Vexclean.exe", "/0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunEntry,
+                         ::testing::Values(RunEntryCase{"plain", "Vexclean", "{}/Vexclean.exe /0"},
+                                           RunEntryCase{"blanks", "Program Files/Quillon Vexclean",
+                                                        "\"{}/Vexclean.exe\" /0"},
+                                           RunEntryCase{"non_ascii", "Überall/Vexclean", "{}/Vexclean.exe /0"},
+                                           RunEntryCase{"both", "Programme/Quillon Vexclean ü",
+                                                        "\"{}/Vexclean.exe\" /0"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct StartPageCase {
     std::optional<std::string> startPage;
@@ -164,17 +207,71 @@ TEST_F(Install, ExistingNewsIsNeitherCopiedNorDeleted) {
     EXPECT_EQ(ReadFile(installDir / "PelnorNews.htm"), "old news");
 }
 
-TEST_F(Install, ReadOnlyTargetIsReplacedAndCopiesKeepTheExecutableBit) {
+TEST_F(Install, ReadOnlyTargetIsReplaced) {
     Package();
-    fs::permissions(extract / "Vexclean.exe", fs::perms::owner_exec, fs::perm_options::add);
-    fs::permissions(extract / "readme.txt", fs::perms::owner_write, fs::perm_options::remove);  // read-only source
     WriteFile(installDir / "Vexclean.exe", "old");
     fs::permissions(installDir / "Vexclean.exe", fs::perms::owner_read);
     ASSERT_TRUE(InstallFiles(setup));
     EXPECT_EQ(ReadFile(installDir / "Vexclean.exe"), "Vexclean.exe");
-    auto perms = fs::status(installDir / "Vexclean.exe").permissions();
-    EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
-    EXPECT_NE(fs::status(installDir / "readme.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+struct ModeCase {
+    const char* file;     // relative to the install (or Windows) folder
+    const char* source;   // in the extract folder
+    mode_t sourceMode;
+    mode_t installed;
+};
+
+class InstalledModes : public Install, public ::testing::WithParamInterface<ModeCase> {};
+
+// Whatever the extract folder's bits: programs run, documents are read, and no setuid, setgid or
+// world-write bit comes along.
+TEST_P(InstalledModes, ProgramsAre0755AndDocuments0644) {
+    Package();
+    const ModeCase& c = GetParam();
+    ASSERT_EQ(::chmod((extract / c.source).c_str(), c.sourceMode), 0);
+    ASSERT_TRUE(InstallFiles(setup));
+    fs::path installed = std::string(c.source) == "unVexclean.exe" ? windowsDir / c.file : installDir / c.file;
+    struct stat st {};
+    ASSERT_EQ(::stat(installed.c_str(), &st), 0) << installed;
+    EXPECT_EQ(st.st_mode & 07777, c.installed) << std::oct << (st.st_mode & 07777);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstalledModes,
+    ::testing::Values(ModeCase{"Vexclean.exe", "Vexclean.exe", 0600, 0755},
+                      ModeCase{"Bt01.exe", "Bt01.exe", 06777, 0755},
+                      ModeCase{"unVexclean.exe", "unVexclean.exe", 0644, 0755},
+                      ModeCase{"readme.txt", "readme.txt", 0444, 0644},
+                      ModeCase{"Image01.gif", "Image01.gif", 02777, 0644},
+                      ModeCase{"Masters/masters.mst", "masters.mst", 04755, 0644}));
+
+// Running the setup again without the package (or with part of it) keeps what is installed.
+TEST_F(Install, MissingSourcesKeepTheInstalledFiles) {
+    Package();
+    ASSERT_TRUE(InstallFiles(setup));
+    for (const fs::path& p : fs::directory_iterator(extract)) fs::remove(p);
+    WriteFile(extract / "readme.txt", "new readme");
+    ASSERT_TRUE(InstallFiles(setup));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ReadFile(installDir / "readme.txt"), "new readme");
+    for (const std::string& name : CopyList(true))
+        if (name != "readme.txt") EXPECT_EQ(ReadFile(installDir / name), name) << name;
+    EXPECT_EQ(ReadFile(windowsDir / "unVexclean.exe"), "unVexclean.exe");
+    EXPECT_EQ(ReadFile(installDir / "Masters/masters.mst"), "masters.mst");
+}
+
+// Installed names that already lead to the package's file keep it once the extract folder is emptied.
+TEST_F(Install, LinksToTheSourceBecomeRealCopies) {
+    Package();
+    fs::create_directories(installDir);
+    fs::create_symlink(extract / "readme.txt", installDir / "readme.txt");
+    fs::create_hard_link(extract / "file_id.diz", installDir / "file_id.diz");
+    ASSERT_TRUE(InstallFiles(setup));
+    EXPECT_FALSE(fs::is_symlink(installDir / "readme.txt"));
+    EXPECT_EQ(ReadFile(installDir / "readme.txt"), "readme.txt");
+    EXPECT_EQ(ReadFile(installDir / "file_id.diz"), "file_id.diz");
+    EXPECT_FALSE(fs::exists(extract / "readme.txt"));
 }
 
 TEST_F(Install, MissingPackageFileIsSkippedSilentlyAndItsShortcutStillMade) {
@@ -185,20 +282,60 @@ TEST_F(Install, MissingPackageFileIsSkippedSilentlyAndItsShortcutStillMade) {
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(fs::exists(installDir / "pelnorhelp.chm"));
     EXPECT_FALSE(fs::exists(windowsDir / "unVexclean.exe"));
-    EXPECT_TRUE(fs::is_symlink(programsDir / "Vexclean/Vexclean Help.lnk"));
-    EXPECT_TRUE(fs::is_symlink(programsDir / "Vexclean/Uninstall.lnk"));
+    EXPECT_TRUE(fs::exists(programsDir / "Vexclean/VexcleanHelp.desktop"));
+    // The uninstaller's launcher names it as the program a menu must find, so no menu lists it.
+    EXPECT_EQ(ReadDesktopEntry(programsDir / "Vexclean/Uninstall.desktop")["TryExec"],
+              (windowsDir / "unVexclean.exe").string());
     EXPECT_TRUE(fs::exists(installDir / "readme.txt"));
 }
 
-TEST_F(Install, FileThatCannotBeCopiedStaysInTheExtractFolder) {
+struct CopyFailureCase {
+    const char* name;
+    ScratchMount::Kind kind;
+    std::string reason;  // the message's last line ends with it
+};
+
+class CopyFailure : public Install, public ::testing::WithParamInterface<CopyFailureCase> {};
+
+// Any file that cannot be put in place fails the install with the reason, and the extract folder
+// keeps the whole package for another try.
+TEST_P(CopyFailure, IsReportedWithTheReasonAndLosesNothing) {
     Package();
-    // A folder in the way of the target: the copy cannot take its place.
+    WriteFile(extract / "Vexclean.exe", std::string(256 * 1024, 'x'));  // more than the tiny folder holds
+    std::string skip = mount.Make(installDir, GetParam().kind);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    EXPECT_FALSE(InstallFiles(setup));
+    EXPECT_TRUE(setup.state.InstallFailed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string& text = ui.messages[0].text;
+    EXPECT_EQ(text.substr(0, kCopyFailed.size() + 2), kCopyFailed + "\r\r");
+    std::string reason = GetParam().reason;
+    if (::geteuid() != 0 && GetParam().kind == ScratchMount::Kind::ReadOnly) reason = "Permission denied";
+    EXPECT_EQ(text.substr(kCopyFailed.size() + 2), (installDir / "Vexclean.exe").string() + ": " + reason);
+    EXPECT_EQ(ui.messages[0].caption, "Warning");
+    EXPECT_EQ(text.find("Windows directory"), std::string::npos);
+    for (const std::string& name : PackageList(true)) EXPECT_TRUE(fs::exists(extract / name)) << name;
+    EXPECT_FALSE(fs::exists(desktopDir / "Vexclean.desktop"));
+    EXPECT_FALSE(fs::exists(programsDir / "Vexclean"));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyFailure,
+                         ::testing::Values(CopyFailureCase{"read_only_folder", ScratchMount::Kind::ReadOnly,
+                                                           "Read-only file system"},
+                                           CopyFailureCase{"full_folder", ScratchMount::Kind::Tiny,
+                                                           "No space left on device"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Install, FolderInTheWayOfAFileFailsTheInstall) {
+    Package();
     WriteFile(installDir / "readme.txt/inside", "x");
-    ASSERT_TRUE(InstallFiles(setup));
-    EXPECT_EQ(ReadFile(extract / "readme.txt"), "readme.txt");
+    EXPECT_FALSE(InstallFiles(setup));
+    EXPECT_TRUE(setup.state.InstallFailed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find((installDir / "readme.txt").string() + ": "), std::string::npos);
     EXPECT_EQ(ReadFile(installDir / "readme.txt/inside"), "x");
-    EXPECT_EQ(ReadFile(installDir / "file_id.diz"), "file_id.diz");
-    EXPECT_FALSE(fs::exists(extract / "file_id.diz"));
+    EXPECT_EQ(ReadFile(extract / "Vexclean.exe"), "Vexclean.exe");  // copied, but not yet taken away
 }
 
 TEST_F(Install, LogFileIsEmptiedByEveryInstall) {
@@ -229,85 +366,167 @@ TEST_F(Install, DataFolderFailureIsReportedAndTheInstallGoesOn) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
               "Failed to create required subdirectory entries. Installation is not complete.\rPlease examine your "
-              "Windows directory permissions.");
+              "Windows directory permissions.\r\r" + (installDir / "Logs").string() + ": File exists");
     EXPECT_EQ(ui.messages[0].caption, "Error");
     EXPECT_FALSE(fs::exists(installDir / "Masters"));  // the rest of that stage is skipped
-    EXPECT_TRUE(fs::is_symlink(desktopDir / "Vexclean.lnk"));
+    EXPECT_TRUE(fs::exists(desktopDir / "Vexclean.desktop"));
     EXPECT_EQ(GetRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "mo"), "2");
 }
 
-TEST_F(Install, EveryShortcutWithBothOptionsOn) {
+TEST_F(Install, EveryShortcutIsALauncherThatPassesValidation) {
+    installDir = root / "Programme Übersicht/Quillon Vexclean";  // blanks and non-ASCII letters
+    setup.state.InstallDir = installDir.string();
     Package();
     ASSERT_TRUE(InstallFiles(setup));
-    const std::pair<fs::path, fs::path> links[] = {
-        {desktopDir / "Vexclean.lnk", installDir / "Vexclean.exe"},
-        {programsDir / "Vexclean/Vexclean.lnk", installDir / "Vexclean.exe"},
-        {programsDir / "Vexclean/Vexclean Help.lnk", installDir / "pelnorhelp.chm"},
-        {programsDir / "Vexclean/Read Me.lnk", installDir / "readme.txt"},
-        {programsDir / "Vexclean/Uninstall.lnk", windowsDir / "unVexclean.exe"},
+    struct Expected {
+        fs::path file;
+        std::string name;
+        std::vector<std::string> exec;
+        std::string tryExec;
     };
-    for (auto& [link, target] : links) {
-        ASSERT_TRUE(fs::is_symlink(link)) << link;
-        EXPECT_EQ(fs::read_symlink(link), target);
+    const fs::path menu = programsDir / "Vexclean";
+    const std::string program = (installDir / "Vexclean.exe").string();
+    const Expected launchers[] = {
+        {desktopDir / "Vexclean.desktop", "Vexclean", {program}, program},
+        {menu / "Vexclean.desktop", "Vexclean", {program}, program},
+        {menu / "VexcleanHelp.desktop", "Vexclean Help", {"xdg-open", (installDir / "pelnorhelp.chm").string()}, ""},
+        {menu / "ReadMe.desktop", "Read Me", {"xdg-open", (installDir / "readme.txt").string()}, ""},
+        {menu / "Uninstall.desktop", "Uninstall", {(windowsDir / "unVexclean.exe").string()},
+         (windowsDir / "unVexclean.exe").string()},
+    };
+    for (const Expected& e : launchers) {
+        SCOPED_TRACE(e.file.string());
+        ASSERT_TRUE(fs::is_regular_file(e.file));
+        EXPECT_EQ(DesktopFileProblems(e.file), "");
+        auto entry = ReadDesktopEntry(e.file);
+        EXPECT_EQ(entry["Type"], "Application");
+        EXPECT_EQ(entry["Name"], e.name);
+        EXPECT_EQ(ParseExec(entry["Exec"]), e.exec);
+        EXPECT_EQ(entry["TryExec"], e.tryExec);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(programsDir / "Vexclean"), fs::directory_iterator()), 4);
+    // Desktops start a launcher on the desktop only when it is marked executable and trusted.
+    EXPECT_NE(fs::status(desktopDir / "Vexclean.desktop").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(desktop.trusted, std::vector<std::string>{(desktopDir / "Vexclean.desktop").string()});
+    EXPECT_EQ(std::distance(fs::directory_iterator(menu), fs::directory_iterator()), 4);
+}
+
+TEST(LauncherExec, ArgumentsComeBackAsTheyWere) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"/opt/plain/Vexclean.exe"},
+        {"/opt/with blank/Vexclean.exe"},
+        {"/opt/\"quoted\" $HOME `x` back\\slash/a.exe"},
+        {"xdg-open", "/opt/100% sure/Read Me.txt"},
+        {"/opt/Übersicht/ütf.exe", "="},
+    };
+    for (const auto& argv : commands) EXPECT_EQ(ParseExec(DesktopExecValue(argv)), argv) << DesktopExecValue(argv);
 }
 
 TEST_F(Install, EarlierProductsShortcutsAreRemovedAndExistingOnesReplaced) {
     Package();
-    for (const char* name : {"Harrowix.lnk", "Mantelo.lnk", "Other.lnk"}) WriteFile(desktopDir / name, "old");
-    WriteFile(desktopDir / "Vexclean.lnk", "a plain file of the shortcut's name");
+    for (const char* name : {"Harrowix.lnk", "Mantelo.lnk", "Harrowix.desktop", "Mantelo.desktop", "Other.lnk"})
+        WriteFile(desktopDir / name, "old");
+    WriteFile(desktopDir / "Vexclean.desktop", "a plain file of the launcher's name");
     for (const char* folder : {"Mantelo", "Harrowix", "Vexclean"}) {
-        for (const std::string& name : EarlierStartMenuShortcuts()) WriteFile(programsDir / folder / name, "old");
+        for (const std::string& name : EarlierStartMenuShortcuts()) {
+            WriteFile(programsDir / folder / name, "old");
+            WriteFile(programsDir / folder / LauncherFileName(name.substr(0, name.size() - 4)), "old");
+        }
         WriteFile(programsDir / folder / "Keep.txt", "mine");
     }
     ASSERT_TRUE(InstallFiles(setup));
-    EXPECT_FALSE(fs::exists(desktopDir / "Harrowix.lnk"));
-    EXPECT_FALSE(fs::exists(desktopDir / "Mantelo.lnk"));
+    for (const char* name : {"Harrowix.lnk", "Mantelo.lnk", "Harrowix.desktop", "Mantelo.desktop"})
+        EXPECT_FALSE(fs::exists(desktopDir / name)) << name;
     EXPECT_TRUE(fs::exists(desktopDir / "Other.lnk"));
-    EXPECT_EQ(fs::read_symlink(desktopDir / "Vexclean.lnk"), installDir / "Vexclean.exe");
+    EXPECT_EQ(ReadDesktopEntry(desktopDir / "Vexclean.desktop")["Name"], "Vexclean");
     for (const char* folder : {"Mantelo", "Harrowix"}) {
-        for (const std::string& name : EarlierStartMenuShortcuts())
-            EXPECT_FALSE(fs::exists(fs::symlink_status(programsDir / folder / name))) << folder << "/" << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(programsDir / folder), fs::directory_iterator()), 1) << folder;
         EXPECT_TRUE(fs::exists(programsDir / folder / "Keep.txt"));
     }
-    EXPECT_TRUE(fs::is_symlink(programsDir / "Vexclean/Vexclean.lnk"));  // removed, then made anew
-    EXPECT_FALSE(fs::exists(programsDir / "Vexclean/ReadMe.lnk"));
-    EXPECT_TRUE(fs::exists(programsDir / "Vexclean/Keep.txt"));
+    // In the product's own folder: the four launchers made anew, every other earlier name gone.
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(programsDir / "Vexclean")) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Keep.txt", "ReadMe.desktop", "Uninstall.desktop", "Vexclean.desktop",
+                                           "VexcleanHelp.desktop"}));
+    EXPECT_EQ(ReadDesktopEntry(programsDir / "Vexclean/ReadMe.desktop")["Name"], "Read Me");
 }
 
 TEST_F(Install, BothOptionsOffMakeNoShortcutAndTouchNoEarlierOne) {
     Package();
     setup.state.AddDesktopIcon = false;
     setup.state.AddStartMenuLinks = false;
-    WriteFile(desktopDir / "Mantelo.lnk", "old");
+    WriteFile(desktopDir / "Mantelo.desktop", "old");
     WriteFile(programsDir / "Harrowix/Harrowix.lnk", "old");
     ASSERT_TRUE(InstallFiles(setup));
-    EXPECT_TRUE(fs::exists(desktopDir / "Mantelo.lnk"));
+    EXPECT_TRUE(fs::exists(desktopDir / "Mantelo.desktop"));
     EXPECT_TRUE(fs::exists(programsDir / "Harrowix/Harrowix.lnk"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(desktopDir / "Vexclean.lnk")));
+    EXPECT_FALSE(fs::exists(desktopDir / "Vexclean.desktop"));
     EXPECT_FALSE(fs::exists(programsDir / "Vexclean"));
 }
 
 TEST_F(Install, StartMenuShortcutFailureIsReportedAndTheInstallGoesOn) {
     Package();
-    WriteFile(programsDir / "Vexclean/Read Me.lnk/blocker", "x");  // a folder of a shortcut's name
+    WriteFile(programsDir / "Vexclean/ReadMe.desktop/blocker", "x");  // a folder of a launcher's name
     ASSERT_TRUE(InstallFiles(setup));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Failed to add program to the start menu. Continuing...");
     EXPECT_EQ(ui.messages[0].caption, "Information");
-    EXPECT_TRUE(fs::is_symlink(programsDir / "Vexclean/Vexclean Help.lnk"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(programsDir / "Vexclean/Uninstall.lnk")));
+    EXPECT_TRUE(fs::exists(programsDir / "Vexclean/VexcleanHelp.desktop"));
+    EXPECT_FALSE(fs::exists(programsDir / "Vexclean/Uninstall.desktop"));
     EXPECT_EQ(GetRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "mo"), "2");
 }
 
-TEST_F(Install, DesktopShortcutFailureEscapesAndStopsTheRoutine) {
+// Without the folders' registry values the shortcuts have no place; they never go to the root folder.
+TEST_F(Install, EmptyShortcutFoldersAreFailuresNotTheRootFolder) {
     Package();
-    WriteFile(desktopDir / "Vexclean.lnk/blocker", "x");
-    EXPECT_THROW(InstallFiles(setup), fs::filesystem_error);
+    setup.state.ProgramsDir = "";
+    ASSERT_TRUE(InstallFiles(setup));
+    EXPECT_EQ(ui.messages.at(0).text, "Failed to add program to the start menu. Continuing...");
+
+    Package();
+    setup.state.DesktopDir = "";
+    try {
+        InstallFiles(setup);
+        ADD_FAILURE() << "no error";
+    } catch (const LauncherError& e) {
+        EXPECT_EQ(std::string(e.what()), "There is no desktop folder to put the shortcut in.");
+    }
+}
+
+struct DesktopFailureCase {
+    const char* name;
+    bool readOnlyDesktop;  // else a folder stands where the launcher belongs
+    std::string reason;
+};
+
+class DesktopFailure : public Install, public ::testing::WithParamInterface<DesktopFailureCase> {};
+
+// The desktop launcher's failure stops the routine with a message a user can read: which file and
+// why, never the library's own wording.
+TEST_P(DesktopFailure, EscapesWithAReadableMessageAndStopsTheRoutine) {
+    Package();
+    if (GetParam().readOnlyDesktop) {
+        std::string skip = mount.Make(desktopDir, ScratchMount::Kind::ReadOnly);
+        if (!skip.empty()) GTEST_SKIP() << skip;
+    } else {
+        WriteFile(desktopDir / "Vexclean.desktop/blocker", "x");
+    }
+    std::string reason = GetParam().reason;
+    if (::geteuid() != 0 && GetParam().readOnlyDesktop) reason = "Permission denied";
+    try {
+        InstallFiles(setup);
+        ADD_FAILURE() << "no error";
+    } catch (const LauncherError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create the shortcut " + (desktopDir / "Vexclean.desktop").string() + ": " + reason + ".");
+    }
     EXPECT_FALSE(fs::exists(programsDir / "Vexclean"));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopFailure,
+                         ::testing::Values(DesktopFailureCase{"folder_in_the_way", false, "File exists"},
+                                           DesktopFailureCase{"read_only_desktop", true, "Read-only file system"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- the install folder ----
 
@@ -342,12 +561,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtractFolder,
                                            SameFolderCase{"dot", "/."}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(Install, ExtractFolderInOtherCaseIsRefused) {
-    fs::path upper = root / "EXTRACT";
-    setup.state.ExtractDir = root.string() + "/extract/";
-    setup.state.InstallDir = upper.string();
+// On a case-sensitive file system a name in other case is another folder; a link to the extract
+// folder is the same one.
+TEST_F(Install, ExtractFolderIsKnownByIdentityNotByName) {
+    Package();
+    fs::create_directory_symlink(extract, root / "link");
+    setup.state.InstallDir = (root / "link").string();
     EXPECT_FALSE(InstallFiles(setup));
     EXPECT_EQ(ui.messages.at(0).text, kSameFolder);
+
+    ui.messages.clear();
+    setup.state.InstallDir = (root / "EXTRACT").string();
+    ASSERT_TRUE(InstallFiles(setup));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ReadFile(root / "EXTRACT/readme.txt"), "readme.txt");
 }
 
 TEST_F(Install, InstallFolderAndItsParentsAreCreated) {
@@ -364,9 +591,7 @@ TEST_F(Install, InstallFolderThatCannotBeMadeFailsTheCopyStage) {
     EXPECT_FALSE(InstallFiles(setup));
     EXPECT_TRUE(setup.state.InstallFailed);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text,
-              "There was an error copying the program over.\r\rBe sure you have closed any previous version of the "
-              "program that is running on your system,\r\rand be sure you have adequate disk space.");
+    EXPECT_EQ(ui.messages[0].text, kCopyFailed + "\r\r" + (root / "blocked/Vexclean").string() + ": Not a directory");
     EXPECT_EQ(ui.messages[0].caption, "Warning");
     EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
     for (const std::string& name : PackageList(true)) EXPECT_TRUE(fs::exists(extract / name)) << name;

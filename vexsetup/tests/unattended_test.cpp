@@ -89,13 +89,17 @@ TEST_F(Unattended, FullInstallOnAFreshMachine) {
     WriteFile(setupFolder / "SID.txt", "12\r\n");
     WriteFile(setupFolder / "Defs.ini", "[Distribution]\r\ndcc = D1\r\n[Affiliate]\r\nmo=9\r\n");
     WriteFile(extract / "Reseller.txt", "XSS\r\n");
-    const fs::path dir = root / "Quillon Vexclean";
+    // The product: a program that says it was started, and with which arguments.
+    const fs::path started = root / "started";
+    WriteFile(extract / "Vexclean.exe", "#!/bin/sh\necho \"$@\" > '" + started.string() + "'\n");
+    const fs::path dir = root / "Programme Übersicht/Quillon Vexclean";
     Outcome r = RunSetup({"--dir", dir.string(), "--email", "ann@example.de", "--no-auto-updates"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
     // The installed tree, and nothing of the package left behind.
-    for (const std::string& name : CopyList(true)) EXPECT_EQ(ReadFile(dir / name), "content of " + name) << name;
+    for (const std::string& name : CopyList(true))
+        if (name != "Vexclean.exe") EXPECT_EQ(ReadFile(dir / name), "content of " + name) << name;
     const fs::path windows = home / ".local/share/windows";
     EXPECT_EQ(ReadFile(windows / "unVexclean.exe"), "content of unVexclean.exe");
     for (const char* folder : {"Logs", "Masters", "Quarantine", "Temp", "Version"}) EXPECT_TRUE(fs::is_directory(dir / folder));
@@ -104,20 +108,33 @@ TEST_F(Unattended, FullInstallOnAFreshMachine) {
     EXPECT_EQ(ReadFile(dir / "Version/version.ver"), "v");
     EXPECT_TRUE(fs::is_empty(extract));
 
-    // The shortcuts.
+    // The shortcuts: launchers a freedesktop menu lists, each passing validation.
     const fs::path menu = home / ".local/share/applications/Vexclean";
-    const std::pair<fs::path, fs::path> links[] = {{home / "Desktop/Vexclean.lnk", dir / "Vexclean.exe"},
-                                                   {menu / "Vexclean.lnk", dir / "Vexclean.exe"},
-                                                   {menu / "Vexclean Help.lnk", dir / "pelnorhelp.chm"},
-                                                   {menu / "Read Me.lnk", dir / "readme.txt"},
-                                                   {menu / "Uninstall.lnk", windows / "unVexclean.exe"}};
-    for (auto& [link, target] : links) EXPECT_EQ(fs::read_symlink(link), target) << link;
+    const std::pair<fs::path, std::vector<std::string>> launchers[] = {
+        {home / "Desktop/Vexclean.desktop", {(dir / "Vexclean.exe").string()}},
+        {menu / "Vexclean.desktop", {(dir / "Vexclean.exe").string()}},
+        {menu / "VexcleanHelp.desktop", {"xdg-open", (dir / "pelnorhelp.chm").string()}},
+        {menu / "ReadMe.desktop", {"xdg-open", (dir / "readme.txt").string()}},
+        {menu / "Uninstall.desktop", {(windows / "unVexclean.exe").string()}}};
+    for (auto& [file, argv] : launchers) {
+        EXPECT_EQ(DesktopFileProblems(file), "");
+        EXPECT_EQ(ParseExec(ReadDesktopEntry(file)["Exec"]), argv) << file;
+    }
+
+    // The log-on entry starts the installed program, as the desktop would run it.
+    const fs::path autostart = home / ".config/autostart/Vexclean.desktop";
+    EXPECT_EQ(DesktopFileProblems(autostart), "");
+    std::vector<std::string> exec = ParseExec(ReadDesktopEntry(autostart)["Exec"]);
+    ASSERT_EQ(exec.size(), 2u);
+    Outcome run = Exec(exec[0], {exec[1]});
+    EXPECT_EQ(run.code, 0) << exec[0];
+    EXPECT_EQ(ReadFile(started), "/0\n");
 
     // The registry.
     const std::string product = "HKCU\\Software\\Quillon\\Vexclean";
     EXPECT_EQ(Query(product, "id"), "REG_SZ    " + dir.string());
     EXPECT_EQ(Query("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Vexclean"),
-              "REG_SZ    " + dir.string() + "/Vexclean.exe /0");
+              "REG_SZ    \"" + dir.string() + "/Vexclean.exe\" /0");
     EXPECT_EQ(Query(product, "sid"), "REG_SZ    12");
     EXPECT_EQ(Query(product, "dcc"), "REG_SZ    D1");
     EXPECT_EQ(Query(product, "pp"), "REG_DWORD    0x0");
@@ -171,11 +188,60 @@ TEST_F(Unattended, ExtractFolderAsInstallFolderEndsTheSetup) {
 }
 
 TEST_F(Unattended, DesktopShortcutErrorEndsTheSetupWithTheStandardMessage) {
-    WriteFile(home / "Desktop/Vexclean.lnk/blocker", "x");
+    WriteFile(home / "Desktop/Vexclean.desktop/blocker", "x");
     Outcome r = RunSetup({});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err.rfind("Vexclean Setup: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, "Vexclean Setup: Cannot create the shortcut " + (home / "Desktop/Vexclean.desktop").string() +
+                         ": File exists.\n");
     EXPECT_EQ(r.out, "");
+}
+
+struct FailedCopyCase {
+    const char* name;
+    ScratchMount::Kind kind;
+};
+
+class FailedCopy : public Unattended, public ::testing::WithParamInterface<FailedCopyCase> {
+protected:
+    ScratchMount mount;
+    void TearDown() override {
+        mount.Unmount();
+        Unattended::TearDown();
+    }
+};
+
+// A folder that cannot take the product ends the setup with exit 1, the reason on screen, and no
+// entry anywhere that would start, list or uninstall a program that is not there.
+TEST_P(FailedCopy, EndsWithExitOneAndLeavesNoEntry) {
+    WriteFile(extract / "Vexclean.exe", std::string(256 * 1024, 'x'));
+    const fs::path dir = root / "full";
+    std::string skip = mount.Make(dir, GetParam().kind);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    Outcome r = RunSetup({"--dir", dir.string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("Warning: There was an error copying the program over.", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(dir.string() + "/Vexclean.exe: "), std::string::npos) << r.err;
+    EXPECT_EQ(Query("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Vexclean"), "");
+    EXPECT_FALSE(fs::exists(home / ".config/autostart/Vexclean.desktop"));
+    EXPECT_EQ(Query("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean", "Displayname"), "");
+    EXPECT_FALSE(fs::exists(home / "Desktop/Vexclean.desktop"));
+    EXPECT_FALSE(fs::exists(home / ".local/share/applications/Vexclean"));
+    for (const std::string& name : PackageList(true)) EXPECT_TRUE(fs::exists(extract / name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedCopy,
+                         ::testing::Values(FailedCopyCase{"read_only_folder", ScratchMount::Kind::ReadOnly},
+                                           FailedCopyCase{"full_folder", ScratchMount::Kind::Tiny}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A second run with the package gone (already installed) keeps the product where it is.
+TEST_F(Unattended, RunAgainWithAnEmptyExtractFolderKeepsTheProduct) {
+    ASSERT_EQ(RunSetup({}).code, 0);
+    for (const fs::path& p : fs::directory_iterator(extract)) fs::remove(p);
+    Outcome again = RunSetup({});
+    EXPECT_EQ(again.code, 0) << again.err;
+    const fs::path dir = home / ".local/opt/Quillon/Vexclean";
+    for (const std::string& name : CopyList(true)) EXPECT_EQ(ReadFile(dir / name), "content of " + name) << name;
 }
 
 TEST_F(Unattended, InvalidAddressIsReportedAndThePageSkipped) {

@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "vexsetup/files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace vexsetup {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -20,15 +18,17 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
+// 0 when everything was written, else the errno (a write that takes nothing counts as a full disk).
+int WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
-    return true;
+    return 0;
 }
 
 }  // namespace
@@ -39,69 +39,61 @@ bool SetNormalAttributes(const std::string& path) {
     return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
-bool CopyFileOver(const std::string& source, const std::string& target) {
+mode_t InstalledMode(const std::string& name) {
+    const std::string suffix = ".exe";
+    bool program = name.size() >= suffix.size() &&
+                   std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(),
+                              [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    return program ? kProgramMode : kDocumentMode;
+}
+
+int CopyFileOver(const std::string& source, const std::string& target, mode_t mode) {
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    if (in < 0) return errno;
     struct stat st {};
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(in);
-        return false;
+        return error ? error : EINVAL;
     }
     std::string temp = FolderOf(target) + "/.vexsetup-XXXXXX";
     int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
+        int error = errno;
         ::close(in);
-        return false;
+        return error;
     }
-    bool ok = true;
+    int error = 0;
     char buffer[64 * 1024];
     for (;;) {
         ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
+        if (n < 0) error = errno;
         if (n <= 0) break;
-        if (!WriteAll(out, buffer, static_cast<std::size_t>(n))) {
-            ok = false;
-            break;
-        }
+        error = WriteAll(out, buffer, static_cast<std::size_t>(n));
+        if (error) break;
     }
-    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0;
-    ok = ::close(out) == 0 && ok;
+    if (!error && ::fchmod(out, mode) != 0) error = errno;
+    // A full disk may only show when the data is flushed.
+    if (!error && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && !error) error = errno;
     ::close(in);
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    if (error) ::unlink(temp.c_str());
+    return error;
 }
 
-bool MoveProductFile(const std::string& source, const std::string& target) {
+int CopyProductFile(const std::string& source, const std::string& target, mode_t mode) {
     SetNormalAttributes(target);
     struct stat st {};
-    if (::lstat(source.c_str(), &st) != 0) {
-        DeleteFileQuietly(target);
-        return true;
-    }
-    // The same file under two names (a folder reached twice): copying and deleting would lose it.
+    if (::lstat(source.c_str(), &st) != 0) return 0;
+    // Already in place as a second name of the same file (a hard link): nothing to copy, and deleting
+    // the source later keeps it. A symbolic link to the source is replaced by a real copy.
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
-        return true;
-    if (!CopyFileOver(source, target)) return false;
-    DeleteFileQuietly(source);
-    return true;
-}
-
-void CreateShortcut(const std::string& link, const std::string& target) {
-    // Made under a temporary name and renamed, so an existing file of the link's name is replaced
-    // in one step and never left half-made.
-    std::string temp = FolderOf(link) + "/.vexsetup-link-" + std::to_string(::getpid());
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    fs::create_symlink(target, temp);
-    std::error_code ec;
-    fs::rename(temp, link, ec);
-    if (ec) {
-        fs::remove(temp, ignored);
-        throw fs::filesystem_error("cannot create the shortcut", link, ec);
-    }
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_dev == st.st_dev &&
+        existing.st_ino == st.st_ino)
+        return ::chmod(target.c_str(), mode) == 0 ? 0 : errno;
+    return CopyFileOver(source, target, mode);
 }
 
 void DeleteFileQuietly(const std::string& path) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "vexsetup/flow.h"
 
+#include <cstdio>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include "registry/folders.h"
@@ -48,6 +50,25 @@ bool StartUp(Setup& setup, const std::string& setupFolder) {
     return true;
 }
 
+std::optional<VersionRecord> QueryVersionRecord() {
+    struct utsname name {};
+    if (::uname(&name) != 0) return std::nullopt;
+    VersionRecord record;
+    record.platformId = 2;
+    if (std::sscanf(name.release, "%u.%u", &record.major, &record.minor) != 2) return std::nullopt;
+    return record;
+}
+
+WindowsVersion ClassifyWindowsVersion(const std::optional<VersionRecord>& record) {
+    if (record && record->major == 4 && record->minor == 0 && record->platformId == 1) return WindowsVersion::Windows95;
+    return WindowsVersion::Other;
+}
+
+std::string InstallFolderIn(const std::string& folder) {
+    if (!folder.empty() && folder.back() == '/') return folder + "Quillon/Vexclean";
+    return folder + "/Quillon/Vexclean";
+}
+
 void CreateOptionsPage(Setup& setup) {
     SetupState& s = setup.state;
     s.ExtractDir = registry::tempFolder();
@@ -63,11 +84,15 @@ void ShowOptionsPage(Setup& setup) { setup.state.ResellerCode = ReadResellerCode
 InstallResult DoTheInstall(Setup& setup, bool addDesktopIcon, bool addStartMenuLinks,
                            const std::function<void()>& emailPage) {
     SetupState& s = setup.state;
+    const std::optional<std::string> earlierRunEntry = ReadRunEntry();
     WriteProductSettings(s);
     s.AddDesktopIcon = addDesktopIcon;
     s.AddStartMenuLinks = addStartMenuLinks;
     s.WindowsDir = registry::windowsFolder();
-    if (!InstallFiles(setup) || s.InstallFailed) return InstallResult::Aborted;
+    if (!InstallFiles(setup) || s.InstallFailed) {
+        RestoreRunEntry(earlierRunEntry);
+        return InstallResult::Aborted;
+    }
     if (emailPage) emailPage();
     WriteUninstallEntries(s);
     return InstallResult::Completed;

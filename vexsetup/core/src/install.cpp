@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "vexsetup/install.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "text.h"
 #include "vexsetup/distribution.h"
 #include "vexsetup/files.h"
+#include "vexsetup/launchers.h"
 #include "vexsetup/registry_access.h"
 
 namespace vexsetup {
@@ -42,45 +44,63 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
+// The extract folder and the install folder are the same place on disk (whatever their spelling:
+// case, trailing separators, links). Names are not compared: on a case-sensitive file system
+// "Tmp" and "tmp" are two folders.
+bool SameFolder(const std::string& extractDir, const std::string& installDir) {
+    struct stat a {}, b {};
+    return ::stat(extractDir.c_str(), &a) == 0 && ::stat(installDir.c_str(), &b) == 0 && S_ISDIR(a.st_mode) &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The extract folder and the install folder name the same place: compared without regard to
-// case and to trailing separators (a folder typed with one is still the same folder), and by
-// identity on disk when both exist.
-bool SameFolder(const std::string& extractDir, const std::string& installDir) {
-    if (ToLower(WithoutTrailingSlashes(extractDir)) == ToLower(WithoutTrailingSlashes(installDir))) return true;
-    std::error_code ec;
-    return fs::equivalent(extractDir, installDir, ec) && !ec;
-}
+// A file or folder that could not be made, with the path and the system's reason.
+class CopyFailure : public std::runtime_error {
+public:
+    CopyFailure(const std::string& path, int error) : std::runtime_error(path + ": " + std::strerror(error)) {}
+};
 
 void CreateFolderIfMissing(const std::string& path) {
-    if (!IsFolder(path)) fs::create_directory(path);  // throws when it cannot be made
+    if (!IsFolder(path) && ::mkdir(path.c_str(), 0755) != 0) throw CopyFailure(path, errno);
 }
 
 void CreateEmptyFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::close(fd) != 0) throw std::runtime_error("cannot create " + path);
+    if (fd < 0 || ::close(fd) != 0) throw CopyFailure(path, errno);
 }
 
 void CopyStage(const SetupState& state) {
-    // A folder that could not be made would otherwise leave every copy to fail in silence and the
-    // setup to report an install that put nothing in place.
-    if (!IsFolder(state.InstallDir)) throw std::runtime_error("no install folder " + state.InstallDir);
+    // A folder that could not be made would otherwise leave every copy to fail.
+    if (!IsFolder(state.InstallDir)) {
+        int error = ::mkdir(state.InstallDir.c_str(), 0755) == 0 ? 0 : errno;
+        if (!IsFolder(state.InstallDir)) throw CopyFailure(state.InstallDir, error ? error : ENOTDIR);
+    }
     const std::vector<std::string> packages = PackageList(state.NewsAbsent);
     for (const std::string& name : packages) SetNormalAttributes(state.ExtractDir + name);
-    // A file that could not be copied stays in the extract folder, so nothing of the product is lost.
-    std::set<std::string> kept;
-    for (const std::string& name : CopyList(state.NewsAbsent))
-        if (!MoveProductFile(state.ExtractDir + name, Join(state.InstallDir, name))) kept.insert(name);
+    for (const std::string& name : CopyList(state.NewsAbsent)) {
+        const std::string target = Join(state.InstallDir, name);
+        if (int error = CopyProductFile(state.ExtractDir + name, target, InstalledMode(name)))
+            throw CopyFailure(target, error);
+    }
     std::error_code ignored;
     fs::create_directories(state.WindowsDir, ignored);
-    if (!MoveProductFile(state.ExtractDir + "unVexclean.exe", Join(state.WindowsDir, "unVexclean.exe")))
-        kept.insert("unVexclean.exe");
-    for (const std::string& name : packages)
-        if (!kept.count(name)) DeleteFileQuietly(state.ExtractDir + name);
+    const std::string uninstaller = Join(state.WindowsDir, "unVexclean.exe");
+    if (int error = CopyProductFile(state.ExtractDir + "unVexclean.exe", uninstaller, kProgramMode))
+        throw CopyFailure(uninstaller, error);
+    // Only now that every file is in place: a failed install leaves the whole package to retry.
+    for (const std::string& name : packages) DeleteFileQuietly(state.ExtractDir + name);
+}
+
+// Moves a data file into its folder; throws when it cannot be copied.
+void MoveDataFile(const std::string& source, const std::string& target) {
+    if (int error = CopyProductFile(source, target, kDocumentMode)) throw CopyFailure(target, error);
+    DeleteFileQuietly(source);
+}
+
+// Removes a shortcut name in both forms: the launcher and an older link file of the same name.
+void DeleteShortcut(const std::string& folder, const std::string& linkName) {
+    DeleteFileQuietly(Join(folder, linkName));
+    const std::string stem = linkName.substr(0, linkName.rfind(".lnk"));
+    DeleteFileQuietly(Join(folder, LauncherFileName(stem)));
 }
 
 }  // namespace
@@ -112,10 +132,30 @@ const std::vector<std::string>& EarlierStartMenuShortcuts() {
     return names;
 }
 
+std::string RunCommand(const std::string& installDir) {
+    const std::string program = Join(installDir, "Vexclean.exe");
+    // Quoted when it holds a blank: the program does not exist yet when the entry is written, so
+    // nothing else could tell where its path ends.
+    const bool quote = program.find_first_of(" \t") != std::string::npos;
+    return (quote ? "\"" + program + "\"" : program) + " /0";
+}
+
+std::optional<std::string> ReadRunEntry() {
+    if (!RegistryValueExists(HKEY_CURRENT_USER, kRunKey, "Vexclean")) return std::nullopt;
+    return GetRegistryString(HKEY_CURRENT_USER, kRunKey, "Vexclean");
+}
+
+void RestoreRunEntry(const std::optional<std::string>& earlier) {
+    if (earlier)
+        SetRegistryValue(HKEY_CURRENT_USER, kRunKey, true, *earlier, "Vexclean", varString);
+    else
+        DeleteRegistryValue(HKEY_CURRENT_USER, kRunKey, "Vexclean");
+}
+
 void WriteProductSettings(const SetupState& state) {
     const HKEY cu = HKEY_CURRENT_USER;
     SetRegistryValue(cu, kProductKey, true, state.InstallDir, "id", varString);
-    SetRegistryValue(cu, kRunKey, true, Join(state.InstallDir, "Vexclean.exe /0"), "Vexclean", varString);
+    SetRegistryValue(cu, kRunKey, true, RunCommand(state.InstallDir), "Vexclean", varString);
     SetRegistryValue(cu, kProductKey, true, false, "pp", varBoolean);
     auto ifAbsent = [&](const char* name, const RegistryValue& value, int type) {
         if (RegistryValueExists(cu, kProductKey, name)) return false;
@@ -158,10 +198,11 @@ bool CreateDataFolders(Setup& setup) {
         CreateEmptyFile(Join(s.InstallDir, "Logs/VexcleanLog.txt"));
         for (const char* folder : {"Masters", "Quarantine", "Temp", "Version"})
             CreateFolderIfMissing(Join(s.InstallDir, folder));
-        MoveProductFile(s.ExtractDir + "masters.mst", Join(s.InstallDir, "Masters/masters.mst"));
-        MoveProductFile(s.ExtractDir + "version.ver", Join(s.InstallDir, "Version/version.ver"));
-    } catch (const std::exception&) {
-        setup.ui.Message(kDataFoldersText, "Error", Icon::Plain, Buttons::Ok);
+        MoveDataFile(s.ExtractDir + "masters.mst", Join(s.InstallDir, "Masters/masters.mst"));
+        MoveDataFile(s.ExtractDir + "version.ver", Join(s.InstallDir, "Version/version.ver"));
+    } catch (const std::exception& e) {
+        // The fixed text, then what really went wrong: the folders are rarely a Windows matter.
+        setup.ui.Message(std::string(kDataFoldersText) + "\r\r" + e.what(), "Error", Icon::Plain, Buttons::Ok);
     }
     return true;
 }
@@ -172,32 +213,42 @@ bool InstallFiles(Setup& setup) {
     if (!CreateInstallFolder(setup)) return false;
     try {
         CopyStage(s);
-    } catch (const std::exception&) {
-        setup.ui.Message(kCopyFailedText, "Warning", Icon::Warning, Buttons::Ok);
+    } catch (const std::exception& e) {
+        setup.ui.Message(std::string(kCopyFailedText) + "\r\r" + e.what(), "Warning", Icon::Warning, Buttons::Ok);
         s.InstallFailed = true;
         return false;
     }
     CreateDataFolders(setup);
+    const std::string program = Join(s.InstallDir, "Vexclean.exe");
     if (s.AddDesktopIcon) {
-        for (const char* name : {"Harrowix.lnk", "Mantelo.lnk"}) DeleteFileQuietly(Join(s.DesktopDir, name));
+        // An empty folder (its registry value gone) would put the shortcut in the root folder.
+        if (s.DesktopDir.empty()) throw LauncherError("There is no desktop folder to put the shortcut in.");
+        for (const char* name : {"Harrowix.lnk", "Mantelo.lnk"}) DeleteShortcut(s.DesktopDir, name);
         std::error_code ignored;
         fs::create_directories(s.DesktopDir, ignored);
-        CreateShortcut(Join(s.DesktopDir, "Vexclean.lnk"), Join(s.InstallDir, "Vexclean.exe"));
+        // Desktops start only launchers marked executable; a failure reaches the caller.
+        WriteLauncher(Join(s.DesktopDir, "Vexclean.desktop"), ProgramLauncher("Vexclean", program), true);
+        setup.desktop.TrustLauncher(Join(s.DesktopDir, "Vexclean.desktop"));
     }
-    if (s.AddStartMenuLinks) {
+    if (s.AddStartMenuLinks && s.ProgramsDir.empty()) {
+        setup.ui.Message(kStartMenuText, "Information", Icon::Information, Buttons::Ok);
+    } else if (s.AddStartMenuLinks) {
         const std::string menu = Join(s.ProgramsDir, "Vexclean");
         try {
             for (const char* folder : {"Mantelo", "Harrowix", "Vexclean"})
-                for (const std::string& name : EarlierStartMenuShortcuts())
-                    DeleteFileQuietly(Join(Join(s.ProgramsDir, folder), name));
+                for (const std::string& name : EarlierStartMenuShortcuts()) DeleteShortcut(Join(s.ProgramsDir, folder), name);
             fs::create_directories(menu);
         } catch (const std::exception&) {
         }
         try {
-            CreateShortcut(Join(menu, "Vexclean.lnk"), Join(s.InstallDir, "Vexclean.exe"));
-            CreateShortcut(Join(menu, "Vexclean Help.lnk"), Join(s.InstallDir, "pelnorhelp.chm"));
-            CreateShortcut(Join(menu, "Read Me.lnk"), Join(s.InstallDir, "readme.txt"));
-            CreateShortcut(Join(menu, "Uninstall.lnk"), Join(s.WindowsDir, "unVexclean.exe"));
+            const Launcher launchers[] = {
+                ProgramLauncher("Vexclean", program),
+                DocumentLauncher("Vexclean Help", Join(s.InstallDir, "pelnorhelp.chm")),
+                DocumentLauncher("Read Me", Join(s.InstallDir, "readme.txt")),
+                ProgramLauncher("Uninstall", Join(s.WindowsDir, "unVexclean.exe")),
+            };
+            for (const Launcher& launcher : launchers)
+                WriteLauncher(Join(menu, LauncherFileName(launcher.name)), launcher, false);
         } catch (const std::exception&) {
             setup.ui.Message(kStartMenuText, "Information", Icon::Information, Buttons::Ok);
         }

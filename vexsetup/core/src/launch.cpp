@@ -70,5 +70,9 @@ bool SystemDesktop::Connected() { return IsConnected(); }
 std::optional<WindowId> SystemDesktop::FindRunningProduct() { return FindTopLevelWindow(kProductWindowTitle); }
 void SystemDesktop::PostCloseRequest(WindowId window) { CloseTopLevelWindow(window); }
 bool SystemDesktop::Start(const std::vector<std::string>& argv) { return StartDetached(argv); }
+void SystemDesktop::TrustLauncher(const std::string& path) {
+    // Without gio the desktop has no such mark to keep; the executable bit is all it asks for.
+    StartDetached({"gio", "set", path, "metadata::trusted", "true"});
+}
 
 }  // namespace vexsetup

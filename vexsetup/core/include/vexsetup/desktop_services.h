@@ -48,6 +48,8 @@ public:
     std::optional<WindowId> FindRunningProduct() override;
     void PostCloseRequest(WindowId window) override;
     bool Start(const std::vector<std::string>& argv) override;
+    // "gio set PATH metadata::trusted true" where gio is installed; nothing otherwise.
+    void TrustLauncher(const std::string& path) override;
 };
 
 }  // namespace vexsetup

@@ -3,24 +3,29 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 namespace vexsetup {
+
+// Installed programs may be run by everyone; documents only read. Neither keeps a setuid, setgid
+// or world-write bit that a file in the temporary folder may have had.
+inline constexpr mode_t kProgramMode = 0755;
+inline constexpr mode_t kDocumentMode = 0644;
+// The mode a product file is installed with, by its name ("*.exe" are programs).
+mode_t InstalledMode(const std::string& name);
 
 // "Normal attributes": the owner may write the file (clears a read-only state).
 bool SetNormalAttributes(const std::string& path);
 
-// Replaces target with a copy of source: the copy is written beside target and renamed over it,
-// so a failed copy leaves the old target as it was. The copy keeps source's permission bits.
-bool CopyFileOver(const std::string& source, const std::string& target);
+// Replaces target with a copy of source with the given mode: the copy is written beside target
+// and renamed over it, so a failed copy leaves the old target as it was. 0 when done, else the
+// errno of the step that failed.
+int CopyFileOver(const std::string& source, const std::string& target, mode_t mode);
 
-// Moves one product file into place: normal attributes on target; then, when source is missing,
-// target is removed (the package no longer ships it); otherwise source is copied over target and
-// deleted only once the copy is complete. False when source is present but could not be copied.
-bool MoveProductFile(const std::string& source, const std::string& target);
-
-// A shortcut: a symbolic link named link pointing at target; an existing file of that name is
-// replaced. Throws std::filesystem::filesystem_error when the link cannot be made.
-void CreateShortcut(const std::string& link, const std::string& target);
+// Puts one product file in place: normal attributes on target, then source copied over it.
+// A missing source leaves target as it was (an earlier install's copy is kept). The source is not
+// deleted here: the caller does that once every file is in place. 0 when done, else the errno.
+int CopyProductFile(const std::string& source, const std::string& target, mode_t mode);
 
 // Deletes a file or link, silently.
 void DeleteFileQuietly(const std::string& path);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "vexsetup/setup.h"
@@ -14,6 +15,21 @@ namespace vexsetup {
 // program (setupFolder), and the running product (asked to close, or QuitAtStart set).
 // False when the setup must end now.
 bool StartUp(Setup& setup, const std::string& setupFolder);
+
+// The platform's version record, and the one system the setup refuses: Windows 95 (version 4.0
+// of the 9x family, platform id 1). Every other version, and a failed query, lets the setup go on.
+struct VersionRecord {
+    unsigned major = 0, minor = 0, platformId = 0;
+};
+// On Linux: the kernel's version with the platform id of the NT family (2).
+std::optional<VersionRecord> QueryVersionRecord();
+enum class WindowsVersion { Windows95, Other };
+WindowsVersion ClassifyWindowsVersion(const std::optional<VersionRecord>& record);
+inline constexpr const char* kWindows95Text = "This program is not designed for Windows 95.";
+
+// The install folder the folder dialog proposes in a folder: joined with "Quillon/Vexclean" by one
+// separator (none added after a folder that ends in one, as a root does).
+std::string InstallFolderIn(const std::string& folder);
 
 // The options page is created: extract and Windows folders, shortcut flags cleared, the default
 // install folder in ChosenDir, NewsAbsent.

@@ -4,6 +4,7 @@
 // Messages go to setup.ui with the exact texts the user sees.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ std::vector<std::string> CopyList(bool newsAbsent);
 // The eleven earlier shortcut names removed from each Start-menu folder.
 const std::vector<std::string>& EarlierStartMenuShortcuts();
 
+// The Run entry's command for a product installed in installDir.
+std::string RunCommand(const std::string& installDir);
+// The Run entry as it is now (nothing when there is none), and putting it back after a failed
+// install, so that log-on never starts a program that is not there.
+std::optional<std::string> ReadRunEntry();
+void RestoreRunEntry(const std::optional<std::string>& earlier);
+
 // The product key's settings; values marked "if absent" keep what an earlier install wrote.
 void WriteProductSettings(const SetupState& state);
 
@@ -31,8 +39,9 @@ bool CreateInstallFolder(Setup& setup);
 bool CreateDataFolders(Setup& setup);
 
 // The whole install routine. False when the install folder was refused (InstallFailed clear) or
-// the product files could not be put in place (InstallFailed set). Throws when the desktop
-// shortcut cannot be made: the caller shows the error and the setup goes no further.
+// a product file could not be put in place (InstallFailed set; the user is told which and why, and
+// the extract folder keeps the whole package). Throws LauncherError when the desktop shortcut
+// cannot be made: the caller shows the error and the setup goes no further.
 bool InstallFiles(Setup& setup);
 
 // The uninstall entry, and the removal of the earlier products' uninstall entries and keys.

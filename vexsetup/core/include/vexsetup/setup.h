@@ -64,6 +64,9 @@ public:
     virtual void PostCloseRequest(WindowId window) = 0;
     // Starts a program without waiting for it; false when it could not be started.
     virtual bool Start(const std::vector<std::string>& argv) = 0;
+    // Tells the desktop that a launcher the setup wrote on it may be started (desktops that ask
+    // before starting an untrusted launcher keep this mark beside the file).
+    virtual void TrustLauncher(const std::string& path) = 0;
 };
 
 // What every step of the setup works on: one per process.
