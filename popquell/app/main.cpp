@@ -64,6 +64,8 @@ int runHeadless(const browser::Location& where)
     popquell::Session session(place, windows, keys, sound, ui, settings);
     // Without a window there is no agreement to show; a first start takes its defaults.
     session.startUp();
+    for (const std::string& note : session.unreadable())
+        std::fprintf(stderr, "popquell: %s\n", note.c_str());
 
     QTimer timer;
     timer.setInterval(popquell::kSweepIntervalMs);
@@ -92,10 +94,10 @@ int runHeadless(const browser::Location& where)
     timer.stop();
 
     const auto saved = session.exitSequence();
-    if (!saved.whitelistSaved)
+    if (!saved.whitelistSaved && !session.kept(popquell::kWhitelistFile))
         std::fprintf(stderr, "popquell: could not write %s; the previous file is kept\n",
                      session.file(popquell::kWhitelistFile).c_str());
-    if (!saved.countersSaved)
+    if (!saved.countersSaved && !session.kept(popquell::kCountersFile))
         std::fprintf(stderr, "popquell: could not write %s; the previous file is kept\n",
                      session.file(popquell::kCountersFile).c_str());
     if (!saved.settingsSaved)
