@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// Window layout in twips (1440 to the inch), turned into pixels at the screen's resolution:
+// 15 twips are one pixel at 96 dots per inch.
+#pragma once
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace popquell::gui {
+
+inline double dotsPerInch()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
+}
+
+inline int twips(int t)
+{
+    return static_cast<int>(std::lround(t * dotsPerInch() / 1440.0));
+}
+
+inline QRect twipsRect(int left, int top, int width, int height)
+{
+    return {twips(left), twips(top), twips(width), twips(height)};
+}
+
+// Places the widget at left, top, width, height given in twips.
+inline void place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(twipsRect(left, top, width, height));
+}
+
+}  // namespace popquell::gui
