@@ -20,6 +20,8 @@
 #include <csignal>
 #include <thread>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 using testsupport::waitUntil;
 
@@ -314,9 +316,24 @@ TEST_P(ClickedPopups, TakeTheirKeysFromThePage)
     ASSERT_TRUE(waitUntil([&] {
         return layer_->command("Runtime.evaluate", {{"expression", "!!window.__popquellWatch"}}, session)
                    .value("result").toObject().value("value").toBool()
-               && filter_->IE_Events[0] && filter_->Html_Count >= 2;
+               && std::count(filter_->IE_Events.begin(), filter_->IE_Events.end(),
+                             target.toStdString()) == 1;
     })) << "pages in the sweep: " << filter_->Html_Count;
-    testsupport::spin(100ms);
+    // Input reaches the page only once it is in front and has been drawn.
+    layer_->command("Target.activateTarget", {{"targetId", target}});
+    // The browser's first frames can take a while on a busy machine.
+    ASSERT_TRUE(waitUntil([&] {
+        try {
+            layer_->command(
+                "Runtime.evaluate",
+                {{"expression", "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))"},
+                 {"awaitPromise", true}},
+                session);
+            return true;
+        } catch (const browser::Error&) {
+            return false;
+        }
+    }, 15000ms));
     // The click is answered only once the window it opens is decided on, which happens on this
     // thread's event loop: so it is given from another thread.
     std::string clickFailed;
