@@ -202,10 +202,21 @@ struct Chromium::Impl {
         stateChanged.notify_all();
     }
 
+    // The DevTools traffic on stderr, with the time since start, when BROWSER_DEVTOOLS_TRACE
+    // is set; the frequent window lists are left out.
+    void trace(const char* way, const QByteArray& text)
+    {
+        static const bool on = qEnvironmentVariableIsSet("BROWSER_DEVTOOLS_TRACE");
+        static const Clock::time_point start = Clock::now();
+        if (!on || text.contains("getTargets") || text.contains("targetInfos\""))
+            return;
+        const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        std::fprintf(stderr, "%9.1f %s %s\n", ms, way, text.left(300).constData());
+    }
+
     void send(const QByteArray& text)
     {
-        if (qEnvironmentVariableIsSet("BROWSER_DEVTOOLS_TRACE") && !text.contains("getTargets"))
-            fprintf(stderr, ">> %s\n", text.left(400).constData());
+        trace(">>", text);
         if (socket && socket->state() == QAbstractSocket::ConnectedState) {
             socket->sendTextMessage(QString::fromUtf8(text));
             return;
@@ -229,8 +240,7 @@ struct Chromium::Impl {
 
     void onMessage(const QByteArray& text)
     {
-        if (qEnvironmentVariableIsSet("BROWSER_DEVTOOLS_TRACE") && !text.contains("targetInfos"))
-            fprintf(stderr, "<< %s\n", text.left(400).constData());
+        trace("<<", text);
         const QJsonObject m = QJsonDocument::fromJson(text).object();
         if (m.contains(QStringLiteral("id"))) {
             onAnswer(m);
@@ -279,11 +289,13 @@ struct Chromium::Impl {
             if (!told.isEmpty())
                 send(told);
         } else if (method == QLatin1String("Fetch.requestPaused")) {
+            // Closed first: a refused page would otherwise be followed by an error page the
+            // window must load before it can go.
+            closeStopped(sessionId);
             send(message(nextId++, QStringLiteral("Fetch.failRequest"),
                          {{QStringLiteral("requestId"), p.value(QStringLiteral("requestId"))},
                           {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}},
                          sessionId));
-            closeStopped(sessionId);
         }
     }
 
