@@ -69,10 +69,11 @@ QPixmap drawBanner(QSize size)
     p.fillRect(pixmap.rect(), sky);
     const int side = size.height() * 3 / 4;
     p.drawPixmap(size.height() / 8, size.height() / 8, stateIcon(side, true));
-    drawWordmark(p, QRect(side, 0, size.width() / 2, size.height() * 2 / 3), size.height() / 4);
+    // The count stands on the banner's lower middle, so the words keep to its top.
+    drawWordmark(p, QRect(side, 0, size.width() / 2, size.height() / 2), size.height() / 5);
     p.setPen(QColor(200, 200, 255));
-    p.setFont(QFont(QStringLiteral("Arial"), qMax(6, size.height() / 10)));
-    p.drawText(QRect(side, size.height() * 2 / 3 - 4, size.width() / 2, size.height() / 3),
+    p.setFont(QFont(QStringLiteral("Arial"), qMax(6, size.height() / 11)));
+    p.drawText(QRect(side, size.height() / 2, size.width() / 2, size.height() / 5),
                Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("IE PopUp Killer"));
     return pixmap;
 }

@@ -112,6 +112,7 @@ NoPopUp::~NoPopUp()
 void NoPopUp::build()
 {
     setObjectName(QStringLiteral("NoPopUp"));
+    useWindowFont(this);
     setWindowTitle(QString::fromLatin1(kCaption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint);

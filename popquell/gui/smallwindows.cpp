@@ -69,6 +69,7 @@ const char* const kAgreement =
 Advanced::Advanced(NoPopUp& main) : main_(main)
 {
     setObjectName(QStringLiteral("advanced"));
+    useWindowFont(this, 7);
     setWindowTitle(QStringLiteral("Popquell Advanced Features"));
     setFixedSize(twips(4320), twips(4455));
     auto* sound = new QGroupBox(QStringLiteral("Sound Options"), this);
@@ -121,6 +122,7 @@ void Advanced::closeEvent(QCloseEvent* event)
 Blocked::Blocked() : QWidget(nullptr, kNoTitle)
 {
     setObjectName(QStringLiteral("Blocked"));
+    useWindowFont(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(twips(720), twips(690));
     paint(this, QColor(0, 0, 192));
@@ -169,6 +171,7 @@ void Blocked::Timer1Timer()
 FrmSplash::FrmSplash(NoPopUp& main) : QWidget(nullptr, kNoTitle & ~Qt::WindowDoesNotAcceptFocus), main_(main)
 {
     setObjectName(QStringLiteral("frmSplash"));
+    useWindowFont(this);
     setFixedSize(twips(4305), twips(1950));
     paint(this, QColor(0, 0, 255));
     Label1 = named(new QLabel(QStringLiteral("Reminder"), this), "Label1");
@@ -185,9 +188,10 @@ FrmSplash::FrmSplash(NoPopUp& main) : QWidget(nullptr, kNoTitle & ~Qt::WindowDoe
                    "Label2");
     place(Label2, 120, 360, 4095, 615);
     Label2->setWordWrap(true);
-    Label2->setFont(QFont(QStringLiteral("Arial"), 8));
+    Label2->setFont(QFont(QStringLiteral("Arial"), 7));
     Label2->setStyleSheet(QStringLiteral("color: rgb(224, 224, 255);"));
     Reminder = named(new QCheckBox(QStringLiteral("Do not remind me of this anymore"), this), "Reminder");
+    useWindowFont(Reminder, 7);
     place(Reminder, 720, 1080, 2775, 255);
     Reminder->setStyleSheet(QStringLiteral("color: white;"));
     Command1 = named(new QPushButton(QStringLiteral("Close"), this), "Command1");
@@ -268,6 +272,7 @@ void Main_Splash::Timer1Timer()
 Agree_Form::Agree_Form(NoPopUp& main) : QWidget(nullptr, Qt::Window), main_(main)
 {
     setObjectName(QStringLiteral("Agree_Form"));
+    useWindowFont(this);
     setWindowTitle(QStringLiteral("Popquell Licensing Agreement"));
     setFixedSize(twips(6585), twips(6075));
     Label1 = named(new QLabel(QStringLiteral("You Must Agree to the Following Agreement Before Using Popquell"),
