@@ -230,7 +230,8 @@ void NoPopUp::build()
 
 bool NoPopUp::start()
 {
-    started_ = true;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     mainSplash.start();
     tray_.setIcon(windowIcon());
     tray_.setToolTip(QStringLiteral("Enabled"));

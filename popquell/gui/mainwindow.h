@@ -27,7 +27,6 @@ namespace popquell::gui {
 
 inline constexpr const char* kCaption = "Popquell IE PopUp Killer";
 inline constexpr const char* kSupportAddress = "support@popquell.example";
-inline constexpr int kTrayIdleShowMs = 0;
 
 struct Surroundings {
     ProgramPlace place;
@@ -143,7 +142,6 @@ private:
     QSystemTrayIcon tray_;
     bool ending_ = false;
     bool ended_ = false;
-    bool started_ = false;
 };
 
 // The tips of the Tips box, in order.

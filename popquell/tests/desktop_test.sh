@@ -116,4 +116,13 @@ code=$?
 [ "$code" = 0 ] || fail "popquell ended with $code: $(cat "$work/popquell.log")"
 [ "$(cat "$prog/system.dat")" = $'4,0,0,0\r' ] || fail "system.dat after Exit: $(cat "$prog/system.dat")"
 xwininfo -root -tree | grep -A6 '"panel"' | grep -q '"popquell"' && fail "the icon stayed after Exit"
+# --- SIGTERM ends the program as "Exit" does ----------------------------------------------
+start
+waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' || fail "no icon on the third start"
+kill -TERM "$popquell"
+waitFor ended || fail "SIGTERM did not end the program"
+wait "$popquell"
+code=$?
+[ "$code" = 0 ] || fail "popquell ended on SIGTERM with $code"
+[ "$(cat "$prog/system.dat")" = $'5,0,0,0\r' ] || fail "system.dat after SIGTERM: $(cat "$prog/system.dat")"
 echo "PASS"

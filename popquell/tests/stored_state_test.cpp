@@ -4,6 +4,7 @@
 #include "popquell/stored_state.h"
 
 #include "registry/registry.h"
+#include "files.h"
 #include "scripted.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using registry::LONG;
+using testfiles::put;
+using testfiles::slurp;
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 class StoredState : public testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "layout.h"
 #include "mainwindow.h"
 
+#include "files.h"
 #include "scripted.h"
 #include "ui/scripteduiservices.h"
 
@@ -26,6 +27,8 @@ namespace fs = std::filesystem;
 using popquell::gui::NoPopUp;
 using popquell::gui::twips;
 using popquell::gui::twipsRect;
+using testfiles::put;
+using testfiles::slurp;
 
 void ensureApp()
 {
@@ -37,16 +40,6 @@ void ensureApp()
     new QApplication(argc, argv);  // never destroyed, as Qt's input devices outlive a static one
 }
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 class Window : public testing::Test {
 protected:
