@@ -411,11 +411,21 @@ struct Chromium::Impl {
     // opener's page frozen for good. So it is let go first, but with its requests held (its page
     // never arrives) and its script switched off, and it is closed once the browser has let it
     // go: not a line of its script runs.
-    void stop(const QString& targetId, const QString& sessionId)
+    // A window its opener cannot reach (noopener) has a renderer of its own, not started while
+    // the window is held: it is closed at once, its requests held all the same.
+    void stop(const QString& targetId, const QString& sessionId, bool reachable)
     {
         {
             std::lock_guard lock(mutex);
             stopping.insert(targetId);
+        }
+        if (!reachable) {
+            send(message(nextId++, QStringLiteral("Fetch.enable"),
+                         {{QStringLiteral("patterns"),
+                           QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}},
+                         sessionId));
+            closeStopped(sessionId);
+            return;
         }
         send(message(nextId++, QStringLiteral("Fetch.enable"),
                      {{QStringLiteral("patterns"),
@@ -467,10 +477,10 @@ struct Chromium::Impl {
                            openerSession);
         if (cancel) {
             closing.insert(targetId);
-            QMetaObject::invokeMethod(worker, [this, targetId, sessionId, told] {
+            QMetaObject::invokeMethod(worker, [this, targetId, sessionId, told, reachable] {
                 if (!told.isEmpty())
                     send(told);
-                stop(targetId, sessionId);
+                stop(targetId, sessionId, reachable);
             }, Qt::QueuedConnection);
         } else {
             QMetaObject::invokeMethod(worker, [this, sessionId, told] {
