@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # popquell on a real X display with a real notification area (trayer), driven with xdotool as a
-# user drives it: the first start's agreement, the main window, the close box, the icon's
-# double-click and its right-click menu, and "Exit".
+# user drives it: the first start's agreement, hide-on-start, the icon's double-click, "Hide",
+# the icon's right-click menu and "Exit", a second copy, and SIGTERM.
 # Usage: desktop_test.sh BIN_DIR   (the folder holding popquell and its icons)
 set -uo pipefail
 
@@ -116,9 +116,17 @@ code=$?
 [ "$code" = 0 ] || fail "popquell ended with $code: $(cat "$work/popquell.log")"
 [ "$(cat "$prog/system.dat")" = $'4,0,0,0\r' ] || fail "system.dat after Exit: $(cat "$prog/system.dat")"
 xwininfo -root -tree | grep -A6 '"panel"' | grep -q '"popquell"' && fail "the icon stayed after Exit"
-# --- SIGTERM ends the program as "Exit" does ----------------------------------------------
+# --- one copy only; SIGTERM ends the program as "Exit" does ----------------------------------------------
 start
 waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' || fail "no icon on the third start"
+# A second copy while this one runs saves, ends at once, and leaves the first running.
+"$prog/popquell" --browser-port 1 > "$work/second.log" 2>&1 &
+second=$!
+pids+=($second)
+waitFor '! kill -0 "$second"' 15 || fail "a second copy kept running"
+wait "$second" || fail "the second copy ended with $?"
+ended && fail "the second copy ended the first"
+[ "$(cat "$prog/system.dat")" = $'6,0,0,0\r' ] || fail "system.dat after a second copy: $(cat "$prog/system.dat")"
 kill -TERM "$popquell"
 waitFor ended || fail "SIGTERM did not end the program"
 wait "$popquell"
