@@ -212,6 +212,17 @@ TEST_F(Window, SwitchingBlockingChangesCaptionsIconsAndTheTip)
     EXPECT_FALSE(w.session().filter.Blocking_Enabled);
 }
 
+TEST_F(Window, AMissingIconFileGivesTheDrawnIcon)
+{
+    storedStart();
+    fs::remove(program_ / "Disabled1.ico");
+    NoPopUp& w = started();
+    QTest::mouseClick(w.cmd_Enable, Qt::LeftButton);
+    const QImage drawn = popquell::gui::drawStateIcon(false).pixmap(16, 16).toImage();
+    EXPECT_EQ(w.windowIcon().pixmap(16, 16).toImage().convertToFormat(drawn.format()), drawn);
+    EXPECT_EQ(w.tipText(), "Diabled");
+}
+
 TEST_F(Window, TheIconsMenuShowsShowOptionsInBoldAndTheDoubleClickBringsTheWindowBack)
 {
     storedStart();
