@@ -1,18 +1,30 @@
 // SPDX-License-Identifier: MIT
-// popquell's entry point. --headless runs both filters without windows or tray and logs each
-// stop on stdout; the windowed program with its tray icon is not built yet.
+// popquell's entry point: the windowed program in the notification area, or with --headless
+// both filters without windows or tray, logging each stop on stdout.
+#include "mainwindow.h"
 #include "popquell/session.h"
 
 #include "browser/chromium.h"
 #include "system/keys.h"
 #include "system/sound.h"
 
+#include "ui/qtuiservices.h"
+
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QLockFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <memory>
+
 #include <csignal>
+#include <functional>
+#include <string>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,11 +63,70 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
 }
 
-int runHeadless(const browser::Location& where)
+// SIGTERM and SIGINT end the run through the event loop, so the exit sequence runs on the main
+// thread like any other close.
+bool onTermination(QObject* context, std::function<void()> end)
+{
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+        std::perror("popquell: socketpair");
+        return false;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [end = std::move(end)] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
+        end();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    return true;
+}
+
+popquell::ProgramPlace programPlace()
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    popquell::ProgramPlace place{std::filesystem::path(dir.toStdString()),
-                                 QCoreApplication::applicationFilePath().toStdString()};
+    return {std::filesystem::path(dir.toStdString()),
+            QCoreApplication::applicationFilePath().toStdString()};
+}
+
+int runWindowed(const browser::Location& where)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    // One running copy per user: the lock lives in the user's runtime folder.
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath();
+    QLockFile lock(QDir(runtime).filePath(QStringLiteral("popquell.lock")));
+    lock.setStaleLockTime(0);
+    const bool anotherCopy = !lock.tryLock(0);
+
+    browser::Chromium windows(where);
+    SystemKeys keys;
+    SystemSound sound;
+    popquell::Settings settings;
+    ui::QtUiServices services;
+    popquell::gui::NoPopUp main({programPlace(), windows, keys, sound, settings, services,
+                                 QSystemTrayIcon::isSystemTrayAvailable(), anotherCopy});
+    QObject::connect(&main, &popquell::gui::NoPopUp::ended, &main, [] { QCoreApplication::quit(); });
+    // Logging out ends the program as "Exit" does.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &main, [&main] { main.closeForGood(); });
+    if (!onTermination(&main, [&main] { main.closeForGood(); }))
+        return 1;
+    if (!main.start())
+        return 0;
+    if (!main.isVisible() && main.isEnabled())
+        main.show();
+    QCoreApplication::exec();
+    main.closeForGood();
+    return 0;
+}
+
+int runHeadless(const browser::Location& where)
+{
+    const popquell::ProgramPlace place = programPlace();
     browser::Chromium windows(where);
     SystemKeys keys;
     SystemSound sound;
@@ -64,38 +135,26 @@ int runHeadless(const browser::Location& where)
     popquell::Session session(place, windows, keys, sound, ui, settings);
     // Without a window there is no agreement to show; a first start takes its defaults.
     session.startUp();
+    for (const std::string& note : session.unreadable())
+        std::fprintf(stderr, "popquell: %s\n", note.c_str());
 
     QTimer timer;
     timer.setInterval(popquell::kSweepIntervalMs);
     QObject::connect(&timer, &QTimer::timeout, &timer, [&session] { session.filter.sweep(); });
     timer.start();
 
-    // SIGTERM and SIGINT end the run through the event loop, so the exit sequence runs on the
-    // main thread like any other close.
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
-        std::perror("popquell: socketpair");
+    QObject context;
+    if (!onTermination(&context, [] { QCoreApplication::quit(); }))
         return 1;
-    }
-    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
 
     QCoreApplication::exec();
     timer.stop();
 
     const auto saved = session.exitSequence();
-    if (!saved.whitelistSaved)
+    if (!saved.whitelistSaved && !session.kept(popquell::kWhitelistFile))
         std::fprintf(stderr, "popquell: could not write %s; the previous file is kept\n",
                      session.file(popquell::kWhitelistFile).c_str());
-    if (!saved.countersSaved)
+    if (!saved.countersSaved && !session.kept(popquell::kCountersFile))
         std::fprintf(stderr, "popquell: could not write %s; the previous file is kept\n",
                      session.file(popquell::kCountersFile).c_str());
     if (!saved.settingsSaved)
@@ -109,7 +168,13 @@ int runHeadless(const browser::Location& where)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Without --headless the program needs the widgets' application; look before making one.
+    bool headlessRun = false;
+    for (int i = 1; i < argc; ++i)
+        headlessRun = headlessRun || std::string(argv[i]) == "--headless";
+    std::unique_ptr<QCoreApplication> app = headlessRun
+                                                ? std::make_unique<QCoreApplication>(argc, argv)
+                                                : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("popquell"));
 
     QCommandLineParser parser;
@@ -127,7 +192,7 @@ int main(int argc, char* argv[])
                                      QStringLiteral("The browser's user-data folder (default ~/.config/chromium)."),
                                      QStringLiteral("DIR"));
     parser.addOptions({headless, browserUrl, browserPort, profile});
-    parser.process(app);
+    parser.process(*app);
 
     browser::Location where;
     if (parser.isSet(browserUrl)) {
@@ -150,9 +215,5 @@ int main(int argc, char* argv[])
     if (parser.isSet(profile))
         where.profileDir = parser.value(profile).toStdString();
 
-    if (!parser.isSet(headless)) {
-        std::fprintf(stderr, "popquell: the windowed program is not available yet; run it with --headless\n");
-        return 2;
-    }
-    return runHeadless(where);
+    return parser.isSet(headless) ? runHeadless(where) : runWindowed(where);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Measures one sweep over ten open pages (real Chromium, and the scripted browser for the
-// filter's own share) and the delay from a page's window.open to its popup's close.
+// filter's own share) and the delay from a page's window.open to its popup's being gone, for a
+// popup with its opener and one without (noopener).
 #include "popquell/interceptor.h"
 
 #include "browser/chromium.h"
@@ -111,29 +112,64 @@ int main()
             return !v.toObject().value("openerId").toString().isEmpty();
         });
     };
-    std::vector<double> delays;
-    std::vector<double> decided;
+    // Each road a page has to a new window: with the opener kept, and without it (noopener).
+    struct Road {
+        const char* name;
+        const char* script;
+        std::vector<double> decided, gone;
+    };
+    Road roads[] = {
+        {"with opener", "setTimeout(() => window.open('/popup.html'), 0)", {}, {}},
+        {"without opener", "setTimeout(() => window.open('/popup.html', '', 'noopener'), 0)", {}, {}},
+    };
     for (int i = 0; i < 30; ++i) {
-        const std::size_t stops = ui.log.size();
+        for (Road& road : roads) {
+            const std::size_t stops = ui.log.size();
+            const auto t0 = Clock::now();
+            layer.command("Runtime.evaluate", {{"expression", road.script}}, session);
+            testsupport::waitUntil([&] { return ui.log.size() > stops; }, 3000ms);
+            road.decided.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            if (testsupport::waitUntil([&] { return !popupListed(); }, 3000ms))
+                road.gone.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            testsupport::spin(50ms);
+        }
+    }
+
+    // The browser's own share: a page closed straight away, from the request to its being gone.
+    ticks.stop();
+    std::vector<double> closes;
+    for (int i = 0; i < 30; ++i) {
+        const QString id = layer.command("Target.createTarget", {{"url", server.url("/popup.html")}})
+                               .value("targetId")
+                               .toString();
+        testsupport::spin(100ms);
         const auto t0 = Clock::now();
-        layer.command("Runtime.evaluate",
-                      {{"expression", "setTimeout(() => window.open('/popup.html'), 0)"}}, session);
-        testsupport::waitUntil([&] { return ui.log.size() > stops; }, 3000ms);
-        decided.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        const bool done = testsupport::waitUntil([&] { return !popupListed(); }, 3000ms);
-        if (done)
-            delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        testsupport::spin(50ms);
+        layer.command("Target.closeTarget", {{"targetId", id}});
+        const bool gone = testsupport::waitUntil([&] {
+            const QJsonArray infos = layer.command("Target.getTargets").value("targetInfos").toArray();
+            return std::none_of(infos.begin(), infos.end(), [&](const QJsonValue& v) {
+                return v.toObject().value("targetId").toString() == id;
+            });
+        }, 3000ms);
+        if (gone)
+            closes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
 
     std::printf("\n");
     print("sweep, 10 pages, headless Chromium", real, "ms");
     print("sweep, 11 pages, scripted browser", scripted, "ms");
     std::printf("ratio real / scripted (median): %.0f\n", real.median / scripted.median);
-    print("window.open -> stopped by the event filter", stats(decided), "ms");
-    if (!delays.empty())
-        print("window.open -> popup closed", stats(delays), "ms");
-    std::printf("stops: %d of 30 (popups blocked by the event filter: %d)\n",
-                static_cast<int>(delays.size()), filter.Blocked_Total);
+    for (const Road& road : roads) {
+        const std::string what = std::string("window.open -> stopped, ") + road.name;
+        print(what.c_str(), stats(road.decided), "ms");
+        if (!road.gone.empty()) {
+            const std::string gone = std::string("window.open -> popup gone, ") + road.name;
+            print(gone.c_str(), stats(road.gone), "ms");
+        }
+        std::printf("popups gone: %d of 30\n", static_cast<int>(road.gone.size()));
+    }
+    std::printf("popups stopped by the event filter: %d\n", filter.Blocked_Total);
+    if (!closes.empty())
+        print("browser alone: close a page -> gone", stats(closes), "ms");
     return 0;
 }

@@ -67,13 +67,25 @@ void Interceptor::showNotices()
         ui_.showReminder();
 }
 
+void Interceptor::readKeys(std::optional<browser::Modifiers> fromPage)
+{
+    Ctrl_State = (fromPage ? fromPage->ctrl : held(VK_CONTROL)) ? 1 : 0;
+    Shift_State = (fromPage ? fromPage->shift : held(VK_SHIFT)) ? 1 : 0;
+}
+
 bool Interceptor::NewWindow2(int sink)
 {
     if (!Blocking_Enabled)
         return false;
-    Ctrl_State = held(VK_CONTROL) ? 1 : 0;
-    Shift_State = held(VK_SHIFT) ? 1 : 0;
-    if (sink < 1 || sink > browser::kSinkSlots || !IE_Events[static_cast<std::size_t>(sink - 1)])
+    const bool watched =
+        sink >= 1 && sink <= browser::kSinkSlots && IE_Events[static_cast<std::size_t>(sink - 1)];
+    // The keys of the click that asked for the window, as the page saw them; the keyboard's own
+    // state only when the page did not say.
+    std::optional<browser::Modifiers> input;
+    if (watched)
+        attempt([&] { input = windows_.recentInput(*IE_Events[static_cast<std::size_t>(sink - 1)]); });
+    readKeys(input);
+    if (!watched)
         return false;
 
     // The opener's address. When the browser cannot give it (the page just went away) there is
@@ -141,8 +153,11 @@ void Interceptor::sweepWindow(const browser::WindowId& w)
         attempt([&] { windows_.connectSink(Html_Count, w); });
     }
 
-    Shift_State = held(VK_SHIFT) ? 1 : 0;
-    Ctrl_State = held(VK_CONTROL) || Allow_Flag ? 1 : 0;
+    std::optional<browser::Modifiers> input;
+    attempt([&] { input = windows_.openingInput(w); });
+    readKeys(input);
+    if (Allow_Flag)
+        Ctrl_State = 1;
 
     std::string url;
     bool popup = false;
@@ -151,11 +166,12 @@ void Interceptor::sweepWindow(const browser::WindowId& w)
         })
         || !popup)
         return;
-
     // An unreadable mark counts as set, so a window is closed only when it is known unmarked.
+    // A window whose address is not known yet is not judged at all: a later sweep will, once
+    // its first navigation has told where it goes (it may be whitelisted).
     bool marked = true;
     attempt([&] { marked = windows_.registerAsBrowser(w); });
-    if (!marked && Ctrl_State == 0 && Shift_State == 0 && !Allow_Flag) {
+    if (!url.empty() && !marked && Ctrl_State == 0 && Shift_State == 0 && !Allow_Flag) {
         playKillSound();
         // Only a window that really was closed counts as stopped.
         if (attempt([&] { windows_.quit(w); })) {

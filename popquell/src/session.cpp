@@ -21,9 +21,15 @@ bool Session::startUp()
     options = settings_.read();
     filter.Play_Sound = options.Play_Sound;
 
-    Load_Whitelist(file(kWhitelistFile), filter.lstWhiteList);
+    unreadable_.clear();
+    keepWhitelist_ = Load_Whitelist(file(kWhitelistFile), filter.lstWhiteList) == Loaded::Unreadable;
     Counters c;
-    Load_Counters(file(kCountersFile), c);
+    keepCounters_ = Load_Counters(file(kCountersFile), c) == Loaded::Unreadable;
+    for (const auto& [keep, name] : {std::pair{keepWhitelist_, kWhitelistFile}, std::pair{keepCounters_, kCountersFile}}) {
+        if (keep)
+            unreadable_.push_back(file(name).string()
+                                  + " could not be read; it is left as it is and not written by this run.");
+    }
     Launch_Count = c.Launch_Count;
     filter.Reminder_Flag = c.Reminder_Flag;
     filter.Notify_Flag = c.Notify_Flag;
@@ -40,7 +46,8 @@ bool Session::startUp()
     // At the 16-bit limit the count stays, rather than wrapping to a negative number.
     if (Launch_Count < 32767)
         ++Launch_Count;
-    Save_Counters(file(kCountersFile), counters());
+    if (!keepCounters_)
+        Save_Counters(file(kCountersFile), counters());
 
     filter.Blocking_Enabled = true;
     First_Paint = true;
@@ -50,8 +57,8 @@ bool Session::startUp()
 Session::ExitResult Session::exitSequence()
 {
     ExitResult r;
-    r.whitelistSaved = Save_Whitelist(file(kWhitelistFile), filter.lstWhiteList);
-    r.countersSaved = Save_Counters(file(kCountersFile), counters());
+    r.whitelistSaved = !keepWhitelist_ && Save_Whitelist(file(kWhitelistFile), filter.lstWhiteList);
+    r.countersSaved = !keepCounters_ && Save_Counters(file(kCountersFile), counters());
     options.Play_Sound = filter.Play_Sound;
     r.settingsSaved = settings_.write(options);
     r.runEntrySet = Set_Run_Entry(options.chkStartUp != 0, place_.programPath);

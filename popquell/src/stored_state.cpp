@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace popquell {
 
@@ -26,13 +27,32 @@ void createIfMissing(const std::filesystem::path& file)
         std::ofstream(file, std::ios::binary | std::ios::app);
 }
 
+// Only a regular file (or a link to one) is read; a folder or a device in its place is
+// unreadable, as is a file without read permission.
 bool readAll(const std::filesystem::path& file, std::string& bytes)
 {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return false;
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+// A missing file is created; anything else in its place that cannot be read is left alone.
+std::optional<Loaded> openForLoad(const std::filesystem::path& file, std::string& bytes)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        createIfMissing(file);
+        return Loaded::Created;
+    }
+    if (!readAll(file, bytes))
+        return Loaded::Unreadable;
+    return std::nullopt;
 }
 
 // The new content goes to a temporary file beside the old one, which is replaced only when
@@ -64,16 +84,11 @@ bool replaceFile(const std::filesystem::path& file, const std::string& bytes)
 
 }  // namespace
 
-void Load_Whitelist(const std::filesystem::path& file, UrlList& whitelist)
+Loaded Load_Whitelist(const std::filesystem::path& file, UrlList& whitelist)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        createIfMissing(file);
-        return;
-    }
     std::string bytes;
-    if (!readAll(file, bytes))
-        return;
+    if (const auto early = openForLoad(file, bytes))
+        return *early;
     // Lines end in CR LF as written; a lone LF or CR (a file edited elsewhere) ends one too.
     std::size_t at = 0;
     while (at < bytes.size() && !whitelist.full()) {
@@ -86,21 +101,18 @@ void Load_Whitelist(const std::filesystem::path& file, UrlList& whitelist)
             ++at;
         if (at < bytes.size() && bytes[at] == '\n')
             ++at;
-        if (!In_List(whitelist, line))
+        // An empty entry would match a window whose address is not known yet.
+        if (!line.empty() && !In_List(whitelist, line))
             whitelist.append(std::move(line));
     }
+    return Loaded::Read;
 }
 
-void Load_Counters(const std::filesystem::path& file, Counters& counters)
+Loaded Load_Counters(const std::filesystem::path& file, Counters& counters)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        createIfMissing(file);
-        return;
-    }
     std::string bytes;
-    if (!readAll(file, bytes))
-        return;
+    if (const auto early = openForLoad(file, bytes))
+        return *early;
     std::int16_t* fields[] = {&counters.Launch_Count, &counters.Blocked_Total,
                               &counters.Reminder_Flag, &counters.Notify_Flag};
     std::size_t at = 0;
@@ -114,19 +126,21 @@ void Load_Counters(const std::filesystem::path& file, Counters& counters)
         if (first != last && *first == '+')
             ++first;
         const auto [ptr, err] = std::from_chars(first, last, value);
-        if (err != std::errc() || ptr == first)
-            return;
+        // Counts and flags are never negative.
+        if (err != std::errc() || ptr == first || value < 0)
+            return Loaded::Read;
         at = static_cast<std::size_t>(ptr - bytes.data());
         while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t'))
             ++at;
         if (at < bytes.size() && bytes[at] != ',' && bytes[at] != '\r' && bytes[at] != '\n')
-            return;
+            return Loaded::Read;
         *field = value;
         if (at < bytes.size() && bytes[at] == ',')
             ++at;
         while (at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n'))
             ++at;
     }
+    return Loaded::Read;
 }
 
 bool Save_Counters(const std::filesystem::path& file, const Counters& c)

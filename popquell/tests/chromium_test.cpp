@@ -18,6 +18,9 @@
 #include <QTimer>
 
 #include <csignal>
+#include <thread>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 using testsupport::waitUntil;
@@ -103,6 +106,15 @@ protected:
         return n;
     }
 
+    int pagesOpen()
+    {
+        int n = 0;
+        const QJsonArray infos = layer_->command("Target.getTargets").value("targetInfos").toArray();
+        for (const auto& v : infos)
+            n += v.toObject().value("type").toString() == "page" ? 1 : 0;
+        return n;
+    }
+
     static testsupport::HeadlessChromium* chromium_;
     testsupport::PageServer server_;
     std::unique_ptr<browser::Chromium> layer_;
@@ -152,6 +164,20 @@ TEST_F(Popups, AWhitelistedPagesPopupOpensAndStays)
     EXPECT_TRUE(filter_->lstBlockedUrls.empty());
 }
 
+TEST_F(Popups, AWhitelistedPagesBlankPopupRunsWhatItsOpenerWritesIntoIt)
+{
+    server_.page("/writes.html",
+                 "<html><body onload=\"var w = window.open('');"
+                 " w.document.write('<p>w</p><script>fetch(\\'/popup-ran\\')</' + 'script>');"
+                 " w.document.close();\">x</body></html>");
+    server_.delay("/writes.html", 500);
+    filter_->lstWhiteList.append(server_.url("/writes.html").toStdString());
+    ticks_.start();
+    open("/writes.html");
+    EXPECT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
+    EXPECT_EQ(filter_->Blocked_Total, 0);
+}
+
 TEST_F(Popups, APopupOfAnUnwatchedPageIsClosedByTheSweepWithinTwoTicks)
 {
     // No sweep has run, so no sink watches the page: its popups open.
@@ -180,6 +206,172 @@ TEST_F(Popups, WithBlockingOffEverythingGoesThrough)
     EXPECT_EQ(popupsOpen(), 2);
     EXPECT_EQ(filter_->Blocked_Total, 0);
 }
+
+// Every road by which a page gets a new window, stopped: none of them may stay open, be
+// reported gone yet linger, or run a line of its script, now or after the watcher has gone.
+struct StopCase {
+    const char* name;
+    QByteArray opener;  // the body's onload handler; /popup.html is the popup's page
+};
+
+class StoppedPopups : public Popups, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StoppedPopups, AreGoneWithinTheSweepAndNeverRun)
+{
+    server_.page("/road.html", "<html><body onload=\"" + GetParam().opener
+                                   + "\"><a id=a href='/popup.html' target=_blank>x</a></body></html>");
+    server_.delay("/road.html", 500);
+    const int before = pagesOpen();
+    ticks_.start();
+    open("/road.html");
+    ASSERT_TRUE(waitUntil([&] { return filter_->Blocked_Total >= 1; })) << "nothing stopped";
+    EXPECT_TRUE(waitUntil([&] { return pagesOpen() == before + 1; }, 1000ms))
+        << pagesOpen() - before - 1 << " new windows still open";
+    testsupport::spin(300ms);
+    EXPECT_EQ(filter_->Blocked_Total, 1);
+    EXPECT_EQ(server_.hits("/popup-ran"), 0);
+    EXPECT_EQ(server_.hits("/popup.html"), 0);
+    // The watcher goes: nothing it held may load now.
+    ticks_.stop();
+    filter_.reset();
+    layer_.reset();
+    testsupport::spin(500ms);
+    EXPECT_EQ(server_.hits("/popup-ran"), 0);
+    EXPECT_EQ(server_.hits("/popup.html"), 0);
+    browser::Location where;
+    where.webSocketUrl = chromium_->webSocketUrl();
+    layer_ = std::make_unique<browser::Chromium>(where);
+    ASSERT_TRUE(layer_->connectNow());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, StoppedPopups,
+    testing::Values(
+        StopCase{"WithOpener", "window.open('/popup.html')"},
+        StopCase{"NoOpener", "window.open('/popup.html', 'n', 'noopener')"},
+        StopCase{"TargetBlankLink", "document.getElementById('a').click()"},
+        StopCase{"BlankWrittenByTheOpener",
+                 "var w = window.open(''); w.document.write('<script>fetch(\\'/popup-ran\\')</' + 'script>');"
+                 " w.document.close();"}),
+    [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
+
+// A popup of a page no sink watches is judged by the sweep on its own address, which is known
+// only once its page arrives: a slow whitelisted popup stays, a slow other one is closed and
+// logged with its address.
+class SlowPopups : public Popups, public testing::WithParamInterface<bool> {};
+
+TEST_P(SlowPopups, AreJudgedByTheirAddressOnceItIsKnown)
+{
+    const bool whitelisted = GetParam();
+    server_.page("/slow.html", kPopup);
+    server_.delay("/slow.html", 400);
+    server_.page("/opens-slow.html", "<html><body onload=\"window.open('/slow.html')\">x</body></html>");
+    const std::string slow = server_.url("/slow.html").toStdString();
+    if (whitelisted)
+        filter_->lstWhiteList.append(slow);
+    open("/opens-slow.html");
+    // The popup is there, its address not yet known; only now do the sweeps begin.
+    ASSERT_TRUE(waitUntil([&] { return pagesOpen() >= 3; }));
+    ticks_.start();
+    if (whitelisted) {
+        ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
+        testsupport::spin(300ms);
+        EXPECT_EQ(filter_->Blocked_Total, 0);
+        EXPECT_TRUE(ui_.log.empty());
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return filter_->Blocked_Total == 1; }));
+        EXPECT_EQ(ui_.log, std::vector<std::string>{"closed " + slow});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, SlowPopups, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "Whitelisted" : "NotWhitelisted");
+                         });
+
+// Ctrl and Shift come from the click the page saw, with the keyboard reading nothing held (as
+// without an X display): Ctrl lets the window through once, Shift also whitelists the page.
+struct ClickCase {
+    const char* name;
+    int modifiers;  // the browser's input modifiers: 2 Ctrl, 8 Shift
+    bool opens;
+    bool whitelisted;
+};
+
+class ClickedPopups : public Popups, public testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClickedPopups, TakeTheirKeysFromThePage)
+{
+    const auto& c = GetParam();
+    server_.page("/click.html",
+                 "<html><body style='margin:0'><button style='width:300px;height:300px'"
+                 " onclick=\"window.open('/popup.html')\">open</button></body></html>");
+    ticks_.start();
+    const QString target = open("/click.html");
+    const QString session =
+        layer_->command("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})
+            .value("sessionId")
+            .toString();
+    // Watched: a sink holds the page and its input report is in place.
+    ASSERT_TRUE(waitUntil([&] {
+        return layer_->command("Runtime.evaluate", {{"expression", "!!window.__popquellWatch"}}, session)
+                   .value("result").toObject().value("value").toBool()
+               && std::count(filter_->IE_Events.begin(), filter_->IE_Events.end(),
+                             target.toStdString()) == 1;
+    })) << "pages in the sweep: " << filter_->Html_Count;
+    // Input reaches the page only once it is in front and has been drawn.
+    layer_->command("Target.activateTarget", {{"targetId", target}});
+    // The browser's first frames can take a while on a busy machine.
+    ASSERT_TRUE(waitUntil([&] {
+        try {
+            layer_->command(
+                "Runtime.evaluate",
+                {{"expression", "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))"},
+                 {"awaitPromise", true}},
+                session);
+            return true;
+        } catch (const browser::Error&) {
+            return false;
+        }
+    }, 15000ms));
+    // The click is answered only once the window it opens is decided on, which happens on this
+    // thread's event loop: so it is given from another thread.
+    std::string clickFailed;
+    std::thread click([&] {
+        try {
+            for (const char* type : {"mousePressed", "mouseReleased"})
+                layer_->command("Input.dispatchMouseEvent",
+                                {{"type", type}, {"x", 50}, {"y", 50}, {"button", "left"},
+                                 {"clickCount", 1}, {"modifiers", c.modifiers}},
+                                session);
+        } catch (const browser::Error& e) {
+            clickFailed = e.what();
+        }
+    });
+    waitUntil([&] { return filter_->Blocked_Total > 0 || popupsOpen() > 0; });
+    click.join();
+    ASSERT_EQ(clickFailed, "");
+    const std::string page = server_.url("/click.html").toStdString();
+    if (c.opens) {
+        ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
+        testsupport::spin(300ms);
+        EXPECT_EQ(popupsOpen(), 1);
+        EXPECT_EQ(filter_->Blocked_Total, 0);
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return filter_->Blocked_Total == 1; }));
+        testsupport::spin(300ms);
+        EXPECT_EQ(server_.hits("/popup-ran"), 0);
+    }
+    EXPECT_EQ(popquell::In_List(filter_->lstWhiteList, page), c.whitelisted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ClickedPopups,
+                         testing::Values(ClickCase{"None", 0, false, false},
+                                         ClickCase{"Ctrl", 2, true, false},
+                                         ClickCase{"Shift", 8, true, true}),
+                         [](const testing::TestParamInfo<ClickCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // The program itself, run headless from a folder of its own, ended by SIGTERM.
 TEST_F(Popups, TheHeadlessProgramLogsStopsAndSavesOnSigterm)

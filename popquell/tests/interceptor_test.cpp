@@ -75,6 +75,61 @@ TEST_F(Filters, ShiftLetsTheWindowThroughAndWhitelistsThePageOnce)
     EXPECT_TRUE(blocked().empty());
 }
 
+// The keys the page saw on its click decide over the keyboard's state; the keyboard counts only
+// when the page said nothing.
+struct PageKeysCase {
+    const char* name;
+    std::optional<browser::Modifiers> page;
+    int keyboard;  // a virtual key held on the keyboard, or 0
+    bool opens;
+    bool whitelisted;
+};
+
+class PageKeys : public Filters, public testing::WithParamInterface<PageKeysCase> {};
+
+TEST_P(PageKeys, TheClicksOwnKeysComeFirst)
+{
+    const auto& c = GetParam();
+    watch("a", "http://page.example/");
+    browser.find("a")->input = c.page;
+    if (c.keyboard != 0)
+        hold(c.keyboard);
+    EXPECT_EQ(browser.openFrom("a", "p", "http://page.example/pop"), c.opens);
+    EXPECT_EQ(In_List(filter.lstWhiteList, "http://page.example/"), c.whitelisted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageKeys,
+    testing::Values(PageKeysCase{"PageCtrl", browser::Modifiers{true, false}, 0, true, false},
+                    PageKeysCase{"PageShift", browser::Modifiers{false, true}, 0, true, true},
+                    PageKeysCase{"PageNoneOverKeyboardCtrl", browser::Modifiers{}, popquell::VK_CONTROL, false, false},
+                    PageKeysCase{"SilentPageKeyboardShift", std::nullopt, popquell::VK_SHIFT, true, true},
+                    PageKeysCase{"SilentPageNoKeys", std::nullopt, 0, false, false}),
+    [](const testing::TestParamInfo<PageKeysCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Filters, ThePopupsOpeningKeysMarkItInTheSweep)
+{
+    watch("a", "http://page.example/");
+    browser.find("a")->input = browser::Modifiers{true, false};
+    browser.page("p", "http://page.example/pop", "a");  // opened past the sinks
+    filter.sweep();
+    ASSERT_TRUE(browser.isOpen("p"));
+    EXPECT_TRUE(browser.find("p")->mark);
+}
+
+TEST_F(Filters, AWindowWhoseAddressIsNotKnownYetIsJudgedLater)
+{
+    browser.page("a", "http://page.example/");
+    browser.page("p", "", "a");
+    filter.sweep();
+    ASSERT_TRUE(browser.isOpen("p"));
+    EXPECT_EQ(filter.Blocked_Total, 0);
+    browser.find("p")->url = "http://ads.example/";
+    filter.sweep();
+    EXPECT_FALSE(browser.isOpen("p"));
+    EXPECT_EQ(ui.log, std::vector<std::string>{"closed http://ads.example/"});
+}
+
 TEST_F(Filters, AWhitelistedPageOpensAndItsAllowanceLastsUntilTheEndOfTheNextSweep)
 {
     filter.lstWhiteList.append("http://bank.example/");

@@ -10,6 +10,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct Window {
     bool mark = false;   // RegisterAsBrowser
     std::string parent = browser::kParentName;
     std::set<std::string> failing;  // operations that throw: document opener url parent mark setMark quit
+    std::optional<browser::Modifiers> input;    // the keys of the page's last input, as it reported them
 };
 
 class Browser final : public browser::Windows {
@@ -112,6 +114,16 @@ public:
         windows.erase(std::remove_if(windows.begin(), windows.end(),
                                      [&](const Window& w) { return w.id == id; }),
                       windows.end());
+    }
+    std::optional<browser::Modifiers> recentInput(const browser::WindowId& id) override
+    {
+        return get(id, "url").input;
+    }
+    std::optional<browser::Modifiers> openingInput(const browser::WindowId& id) override
+    {
+        const Window& w = get(id, "opener");
+        const Window* opener = w.opener.empty() ? nullptr : find(w.opener);
+        return opener != nullptr ? opener->input : std::nullopt;
     }
     void setNewWindowHandler(NewWindowHandler handler) override { handler_ = std::move(handler); }
     void connectSink(int slot, const browser::WindowId& id) override

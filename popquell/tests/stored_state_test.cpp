@@ -4,6 +4,7 @@
 #include "popquell/stored_state.h"
 
 #include "registry/registry.h"
+#include "files.h"
 #include "scripted.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using registry::LONG;
+using testfiles::put;
+using testfiles::slurp;
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 class StoredState : public testing::Test {
 protected:
@@ -120,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "http://a/\r\nhttp://b/\r\n"},
         WhitelistCase{"CaseKeptApart", "http://A/\r\nhttp://a/\r\n", {"http://A/", "http://a/"},
                       "http://A/\r\nhttp://a/\r\n"},
+        WhitelistCase{"EmptyLinesAreNoEntries", "\r\nhttp://a/\r\n\r\n\n\r\nhttp://b/\r\n",
+                      {"http://a/", "http://b/"}, "http://a/\r\nhttp://b/\r\n"},
         WhitelistCase{"EightBitBytes", "http://caf\xe9/\r\n", {"http://caf\xe9/"}, "http://caf\xe9/\r\n"}),
     [](const testing::TestParamInfo<WhitelistCase>& i) { return std::string(i.param.name); });
 
@@ -167,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CountersCase{"Fraction", "5,2.5,1,1\r\n", {5, 0, 0, 0}},
                     CountersCase{"Blanks", " 3 , 17 ,0,1", {3, 17, 0, 1}},
                     CountersCase{"OneALine", "3\r\n17\r\n0\r\n1\r\n", {3, 17, 0, 1}},
-                    CountersCase{"Limits", "32767,-32768,1,0\r\n", {32767, -32768, 1, 0}}),
+                    CountersCase{"Limits", "32767,32767,1,0\r\n", {32767, 32767, 1, 0}},
+                    CountersCase{"NegativeLaunchCount", "-1,17,1,1\r\n", {0, 0, 0, 0}},
+                    CountersCase{"NegativeTotal", "3,-32768,1,1\r\n", {3, 0, 0, 0}},
+                    CountersCase{"NegativeFlag", "3,17,-1,1\r\n", {3, 17, 0, 0}}),
     [](const testing::TestParamInfo<CountersCase>& i) { return std::string(i.param.name); });
 
 TEST_F(StoredState, AMissingCountersFileIsCreatedEmptyAndWrittenAsOneLine)
@@ -379,5 +377,54 @@ TEST_F(StartAndExit, DecliningTheAgreementMakesTheNextStartAFirstStartAgain)
     EXPECT_EQ(slurp(file("system.dat")), "0,0,1,1\r\n");
     EXPECT_TRUE(session()->startUp());
 }
+
+// A file that cannot be read is never written over: not at start-up, not at exit.
+struct UnreadableCase {
+    const char* name;
+    const char* file;
+    bool folder;  // a folder in its place; else a file without read permission
+};
+
+class UnreadableFile : public StartAndExit, public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFile, IsLeftAsItIsAndSaidOnce)
+{
+    const auto& c = GetParam();
+    const bool whitelist = std::string(c.file) == "Whitelst.txt";
+    const char* other = whitelist ? "system.dat" : "Whitelst.txt";
+    put(file(other), whitelist ? "3,17,0,1\r\n" : "http://a/\r\n");
+    if (c.folder) {
+        fs::create_directory(file(c.file));
+    } else {
+        if (geteuid() == 0)
+            GTEST_SKIP() << "root reads files without read permission";
+        put(file(c.file), whitelist ? "http://mine/\r\n" : "3,17,0,1\r\n");
+        fs::permissions(file(c.file), fs::perms::owner_write);
+    }
+    auto s = session();
+    s->startUp();
+    ASSERT_EQ(s->unreadable().size(), 1u);
+    EXPECT_NE(s->unreadable()[0].find(file(c.file).string()), std::string::npos);
+    const auto r = s->exitSequence();
+    EXPECT_EQ(r.whitelistSaved, !whitelist);
+    EXPECT_EQ(r.countersSaved, whitelist);
+    if (c.folder) {
+        EXPECT_TRUE(fs::is_directory(file(c.file)));
+    } else {
+        fs::permissions(file(c.file), fs::perms::owner_all);
+        EXPECT_EQ(slurp(file(c.file)), whitelist ? "http://mine/\r\n" : "3,17,0,1\r\n");
+    }
+    // The readable file of the two is written as usual.
+    EXPECT_EQ(slurp(file(other)), whitelist ? "4,17,0,1\r\n" : "http://a/\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableFile,
+                         testing::Values(UnreadableCase{"WhitelistFolder", "Whitelst.txt", true},
+                                         UnreadableCase{"CountersFolder", "system.dat", true},
+                                         UnreadableCase{"WhitelistNoPermission", "Whitelst.txt", false},
+                                         UnreadableCase{"CountersNoPermission", "system.dat", false}),
+                         [](const testing::TestParamInfo<UnreadableCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QWebSocket>
 
 #include <array>
+#include <cstdio>
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -22,13 +23,79 @@ namespace browser {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// How long a page's reported input counts as the cause of what it does next.
+constexpr auto kInputLasts = std::chrono::milliseconds(1500);
+
 struct Target {
     QString type;
     QString url;
     QString openerId;
     QString sessionId;
     bool registerAsBrowser = false;
+    Clock::time_point created = Clock::now();
+    std::optional<Modifiers> input;  // the last input the page reported
+    Clock::time_point inputAt;
 };
+
+// Installed in every page that is let run. Each click or key press reports the Ctrl and Shift
+// it carried, so the decision on a window opened by that input need not ask the keyboard (which
+// a session without an X display cannot read). And a new window the page can reach takes no
+// writes into its document until the watcher has decided on it: a stopped window never runs
+// what its opener would have written into it; an allowed one gets every write, in order.
+const QString kInputBinding = QStringLiteral("popquellInput");
+const QString kWatchScript = QStringLiteral(R"JS((() => {
+  if (window.__popquellWatch) return;
+  Object.defineProperty(window, '__popquellWatch', {value: true});
+  const report = e => {
+    try { popquellInput((e.ctrlKey ? '1' : '0') + (e.shiftKey ? '1' : '0')); } catch (x) {}
+  };
+  for (const t of ['mousedown', 'click', 'auxclick', 'keydown'])
+    window.addEventListener(t, report, true);
+  const writes = ['open', 'write', 'writeln', 'close'];
+  const open = window.open;
+  const seen = new WeakSet();
+  const waiting = [];
+  const settle = (entry, allowed) => {
+    if (entry.done) return;
+    entry.done = true;
+    clearTimeout(entry.timer);
+    for (const f of writes) delete entry.doc[f];
+    if (allowed)
+      for (const [f, args] of entry.calls) { try { entry.doc[f](...args); } catch (x) {} }
+  };
+  window.open = function (...args) {
+    const w = open.apply(window, args);
+    if (!w || seen.has(w)) return w;
+    seen.add(w);
+    // Only a blank window is written into; one going to an address keeps its place in the
+    // queue of decisions, and nothing more.
+    let doc;
+    try { doc = w.document; } catch (x) { doc = null; }
+    const blank = !args[0] || String(args[0]) === 'about:blank';
+    const entry = {doc, calls: [], done: !blank || !doc};
+    waiting.push(entry);
+    if (entry.done) return w;
+    for (const f of writes)
+      Object.defineProperty(doc, f, {configurable: true, writable: true, value: (...a) => {
+        if (entry.done) return Document.prototype[f].apply(doc, a);
+        entry.calls.push([f, a]);
+        return f === 'open' ? doc : undefined;
+      }});
+    // Without a decision (the watcher went away) the window is what it is.
+    entry.timer = setTimeout(() => {
+      const i = waiting.indexOf(entry);
+      if (i >= 0) waiting.splice(i, 1);
+      settle(entry, !w.closed);
+    }, 3000);
+    return w;
+  };
+  Object.defineProperty(window, '__popquellDecided', {value: allowed => {
+    const entry = waiting.shift();
+    if (entry) settle(entry, allowed);
+  }});
+})())JS");
 
 QByteArray message(int id, const QString& method, const QJsonObject& params,
                    const QString& sessionId)
@@ -55,6 +122,8 @@ struct Chromium::Impl {
     QHash<QString, Target> targets;
     QSet<QString> pending;  // new windows waiting for a decision
     QSet<QString> closing;  // stopped or quit, not yet reported gone
+    QSet<QString> stopping;  // stopped, not yet asked to close
+    QHash<QString, QString> sessionTargets;  // attached session -> window
     std::map<int, std::promise<QJsonObject>> waiting;
     std::atomic<int> nextId{1};
 
@@ -67,7 +136,8 @@ struct Chromium::Impl {
     QThread thread;
     QObject* worker = nullptr;
     QWebSocket* socket = nullptr;
-    std::map<int, QByteArray> followUps;  // sent when the answer to the key has come
+    std::map<int, QString> releases;  // a stopped window's session, closed when the answer comes
+    QHash<QString, QByteArray> tellOnLoad;  // an allowed window's session -> its opener's news
 
     // --- socket thread -------------------------------------------------------------------
 
@@ -115,7 +185,8 @@ struct Chromium::Impl {
 
     void onClosed()
     {
-        followUps.clear();
+        releases.clear();
+        tellOnLoad.clear();
         std::lock_guard lock(mutex);
         isConnected = false;
         isConnecting = false;
@@ -123,14 +194,29 @@ struct Chromium::Impl {
         targets.clear();
         pending.clear();
         closing.clear();
+        stopping.clear();
+        sessionTargets.clear();
         for (auto& [id, promise] : waiting)
             promise.set_exception(std::make_exception_ptr(Error("the browser went away")));
         waiting.clear();
         stateChanged.notify_all();
     }
 
+    // The DevTools traffic on stderr, with the time since start, when BROWSER_DEVTOOLS_TRACE
+    // is set; the frequent window lists are left out.
+    void trace(const char* way, const QByteArray& text)
+    {
+        static const bool on = qEnvironmentVariableIsSet("BROWSER_DEVTOOLS_TRACE");
+        static const Clock::time_point start = Clock::now();
+        if (!on || text.contains("getTargets") || text.contains("targetInfos\""))
+            return;
+        const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        std::fprintf(stderr, "%9.1f %s %s\n", ms, way, text.left(300).constData());
+    }
+
     void send(const QByteArray& text)
     {
+        trace(">>", text);
         if (socket && socket->state() == QAbstractSocket::ConnectedState) {
             socket->sendTextMessage(QString::fromUtf8(text));
             return;
@@ -154,15 +240,18 @@ struct Chromium::Impl {
 
     void onMessage(const QByteArray& text)
     {
+        trace("<<", text);
         const QJsonObject m = QJsonDocument::fromJson(text).object();
         if (m.contains(QStringLiteral("id"))) {
             onAnswer(m);
             return;
         }
-        if (m.contains(QStringLiteral("sessionId")))
-            return;  // events of attached pages are not asked for
         const QString method = m.value(QStringLiteral("method")).toString();
         const QJsonObject p = m.value(QStringLiteral("params")).toObject();
+        if (m.contains(QStringLiteral("sessionId"))) {
+            onPageEvent(m.value(QStringLiteral("sessionId")).toString(), method, p);
+            return;
+        }
         if (method == QLatin1String("Target.targetCreated")
             || method == QLatin1String("Target.targetInfoChanged")) {
             std::lock_guard lock(mutex);
@@ -170,21 +259,69 @@ struct Chromium::Impl {
         } else if (method == QLatin1String("Target.targetDestroyed")) {
             const QString id = p.value(QStringLiteral("targetId")).toString();
             std::lock_guard lock(mutex);
+            if (auto it = targets.constFind(id); it != targets.cend())
+                sessionTargets.remove(it->sessionId);
             targets.remove(id);
             pending.remove(id);
             closing.remove(id);
+            stopping.remove(id);
         } else if (method == QLatin1String("Target.attachedToTarget")) {
             onAttached(p);
         }
     }
 
+    // Of the attached pages' events only three matter: a page reporting its user's input, an
+    // allowed window having loaded, and a stopped window's request, which is refused so that
+    // nothing of it ever loads.
+    void onPageEvent(const QString& sessionId, const QString& method, const QJsonObject& p)
+    {
+        if (method == QLatin1String("Runtime.bindingCalled")
+            && p.value(QStringLiteral("name")).toString() == kInputBinding) {
+            const QString keys = p.value(QStringLiteral("payload")).toString();
+            std::lock_guard lock(mutex);
+            auto it = targets.find(sessionTargets.value(sessionId));
+            if (it != targets.end() && keys.size() == 2) {
+                it->input = Modifiers{keys[0] == QLatin1Char('1'), keys[1] == QLatin1Char('1')};
+                it->inputAt = Clock::now();
+            }
+        } else if (method == QLatin1String("Page.loadEventFired")) {
+            const QByteArray told = tellOnLoad.take(sessionId);
+            if (!told.isEmpty())
+                send(told);
+        } else if (method == QLatin1String("Fetch.requestPaused")) {
+            // Closed first: a refused page would otherwise be followed by an error page the
+            // window must load before it can go.
+            closeStopped(sessionId);
+            send(message(nextId++, QStringLiteral("Fetch.failRequest"),
+                         {{QStringLiteral("requestId"), p.value(QStringLiteral("requestId"))},
+                          {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}},
+                         sessionId));
+        }
+    }
+
+    // A stopped window is closed once the browser has let it go, or once its page was asked
+    // for (a window in a renderer of its own is let go only when its page arrives, which the
+    // stop holds back). Each is closed once.
+    void closeStopped(const QString& sessionId)
+    {
+        QString targetId;
+        {
+            std::lock_guard lock(mutex);
+            targetId = sessionTargets.value(sessionId);
+            if (targetId.isEmpty() || !stopping.remove(targetId))
+                return;
+        }
+        send(message(nextId++, QStringLiteral("Target.closeTarget"),
+                     {{QStringLiteral("targetId"), targetId}}, {}));
+    }
+
     void onAnswer(const QJsonObject& m)
     {
         const int id = m.value(QStringLiteral("id")).toInt();
-        if (auto next = followUps.find(id); next != followUps.end()) {
-            const QByteArray text = next->second;
-            followUps.erase(next);
-            send(text);
+        if (auto next = releases.find(id); next != releases.end()) {
+            const QString sessionId = next->second;
+            releases.erase(next);
+            closeStopped(sessionId);
         }
         const QJsonObject result = m.value(QStringLiteral("result")).toObject();
         std::lock_guard lock(mutex);
@@ -223,18 +360,46 @@ struct Chromium::Impl {
             std::lock_guard lock(mutex);
             upsert(info);
             targets[targetId].sessionId = sessionId;
+            sessionTargets.insert(sessionId, targetId);
             if (paused && !openerId.isEmpty())
                 pending.insert(targetId);
         }
-        if (!paused)
+        const bool page = info.value(QStringLiteral("type")).toString() == QLatin1String("page");
+        if (!paused) {
+            if (page)
+                watch(sessionId, true);
             return;
+        }
         if (openerId.isEmpty()) {
+            if (page)
+                watch(sessionId, false);
             resume(sessionId);
             return;
         }
+        const bool reachable = info.value(QStringLiteral("canAccessOpener")).toBool();
         QMetaObject::invokeMethod(
-            &ownerContext, [this, targetId, openerId, sessionId] { decide(targetId, openerId, sessionId); },
+            &ownerContext,
+            [this, targetId, openerId, sessionId, reachable] {
+                decide(targetId, openerId, sessionId, reachable);
+            },
             Qt::QueuedConnection);
+    }
+
+    // Puts the input report into the page: into every document it will load and, for a page
+    // already running, into the one it shows.
+    void watch(const QString& sessionId, bool running)
+    {
+        // The binding reports only while the runtime is enabled, and a script goes into new
+        // documents only while the page domain is.
+        send(message(nextId++, QStringLiteral("Runtime.enable"), {}, sessionId));
+        send(message(nextId++, QStringLiteral("Page.enable"), {}, sessionId));
+        send(message(nextId++, QStringLiteral("Runtime.addBinding"),
+                     {{QStringLiteral("name"), kInputBinding}}, sessionId));
+        send(message(nextId++, QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+                     {{QStringLiteral("source"), kWatchScript}}, sessionId));
+        if (running)
+            send(message(nextId++, QStringLiteral("Runtime.evaluate"),
+                         {{QStringLiteral("expression"), kWatchScript}}, sessionId));
     }
 
     void resume(const QString& sessionId)
@@ -246,8 +411,22 @@ struct Chromium::Impl {
     // opener's page frozen for good. So it is let go first, but with its requests held (its page
     // never arrives) and its script switched off, and it is closed once the browser has let it
     // go: not a line of its script runs.
-    void stop(const QString& targetId, const QString& sessionId)
+    // A window its opener cannot reach (noopener) has a renderer of its own, not started while
+    // the window is held: it is closed at once, its requests held all the same.
+    void stop(const QString& targetId, const QString& sessionId, bool reachable)
     {
+        {
+            std::lock_guard lock(mutex);
+            stopping.insert(targetId);
+        }
+        if (!reachable) {
+            send(message(nextId++, QStringLiteral("Fetch.enable"),
+                         {{QStringLiteral("patterns"),
+                           QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}},
+                         sessionId));
+            closeStopped(sessionId);
+            return;
+        }
         send(message(nextId++, QStringLiteral("Fetch.enable"),
                      {{QStringLiteral("patterns"),
                        QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}},
@@ -255,8 +434,7 @@ struct Chromium::Impl {
         send(message(nextId++, QStringLiteral("Emulation.setScriptExecutionDisabled"),
                      {{QStringLiteral("value"), true}}, sessionId));
         const int released = nextId++;
-        followUps.emplace(released, message(nextId++, QStringLiteral("Target.closeTarget"),
-                                            {{QStringLiteral("targetId"), targetId}}, {}));
+        releases.emplace(released, sessionId);
         send(message(released, QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId));
     }
 
@@ -267,7 +445,9 @@ struct Chromium::Impl {
         QMetaObject::invokeMethod(worker, [this, text] { send(text); }, Qt::QueuedConnection);
     }
 
-    void decide(const QString& targetId, const QString& openerId, const QString& sessionId)
+    // reachable: the opener holds the new window's handle, and its page waits to be told.
+    void decide(const QString& targetId, const QString& openerId, const QString& sessionId,
+                bool reachable)
     {
         bool cancel = false;
         for (int slot = 1; slot <= kSinkSlots; ++slot) {
@@ -284,13 +464,31 @@ struct Chromium::Impl {
         }
         std::lock_guard lock(mutex);
         pending.remove(targetId);
+        // The opener's page is told the decision: at once when the window is stopped, and
+        // once the window has loaded its first (blank) document when it is allowed, since the
+        // writes it held back must go into that document.
+        QByteArray told;
+        const QString openerSession = targets.value(openerId).sessionId;
+        if (reachable && !openerSession.isEmpty())
+            told = message(nextId++, QStringLiteral("Runtime.evaluate"),
+                           {{QStringLiteral("expression"),
+                             QStringLiteral("window.__popquellDecided && window.__popquellDecided(%1)")
+                                 .arg(cancel ? QStringLiteral("false") : QStringLiteral("true"))}},
+                           openerSession);
         if (cancel) {
             closing.insert(targetId);
-            QMetaObject::invokeMethod(worker, [this, targetId, sessionId] { stop(targetId, sessionId); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(worker, [this, targetId, sessionId, told, reachable] {
+                if (!told.isEmpty())
+                    send(told);
+                stop(targetId, sessionId, reachable);
+            }, Qt::QueuedConnection);
         } else {
-            QMetaObject::invokeMethod(worker, [this, sessionId] { resume(sessionId); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(worker, [this, sessionId, told] {
+                if (!told.isEmpty())
+                    tellOnLoad.insert(sessionId, told);
+                watch(sessionId, false);
+                resume(sessionId);
+            }, Qt::QueuedConnection);
         }
     }
 
@@ -441,6 +639,29 @@ void Chromium::quit(const WindowId& w)
     std::lock_guard lock(d_->mutex);
     if (d_->targets.contains(id))
         d_->closing.insert(id);
+}
+
+std::optional<Modifiers> Chromium::recentInput(const WindowId& w)
+{
+    const Target t = d_->lookup(w);
+    if (t.input && Clock::now() - t.inputAt <= kInputLasts)
+        return t.input;
+    return std::nullopt;
+}
+
+std::optional<Modifiers> Chromium::openingInput(const WindowId& w)
+{
+    const Target t = d_->lookup(w);
+    std::lock_guard lock(d_->mutex);
+    auto opener = d_->targets.constFind(t.openerId);
+    if (t.openerId.isEmpty() || opener == d_->targets.cend() || !opener->input)
+        return std::nullopt;
+    // The opener's input counts when it came just before the window (or was reported just
+    // after it, the report and the window taking different roads through the browser).
+    const auto gap = t.created - opener->inputAt;
+    if (gap > kInputLasts || gap < -std::chrono::milliseconds(500))
+        return std::nullopt;
+    return opener->input;
 }
 
 void Chromium::setNewWindowHandler(NewWindowHandler handler)

@@ -184,6 +184,46 @@ TEST_F(ChromiumLayer, ANewWindowOfAnUnwatchedPageRunsWithoutAsking)
     layer_->clearSinks();
 }
 
+// The keys a page reports with its user's input count for a moment only: a Ctrl-click long
+// past lets no later window through.
+TEST_F(ChromiumLayer, ReportsTheKeysOfThePagesLastInputForAMomentOnly)
+{
+    const auto id = open(server_.url("/popup.html"));
+    ASSERT_TRUE(waitUntil([&] { return listed(id) && layer_->locationUrl(id) != ""; }));
+    const QString session =
+        layer_->command("Target.attachToTarget", {{"targetId", QString::fromStdString(id)}, {"flatten", true}})
+            .value("sessionId")
+            .toString();
+    ASSERT_TRUE(waitUntil([&] {
+        return layer_->command("Runtime.evaluate", {{"expression", "!!window.__popquellWatch"}}, session)
+            .value("result").toObject().value("value").toBool();
+    }));
+    EXPECT_FALSE(layer_->recentInput(id));
+    // A Shift-click, once the page is in front and drawn (input reaches it only then).
+    layer_->command("Target.activateTarget", {{"targetId", QString::fromStdString(id)}});
+    ASSERT_TRUE(waitUntil([&] {
+        try {
+            layer_->command("Runtime.evaluate",
+                            {{"expression", "new Promise(r => requestAnimationFrame(() => r(1)))"},
+                             {"awaitPromise", true}},
+                            session);
+            return true;
+        } catch (const browser::Error&) {
+            return false;
+        }
+    }, 15000ms));
+    for (const char* type : {"mousePressed", "mouseReleased"})
+        layer_->command("Input.dispatchMouseEvent",
+                        {{"type", type}, {"x", 10}, {"y", 10}, {"button", "left"}, {"clickCount", 1},
+                         {"modifiers", 8}},
+                        session);
+    ASSERT_TRUE(waitUntil([&] { return layer_->recentInput(id).has_value(); }));
+    EXPECT_TRUE(layer_->recentInput(id)->shift);
+    EXPECT_FALSE(layer_->recentInput(id)->ctrl);
+    testsupport::spin(1700ms);
+    EXPECT_FALSE(layer_->recentInput(id)) << "input from long ago still counts";
+}
+
 TEST(ChromiumLayerWithoutBrowser, HasNoWindowsAndFindsTheBrowserOnALaterCall)
 {
     testsupport::ensureApplication();

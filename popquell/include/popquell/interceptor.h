@@ -65,6 +65,7 @@ public:
 
 private:
     bool held(int virtualKey);
+    void readKeys(std::optional<browser::Modifiers> fromPage);
     void playKillSound();
     void showNotices();
     void sweepWindow(const browser::WindowId& w);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace popquell {
 
@@ -33,7 +34,17 @@ public:
         bool runEntrySet = false;
     };
     // Exit: the whitelist, the counters, the settings, and the Run value as chkStartUp says.
+    // A file that could not be read at start-up is left as it is (and counts as not saved).
     ExitResult exitSequence();
+
+    // The files that could not be read at start-up and so are never written by this run, one
+    // sentence each, for the program to say once.
+    const std::vector<std::string>& unreadable() const { return unreadable_; }
+    // Whether the file (kWhitelistFile or kCountersFile) is left alone for that reason.
+    bool kept(const char* name) const
+    {
+        return std::string(name) == kWhitelistFile ? keepWhitelist_ : keepCounters_;
+    }
 
     // Declining the agreement: the next start is a first start again.
     void Terms_Disagree() { Launch_Count = 0; }
@@ -49,6 +60,9 @@ public:
 private:
     ProgramPlace place_;
     Settings& settings_;
+    bool keepWhitelist_ = false;
+    bool keepCounters_ = false;
+    std::vector<std::string> unreadable_;
 };
 
 }  // namespace popquell

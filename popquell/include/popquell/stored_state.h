@@ -25,13 +25,17 @@ struct Counters {
     std::int16_t Notify_Flag = 0;
 };
 
-// Reads the file's lines into the list, each text once, up to the list's limit. A missing file
-// is created empty. A read that fails part way keeps the entries read until then.
-void Load_Whitelist(const std::filesystem::path& file, UrlList& whitelist);
+// How a load went. Unreadable: the file is there but could not be read (a folder, no
+// permission); it must then not be written over, or the user's content would be lost.
+enum class Loaded { Read, Created, Unreadable };
+
+// Reads the file's lines into the list, each text once, up to the list's limit; empty lines
+// are no entries. A missing file is created empty.
+Loaded Load_Whitelist(const std::filesystem::path& file, UrlList& whitelist);
 // Reads the four numbers in order; reading stops at the first that is missing, not a whole
-// number or outside 16 bits, and the fields not read keep their values. A missing file is
+// number from 0 to 32767, and the fields not read keep their values. A missing file is
 // created empty.
-void Load_Counters(const std::filesystem::path& file, Counters& counters);
+Loaded Load_Counters(const std::filesystem::path& file, Counters& counters);
 
 // The writes replace the file only once the new content is complete, so a failed write keeps
 // the previous file; false then.

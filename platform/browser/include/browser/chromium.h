@@ -6,6 +6,7 @@
 // there from its event loop. That thread must therefore run a Qt event loop. The calls of the
 // Windows interface are made on that thread; a call that needs the browser waits for its answer
 // (at most the timeout given) without running the event loop, so nothing re-enters.
+// BROWSER_DEVTOOLS_TRACE set in the environment prints the DevTools traffic on stderr.
 #pragma once
 
 #include "browser/endpoint.h"
@@ -45,6 +46,8 @@ public:
     bool registerAsBrowser(const WindowId& w) override;
     void setRegisterAsBrowser(const WindowId& w, bool value) override;
     void quit(const WindowId& w) override;
+    std::optional<Modifiers> recentInput(const WindowId& w) override;
+    std::optional<Modifiers> openingInput(const WindowId& w) override;
 
     void setNewWindowHandler(NewWindowHandler handler) override;
     void connectSink(int slot, const WindowId& w) override;

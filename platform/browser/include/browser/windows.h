@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,12 +26,19 @@ inline constexpr int kSinkSlots = 7;
 // The application name every page window of the watched browser reports as its parent's name.
 inline constexpr const char* kParentName = "Microsoft Internet Explorer";
 
+// Ctrl and Shift as a page saw them on the user's input (a click or a key).
+struct Modifiers {
+    bool ctrl = false;
+    bool shift = false;
+};
+
 class Windows {
 public:
     virtual ~Windows() = default;
 
     // Every open window, in the browser's order; empty when no browser is reachable (the next
     // call tries again). A window whose opening still waits for a sink's decision is left out.
+    // A window's address is empty until its first navigation has told it.
     virtual std::vector<WindowId> enumerate() = 0;
 
     // The per-window operations throw Error when the window has gone away.
@@ -41,6 +49,13 @@ public:
     virtual bool registerAsBrowser(const WindowId& w) = 0;
     virtual void setRegisterAsBrowser(const WindowId& w, bool value) = 0;
     virtual void quit(const WindowId& w) = 0;
+
+    // The keys held on the user's last input in the page w, as the page itself reported it, when
+    // that input was within the last moment; nothing when the page reported none (then only the
+    // keyboard's own state can tell).
+    virtual std::optional<Modifiers> recentInput(const WindowId& /*w*/) { return std::nullopt; }
+    // For a window opened by another page: the keys of the opener's input that opened it.
+    virtual std::optional<Modifiers> openingInput(const WindowId& /*w*/) { return std::nullopt; }
 
     // Sinks. When a page held by a slot asks for a new window, the handler is called with that
     // slot before the new window runs; returning true (Cancel) stops the new window. The handler

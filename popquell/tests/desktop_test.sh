@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# popquell on a real X display with a real notification area (trayer), driven with xdotool as a
+# user drives it: the first start's agreement, hide-on-start, the icon's double-click, "Hide",
+# the icon's right-click menu and "Exit", a second copy, and SIGTERM.
+# Usage: desktop_test.sh BIN_DIR   (the folder holding popquell and its icons)
+set -uo pipefail
+
+bin=$1
+for tool in Xvfb trayer xdotool xwininfo; do
+    command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
+    wait 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; xwininfo -root -tree 2> /dev/null | grep -v '^$' | head -30; exit 1; }
+
+# Polls a command for up to $2 seconds (default 10).
+waitFor() {
+    local what=$1 limit=${2:-10} i
+    for ((i = 0; i < limit * 10; i++)); do
+        eval "$what" > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A display of our own; Xvfb picks its number and tells it on fd 3.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+waitFor '[ -s "$work/display" ]' || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+
+trayer --edge top --align right --widthtype request --height 24 --transparent false \
+    > "$work/trayer.log" 2>&1 &
+pids+=($!)
+waitFor 'xdotool search --name "^panel$"' || fail "trayer did not start"
+
+# The program in a folder of its own, with a home, settings, registry and runtime folder.
+prog="$work/Program Files/Popquell"
+mkdir -p "$prog" "$work/home" "$work/run"
+chmod 700 "$work/run"
+cp "$bin/popquell" "$bin/Enabled5.ico" "$bin/Disabled1.ico" "$bin/Popquell.ico" "$prog/"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" REGISTRY_DIR="$work/home/registry"
+export XDG_RUNTIME_DIR="$work/run"
+
+start() {
+    "$prog/popquell" --browser-port 1 > "$work/popquell.log" 2>&1 &
+    popquell=$!
+    pids+=($popquell)
+}
+visible() { xdotool search --onlyvisible --name "^$1\$"; }
+# Clicks at a point of a window given in pixels from its top-left corner.
+clickIn() {
+    local id geometry x y
+    id=$(visible "$1" | head -1) || return 1
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    xdotool mousemove $((X + $2)) $((Y + $3)) click "${4:-1}"
+}
+ended() { ! kill -0 "$popquell" 2> /dev/null; }
+
+# --- a first start: the agreement, declined ------------------------------------------------
+start
+waitFor 'visible "Popquell Licensing Agreement"' || fail "the first start shows no agreement"
+# "Disagree" stands at 2640, 5400 twips, 1575 by 375: its middle is at 228, 372 pixels.
+clickIn "Popquell Licensing Agreement" 228 372 || fail "no agreement to click"
+waitFor ended || fail "Disagree did not end the program"
+[ "$(cat "$prog/system.dat")" = $'0,0,1,1\r' ] || fail "system.dat after Disagree: $(cat "$prog/system.dat")"
+
+# --- a later start: the window, the icon, its menu -----------------------------------------
+# The declined first start stored its new options, "hide on start" among them: the window shows
+# and disappears into the icon at once.
+printf '3,0,0,0\r\n' > "$prog/system.dat"
+start
+# The icon sits in trayer's panel, the only window embedded there.
+waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' \
+    || fail "no icon in the notification area"
+read -r ix iy < <(xwininfo -root -tree | grep -A6 '"panel"' | grep '"popquell"' \
+    | sed -E 's/.* +\+(-?[0-9]+)\+(-?[0-9]+) *$/\1 \2/')
+ix=$((ix + 8)); iy=$((iy + 8))
+waitFor 'xdotool search --name "^Popquell IE PopUp Killer\$"' || fail "no main window"
+sleep 1
+visible "Popquell IE PopUp Killer" && fail "hide on start left the window shown"
+
+# A double-click on the icon brings the window back; "Hide" (4440, 4440 twips, 1575 by 375)
+# hides it again.
+showByIcon() {
+    xdotool mousemove "$ix" "$iy" click --repeat 2 --delay 80 1
+    waitFor 'visible "Popquell IE PopUp Killer"' || fail "a double-click on the icon did not show the window"
+}
+showByIcon
+clickIn "Popquell IE PopUp Killer" 348 308 || fail "no main window to click"
+waitFor '! visible "Popquell IE PopUp Killer"' || fail "Hide left the window shown"
+ended && fail "Hide ended the program"
+showByIcon
+
+# A right-click pops the menu up at the icon: four items, the last of them "Exit".
+windows() { xdotool search --onlyvisible --classname '^popquell$' | sort; }
+before=$(windows)
+xdotool mousemove "$ix" "$iy" click 3
+waitFor '[ "$(windows)" != "$before" ]' || fail "a right-click on the icon showed no menu"
+menu=$(comm -13 <(echo "$before") <(windows) | head -1)
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+[ "$HEIGHT" -ge 60 ] || fail "the menu is $HEIGHT pixels high, too low for four items"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)) click 1
+waitFor ended || fail "Exit did not end the program"
+wait "$popquell"
+code=$?
+[ "$code" = 0 ] || fail "popquell ended with $code: $(cat "$work/popquell.log")"
+[ "$(cat "$prog/system.dat")" = $'4,0,0,0\r' ] || fail "system.dat after Exit: $(cat "$prog/system.dat")"
+xwininfo -root -tree | grep -A6 '"panel"' | grep -q '"popquell"' && fail "the icon stayed after Exit"
+# --- one copy only; SIGTERM ends the program as "Exit" does ----------------------------------------------
+start
+waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' || fail "no icon on the third start"
+# A second copy while this one runs saves, ends at once, and leaves the first running.
+"$prog/popquell" --browser-port 1 > "$work/second.log" 2>&1 &
+second=$!
+pids+=($second)
+waitFor '! kill -0 "$second"' 15 || fail "a second copy kept running"
+wait "$second" || fail "the second copy ended with $?"
+ended && fail "the second copy ended the first"
+[ "$(cat "$prog/system.dat")" = $'6,0,0,0\r' ] || fail "system.dat after a second copy: $(cat "$prog/system.dat")"
+kill -TERM "$popquell"
+waitFor ended || fail "SIGTERM did not end the program"
+wait "$popquell"
+code=$?
+[ "$code" = 0 ] || fail "popquell ended on SIGTERM with $code"
+[ "$(cat "$prog/system.dat")" = $'5,0,0,0\r' ] || fail "system.dat after SIGTERM: $(cat "$prog/system.dat")"
+echo "PASS"
