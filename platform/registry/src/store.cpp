@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -99,17 +100,15 @@ std::unique_ptr<Key> freshHive(Root r) {
     return root;
 }
 
-std::string serialise(const Key& root, Root r) {
-    std::string out(kRegHeader);
-    out += "\n\n";
-    writeRegSections(root, rootName(r), out);
-    return out;
-}
+std::string serialise(const Key& root, Root r) { return regFileText(root, rootName(r)); }
+
+// The new file is written beside the hive as .NAME.XXXXXX (mkstemp's six characters).
+std::string temporaryPrefix(const std::string& path) { return "." + path.substr(path.rfind('/') + 1) + "."; }
 
 // Writes the whole text to a new file beside path, then renames it over path.
 bool replaceFile(const std::string& path, const std::string& text, std::string* message) {
     std::string dir = path.substr(0, path.rfind('/'));
-    std::string tmpl = dir + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
+    std::string tmpl = dir + "/" + temporaryPrefix(path) + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back(0);
     int fd = ::mkstemp(name.data());
@@ -189,6 +188,21 @@ std::atomic<bool> damageReports{true};
 std::mutex cacheMutex;
 std::map<std::string, CacheEntry> cache;
 
+// Only a writer holding the lock has a new file in progress, so under the lock every one left
+// beside the hive belongs to a writer that died before it could rename or remove it.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string dir = path.substr(0, path.rfind('/'));
+    const std::string prefix = temporaryPrefix(path);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 Identity identityOf(const struct stat& st) { return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
 
 // Reads and parses the file. ENOENT gives *missing = true and no tree.
@@ -216,7 +230,7 @@ LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id, std:
     try {
         auto root = std::make_unique<Key>();
         root->name = rootName(r);
-        std::vector<Section> sections = parseRegText(text, false);
+        std::vector<Section> sections = parseRegText(text, RegText::Hive);
         for (const Section& s : sections)
             if (s.root != r) throw ParseError(0, std::string("a key outside ") + rootName(r));
         applySections(*root, r, sections);
@@ -299,6 +313,7 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
         *message = registryDirectory() + ": cannot create the registry folder or its lock file";
         return ERROR_CANTWRITE;
     }
+    removeStaleTemporaries(path);
     bool missing = false;
     Identity id;
     std::unique_ptr<Key> before;
