@@ -175,6 +175,31 @@ TEST_F(RegTool, ImportsRegeditFilesWithDeletionsAndContinuations) {
     fails({"query", "HKLM\\Software\\Quillon\\Mantelo"});
 }
 
+TEST_F(RegTool, ImportsEscapesUtf8AndRegedit4Text) {
+    struct Case {
+        const char* label;
+        std::string file;
+        std::string exported;  // the value line our export then holds
+    };
+    const std::string key = "[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n";
+    for (const Case& c : {
+             Case{"line breaks", "Windows Registry Editor Version 5.00\r\n" + key + "\"v\"=\"a\\nb\\r\\\\n\"\r\n", "\"v\"=\"a\\nb\\r\\\\n\""},
+             Case{"UTF-8 without a byte order mark", "Windows Registry Editor Version 5.00\n" + key + "\"caf\xC3\xA9\"=\"\xE2\x82\xAC\"\n",
+                  "\"caf\xC3\xA9\"=\"\xE2\x82\xAC\""},
+             Case{"REGEDIT4 is Windows-1252", "REGEDIT4\r\n" + key + "\"caf\xE9\"=\"\x80\"\r\n", "\"caf\xC3\xA9\"=\"\xE2\x82\xAC\""},
+             Case{"REGEDIT4 string data in hex", "REGEDIT4\r\n" + key + "\"v\"=hex(2):25,e9,25,00\r\n",
+                  "\"v\"=hex(2):25,00,e9,00,25,00,00,00"},
+         }) {
+        SCOPED_TRACE(c.label);
+        reg({"delete", kKey, "/f"});
+        writeFile(env.root() + "/in.reg", c.file);
+        ok({"import", env.root() + "/in.reg"});
+        ok({"export", kKey, env.root() + "/out.reg", "/y"});
+        EXPECT_NE(testsupport::readRegText(env.root() + "/out.reg").find("\r\n" + c.exported + "\r\n"), std::string::npos)
+            << testsupport::readRegText(env.root() + "/out.reg");
+    }
+}
+
 TEST_F(RegTool, ABadImportNamesItsLineAndChangesNothing) {
     ok({"add", kKey, "/v", "keep", "/d", "1", "/f"});
     const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
