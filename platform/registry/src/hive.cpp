@@ -131,6 +131,8 @@ bool splitKeyPath(std::string_view path, std::vector<std::string>* parts, std::s
         std::size_t end = path.find('\\', start);
         std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (part.empty()) return refuse("empty key name in the path");
+        // A key line of the hive file could not hold it: the file would no longer read.
+        if (part.find_first_of("\r\n") != std::string_view::npos) return refuse("line break in a key name");
         if (utf16Length(part) > kMaxKeyNameLength)
             return refuse("key name longer than " + std::to_string(kMaxKeyNameLength) + " characters");
         if (parts->size() == kMaxKeyDepth)

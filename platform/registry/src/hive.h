@@ -56,8 +56,8 @@ inline constexpr std::size_t kMaxValueNameLength = 16383;
 std::size_t utf16Length(std::string_view utf8);
 
 // Splits a key path at backslashes, ignoring one leading backslash and trailing backslashes.
-// Fails on an empty component, a name over the length limit or a path over the depth limit, and
-// then says why in *why (when given).
+// Fails on an empty component, a name with a line break or over the length limit, or a path over
+// the depth limit, and then says why in *why (when given).
 bool splitKeyPath(std::string_view path, std::vector<std::string>* parts, std::string* why = nullptr);
 
 // What a .reg text says, section by section, in order.

@@ -330,7 +330,8 @@ TEST_F(RegistryTest, WindowsLimitsOnDepthAndNames) {
                           Case{"75,000 levels", deepPath(75000), ERROR_INVALID_PARAMETER},
                           Case{"255 characters", std::string(255, 'n'), ERROR_SUCCESS},
                           Case{"256 characters", std::string(256, 'n'), ERROR_INVALID_PARAMETER},
-                          Case{"255 two-byte characters", accents, ERROR_SUCCESS}}) {
+                          Case{"255 two-byte characters", accents, ERROR_SUCCESS},
+                          Case{"a line break, which no hive line could hold", "a\nb", ERROR_INVALID_PARAMETER}}) {
         SCOPED_TRACE(c.label);
         HKEY h = nullptr;
         EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),

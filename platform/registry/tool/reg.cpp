@@ -360,12 +360,6 @@ TypedData encodeData(const Options& o) {
     return out;
 }
 
-Key* walkKey(Key* key, const std::vector<std::string>& path) {
-    for (const auto& part : path)
-        if (!(key = key->find(part))) return nullptr;
-    return key;
-}
-
 // Runs change on the key under the hive lock; nothing is written when it fails.
 void changeKey(const KeyName& k, bool create, const std::function<LONG(Key&)>& change) {
     std::string message;
@@ -393,7 +387,8 @@ int add(const Options& o) {
     const TypedData value = encodeData(o);
     if (!o.f) {
         auto hive = snapshot(k.root);
-        const Key* key = walkKey(const_cast<Key*>(hive.get()), k.path);
+        std::string display;
+        const Key* key = findKey(hive.get(), k, &display);
         if (key && key->findValue(name) &&
             !confirm("Value " + (name.empty() ? std::string("(Default)") : name) + " exists, overwrite(Yes/No)?"))
             fail("The operation was canceled by the user.");
@@ -411,7 +406,8 @@ int remove(const Options& o) {
     if (o.positional.size() != 1) fail("Invalid syntax: reg delete KEY [/v NAME | /ve | /va] [/f]");
     KeyName k = parseKey(o.positional[0]);
     auto hive = snapshot(k.root);
-    const Key* current = walkKey(const_cast<Key*>(hive.get()), k.path);
+    std::string display;
+    const Key* current = findKey(hive.get(), k, &display);
     if (!current) fail(kNotFound);
     if (o.hasV || o.ve) {
         std::string name = o.ve ? "" : o.v;
