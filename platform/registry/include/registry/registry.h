@@ -11,6 +11,8 @@
 //   A leading backslash in a key path is ignored; "a\\b" (an empty component) is invalid.
 // - Strings are bytes as given (UTF-8 on Linux); REG_SZ data passed to RegSetValueExA should count
 //   its terminating zero, exactly as on Windows.
+//   Sizes therefore count UTF-8 bytes where Windows' ANSI calls count one byte per character; a
+//   caller whose fixed buffer must answer as on Windows converts the text itself.
 // - Every change is in the hive file when the call returns: the file is replaced atomically (new
 //   file, then rename) under an inter-process lock, so two processes writing at once lose nothing
 //   and a killed writer leaves the previous file.
