@@ -105,9 +105,11 @@ std::string serialise(const Key& root, Root r) { return regFileText(root, rootNa
 // The new file is written beside the hive as .NAME.XXXXXX (mkstemp's six characters).
 std::string temporaryPrefix(const std::string& path) { return "." + path.substr(path.rfind('/') + 1) + "."; }
 
-// Writes the whole text to a new file beside path, then renames it over path.
-bool replaceFile(const std::string& path, const std::string& text, std::string* message) {
-    std::string dir = path.substr(0, path.rfind('/'));
+}  // namespace
+
+bool replaceFile(const std::string& path, const std::string& text, mode_t mode, std::string* message) {
+    const std::size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     std::string tmpl = dir + "/" + temporaryPrefix(path) + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back(0);
@@ -116,7 +118,7 @@ bool replaceFile(const std::string& path, const std::string& text, std::string* 
         *message = path + ": cannot create a new file: " + std::strerror(errno);
         return false;
     }
-    ::fchmod(fd, 0600);
+    ::fchmod(fd, mode);
     std::size_t done = 0;
     bool ok = true;
     while (done < text.size()) {
@@ -143,6 +145,8 @@ bool replaceFile(const std::string& path, const std::string& text, std::string* 
     }
     return true;
 }
+
+namespace {
 
 // The inter-process lock of one hive, held while it lives.
 class HiveLock {
@@ -293,7 +297,7 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
         if (missing) {
             auto fresh = freshHive(r);
             std::string ignored;
-            if (lock.held() && replaceFile(path, serialise(*fresh, r), &ignored))
+            if (lock.held() && replaceFile(path, serialise(*fresh, r), 0600, &ignored))
                 return readHive(r, out, message);
             *out = std::move(fresh);  // an unwritable folder still answers the well-known values
             return ERROR_SUCCESS;
@@ -327,7 +331,7 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
     rc = change(*after, &changed);
     if (rc != ERROR_SUCCESS) return rc;
     if (!changed && !missing) return ERROR_SUCCESS;
-    if (!replaceFile(path, serialise(*after, r), message)) return ERROR_CANTWRITE;
+    if (!replaceFile(path, serialise(*after, r), 0600, message)) return ERROR_CANTWRITE;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         std::shared_ptr<const Key> shared = after->clone();

@@ -449,21 +449,11 @@ int exportKey(const Options& o) {
     if (fileExists(file) && !o.y && !confirm("File " + file + " already exists. Overwrite (Yes/No)?"))
         fail("The operation was canceled by the user.");
     const std::string text = detail::regFileText(*key, display);
-    // The old file stays until the new one is complete.
-    std::string tmp = file + ".new";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            ::unlink(tmp.c_str());
-            fail("Cannot write " + file + ": " + std::strerror(errno));
-        }
-    }
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        fail("Cannot write " + file + ": " + std::strerror(err));
-    }
+    // The old file stays until the new one is complete; the new one gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::string message;
+    if (!detail::replaceFile(file, text, 0666 & ~mask, &message)) fail(message);
     std::cout << "The operation completed successfully.\n";
     return 0;
 }
