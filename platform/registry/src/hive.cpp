@@ -308,22 +308,57 @@ std::uint32_t parseHexNumber(std::string_view digits, int lineNo, const char* wh
 
 }  // namespace
 
-std::string fromWindows1252(std::string_view s) {
-    // 0x80..0x9F; the five unassigned bytes stay the C1 controls of the same number, as Windows maps them.
-    static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+namespace {
+
+// Windows-1252 at 0x80..0x9F; the five unassigned bytes stay the C1 controls of the same number,
+// as Windows maps them. 0xA0..0xFF are the Latin-1 characters of the same number.
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+std::string fromWindows1252(std::string_view s) {
     std::vector<std::uint8_t> out;
     out.reserve(s.size());
     for (unsigned char c : s) {
         if (c < 0x80)
             out.push_back(c);
         else
-            appendUtf8(out, c < 0xA0 ? kHigh[c - 0x80] : char32_t{c});
+            appendUtf8(out, c < 0xA0 ? kWindows1252High[c - 0x80] : char32_t{c});
     }
     return std::string(out.begin(), out.end());
 }
+
+}  // namespace registry::detail
+
+namespace registry {
+
+std::string ansiFromUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c;
+        std::size_t n = detail::decodeUtf8(utf8, i, &c);
+        if (n == 0) {  // not UTF-8: the byte stands for itself
+            out += utf8[i++];
+            continue;
+        }
+        i += n;
+        char byte = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) byte = static_cast<char>(c);
+        for (unsigned k = 0; k < 32; ++k)
+            if (detail::kWindows1252High[k] == c) byte = static_cast<char>(0x80 + k);
+        out += byte;
+        if (c >= 0x10000) out += '?';  // a surrogate pair is two units, so two characters
+    }
+    return out;
+}
+
+}  // namespace registry
+
+namespace registry::detail {
 
 namespace {
 

@@ -354,6 +354,18 @@ TEST_F(RegistryTest, WindowsLimitsOnDepthAndNames) {
     open(HKEY_CURRENT_USER, deepPath(512).c_str());
 }
 
+TEST(AnsiText, OneByteACharacterAsWindowsAnsiCallsGiveIt) {
+    for (const auto& [utf8, ansi] : std::vector<std::pair<std::string, std::string>>{
+             {"C:\\Wraithnet", "C:\\Wraithnet"},
+             {"caf\xC3\xA9", "caf\xE9"},              // Latin-1 range
+             {"\xE2\x82\xAC\xC5\xA0", "\x80\x8A"},     // Windows-1252's own 0x80..0x9F
+             {"\xC4\x80", "?"},                      // not in the code page
+             {"\xF0\x9F\x8D\xB2", "??"},               // two UTF-16 units
+             {"a\xFF", "a\xFF"}}) {                  // not UTF-8: kept
+        EXPECT_EQ(ansiFromUtf8(utf8), ansi) << utf8;
+    }
+}
+
 TEST_F(RegistryTest, HiveFilesAreWrittenAsRegeditWritesAndEarlierOnesStillRead) {
     auto key = create(HKEY_CURRENT_USER, kProductKey);
     ASSERT_EQ(setString(key.get(), "caf\xC3\xA9", "%APPDATA%\\x\r\ny"), ERROR_SUCCESS);

@@ -12,7 +12,7 @@
 // - Strings are bytes as given (UTF-8 on Linux); REG_SZ data passed to RegSetValueExA should count
 //   its terminating zero, exactly as on Windows.
 //   Sizes therefore count UTF-8 bytes where Windows' ANSI calls count one byte per character; a
-//   caller whose fixed buffer must answer as on Windows converts the text itself.
+//   caller whose fixed buffer must answer as on Windows converts the text with ansiFromUtf8.
 // - Every change is in the hive file when the call returns: the file is replaced atomically (new
 //   file, then rename) under an inter-process lock, so two processes writing at once lose nothing
 //   and a killed writer leaves the previous file.
@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace registry {
 
@@ -136,6 +137,10 @@ LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classLength, DWORD* reser
 // Why the last failing call on this thread failed, in one line (for ERROR_BADDB: the hive file's
 // path, the line and what is wrong there). Empty after a successful call.
 std::string RegLastErrorText();
+
+// Text as Windows' ANSI calls give string data (code page Windows-1252): one byte per UTF-16 unit,
+// '?' for a character the code page lacks; bytes that are not UTF-8 stay as they are.
+std::string ansiFromUtf8(std::string_view utf8);
 
 // A damaged hive file is reported on stderr, once per state of the file. A program whose output
 // is part of its contract (one that must print nothing) turns the reports off.
