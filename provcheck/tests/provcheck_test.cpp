@@ -64,6 +64,12 @@ void addProvider(int index, const GUID& id, std::size_t bytes = kPackedCatalogIt
               ERROR_SUCCESS);
 }
 
+std::string accents(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += "\xC3\xA9";
+    return s;
+}
+
 struct LinuxCase {
     const char* label;
     std::function<void()> setup;
@@ -84,6 +90,7 @@ TEST_P(ProvcheckOnLinux, AnswersByExitCode) {
     testsupport::RunResult r = testsupport::run({PROVCHECK_BIN});
     EXPECT_EQ(r.exitCode, GetParam().exitCode);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");  // nothing at all, a damaged hive included
     EXPECT_EQ(testsupport::readFile(env.hive("HKEY_LOCAL_MACHINE")), catalogBefore);  // reads only
 }
 
@@ -119,6 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         LinuxCase{"InstallPathFillingTheBuffer", [] { setKey("Install Path", std::string(259, 'p')); }, kFound},
         LinuxCase{"InstallPathTooLongCountsAsAbsent", [] { setKey("Install Path", std::string(260, 'p')); },
                   kNotFound},
+        // Windows counts the path in ANSI characters: 259 "é" and the zero fill the 260 bytes.
+        LinuxCase{"AccentedInstallPathCountsCharacters", [] { setKey("Install Path", accents(150)); }, kFound},
+        LinuxCase{"AccentedInstallPathFillingTheBuffer", [] { setKey("Install Path", accents(259)); }, kFound},
+        LinuxCase{"AccentedInstallPathTooLong", [] { setKey("Install Path", accents(260)); }, kNotFound},
         LinuxCase{"DamagedHive",
                   [] {
                       testsupport::writeFile(registryDirectory() + "/HKEY_LOCAL_MACHINE.reg", "garbage\n");
@@ -147,6 +158,18 @@ TEST(ProvcheckUnderWine, AnswersLikeOnLinux) {
         return testsupport::run(args).exitCode;
     };
     const std::string key = std::string("HKLM\\") + kProductKey;
+    // Accented paths go in through a file as regedit writes one (UTF-16LE), free of any locale.
+    auto accentFile = [&](int count) {
+        std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" + std::string(kProductKey) +
+                           "]\r\n\"Install Path\"=\"";
+        std::string wide = "\xFF\xFE";
+        for (char c : text) wide += std::string{c, '\0'};
+        for (int i = 0; i < count; ++i) wide += std::string("\xE9\0", 2);
+        for (char c : std::string("\"\r\n")) wide += std::string{c, '\0'};
+        const std::string path = env.root() + "/accents" + std::to_string(count) + ".reg";
+        testsupport::writeFile(path, wide);
+        return "Z:" + path;
+    };
     struct Case {
         const char* label;
         std::vector<std::vector<std::string>> regCommands;
@@ -158,6 +181,9 @@ TEST(ProvcheckUnderWine, AnswersLikeOnLinux) {
         {"key and value", {{"add", key, "/v", "Install Path", "/d", "C:\\Wraithnet", "/f"}}, kFound},
         {"value filling the buffer", {{"add", key, "/v", "Install Path", "/d", std::string(259, 'p'), "/f"}}, kFound},
         {"value too long", {{"add", key, "/v", "Install Path", "/d", std::string(260, 'p'), "/f"}}, kNotFound},
+        {"150 accented letters", {{"import", accentFile(150)}}, kFound},
+        {"259 accented letters", {{"import", accentFile(259)}}, kFound},
+        {"260 accented letters", {{"import", accentFile(260)}}, kNotFound},
         {"key deleted again", {{"delete", key, "/f"}}, kNotFound},
     };
     for (const Case& c : cases) {

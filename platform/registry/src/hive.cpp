@@ -64,12 +64,34 @@ bool Key::eraseValue(std::string_view n) {
     return true;
 }
 
+Key::~Key() {
+    // Children are detached onto a list before they die, so freeing never nests.
+    std::vector<std::unique_ptr<Key>> doomed;
+    for (auto& [f, sub] : subkeys) doomed.push_back(std::move(sub));
+    subkeys.clear();
+    while (!doomed.empty()) {
+        std::unique_ptr<Key> k = std::move(doomed.back());
+        doomed.pop_back();
+        for (auto& [f, sub] : k->subkeys) doomed.push_back(std::move(sub));
+        k->subkeys.clear();
+    }
+}
+
 std::unique_ptr<Key> Key::clone() const {
-    auto k = std::make_unique<Key>();
-    k->name = name;
-    k->values = values;
-    for (const auto& [f, sub] : subkeys) k->subkeys.emplace(f, sub->clone());
-    return k;
+    auto top = std::make_unique<Key>();
+    std::vector<std::pair<const Key*, Key*>> work{{this, top.get()}};
+    while (!work.empty()) {
+        auto [from, to] = work.back();
+        work.pop_back();
+        to->name = from->name;
+        to->values = from->values;
+        for (const auto& [f, sub] : from->subkeys) {
+            auto& slot = to->subkeys[f];
+            slot = std::make_unique<Key>();
+            work.emplace_back(sub.get(), slot.get());
+        }
+    }
+    return top;
 }
 
 const char* rootName(Root r) { return r == Root::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
@@ -86,7 +108,20 @@ bool parseRootName(std::string_view s, Root* out) {
     return false;
 }
 
-bool splitKeyPath(std::string_view path, std::vector<std::string>* parts) {
+std::size_t utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) != 0x80) ++units;  // a character starts here (or a stray byte stands alone)
+        if ((c & 0xF8) == 0xF0) ++units;  // outside the basic plane: a surrogate pair
+    }
+    return units;
+}
+
+bool splitKeyPath(std::string_view path, std::vector<std::string>* parts, std::string* why) {
+    auto refuse = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
     parts->clear();
     if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
     while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
@@ -95,7 +130,13 @@ bool splitKeyPath(std::string_view path, std::vector<std::string>* parts) {
     while (true) {
         std::size_t end = path.find('\\', start);
         std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (part.empty() || part.size() > 255) return false;
+        if (part.empty()) return refuse("empty key name in the path");
+        // A key line of the hive file could not hold it: the file would no longer read.
+        if (part.find_first_of("\r\n") != std::string_view::npos) return refuse("line break in a key name");
+        if (utf16Length(part) > kMaxKeyNameLength)
+            return refuse("key name longer than " + std::to_string(kMaxKeyNameLength) + " characters");
+        if (parts->size() == kMaxKeyDepth)
+            return refuse("key path deeper than " + std::to_string(kMaxKeyDepth) + " levels");
         parts->emplace_back(part);
         if (end == std::string_view::npos) return true;
         start = end + 1;
@@ -249,7 +290,80 @@ int hexDigit(char c) {
     return -1;
 }
 
-// Reads a quoted string starting at s[*pos] == '"'; handles \\ and \". Advances past the quote.
+std::string convertUtf16Text(std::string_view text) {
+    std::vector<std::uint8_t> wide(text.begin(), text.end());
+    auto narrow = fromUtf16le(wide);
+    return std::string(narrow.begin(), narrow.end());
+}
+
+std::uint32_t parseHexNumber(std::string_view digits, int lineNo, const char* what) {
+    std::uint32_t v = 0;
+    for (char c : digits) {
+        int d = hexDigit(c);
+        if (d < 0) throw ParseError(lineNo, std::string(what) + " needs hex digits");
+        v = v << 4 | static_cast<std::uint32_t>(d);
+    }
+    return v;
+}
+
+}  // namespace
+
+namespace {
+
+// Windows-1252 at 0x80..0x9F; the five unassigned bytes stay the C1 controls of the same number,
+// as Windows maps them. 0xA0..0xFF are the Latin-1 characters of the same number.
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+std::string fromWindows1252(std::string_view s) {
+    std::vector<std::uint8_t> out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (c < 0x80)
+            out.push_back(c);
+        else
+            appendUtf8(out, c < 0xA0 ? kWindows1252High[c - 0x80] : char32_t{c});
+    }
+    return std::string(out.begin(), out.end());
+}
+
+}  // namespace registry::detail
+
+namespace registry {
+
+std::string ansiFromUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c;
+        std::size_t n = detail::decodeUtf8(utf8, i, &c);
+        if (n == 0) {  // not UTF-8: the byte stands for itself
+            out += utf8[i++];
+            continue;
+        }
+        i += n;
+        char byte = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) byte = static_cast<char>(c);
+        for (unsigned k = 0; k < 32; ++k)
+            if (detail::kWindows1252High[k] == c) byte = static_cast<char>(0x80 + k);
+        out += byte;
+        if (c >= 0x10000) out += '?';  // a surrogate pair is two units, so two characters
+    }
+    return out;
+}
+
+}  // namespace registry
+
+namespace registry::detail {
+
+namespace {
+
+// Reads a quoted string starting at s[*pos] == '"'; advances past the closing quote. \\, \", \n and
+// \r are the escapes regedit writes; any other backslash stands for itself.
 bool readQuoted(std::string_view s, std::size_t* pos, std::string* out) {
     out->clear();
     std::size_t i = *pos + 1;
@@ -259,10 +373,13 @@ bool readQuoted(std::string_view s, std::size_t* pos, std::string* out) {
             *pos = i + 1;
             return true;
         }
-        if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
-            out->push_back(s[i + 1]);
-            i += 2;
-            continue;
+        if (c == '\\' && i + 1 < s.size()) {
+            char e = s[i + 1];
+            if (e == '\\' || e == '"' || e == 'n' || e == 'r') {
+                out->push_back(e == 'n' ? '\n' : e == 'r' ? '\r' : e);
+                i += 2;
+                continue;
+            }
         }
         out->push_back(c);
         ++i;
@@ -270,24 +387,21 @@ bool readQuoted(std::string_view s, std::size_t* pos, std::string* out) {
     return false;
 }
 
-std::string convertUtf16Text(std::string_view text) {
-    std::vector<std::uint8_t> wide(text.begin(), text.end());
-    auto narrow = fromUtf16le(wide);
-    return std::string(narrow.begin(), narrow.end());
-}
-
 }  // namespace
 
-std::vector<Section> parseRegText(std::string_view text, bool allowErase) {
+std::vector<Section> parseRegText(std::string_view text, RegText kind) {
+    const bool allowErase = kind == RegText::Import;
     std::string converted;
+    bool knownEncoding = true;
     if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) {
         converted = convertUtf16Text(text.substr(2));
         text = converted;
     } else if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
+    } else {
+        knownEncoding = false;
     }
     Lines L(text);
-    std::vector<Section> sections;
     std::size_t n = L.lines.size();
     std::size_t i = 0;
     while (i < n && trim(L.lines[i]).empty()) ++i;
@@ -296,7 +410,14 @@ std::vector<Section> parseRegText(std::string_view text, bool allowErase) {
     bool unicode = header == kRegHeader;
     if (!unicode && header != "REGEDIT4")
         throw ParseError(static_cast<int>(i + 1), "expected the line \"" + std::string(kRegHeader) + "\"");
+    // REGEDIT4 files are in the ANSI code page; a version 5 file without a byte order mark is
+    // UTF-8 when it can be (as earlier versions of this program wrote hives), else ANSI as well.
+    if (!knownEncoding && (!unicode || !isValidUtf8(text))) {
+        converted = fromWindows1252(text);
+        return parseRegText("\xEF\xBB\xBF" + converted, kind);
+    }
     ++i;
+    std::vector<Section> sections;
     Section* current = nullptr;
     for (; i < n; ++i) {
         const int lineNo = static_cast<int>(i + 1);
@@ -315,8 +436,9 @@ std::vector<Section> parseRegText(std::string_view text, bool allowErase) {
             std::string_view rootPart = body.substr(0, bs);
             if (!parseRootName(rootPart, &s.root))
                 throw ParseError(lineNo, "unknown root key \"" + std::string(rootPart) + "\"");
-            if (bs != std::string_view::npos && !splitKeyPath(body.substr(bs), &s.path))
-                throw ParseError(lineNo, "invalid key path");
+            std::string why;
+            if (bs != std::string_view::npos && !splitKeyPath(body.substr(bs), &s.path, &why))
+                throw ParseError(lineNo, "invalid key path: " + why);
             if (s.eraseKey && s.path.empty()) throw ParseError(lineNo, "a root key cannot be deleted");
             sections.push_back(std::move(s));
             current = &sections.back();
@@ -330,6 +452,8 @@ std::vector<Section> parseRegText(std::string_view text, bool allowErase) {
             pos = 1;
         } else if (line.front() == '"') {
             if (!readQuoted(line, &pos, &op.name)) throw ParseError(lineNo, "value name without closing quote");
+            if (utf16Length(op.name) > kMaxValueNameLength)
+                throw ParseError(lineNo, "value name longer than " + std::to_string(kMaxValueNameLength) + " characters");
         } else {
             throw ParseError(lineNo, "expected [key], \"name\"= or @=");
         }
@@ -348,14 +472,11 @@ std::vector<Section> parseRegText(std::string_view text, bool allowErase) {
             op.data.assign(s.begin(), s.end());
             op.data.push_back(0);
         } else if (rest.size() >= 6 && equalsFolded(rest.substr(0, 6), "dword:")) {
-            std::string_view digits = rest.substr(6);
-            if (digits.empty() || digits.size() > 8) throw ParseError(lineNo, "dword: needs 1 to 8 hex digits");
-            std::uint32_t v = 0;
-            for (char c : digits) {
-                int d = hexDigit(c);
-                if (d < 0) throw ParseError(lineNo, "dword: needs hex digits");
-                v = v << 4 | static_cast<std::uint32_t>(d);
-            }
+            std::string_view digits = trim(rest.substr(6));
+            // Hive files hold all eight digits, so a file cut inside the number is caught.
+            if (kind == RegText::Hive ? digits.size() != 8 : (digits.empty() || digits.size() > 8))
+                throw ParseError(lineNo, kind == RegText::Hive ? "dword: needs 8 hex digits" : "dword: needs 1 to 8 hex digits");
+            std::uint32_t v = parseHexNumber(digits, lineNo, "dword:");
             op.type = 4;
             for (int k = 0; k < 4; ++k) op.data.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
         } else if (rest.size() >= 3 && equalsFolded(rest.substr(0, 3), "hex")) {
@@ -365,13 +486,7 @@ std::vector<Section> parseRegText(std::string_view text, bool allowErase) {
                 std::size_t close = t.find(')');
                 if (close == std::string_view::npos || close == 1 || close > 9)
                     throw ParseError(lineNo, "hex(type) needs a hex type code");
-                std::uint32_t type = 0;
-                for (char c : t.substr(1, close - 1)) {
-                    int d = hexDigit(c);
-                    if (d < 0) throw ParseError(lineNo, "hex(type) needs a hex type code");
-                    type = type << 4 | static_cast<std::uint32_t>(d);
-                }
-                op.type = type;
+                op.type = parseHexNumber(t.substr(1, close - 1), lineNo, "hex(type)");
                 t = t.substr(close + 1);
             }
             if (t.empty() || t.front() != ':') throw ParseError(lineNo, "expected ':' after hex");
@@ -380,7 +495,8 @@ std::vector<Section> parseRegText(std::string_view text, bool allowErase) {
             while (!trim(bytes).empty() && trim(bytes).back() == '\\') {
                 bytes = std::string(trim(bytes));
                 bytes.pop_back();
-                if (++i >= n) throw ParseError(lineNo, "continued hex data at the end of the file");
+                if (++i >= n || trim(L.lines[i]).empty())
+                    throw ParseError(lineNo, "continued hex data without its continuation");
                 bytes += trim(L.lines[i]);
             }
             std::string_view b = trim(bytes);
@@ -394,7 +510,14 @@ std::vector<Section> parseRegText(std::string_view text, bool allowErase) {
                 b = b.substr(comma + 1);
                 if (trim(b).empty()) throw ParseError(lineNo, "hex data ends with a comma");
             }
-            if (unicode && (op.type == 1 || op.type == 2 || op.type == 7)) op.data = fromUtf16le(op.data);
+            if (op.type == 1 || op.type == 2 || op.type == 7) {
+                if (unicode) {
+                    op.data = fromUtf16le(op.data);
+                } else {
+                    std::string ansi = fromWindows1252(std::string_view(reinterpret_cast<const char*>(op.data.data()), op.data.size()));
+                    op.data.assign(ansi.begin(), ansi.end());
+                }
+            }
         } else {
             throw ParseError(lineNo, "expected \"text\", dword:, hex: or hex(type): data");
         }
@@ -427,11 +550,19 @@ void applySections(Key& root, Root which, const std::vector<Section>& sections) 
 
 namespace {
 
+constexpr std::string_view kEol = "\r\n";
+
+// Quoted with the escapes regedit writes.
 void appendQuoted(std::string& out, std::string_view s) {
     out += '"';
     for (char c : s) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
     }
     out += '"';
 }
@@ -440,10 +571,11 @@ void appendQuoted(std::string& out, std::string_view s) {
 bool plainString(const Value& v) {
     if (v.type != 1 || v.data.empty() || v.data.back() != 0) return false;
     std::string_view s(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1);
-    if (s.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos) return false;
+    if (s.find('\0') != std::string_view::npos) return false;
     return isValidUtf8(s);
 }
 
+// Bytes as regedit lists them: lines of at most 80 columns, continued with a backslash.
 void appendHex(std::string& out, std::size_t prefixLength, const std::vector<std::uint8_t>& data) {
     static const char* digits = "0123456789abcdef";
     std::size_t column = prefixLength;
@@ -455,48 +587,67 @@ void appendHex(std::string& out, std::size_t prefixLength, const std::vector<std
             out += ',';
             ++column;
             if (column > 76) {
-                out += "\\\n  ";
+                out += '\\';
+                out += kEol;
+                out += "  ";
                 column = 2;
             }
         }
     }
 }
 
+void appendValue(std::string& out, const Value& v) {
+    std::size_t lineStart = out.size();
+    if (v.name.empty())
+        out += '@';
+    else
+        appendQuoted(out, v.name);
+    out += '=';
+    if (plainString(v)) {
+        appendQuoted(out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
+    } else if (v.type == 4 && v.data.size() == 4) {
+        char buf[16];
+        std::uint32_t d = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | static_cast<std::uint32_t>(v.data[3]) << 24;
+        std::snprintf(buf, sizeof buf, "dword:%08x", d);
+        out += buf;
+    } else {
+        if (v.type == 3) {
+            out += "hex:";
+        } else {
+            char buf[20];
+            std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+            out += buf;
+        }
+        bool text = v.type == 1 || v.type == 2 || v.type == 7;
+        appendHex(out, out.size() - lineStart, text ? toUtf16le(v.data) : v.data);
+    }
+    out += kEol;
+}
+
 }  // namespace
 
-void writeRegSections(const Key& key, const std::string& fullPath, std::string& out) {
-    out += '[';
-    out += fullPath;
-    out += "]\n";
-    for (const Value& v : key.values) {
-        std::size_t lineStart = out.size();
-        if (v.name.empty())
-            out += '@';
-        else
-            appendQuoted(out, v.name);
-        out += '=';
-        if (plainString(v)) {
-            appendQuoted(out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
-        } else if (v.type == 4 && v.data.size() == 4) {
-            char buf[16];
-            std::uint32_t d = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | static_cast<std::uint32_t>(v.data[3]) << 24;
-            std::snprintf(buf, sizeof buf, "dword:%08x", d);
-            out += buf;
-        } else {
-            if (v.type == 3) {
-                out += "hex:";
-            } else {
-                char buf[20];
-                std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
-                out += buf;
-            }
-            bool text = v.type == 1 || v.type == 2 || v.type == 7;
-            appendHex(out, out.size() - lineStart, text ? toUtf16le(v.data) : v.data);
-        }
-        out += '\n';
+std::string regFileText(const Key& top, const std::string& fullPath) {
+    std::string out(kRegHeader);
+    out += kEol;
+    out += kEol;
+    // Depth first with an explicit stack, children in name order, so no depth can exhaust the stack.
+    std::vector<std::pair<const Key*, std::string>> work{{&top, fullPath}};
+    while (!work.empty()) {
+        auto [key, path] = std::move(work.back());
+        work.pop_back();
+        out += '[';
+        out += path;
+        out += ']';
+        out += kEol;
+        for (const Value& v : key->values) appendValue(out, v);
+        out += kEol;
+        for (auto it = key->subkeys.rbegin(); it != key->subkeys.rend(); ++it)
+            work.emplace_back(it->second.get(), path + "\\" + it->second->name);
     }
-    out += '\n';
-    for (const auto& [f, sub] : key.subkeys) writeRegSections(*sub, fullPath + "\\" + sub->name, out);
+    std::vector<std::uint8_t> wide = toUtf16le(std::vector<std::uint8_t>(out.begin(), out.end()));
+    std::string file("\xFF\xFE");
+    file.append(wide.begin(), wide.end());
+    return file;
 }
 
 }  // namespace registry::detail

@@ -28,6 +28,11 @@ struct Key {
     std::vector<Value> values;  // creation order
     std::map<std::string, std::unique_ptr<Key>> subkeys;  // by folded name, so in case-insensitive order
 
+    Key() = default;
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    ~Key();  // frees the tree below without recursion
+
     Key* find(std::string_view child);
     const Key* find(std::string_view child) const;
     Key& child(std::string_view child, bool* created = nullptr);  // finds or creates
@@ -43,9 +48,17 @@ const char* rootName(Root r);  // "HKEY_LOCAL_MACHINE" / "HKEY_CURRENT_USER"
 // Accepts HKLM, HKCU and the long names, any case.
 bool parseRootName(std::string_view s, Root* out);
 
+// Windows' limits: a key lies at most 512 levels below its root, a key name has at most 255
+// characters and a value name at most 16383 (characters as UTF-16 counts them).
+inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+inline constexpr std::size_t kMaxValueNameLength = 16383;
+std::size_t utf16Length(std::string_view utf8);
+
 // Splits a key path at backslashes, ignoring one leading backslash and trailing backslashes.
-// Fails on an empty component or one longer than 255 characters.
-bool splitKeyPath(std::string_view path, std::vector<std::string>* parts);
+// Fails on an empty component, a name with a line break or over the length limit, or a path over
+// the depth limit, and then says why in *why (when given).
+bool splitKeyPath(std::string_view path, std::vector<std::string>* parts, std::string* why = nullptr);
 
 // What a .reg text says, section by section, in order.
 struct ValueOp {
@@ -66,15 +79,20 @@ struct ParseError : std::runtime_error {
     int line;
 };
 
-// Parses "Windows Registry Editor Version 5.00" (UTF-8 or UTF-16LE with BOM) or "REGEDIT4" text.
-// allowErase: whether [-KEY] and "name"=- may appear (imports yes, hive files no).
-std::vector<Section> parseRegText(std::string_view text, bool allowErase);
+// Parses "Windows Registry Editor Version 5.00" text (UTF-16LE with BOM as regedit writes it,
+// UTF-8 with or without BOM, or Windows-1252 when it is not UTF-8) or "REGEDIT4" text
+// (Windows-1252, its string data too). allowErase: imports yes, hive files no. Imports may
+// also shorten dword: data as regedit accepts; a hive file is held to the form we write,
+// so that a file cut short is refused instead of read in part.
+enum class RegText { Import, Hive };
+std::vector<Section> parseRegText(std::string_view text, RegText kind);
 
 // Applies sections to a hive's root; sections of the other root are skipped.
 void applySections(Key& root, Root which, const std::vector<Section>& sections);
 
-// Writes the key (with its full path rootPrefix\...) and every key below it as .reg sections.
-void writeRegSections(const Key& key, const std::string& fullPath, std::string& out);
+// The key (named by its full path, root included) and every key below it as a complete .reg
+// file as regedit writes one: UTF-16LE with a byte order mark and CRLF line ends.
+std::string regFileText(const Key& key, const std::string& fullPath);
 inline constexpr std::string_view kRegHeader = "Windows Registry Editor Version 5.00";
 
 // Strings are UTF-8 in memory and UTF-16LE in hex(1)/hex(2)/hex(7) data, as regedit writes them.
@@ -82,5 +100,6 @@ inline constexpr std::string_view kRegHeader = "Windows Registry Editor Version 
 std::vector<std::uint8_t> toUtf16le(const std::vector<std::uint8_t>& narrow);
 std::vector<std::uint8_t> fromUtf16le(const std::vector<std::uint8_t>& wide);
 bool isValidUtf8(std::string_view s);
+std::string fromWindows1252(std::string_view s);
 
 }  // namespace registry::detail

@@ -116,8 +116,8 @@ LONG modify(HKEY h, REGSAM need, const std::function<LONG(Key& key, Key& root, c
     return finish(rc, message);
 }
 
-bool splitSub(const char* subKey, std::vector<std::string>* parts) {
-    return detail::splitKeyPath(subKey ? subKey : "", parts);
+bool splitSub(const char* subKey, std::vector<std::string>* parts, std::string* why) {
+    return detail::splitKeyPath(subKey ? subKey : "", parts, why);
 }
 
 // Copies data out with the Win32 size rules.
@@ -148,7 +148,8 @@ LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, REGSAM samDesired, HKEY
     if (!result) return finish(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     std::vector<std::string> sub;
-    if (!splitSub(subKey, &sub)) return finish(ERROR_INVALID_PARAMETER, "invalid key path");
+    std::string why;
+    if (!splitSub(subKey, &sub, &why)) return finish(ERROR_INVALID_PARAMETER, "invalid key path: " + why);
     Reading r = read(root, 0);
     if (r.rc != ERROR_SUCCESS) return finish(r.rc, r.message);
     std::vector<std::string> path = r.path;
@@ -167,11 +168,15 @@ LONG RegCreateKeyExA(HKEY root, const char* subKey, DWORD, char*, DWORD, REGSAM 
     if (!result) return finish(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     std::vector<std::string> sub;
-    if (!splitSub(subKey, &sub)) return finish(ERROR_INVALID_PARAMETER, "invalid key path");
+    std::string why;
+    if (!splitSub(subKey, &sub, &why)) return finish(ERROR_INVALID_PARAMETER, "invalid key path: " + why);
     Root hiveRoot;
     std::vector<std::string> base;
     REGSAM access;
     if (!resolve(root, &hiveRoot, &base, &access)) return finish(ERROR_INVALID_HANDLE);
+    if (base.size() + sub.size() > detail::kMaxKeyDepth)
+        return finish(ERROR_INVALID_PARAMETER,
+                      "invalid key path: key path deeper than " + std::to_string(detail::kMaxKeyDepth) + " levels");
     std::vector<std::string> stored;
     bool createdAny = false;
     LONG rc = modify(root, 0, [&](Key& key, Key&, const std::vector<std::string>& path, bool* changed) {
@@ -219,7 +224,7 @@ LONG RegQueryValueExA(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* dat
 LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
     if (!data && size) return finish(ERROR_INVALID_PARAMETER);
     std::string n = name ? name : "";
-    if (n.size() > 16383) return finish(ERROR_INVALID_PARAMETER, "value name too long");
+    if (detail::utf16Length(n) > detail::kMaxValueNameLength) return finish(ERROR_INVALID_PARAMETER, "value name too long");
     return modify(key, KEY_SET_VALUE, [&](Key& k, Key&, const std::vector<std::string>&, bool* changed) {
         k.setValue(Value{n, type, std::vector<BYTE>(data, data + size)});
         *changed = true;
@@ -238,7 +243,8 @@ namespace {
 
 LONG deleteKey(HKEY key, const char* subKey, bool tree) {
     std::vector<std::string> sub;
-    if (!splitSub(subKey, &sub)) return finish(ERROR_INVALID_PARAMETER, "invalid key path");
+    std::string why;
+    if (!splitSub(subKey, &sub, &why)) return finish(ERROR_INVALID_PARAMETER, "invalid key path: " + why);
     return modify(key, 0, [&](Key& k, Key& root, const std::vector<std::string>& path, bool* changed) {
         if (tree && !subKey) {  // empty the key, keep it
             *changed = !k.values.empty() || !k.subkeys.empty();
@@ -314,5 +320,7 @@ LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classLength, DWORD*, DWOR
 }
 
 std::string RegLastErrorText() { return lastError; }
+
+void setDamagedHiveReports(bool on) { detail::setDamageReports(on); }
 
 }  // namespace registry

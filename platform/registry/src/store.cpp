@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -99,17 +100,17 @@ std::unique_ptr<Key> freshHive(Root r) {
     return root;
 }
 
-std::string serialise(const Key& root, Root r) {
-    std::string out(kRegHeader);
-    out += "\n\n";
-    writeRegSections(root, rootName(r), out);
-    return out;
-}
+std::string serialise(const Key& root, Root r) { return regFileText(root, rootName(r)); }
 
-// Writes the whole text to a new file beside path, then renames it over path.
-bool replaceFile(const std::string& path, const std::string& text, std::string* message) {
-    std::string dir = path.substr(0, path.rfind('/'));
-    std::string tmpl = dir + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
+// The new file is written beside the hive as .NAME.XXXXXX (mkstemp's six characters).
+std::string temporaryPrefix(const std::string& path) { return "." + path.substr(path.rfind('/') + 1) + "."; }
+
+}  // namespace
+
+bool replaceFile(const std::string& path, const std::string& text, mode_t mode, std::string* message) {
+    const std::size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string tmpl = dir + "/" + temporaryPrefix(path) + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back(0);
     int fd = ::mkstemp(name.data());
@@ -117,7 +118,7 @@ bool replaceFile(const std::string& path, const std::string& text, std::string* 
         *message = path + ": cannot create a new file: " + std::strerror(errno);
         return false;
     }
-    ::fchmod(fd, 0600);
+    ::fchmod(fd, mode);
     std::size_t done = 0;
     bool ok = true;
     while (done < text.size()) {
@@ -144,6 +145,8 @@ bool replaceFile(const std::string& path, const std::string& text, std::string* 
     }
     return true;
 }
+
+namespace {
 
 // The inter-process lock of one hive, held while it lives.
 class HiveLock {
@@ -189,6 +192,21 @@ std::atomic<bool> damageReports{true};
 std::mutex cacheMutex;
 std::map<std::string, CacheEntry> cache;
 
+// Only a writer holding the lock has a new file in progress, so under the lock every one left
+// beside the hive belongs to a writer that died before it could rename or remove it.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string dir = path.substr(0, path.rfind('/'));
+    const std::string prefix = temporaryPrefix(path);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 Identity identityOf(const struct stat& st) { return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
 
 // Reads and parses the file. ENOENT gives *missing = true and no tree.
@@ -216,7 +234,7 @@ LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id, std:
     try {
         auto root = std::make_unique<Key>();
         root->name = rootName(r);
-        std::vector<Section> sections = parseRegText(text, false);
+        std::vector<Section> sections = parseRegText(text, RegText::Hive);
         for (const Section& s : sections)
             if (s.root != r) throw ParseError(0, std::string("a key outside ") + rootName(r));
         applySections(*root, r, sections);
@@ -279,7 +297,7 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
         if (missing) {
             auto fresh = freshHive(r);
             std::string ignored;
-            if (lock.held() && replaceFile(path, serialise(*fresh, r), &ignored))
+            if (lock.held() && replaceFile(path, serialise(*fresh, r), 0600, &ignored))
                 return readHive(r, out, message);
             *out = std::move(fresh);  // an unwritable folder still answers the well-known values
             return ERROR_SUCCESS;
@@ -299,6 +317,7 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
         *message = registryDirectory() + ": cannot create the registry folder or its lock file";
         return ERROR_CANTWRITE;
     }
+    removeStaleTemporaries(path);
     bool missing = false;
     Identity id;
     std::unique_ptr<Key> before;
@@ -312,7 +331,7 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
     rc = change(*after, &changed);
     if (rc != ERROR_SUCCESS) return rc;
     if (!changed && !missing) return ERROR_SUCCESS;
-    if (!replaceFile(path, serialise(*after, r), message)) return ERROR_CANTWRITE;
+    if (!replaceFile(path, serialise(*after, r), 0600, message)) return ERROR_CANTWRITE;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         std::shared_ptr<const Key> shared = after->clone();

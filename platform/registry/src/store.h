@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 #include "hive.h"
 #include "registry/registry.h"
@@ -13,6 +14,10 @@
 namespace registry::detail {
 
 std::string hivePath(Root r);
+
+// Writes text to a new file beside path and renames it over path only when it is complete, so
+// that a failure (reported in *message) leaves the previous file as it was.
+bool replaceFile(const std::string& path, const std::string& text, mode_t mode, std::string* message);
 
 // The hive as it is on disk now (created with its well-known values when missing).
 // On failure returns the error code (ERROR_BADDB for a damaged file) and sets *message.

@@ -80,8 +80,17 @@ TEST_F(RegTool, BadInputFailsWithOneLineAndChangesNothing) {
         {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/d", "4294967296", "/f"},
         {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/d", "-1", "/f"},
         {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/d", "12abc", "/f"},
-        {"add", kKey, "/v", "n", "/t", "REG_BINARY", "/d", "abc", "/f"},
         {"add", kKey, "/v", "n", "/t", "REG_BINARY", "/d", "zz", "/f"},
+        {"add", kKey, "/v", "n", "/t", "REG_BINARY", "/d", "0x12", "/f"},
+        {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/f"},  // a number needs /d
+        {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/d", "0x", "/f"},
+        {"add", kKey, "/v", "n", "/t", "REG_MULTI_SZ", "/d", "a\\0\\0b", "/f"},
+        {"add", kKey, "/v", "n", "/t", "REG_MULTI_SZ", "/d", "a\\0\\0", "/f"},
+        {"add", kKey, "/v", "n", "/t", "REG_MULTI_SZ", "/s", "##", "/d", "a##b", "/f"},
+        {"add", kKey, "/v", "n", "/t", "REG_LINK", "/d", "a", "/f"},
+        {"add", "HKCU\\", "/f"},
+        {"add", "HKCU\\Software\\New\\\\", "/f"},
+        {"delete", kKey, "/va", "/v", "n", "/f"},
         {"add", kKey, "/v", "n", "/t", "REG_WORD", "/d", "1", "/f"},
         {"add", kKey, "/v", "n", "/ve", "/f"},
         {"add", kKey, "/v"},
@@ -130,11 +139,11 @@ TEST_F(RegTool, ExportAndImportRoundTrip) {
     ok({"add", kKey + "\\Sub", "/v", "n", "/t", "REG_DWORD", "/d", "0xdeadbeef", "/f"});
     const std::string file = env.root() + "/vex.reg";
     ok({"export", kKey, file});
-    const std::string exported = readFile(file);
-    EXPECT_EQ(exported.rfind("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\n", 0), 0u)
+    const std::string exported = testsupport::readRegText(file);  // as regedit writes: UTF-16LE, CRLF
+    EXPECT_EQ(exported.rfind("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n", 0), 0u)
         << exported;
-    EXPECT_NE(exported.find("\"id\"=\"C:\\\\Program Files\\\\\\\"Vex\\\"\"\n"), std::string::npos) << exported;
-    EXPECT_NE(exported.find("\"n\"=dword:deadbeef\n"), std::string::npos);
+    EXPECT_NE(exported.find("\"id\"=\"C:\\\\Program Files\\\\\\\"Vex\\\"\"\r\n"), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\"n\"=dword:deadbeef\r\n"), std::string::npos);
     fails({"export", kKey, file}, "no\n");  // an existing file is not replaced unasked
     const std::string before = reg({"query", kKey, "/s"}).out;
     ok({"delete", kKey, "/f"});
@@ -166,6 +175,31 @@ TEST_F(RegTool, ImportsRegeditFilesWithDeletionsAndContinuations) {
     fails({"query", "HKLM\\Software\\Quillon\\Mantelo"});
 }
 
+TEST_F(RegTool, ImportsEscapesUtf8AndRegedit4Text) {
+    struct Case {
+        const char* label;
+        std::string file;
+        std::string exported;  // the value line our export then holds
+    };
+    const std::string key = "[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n";
+    for (const Case& c : {
+             Case{"line breaks", "Windows Registry Editor Version 5.00\r\n" + key + "\"v\"=\"a\\nb\\r\\\\n\"\r\n", "\"v\"=\"a\\nb\\r\\\\n\""},
+             Case{"UTF-8 without a byte order mark", "Windows Registry Editor Version 5.00\n" + key + "\"caf\xC3\xA9\"=\"\xE2\x82\xAC\"\n",
+                  "\"caf\xC3\xA9\"=\"\xE2\x82\xAC\""},
+             Case{"REGEDIT4 is Windows-1252", "REGEDIT4\r\n" + key + "\"caf\xE9\"=\"\x80\"\r\n", "\"caf\xC3\xA9\"=\"\xE2\x82\xAC\""},
+             Case{"REGEDIT4 string data in hex", "REGEDIT4\r\n" + key + "\"v\"=hex(2):25,e9,25,00\r\n",
+                  "\"v\"=hex(2):25,00,e9,00,25,00,00,00"},
+         }) {
+        SCOPED_TRACE(c.label);
+        reg({"delete", kKey, "/f"});
+        writeFile(env.root() + "/in.reg", c.file);
+        ok({"import", env.root() + "/in.reg"});
+        ok({"export", kKey, env.root() + "/out.reg", "/y"});
+        EXPECT_NE(testsupport::readRegText(env.root() + "/out.reg").find("\r\n" + c.exported + "\r\n"), std::string::npos)
+            << testsupport::readRegText(env.root() + "/out.reg");
+    }
+}
+
 TEST_F(RegTool, ABadImportNamesItsLineAndChangesNothing) {
     ok({"add", kKey, "/v", "keep", "/d", "1", "/f"});
     const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
@@ -187,6 +221,34 @@ TEST_F(RegTool, ADamagedHiveIsReportedByFileAndLineAndKept) {
     }
     EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), damaged);
     ok({"add", "HKLM\\Software\\Quillon", "/v", "mo", "/d", "1", "/f"});  // the other hive still works
+}
+
+std::string levels(int n) {
+    std::string p = "HKCU\\Deep";
+    for (int i = 1; i < n; ++i) p += "\\k";
+    return p;
+}
+
+TEST_F(RegTool, DeepKeysStopAtWindowsLimitAndNeverCrash) {
+    // 20 KB of command line: refused outright instead of a hive thousands of levels deep.
+    std::string err = fails({"add", levels(10000), "/v", "x", "/d", "1", "/f"});
+    EXPECT_NE(err.find("deeper than 512 levels"), std::string::npos) << err;
+    fails({"add", levels(513), "/f"});
+    fails({"add", "HKCU\\" + std::string(256, 'n'), "/f"});
+    ok({"add", levels(512), "/v", "x", "/d", "1", "/f"});
+    RunResult r = reg({"query", "HKCU\\Deep", "/s"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(levels(512).substr(4) + "\n    x    REG_SZ    1\n"), std::string::npos);
+    const std::string file = env.root() + "/deep.reg";
+    ok({"export", "HKCU\\Deep", file});
+    ok({"delete", "HKCU\\Deep", "/f"});
+    ok({"import", file});
+    EXPECT_EQ(reg({"query", "HKCU\\Deep", "/s"}).out, r.out);
+    // An import file past the limit is refused as a whole.
+    writeFile(file, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Other]\n\n[" + levels(75000) + "]\n");
+    err = fails({"import", file});
+    EXPECT_NE(err.find(":5: invalid key path: key path deeper than 512 levels"), std::string::npos) << err;
+    fails({"query", "HKCU\\Other"});
 }
 
 TEST_F(RegTool, RunValueAddedByRegStartsAtLogon) {

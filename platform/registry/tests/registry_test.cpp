@@ -271,7 +271,7 @@ TEST_F(RegistryTest, FreshHivesHoldTheWellKnownValues) {
     EXPECT_EQ(getString(shell.get(), "Programs"), env.root() + "/data/applications");
     // popquell opens the Run key without creating it, so a fresh hive must have it.
     open(HKEY_CURRENT_USER, kRunKey, KEY_WRITE);
-    EXPECT_NE(readFile(env.hive("HKEY_CURRENT_USER")).find("\"Programs\"="), std::string::npos);
+    EXPECT_NE(testsupport::readRegText(env.hive("HKEY_CURRENT_USER")).find("\r\n\"Programs\"="), std::string::npos);
 }
 
 TEST_F(RegistryTest, DesktopDefaultsToTheHomeDesktop) {
@@ -307,7 +307,81 @@ TEST_F(RegistryTest, WindowsAndTempFolders) {
 
 // ---- the hive file ----
 
-class DamagedHive : public RegistryTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+std::string deepPath(std::size_t levels) {
+    std::string p;
+    for (std::size_t i = 0; i < levels; ++i) p += (i ? "\\k" : "k");
+    return p;
+}
+
+std::string deepHive(std::size_t levels) {
+    return "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\" + deepPath(levels) + "]\n";
+}
+
+TEST_F(RegistryTest, WindowsLimitsOnDepthAndNames) {
+    struct Case {
+        const char* label;
+        std::string path;
+        LONG expect;
+    };
+    std::string accents;
+    for (int i = 0; i < 255; ++i) accents += "\xC3\xA9";  // 255 characters in 510 bytes
+    for (const Case& c : {Case{"512 levels", deepPath(512), ERROR_SUCCESS},
+                          Case{"513 levels", deepPath(513), ERROR_INVALID_PARAMETER},
+                          Case{"75,000 levels", deepPath(75000), ERROR_INVALID_PARAMETER},
+                          Case{"255 characters", std::string(255, 'n'), ERROR_SUCCESS},
+                          Case{"256 characters", std::string(256, 'n'), ERROR_INVALID_PARAMETER},
+                          Case{"255 two-byte characters", accents, ERROR_SUCCESS},
+                          Case{"a line break, which no hive line could hold", "a\nb", ERROR_INVALID_PARAMETER}}) {
+        SCOPED_TRACE(c.label);
+        HKEY h = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+                  c.expect);
+        RegCloseKey(h);
+    }
+    // The depth counts from the root, not from the handle.
+    auto deep = open(HKEY_CURRENT_USER, deepPath(500).c_str(), KEY_ALL_ACCESS);
+    HKEY h = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(deep.get(), deepPath(12).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+    EXPECT_EQ(RegCreateKeyExA(deep.get(), deepPath(13).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_INVALID_PARAMETER);
+    auto key = create(HKEY_CURRENT_USER, kProductKey);
+    EXPECT_EQ(setString(key.get(), std::string(16383, 'v').c_str(), "x"), ERROR_SUCCESS);
+    EXPECT_EQ(setString(key.get(), std::string(16384, 'v').c_str(), "x"), ERROR_INVALID_PARAMETER);
+    // The deepest tree there may be is written and read back whole.
+    env.forceReread();
+    open(HKEY_CURRENT_USER, deepPath(512).c_str());
+}
+
+TEST(AnsiText, OneByteACharacterAsWindowsAnsiCallsGiveIt) {
+    for (const auto& [utf8, ansi] : std::vector<std::pair<std::string, std::string>>{
+             {"C:\\Wraithnet", "C:\\Wraithnet"},
+             {"caf\xC3\xA9", "caf\xE9"},              // Latin-1 range
+             {"\xE2\x82\xAC\xC5\xA0", "\x80\x8A"},     // Windows-1252's own 0x80..0x9F
+             {"\xC4\x80", "?"},                      // not in the code page
+             {"\xF0\x9F\x8D\xB2", "??"},               // two UTF-16 units
+             {"a\xFF", "a\xFF"}}) {                  // not UTF-8: kept
+        EXPECT_EQ(ansiFromUtf8(utf8), ansi) << utf8;
+    }
+}
+
+TEST_F(RegistryTest, HiveFilesAreWrittenAsRegeditWritesAndEarlierOnesStillRead) {
+    auto key = create(HKEY_CURRENT_USER, kProductKey);
+    ASSERT_EQ(setString(key.get(), "caf\xC3\xA9", "%APPDATA%\\x\r\ny"), ERROR_SUCCESS);
+    const std::string text = testsupport::readRegText(env.hive("HKEY_CURRENT_USER"));
+    EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER]\r\n", 0), 0u);
+    EXPECT_NE(text.find("\r\n\"caf\xC3\xA9\"=\"%APPDATA%\\\\x\\r\\ny\"\r\n"), std::string::npos) << text;
+    // A hive in the UTF-8 form of earlier versions, and one in REGEDIT4's Windows-1252.
+    for (const std::string& old : {std::string("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\S]\n\"caf\xC3\xA9\"=\"\xE2\x82\xAC\"\n"),
+                                   std::string("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\S]\r\n\"caf\xE9\"=\"\x80\"\r\n")}) {
+        writeFile(env.hive("HKEY_LOCAL_MACHINE"), old);
+        auto s = open(HKEY_LOCAL_MACHINE, "S");
+        EXPECT_EQ(getString(s.get(), "caf\xC3\xA9"), "\xE2\x82\xAC");
+    }
+}
+
+class DamagedHive : public RegistryTest, public ::testing::WithParamInterface<std::pair<std::string, int>> {};
 
 TEST_P(DamagedHive, IsRefusedWithItsLineAndNeverOverwritten) {
     const auto& [text, line] = GetParam();
@@ -342,7 +416,13 @@ INSTANTIATE_TEST_SUITE_P(
                       std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n"
                                      "\"a\"=hex:01,\\\n",
                                      3),
-                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\S]\n", 2)));
+                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\S]\n", 2),
+                      // cut short on a token boundary: inside a dword, or after a continued line
+                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=dword:1234\n", 3),
+                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=hex:01,\\\n\n", 3),
+                      // beyond Windows' limits: 513 and 75,000 levels deep, a 256-character name
+                      std::make_pair(deepHive(513), 2), std::make_pair(deepHive(75000), 2),
+                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n", 2)));
 
 // Runs f in a child process and returns its exit code.
 template <class F>
@@ -419,10 +499,28 @@ TEST_F(RegistryTest, AKilledWriterLeavesACompleteHive) {
         ASSERT_EQ(RegDeleteTreeA(counter.get(), nullptr), ERROR_SUCCESS);
     }
     EXPECT_GT(written, 0);
+    // Each round ended with a write, which removes what killed writers left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
+        EXPECT_TRUE(entry.path().extension() == ".reg" || entry.path().extension() == ".lock") << entry.path();
     auto bulk = open(HKEY_CURRENT_USER, "Software\\Bulk");
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExA(bulk.get(), "blob3", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
     EXPECT_EQ(size, 32u * 1024u);
+}
+
+TEST_F(RegistryTest, TheNextWriteRemovesTemporariesOfDeadWriters) {
+    create(HKEY_CURRENT_USER, kProductKey);
+    const std::string dir = env.root() + "/registry/";
+    for (const char* stale : {".HKEY_CURRENT_USER.reg.a1B2c3", ".HKEY_CURRENT_USER.reg.zzzzzz"}) writeFile(dir + stale, "partial");
+    for (const char* kept : {".HKEY_LOCAL_MACHINE.reg.a1B2c3", "HKEY_CURRENT_USER.reg.bak", ".HKEY_CURRENT_USER.reg.toolong"})
+        writeFile(dir + kept, "not ours to remove");
+    auto key = open(HKEY_CURRENT_USER, kProductKey, KEY_WRITE);
+    ASSERT_EQ(setString(key.get(), "v", "1"), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(dir + ".HKEY_CURRENT_USER.reg.a1B2c3"));
+    EXPECT_FALSE(std::filesystem::exists(dir + ".HKEY_CURRENT_USER.reg.zzzzzz"));
+    EXPECT_TRUE(std::filesystem::exists(dir + ".HKEY_LOCAL_MACHINE.reg.a1B2c3"));  // the other hive's lock guards it
+    EXPECT_TRUE(std::filesystem::exists(dir + "HKEY_CURRENT_USER.reg.bak"));
+    EXPECT_TRUE(std::filesystem::exists(dir + ".HKEY_CURRENT_USER.reg.toolong"));
 }
 
 TEST_F(RegistryTest, TwoProcessesAddingAtOnceLoseNothing) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // reg: query and change the registry stand-in with the command syntax of Windows' reg.exe.
 //   reg query KEY [/v NAME | /ve] [/s]
-//   reg add KEY [/v NAME | /ve] [/t TYPE] [/d DATA] [/f]
-//   reg delete KEY [/v NAME | /ve] [/f]
+//   reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f]
+//   reg delete KEY [/v NAME | /ve | /va] [/f]
 //   reg export KEY FILE [/y]
 //   reg import FILE
 // Exit code 0 on success, 1 on failure with a one-line error on stderr.
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -61,18 +62,23 @@ KeyName parseKey(const std::string& text) {
     if (!detail::parseRootName(text.substr(0, bs), &k.root)) fail("Invalid key name.");
     k.hkey = k.root == Root::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     k.subKey = bs == std::string::npos ? std::string() : text.substr(bs + 1);
-    if (!detail::splitKeyPath(k.subKey, &k.path)) fail("Invalid key name.");
+    // Windows takes one trailing backslash but refuses "ROOT\" and a path ending in two.
+    if (bs != std::string::npos && (k.subKey.empty() || text.size() < 2 || text.compare(text.size() - 2, 2, "\\\\") == 0))
+        fail("Invalid key name.");
+    std::string why;
+    if (!detail::splitKeyPath(k.subKey, &k.path, &why)) fail("Invalid key name: " + why + ".");
     return k;
 }
 
 struct Options {
     std::vector<std::string> positional;
-    bool hasV = false, ve = false, s = false, f = false, y = false;
-    std::string v, t, d;
-    bool hasT = false, hasD = false;
+    bool hasV = false, ve = false, va = false, s = false, f = false, y = false;
+    std::string v, t, d, separator;
+    bool hasT = false, hasD = false, hasSeparator = false;
 };
 
-Options parseOptions(int argc, char** argv, int first) {
+// add takes /s with a separator; query takes it alone, for "recurse".
+Options parseOptions(const std::string& command, int argc, char** argv, int first) {
     Options o;
     for (int i = first; i < argc; ++i) {
         std::string a = argv[i];
@@ -85,6 +91,8 @@ Options parseOptions(int argc, char** argv, int first) {
         std::string name = low.size() >= 2 && (low[0] == '/' || low[0] == '-') ? low.substr(1) : std::string();
         if (name == "v") o.hasV = true, o.v = next();
         else if (name == "ve") o.ve = true;
+        else if (name == "va" && command == "delete") o.va = true;
+        else if (name == "s" && command == "add") o.hasSeparator = true, o.separator = next();
         else if (name == "s") o.s = true;
         else if (name == "f") o.f = true;
         else if (name == "y") o.y = true;
@@ -93,7 +101,7 @@ Options parseOptions(int argc, char** argv, int first) {
         else if (low.size() >= 2 && low[0] == '-') fail("Invalid syntax: unknown option " + a + ".");
         else o.positional.push_back(a);
     }
-    if (o.hasV && o.ve) fail("Invalid syntax: /v and /ve exclude each other.");
+    if (o.hasV + o.ve + o.va > 1) fail("Invalid syntax: /v, /ve and /va exclude each other.");
     return o;
 }
 
@@ -147,6 +155,7 @@ std::string formatData(const Value& v) {
             return out;
         }
         case REG_DWORD:
+        case REG_DWORD_BIG_ENDIAN:
             if (v.data.size() != 4) break;
             std::snprintf(buf, sizeof buf, "0x%x", static_cast<unsigned>(littleEndian(v.data)));
             return buf;
@@ -186,27 +195,41 @@ const Key* findKey(const Key* hive, const KeyName& k, std::string* display) {
     return key;
 }
 
-int searchValue(const Key& key, const std::string& display, const std::string& name, bool recurse) {
-    int found = 0;
-    if (const Value* v = key.findValue(name)) {
-        std::cout << "\n" << display << "\n";
-        printValue(*v);
-        ++found;
+// Visits key and, when recurse is set, every key below it, depth first in name order, with an
+// explicit stack so that no depth can exhaust the call stack.
+template <class F>
+void forEachKey(const Key& top, const std::string& display, bool recurse, F visit) {
+    std::vector<std::pair<const Key*, std::string>> work{{&top, display}};
+    while (!work.empty()) {
+        auto [key, path] = std::move(work.back());
+        work.pop_back();
+        visit(*key, path);
+        if (!recurse) return;
+        for (auto it = key->subkeys.rbegin(); it != key->subkeys.rend(); ++it)
+            work.emplace_back(it->second.get(), path + "\\" + it->second->name);
     }
-    if (recurse)
-        for (const auto& [f, sub] : key.subkeys) found += searchValue(*sub, display + "\\" + sub->name, name, true);
+}
+
+int searchValue(const Key& top, const std::string& display, const std::string& name, bool recurse) {
+    int found = 0;
+    forEachKey(top, display, recurse, [&](const Key& key, const std::string& path) {
+        if (const Value* v = key.findValue(name)) {
+            std::cout << "\n" << path << "\n";
+            printValue(*v);
+            ++found;
+        }
+    });
     return found;
 }
 
-void printKey(const Key& key, const std::string& display, bool recurse) {
-    std::cout << "\n" << display << "\n";
-    for (const Value& v : key.values) printValue(v);
-    if (recurse) {
-        for (const auto& [f, sub] : key.subkeys) printKey(*sub, display + "\\" + sub->name, true);
-        return;
-    }
-    if (!key.subkeys.empty()) std::cout << "\n";
-    for (const auto& [f, sub] : key.subkeys) std::cout << display << "\\" << sub->name << "\n";
+void printKey(const Key& top, const std::string& display, bool recurse) {
+    forEachKey(top, display, recurse, [&](const Key& key, const std::string& path) {
+        std::cout << "\n" << path << "\n";
+        for (const Value& v : key.values) printValue(v);
+    });
+    if (recurse) return;
+    if (!top.subkeys.empty()) std::cout << "\n";
+    for (const auto& [f, sub] : top.subkeys) std::cout << display << "\\" << sub->name << "\n";
 }
 
 int query(const Options& o) {
@@ -235,106 +258,177 @@ int query(const Options& o) {
     return 0;
 }
 
+// A number as Windows' reg reads /d: hexadecimal after 0x, otherwise decimal (a leading zero
+// does not make it octal); an empty /d is 0.
 bool parseNumber(const std::string& s, std::uint64_t max, std::uint64_t* out) {
-    if (s.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(s.c_str(), &end, 0);
-    if (errno || *end || s[0] == '-' || v > max) return false;
+    std::size_t i = 0;
+    int base = 10;
+    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        i = 2;
+        if (i == s.size()) return false;
+    } else {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        if (i < s.size() && s[i] == '+') ++i;
+        if (i == s.size()) return s.empty();  // "" is 0; " " or "+" are not numbers
+    }
+    std::uint64_t v = 0;
+    for (; i < s.size(); ++i) {
+        int digit = std::isdigit(static_cast<unsigned char>(s[i])) ? s[i] - '0'
+                    : base == 16 && std::isxdigit(static_cast<unsigned char>(s[i]))
+                        ? std::tolower(static_cast<unsigned char>(s[i])) - 'a' + 10
+                        : -1;
+        if (digit < 0 || v > (max - static_cast<std::uint64_t>(digit)) / static_cast<std::uint64_t>(base)) return false;
+        v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    }
     *out = v;
     return true;
 }
 
-std::vector<std::uint8_t> encodeData(const std::string& type, const std::string& d, DWORD* code) {
-    std::string t = detail::fold(type);
+// REG_MULTI_SZ data: items between separators; one separator at the end is allowed, two in a row
+// are not; "" is the empty list and a lone separator the list of one empty string.
+std::vector<std::uint8_t> multiString(const std::string& d, const std::string& separator) {
     std::vector<std::uint8_t> data;
+    if (!d.empty()) {
+        std::size_t start = 0;
+        while (true) {
+            std::size_t sep = d.find(separator, start);
+            std::string item = d.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
+            if (item.empty() && start > 0) fail("Invalid data for REG_MULTI_SZ: an empty item.");
+            data.insert(data.end(), item.begin(), item.end());
+            data.push_back(0);
+            if (sep == std::string::npos) break;
+            start = sep + separator.size();
+            if (start == d.size()) break;  // a closing separator
+        }
+    }
+    data.push_back(0);
+    return data;
+}
+
+struct TypedData {
+    DWORD type = REG_SZ;
+    std::vector<std::uint8_t> data;
+};
+
+TypedData encodeData(const Options& o) {
+    const std::string type = o.hasT ? o.t : "REG_SZ";
+    const std::string t = detail::fold(type);
+    const std::string& d = o.d;
+    TypedData out;
+    auto& data = out.data;
     auto text = [&](const std::string& s) {
         data.assign(s.begin(), s.end());
         data.push_back(0);
     };
+    if (o.hasSeparator && (o.separator.size() != 1)) fail("Invalid syntax: /s takes one character.");
     if (t == "reg_sz" || t == "reg_expand_sz") {
-        *code = t == "reg_sz" ? REG_SZ : REG_EXPAND_SZ;
+        out.type = t == "reg_sz" ? REG_SZ : REG_EXPAND_SZ;
         text(d);
     } else if (t == "reg_multi_sz") {
-        *code = REG_MULTI_SZ;
-        std::size_t start = 0;
-        while (!d.empty()) {
-            std::size_t sep = d.find("\\0", start);
-            std::string item = d.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
-            if (item.empty()) fail("Invalid data for REG_MULTI_SZ: an empty item.");
-            data.insert(data.end(), item.begin(), item.end());
-            data.push_back(0);
-            if (sep == std::string::npos) break;
-            start = sep + 2;
-        }
-        data.push_back(0);
-    } else if (t == "reg_dword" || t == "reg_qword") {
-        bool dword = t == "reg_dword";
-        *code = dword ? REG_DWORD : REG_QWORD;
+        out.type = REG_MULTI_SZ;
+        data = multiString(d, o.hasSeparator ? o.separator : std::string("\\0"));
+    } else if (t == "reg_dword" || t == "reg_dword_little_endian" || t == "reg_dword_big_endian" || t == "reg_qword") {
+        const bool qword = t == "reg_qword";
+        out.type = qword ? REG_QWORD : t == "reg_dword_big_endian" ? REG_DWORD_BIG_ENDIAN : REG_DWORD;
         std::uint64_t v = 0;
-        if (!parseNumber(d.empty() ? "0" : d, dword ? 0xFFFFFFFFull : std::numeric_limits<std::uint64_t>::max(), &v))
-            fail("Invalid data for " + std::string(dword ? "REG_DWORD" : "REG_QWORD") + ": " + d);
-        for (int k = 0; k < (dword ? 4 : 8); ++k) data.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-    } else if (t == "reg_binary" || t == "reg_none") {
-        *code = t == "reg_binary" ? REG_BINARY : REG_NONE;
-        if (d.size() % 2) fail("Invalid data for " + type + ": an odd number of hex digits.");
-        for (std::size_t k = 0; k < d.size(); k += 2) {
-            std::uint64_t byte;
-            if (!std::isxdigit(static_cast<unsigned char>(d[k])) || !std::isxdigit(static_cast<unsigned char>(d[k + 1])) ||
-                !parseNumber("0x" + d.substr(k, 2), 255, &byte))
-                fail("Invalid data for " + type + ": " + d);
-            data.push_back(static_cast<std::uint8_t>(byte));
+        if (!o.hasD) fail("Invalid syntax: " + type + " needs /d.");
+        if (!parseNumber(d, qword ? std::numeric_limits<std::uint64_t>::max() : 0xFFFFFFFFull, &v))
+            fail("Invalid data for " + type + ": " + d);
+        // Windows' reg stores the big-endian type in the machine's order too.
+        for (int k = 0; k < (qword ? 8 : 4); ++k) data.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    } else if (t == "reg_binary") {
+        out.type = REG_BINARY;
+        // An odd count of digits reads as if a 0 led them.
+        const std::string digits = d.size() % 2 ? "0" + d : d;
+        for (std::size_t k = 0; k < digits.size(); k += 2) {
+            int hi = std::isxdigit(static_cast<unsigned char>(digits[k])) ? std::stoi(digits.substr(k, 1), nullptr, 16) : -1;
+            int lo = std::isxdigit(static_cast<unsigned char>(digits[k + 1])) ? std::stoi(digits.substr(k + 1, 1), nullptr, 16) : -1;
+            if (hi < 0 || lo < 0) fail("Invalid data for " + type + ": " + d);
+            data.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
         }
+    } else if (t == "reg_none") {
+        // Windows keeps the text, in UTF-16 with its terminating zero, as the value's bytes.
+        out.type = REG_NONE;
+        std::vector<std::uint8_t> narrow(d.begin(), d.end());
+        data = detail::toUtf16le(narrow);
+        data.push_back(0);
+        data.push_back(0);
     } else {
         fail("Invalid type: " + type + ".");
     }
-    return data;
+    return out;
+}
+
+// Runs change on the key under the hive lock; nothing is written when it fails.
+void changeKey(const KeyName& k, bool create, const std::function<LONG(Key&)>& change) {
+    std::string message;
+    LONG rc = detail::modifyHive(
+        k.root,
+        [&](Key& root, bool* changed) {
+            Key* key = &root;
+            for (const auto& part : k.path) key = create ? &key->child(part) : key->find(part);
+            if (!key) return ERROR_FILE_NOT_FOUND;
+            LONG r = change(*key);
+            *changed = r == ERROR_SUCCESS;
+            return r;
+        },
+        &message);
+    if (rc != ERROR_SUCCESS) fail(rc == ERROR_FILE_NOT_FOUND ? kNotFound : message.empty() ? registryMessage(rc) : message);
 }
 
 int add(const Options& o) {
-    if (o.positional.size() != 1) fail("Invalid syntax: reg add KEY [/v NAME | /ve] [/t TYPE] [/d DATA] [/f]");
+    if (o.positional.size() != 1)
+        fail("Invalid syntax: reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f]");
     KeyName k = parseKey(o.positional[0]);
-    if (!o.hasV && !o.ve && (o.hasT || o.hasD)) fail("Invalid syntax: /t and /d need /v or /ve.");
-    DWORD type = REG_SZ;
-    std::vector<std::uint8_t> data;
-    if (o.hasV || o.ve) data = encodeData(o.hasT ? o.t : "REG_SZ", o.d, &type);
-    HKEY raw = nullptr;
-    LONG rc = RegCreateKeyExA(k.hkey, k.subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr);
-    if (rc != ERROR_SUCCESS) fail(registryMessage(rc));
-    UniqueKey key(raw);
-    if (o.hasV || o.ve) {
-        std::string name = o.ve ? "" : o.v;
-        if (!o.f && RegQueryValueExA(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-            !confirm("Value " + (o.ve ? std::string("(Default)") : name) + " exists, overwrite(Yes/No)?"))
+    // Without /v the value is the key's default one: "reg add KEY" alone sets it to "".
+    const std::string name = o.hasV ? o.v : "";
+    if (detail::utf16Length(name) > detail::kMaxValueNameLength) fail("Invalid syntax: the value name is too long.");
+    const TypedData value = encodeData(o);
+    if (!o.f) {
+        auto hive = snapshot(k.root);
+        std::string display;
+        const Key* key = findKey(hive.get(), k, &display);
+        if (key && key->findValue(name) &&
+            !confirm("Value " + (name.empty() ? std::string("(Default)") : name) + " exists, overwrite(Yes/No)?"))
             fail("The operation was canceled by the user.");
-        rc = RegSetValueExA(key.get(), name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
-        if (rc != ERROR_SUCCESS) fail(registryMessage(rc));
     }
+    // The key and its value are written in one change, so a failure leaves no new key behind.
+    changeKey(k, true, [&](Key& key) {
+        key.setValue(Value{name, value.type, value.data});
+        return ERROR_SUCCESS;
+    });
     std::cout << "The operation completed successfully.\n";
     return 0;
 }
 
 int remove(const Options& o) {
-    if (o.positional.size() != 1) fail("Invalid syntax: reg delete KEY [/v NAME | /ve] [/f]");
+    if (o.positional.size() != 1) fail("Invalid syntax: reg delete KEY [/v NAME | /ve | /va] [/f]");
     KeyName k = parseKey(o.positional[0]);
-    HKEY raw = nullptr;
-    LONG rc = RegOpenKeyExA(k.hkey, k.subKey.c_str(), 0, KEY_ALL_ACCESS, &raw);
-    if (rc != ERROR_SUCCESS) fail(registryMessage(rc));
-    UniqueKey key(raw);
+    auto hive = snapshot(k.root);
+    std::string display;
+    const Key* current = findKey(hive.get(), k, &display);
+    if (!current) fail(kNotFound);
     if (o.hasV || o.ve) {
         std::string name = o.ve ? "" : o.v;
-        if (RegQueryValueExA(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            fail(kNotFound);
+        if (!current->findValue(name)) fail(kNotFound);
         if (!o.f && !confirm("Delete the registry value " + (o.ve ? std::string("(Default)") : name) + " (Yes/No)?"))
             fail("The operation was canceled by the user.");
-        rc = RegDeleteValueA(key.get(), name.c_str());
+        changeKey(k, false, [&](Key& key) { return key.eraseValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+    } else if (o.va) {
+        if (!o.f && !confirm("Delete all values under the registry key " + o.positional[0] + " (Yes/No)?"))
+            fail("The operation was canceled by the user.");
+        changeKey(k, false, [&](Key& key) {
+            key.values.clear();
+            return ERROR_SUCCESS;
+        });
     } else {
         if (k.path.empty()) fail("A root key cannot be deleted.");
         if (!o.f && !confirm("Permanently delete the registry key " + o.positional[0] + " (Yes/No)?"))
             fail("The operation was canceled by the user.");
-        rc = RegDeleteTreeA(k.hkey, k.subKey.c_str());
+        LONG rc = RegDeleteTreeA(k.hkey, k.subKey.c_str());
+        if (rc != ERROR_SUCCESS) fail(registryMessage(rc));
     }
-    if (rc != ERROR_SUCCESS) fail(registryMessage(rc));
     std::cout << "The operation completed successfully.\n";
     return 0;
 }
@@ -354,24 +448,12 @@ int exportKey(const Options& o) {
     if (!key) fail(kNotFound);
     if (fileExists(file) && !o.y && !confirm("File " + file + " already exists. Overwrite (Yes/No)?"))
         fail("The operation was canceled by the user.");
-    std::string text(detail::kRegHeader);
-    text += "\n\n";
-    detail::writeRegSections(*key, display, text);
-    // The old file stays until the new one is complete.
-    std::string tmp = file + ".new";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            ::unlink(tmp.c_str());
-            fail("Cannot write " + file + ": " + std::strerror(errno));
-        }
-    }
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        fail("Cannot write " + file + ": " + std::strerror(err));
-    }
+    const std::string text = detail::regFileText(*key, display);
+    // The old file stays until the new one is complete; the new one gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::string message;
+    if (!detail::replaceFile(file, text, 0666 & ~mask, &message)) fail(message);
     std::cout << "The operation completed successfully.\n";
     return 0;
 }
@@ -385,7 +467,7 @@ int import(const Options& o) {
     buffer << in.rdbuf();
     std::vector<detail::Section> sections;
     try {
-        sections = detail::parseRegText(buffer.str(), true);  // all of it is checked before anything changes
+        sections = detail::parseRegText(buffer.str(), detail::RegText::Import);  // all of it is checked before anything changes
     } catch (const detail::ParseError& e) {
         fail(file + ":" + std::to_string(e.line) + ": " + e.what() + "; nothing was imported");
     }
@@ -415,7 +497,7 @@ int main(int argc, char** argv) {
     try {
         if (argc < 2) fail("Invalid syntax: reg query|add|delete|export|import ...");
         std::string command = detail::fold(argv[1]);
-        Options o = parseOptions(argc, argv, 2);
+        Options o = parseOptions(command, argc, argv, 2);
         if (command == "query") return query(o);
         if (command == "add") return add(o);
         if (command == "delete") return remove(o);

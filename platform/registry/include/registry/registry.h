@@ -11,11 +11,17 @@
 //   A leading backslash in a key path is ignored; "a\\b" (an empty component) is invalid.
 // - Strings are bytes as given (UTF-8 on Linux); REG_SZ data passed to RegSetValueExA should count
 //   its terminating zero, exactly as on Windows.
+//   Sizes therefore count UTF-8 bytes where Windows' ANSI calls count one byte per character; a
+//   caller whose fixed buffer must answer as on Windows converts the text with ansiFromUtf8.
 // - Every change is in the hive file when the call returns: the file is replaced atomically (new
 //   file, then rename) under an inter-process lock, so two processes writing at once lose nothing
 //   and a killed writer leaves the previous file.
-// - A hive file that cannot be parsed makes every call on that hive fail with ERROR_BADDB; the file
-//   is never overwritten. RegLastErrorText() then names the file and line.
+// - Hive files are written as regedit writes .reg files (UTF-16LE with a byte order mark, CRLF);
+//   UTF-8 files of earlier versions are read as well.
+// - Windows' limits hold: a key at most 512 levels deep, key names up to 255 and value names up
+//   to 16383 characters; longer ones fail with ERROR_INVALID_PARAMETER.
+// - A hive file that cannot be parsed, or breaks those limits, makes every call on that hive fail
+//   with ERROR_BADDB; the file is never overwritten. RegLastErrorText() then names the file and line.
 // - A missing hive file is created on first use, holding the values a fresh Windows has
 //   (ProgramFilesDir, the Desktop and Programs Shell Folders) mapped to Linux folders.
 // - Values under HKCU "Software\Microsoft\Windows\CurrentVersion\Run" are mirrored as XDG autostart
@@ -29,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace registry {
 
@@ -62,6 +69,7 @@ inline constexpr DWORD REG_SZ = 1;
 inline constexpr DWORD REG_EXPAND_SZ = 2;
 inline constexpr DWORD REG_BINARY = 3;
 inline constexpr DWORD REG_DWORD = 4;
+inline constexpr DWORD REG_DWORD_BIG_ENDIAN = 5;
 inline constexpr DWORD REG_MULTI_SZ = 7;
 inline constexpr DWORD REG_QWORD = 11;
 
@@ -129,6 +137,14 @@ LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classLength, DWORD* reser
 // Why the last failing call on this thread failed, in one line (for ERROR_BADDB: the hive file's
 // path, the line and what is wrong there). Empty after a successful call.
 std::string RegLastErrorText();
+
+// Text as Windows' ANSI calls give string data (code page Windows-1252): one byte per UTF-16 unit,
+// '?' for a character the code page lacks; bytes that are not UTF-8 stay as they are.
+std::string ansiFromUtf8(std::string_view utf8);
+
+// A damaged hive file is reported on stderr, once per state of the file. A program whose output
+// is part of its contract (one that must print nothing) turns the reports off.
+void setDamagedHiveReports(bool on);
 
 // The folder holding the hive files as the environment gives it now.
 std::string registryDirectory();
