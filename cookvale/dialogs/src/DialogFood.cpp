@@ -50,8 +50,7 @@ QLabel* pageText(const QString& text, QWidget* parent) {
 ui::DBGrid* nutrientGrid(db::Cursor& cursor, std::vector<ui::CursorModel::Column> columns, const char* name) {
     auto* g = new ui::DBGrid(cursor, std::move(columns));
     g->setObjectName(name);
-    g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    g->horizontalHeader()->setStretchLastSection(false);
+    fitToDescription(*g);
     return g;
 }
 
@@ -183,6 +182,7 @@ QWidget* TDialogFood::buildMeasures() {
     grdMeasures = new ui::DBGrid(foods.tblWeight,
                                  {{"Amount", {}}, {"Msre_Desc", "Measure Description"}, {"Gm_Wgt", "Grams"}}, page);
     grdMeasures->setObjectName("grdMeasures");
+    fitToDescription(*grdMeasures, 1);
     BtnNewMeasure =
         skinnedButton(page, img.ImgCreateUp, img.ImgCreateDown, img.ImgCreateOver, "Create New Measure", "BtnNewMeasure");
     BtnDeleteMeasure = skinnedButton(page, img.ImgDeleteUp, img.ImgDeleteDown, img.ImgDeleteOver,

@@ -21,8 +21,7 @@ namespace {
 ui::DBGrid* nutrientList(db::Cursor& cursor, const QString& title, const char* name, QWidget* parent) {
     auto* g = new ui::DBGrid(cursor, {{"NutrDesc", title}, {"Units", {}}}, parent);
     g->setObjectName(name);
-    g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    g->horizontalHeader()->setStretchLastSection(false);
+    fitToDescription(*g);
     return g;
 }
 

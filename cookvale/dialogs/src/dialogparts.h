@@ -9,8 +9,10 @@
 #include "eventhook.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTableView>
 #include <QPixmap>
 #include <QString>
 
@@ -40,6 +42,16 @@ inline bool isKey(QEvent* e, std::initializer_list<int> keys) {
     for (int k : keys)
         if (key == k) return true;
     return false;
+}
+
+// Numbers and units take what they need, the description column the rest, so every column
+// stays in sight in a narrow grid.
+inline void fitToDescription(QTableView& grid, int descriptionColumn = 0) {
+    QHeaderView* h = grid.horizontalHeader();
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    h->setSectionResizeMode(descriptionColumn, QHeaderView::Stretch);
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 // A label in white, for the navy client area of the dialogs.
