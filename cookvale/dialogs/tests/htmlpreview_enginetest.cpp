@@ -102,6 +102,16 @@ TEST_F(HtmlPreviewEngine, ShowsTheRecipeAsTextRunningNoScriptAndFetchingNothing)
     EXPECT_FALSE(web.hasPendingConnections()) << "the preview reached the network";
 }
 
+// A template's own style sheet beside it applies in the preview, as in the user's browser.
+TEST_F(HtmlPreviewEngine, AStyleSheetBesideTheTemplateApplies) {
+    std::ofstream(templates() / "card.css") << ".hidden { display: none }\n";
+    // The renderer keeps what follows the body line only, so a template links its sheet there.
+    const QString text = showAndRead("<body>\n<link rel=stylesheet href=\"card.css\">\n"
+                                     "<p class=hidden>NOT SHOWN</p>\n<p>\n#RECIPENAME\n</p>\n</body>\n");
+    EXPECT_TRUE(text.contains("Tarte")) << text.toStdString();
+    EXPECT_FALSE(text.contains("NOT SHOWN")) << text.toStdString();
+}
+
 TEST_F(HtmlPreviewEngine, AnUnusableTemplateShowsTheErrorPage) {
     const QString text = showAndRead("<p>#RECIPENAME</p>\n");
     EXPECT_TRUE(text.contains("ERROR in the Template File")) << text.toStdString();
