@@ -11,6 +11,7 @@
 #include "dialogs/DialogPreference.h"
 #include "dialogs/Wizardmenu.h"
 #include "ui/dataaware.h"
+#include "food_answers.h"
 #include "widget_driving.h"
 
 #include <QStackedWidget>
@@ -47,30 +48,6 @@ protected:
     void newFood() {
         foods().BeginNewFood();
         wizard().show();
-    }
-
-    // The nutrient value dialog answered by typing text and pressing Enter.
-    void answerValue(const QString& text) {
-        ui_.answerModal(ModalResult::Ok, [text](QDialog& d) {
-            auto& dlg = dynamic_cast<cookvale::TDialogFoodNutrientValue&>(d);
-            dlg.show();
-            typeInto(dlg.DBEditValue, text);
-            QTest::keyClick(dlg.DBEditValue, Qt::Key_Return);
-            EXPECT_EQ(dlg.PendingResult, TFormTemplateDialog::mrOk);
-            EXPECT_FALSE(dlg.isVisible());
-        });
-    }
-    void answerMeasure(const QString& name, const QString& amount, const QString& grams) {
-        ui_.answerModal(ModalResult::Ok, [=](QDialog& d) {
-            auto& dlg = dynamic_cast<cookvale::TDialogMeasurement&>(d);
-            dlg.show();
-            EXPECT_EQ(dlg.focusWidget(), dlg.DBEditMeasureName);
-            typeInto(dlg.DBEditMeasureName, name);
-            typeInto(dlg.DBEditAmount, amount);
-            typeInto(dlg.DBEditInGram, grams);
-            click(dlg.BtnOk);
-            EXPECT_EQ(dlg.PendingResult, TFormTemplateDialog::mrOk);
-        });
     }
 };
 
@@ -146,7 +123,7 @@ TEST_F(FoodDialogs, NutrientValueOkPostsTheRowAndCancelLeavesNone) {
     EXPECT_TRUE(foods().tblNutrData.isEmpty());
     EXPECT_FALSE(foods().tblNutrData.hasPendingChanges());
 
-    answerValue(" 12.5 ");
+    answerNutrientValue(ui_, " 12.5 ");
     QTest::keyClick(w.grdAllNutrients, Qt::Key_Return); // Enter on the list adds, as the button does
     ASSERT_EQ(foods().tblNutrData.recordCount(), 1);
     EXPECT_DOUBLE_EQ(foods().tblNutrData.value("Nutr_Val").asDouble(), 12.5);
@@ -218,13 +195,13 @@ TEST_F(FoodDialogs, NumberBoxesRefuseWhatIsNoNumberOrOutOfRange) {
 TEST_F(FoodDialogs, MeasuresAreAddedEditedAndDeletedInThePendingSet) {
     editButter();
     auto& w = wizard();
-    answerMeasure("slice", "2", "40");
+    answerMeasure(ui_, "slice", "2", "40");
     click(w.BtnNewMeasure);
     EXPECT_EQ(column(foods().tblWeight, "Msre_Desc"), (std::vector<std::string>{"pat", "tbsp", "slice"}));
     EXPECT_EQ(foods().tblWeight.value("NDB_No").asInt(), 1001);
 
     chooseRow(w.grdMeasures, "Msre_Desc", "pat");
-    answerMeasure("pat", "1", "6");
+    answerMeasure(ui_, "pat", "1", "6");
     click(w.BtnEditMeasure);
     EXPECT_EQ(foods().tblWeight.value("Gm_Wgt").asDouble(), 6.0);
 

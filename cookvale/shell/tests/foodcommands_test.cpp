@@ -11,6 +11,7 @@
 #include "dialogs/DialogPreference.h"
 #include "dialogs/Wizardmenu.h"
 #include "ui/dataaware.h"
+#include "food_answers.h"
 #include "widget_driving.h"
 
 #include <QComboBox>
@@ -51,20 +52,11 @@ protected:
 
     cookvale::TDialogFood& wizard() { return *dialogs().DialogFood; }
 
-    void answerValue(const QString& text) {
-        ui_.answerModal(ModalResult::Ok, [text](QDialog& d) {
-            auto& dlg = dynamic_cast<cookvale::TDialogFoodNutrientValue&>(d);
-            dlg.show();
-            QTest::keyClicks(dlg.DBEditValue, text);
-            QTest::keyClick(dlg.DBEditValue, Qt::Key_Return);
-            EXPECT_EQ(dlg.PendingResult, TFormTemplateDialog::mrOk);
-        });
-    }
     void addNutrient(int number, const QString& value) {
         auto& wz = wizard();
         wz.PageControlNutrients->setCurrentWidget(wz.grdAllNutrients);
         chooseRow(wz.grdAllNutrients, "Nutr_No", number);
-        answerValue(value);
+        answerNutrientValue(ui_, value);
         click(wz.btnAddNutrient);
     }
 };
@@ -85,15 +77,7 @@ TEST_F(FoodCommands, NewFoodWithTwoNutrientsAndAMeasureIsListedAndConverts) {
         addNutrient(208, "48");
 
         wz.WizardMenu->SelectWizardPage("UsefulMeasures");
-        ui_.answerModal(ModalResult::Ok, [](QDialog& m) {
-            auto& dlg = dynamic_cast<cookvale::TDialogMeasurement&>(m);
-            dlg.show();
-            QTest::keyClicks(dlg.DBEditMeasureName, "halves");
-            QTest::keyClicks(dlg.DBEditAmount, "2");
-            QTest::keyClicks(dlg.DBEditInGram, "70");
-            click(dlg.BtnOk);
-            EXPECT_EQ(dlg.PendingResult, TFormTemplateDialog::mrOk);
-        });
+        answerMeasure(ui_, "halves", "2", "70");
         click(wz.BtnNewMeasure);
         click(wz.BtnOk);
         EXPECT_EQ(wz.PendingResult, TFormTemplateDialog::mrOk);
@@ -139,14 +123,7 @@ TEST_F(FoodCommands, EditThenCancelLeavesWeightAndNutrientsAsTheyWere) {
         chooseRow(wz.grdMeasures, "Msre_Desc", "pat");
         ui_.answerMessage(Button::Yes);
         click(wz.BtnDeleteMeasure);
-        ui_.answerModal(ModalResult::Ok, [](QDialog& m) {
-            auto& dlg = dynamic_cast<cookvale::TDialogMeasurement&>(m);
-            dlg.show();
-            QTest::keyClicks(dlg.DBEditMeasureName, "stick");
-            QTest::keyClicks(dlg.DBEditAmount, "1");
-            QTest::keyClicks(dlg.DBEditInGram, "113");
-            click(dlg.BtnOk);
-        });
+        answerMeasure(ui_, "stick", "1", "113");
         click(wz.BtnNewMeasure);
         QTest::keyClick(&wz, Qt::Key_Escape);
         EXPECT_EQ(wz.PendingResult, TFormTemplateDialog::mrCancel);
