@@ -15,7 +15,7 @@ std::filesystem::path Invocation::dataFolder() const {
 }
 
 std::span<const Command> commandTable() {
-    static const std::array<Command, 12> commands = {{
+    static const std::array<Command, 13> commands = {{
         {"make-data", "DIR [--usda SRC_DIR]", &makeData},
         {"tables", "", &tables},
         {"foods", "[--group NAME | --search KEYWORD | --advanced NAME]", &listFoods},
@@ -28,6 +28,7 @@ std::span<const Command> commandTable() {
         {"export-rpf", "R_ID FILE", &exportRpf},
         {"import-rpf", "FILE [--yes]", &importRpf},
         {"render-html", "R_ID TEMPLATE OUT", &renderHtml},
+        {"render-pdf", "R_ID TEMPLATE OUT.pdf", &renderPdf},
     }};
     return commands;
 }

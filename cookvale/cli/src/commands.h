@@ -49,5 +49,6 @@ int deleteFood(const Invocation& inv);
 int exportRpf(const Invocation& inv);
 int importRpf(const Invocation& inv);
 int renderHtml(const Invocation& inv);
+int renderPdf(const Invocation& inv);
 
 } // namespace cli

@@ -5,10 +5,16 @@
 
 #include "interchange/html.h"
 #include "interchange/rpf.h"
+#include "renderpdf.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <system_error>
 
 namespace cli {
 
@@ -73,14 +79,81 @@ int renderHtml(const Invocation& inv) {
     long id = recipeId(args[0]);
     StoreAccess s(inv, false);
     if (!display(s, id)) return 1;
-    if (!cookvale::RenderRecipeHTML(*s.recipes, args[1], args[2])) {
+    cookvale::TemplateProblem problem = cookvale::TemplateProblem::None;
+    if (!cookvale::RenderRecipeHTML(*s.recipes, args[1], args[2], &problem)) {
         std::cerr << "Can't write the file: " << args[2] << '\n';
         return 1;
     }
     // The page then says "ERROR in the Template File", as the program shows it; a script
     // also learns it from the exit code.
-    if (!std::filesystem::is_regular_file(args[1])) {
-        std::cerr << "Can't read the template: " << args[1] << '\n';
+    if (problem != cookvale::TemplateProblem::None) {
+        std::cerr << cookvale::TemplateProblemMessage(problem, args[1]) << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// The browser engine's module: COOKVALE_WEBPREVIEW when set, else beside this program. Loaded
+// only by render-pdf, so the other commands never pay for the engine.
+CookvaleRenderPdf loadPdfRenderer(std::string& error) {
+    std::filesystem::path module;
+    if (const char* chosen = std::getenv("COOKVALE_WEBPREVIEW"); chosen && *chosen) {
+        module = chosen;
+    } else {
+        std::error_code ec;
+        module = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / kWebPreviewModule;
+    }
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        error = "Can't load the browser engine module " + module.string() + (why ? std::string(": ") + why : "");
+        return nullptr;
+    }
+    // Never closed: the engine's threads live to the end of the process.
+    auto render = reinterpret_cast<CookvaleRenderPdf>(::dlsym(handle, kRenderPdfSymbol));
+    if (!render) error = "The browser engine module has no " + std::string(kRenderPdfSymbol);
+    return render;
+}
+
+} // namespace
+
+int renderPdf(const Invocation& inv) {
+    auto args = positional(inv, "render-pdf", 3);
+    long id = recipeId(args[0]);
+    const std::filesystem::path templ = args[1];
+    StoreAccess s(inv, false);
+    if (!display(s, id)) return 1;
+    // The page goes to a private file first; the PDF is made from it as the preview shows it.
+    const std::filesystem::path page =
+        std::filesystem::temp_directory_path() / ("cookvale-render-" + std::to_string(::getpid()) + ".htm");
+    struct Remove {
+        std::filesystem::path p;
+        ~Remove() {
+            std::error_code ec;
+            std::filesystem::remove(p, ec);
+        }
+    } removePage{page};
+    cookvale::TemplateProblem problem = cookvale::TemplateProblem::None;
+    if (!cookvale::RenderRecipeHTML(*s.recipes, templ, page, &problem)) {
+        std::cerr << "Can't write the file: " << page.string() << '\n';
+        return 1;
+    }
+    if (problem != cookvale::TemplateProblem::None) {
+        std::cerr << cookvale::TemplateProblemMessage(problem, templ) << '\n';
+        return 1;
+    }
+    std::string error;
+    CookvaleRenderPdf render = loadPdfRenderer(error);
+    if (!render) {
+        std::cerr << error << '\n';
+        return 1;
+    }
+    std::array<char, 1024> message{};
+    const std::filesystem::path base = std::filesystem::absolute(templ).parent_path();
+    if (render(page.c_str(), base.c_str(), args[2].c_str(), message.data(), static_cast<int>(message.size())) != 0) {
+        std::cerr << message.data() << '\n';
         return 1;
     }
     return 0;

@@ -88,6 +88,7 @@ TEST_F(InterchangeCommands, RenderHtmlThroughEachShippedTemplate) {
 }
 
 TEST_F(InterchangeCommands, FailuresAndUsage) {
+    std::ofstream(dir_ / "nobody.rht") << "<p>#RECIPENAME</p>\n";
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -101,6 +102,8 @@ TEST_F(InterchangeCommands, FailuresAndUsage) {
          "Can't open the file: " + (dir_ / "absent.rpf").string() + "\n"},
         {{"render-html", "1", (dir_ / "absent.rht").string(), (dir_ / "p.htm").string()}, 1,
          "Can't read the template: " + (dir_ / "absent.rht").string() + "\n"},
+        {{"render-html", "1", (dir_ / "nobody.rht").string(), (dir_ / "q.htm").string()}, 1,
+         "The template has no line with \"<body\": " + (dir_ / "nobody.rht").string() + "\n"},
         {{"export-rpf", "1"}, 2, ""},
         {{"export-rpf", "one", "x"}, 2, ""},
         {{"import-rpf", "a", "--no"}, 2, ""},
@@ -114,6 +117,55 @@ TEST_F(InterchangeCommands, FailuresAndUsage) {
     }
     // The page of a missing template is written all the same, as the program shows it.
     EXPECT_NE(slurp(dir_ / "p.htm").find("ERROR in the Template File"), std::string::npos);
+}
+
+// What a command line prints on its standard output.
+std::string toolOutput(const std::string& command) {
+    TempFolder io;
+    const fs::path out = io.path() / "out.txt";
+    if (std::system((command + " >" + shellQuote(out.string())).c_str()) != 0) return {};
+    return slurp(out);
+}
+
+// The PDF comes from the browser engine without a window; its text is what a reader sees.
+TEST_F(InterchangeCommands, RenderPdfHoldsTheRecipeOnTheLocalesPaper) {
+    const fs::path templ = fs::path(TEMPLATE_DIR) / "Printable Card.rht";
+    struct Case {
+        const char* locale;
+        const char* paper; // as pdfinfo names it
+    } cases[] = {{"LANG=C.UTF-8", "(A4)"}, {"LC_PAPER=en_US.UTF-8", "(letter)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const fs::path pdf = dir_ / "card.pdf";
+        Result r = cli_harness::run({"--data", (dir_ / "Data").string(), "render-pdf", "1", templ.string(), pdf.string()},
+                                    std::string("LC_ALL= ") + c.locale);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(slurp(pdf).rfind("%PDF", 0), 0u);
+        const std::string shown = toolOutput("pdftotext " + shellQuote(pdf.string()) + " -");
+        EXPECT_NE(shown.find("Crêpes <fine>"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("flour"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("250"), std::string::npos) << "per serve: " << shown;
+        const std::string info = toolOutput("pdfinfo " + shellQuote(pdf.string()));
+        EXPECT_NE(info.find(c.paper), std::string::npos) << info;
+        fs::remove(pdf);
+    }
+}
+
+TEST_F(InterchangeCommands, RenderPdfRefusesABadTemplateAndWritesNothing) {
+    std::ofstream(dir_ / "nobody.rht") << "<p>#RECIPENAME</p>\n";
+    struct Case {
+        fs::path templ;
+        std::string message;
+    } cases[] = {
+        {dir_ / "absent.rht", "Can't read the template: " + (dir_ / "absent.rht").string()},
+        {dir_ / "nobody.rht", "The template has no line with \"<body\": " + (dir_ / "nobody.rht").string()},
+    };
+    for (const auto& c : cases) {
+        Result r = run({"render-pdf", "1", c.templ.string(), (dir_ / "x.pdf").string()});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, c.message + "\n");
+        EXPECT_FALSE(fs::exists(dir_ / "x.pdf"));
+    }
 }
 
 } // namespace

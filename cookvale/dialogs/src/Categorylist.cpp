@@ -60,13 +60,7 @@ TCategoryListDialog::TCategoryListDialog(DialogContext& context, QWidget* owner,
     if (BtnCancel) BtnCancel->raise();
 
     // A double click on a row chooses it, as OK does.
-    connect(List, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
-        try {
-            BtnOkClick();
-        } catch (const std::exception& ex) {
-            controls::reportEventException(ex);
-        }
-    });
+    connect(List, &QAbstractItemView::doubleClicked, this, guardedSlot([this] { BtnOkClick(); }));
     new EventHook(List, [this](QEvent* e) {
         if (!isKey(e, {Qt::Key_Escape})) return false;
         CloseCancel();
@@ -148,17 +142,7 @@ TCategoryEditDialog::TCategoryEditDialog(DialogContext& context, QWidget* owner,
     if (BtnOk) BtnOk->raise();
     if (BtnCancel) BtnCancel->raise();
 
-    new EventHook(box_, [this](QEvent* e) {
-        if (isKey(e, {Qt::Key_Return, Qt::Key_Enter})) {
-            BtnOkClick();
-            return true;
-        }
-        if (isKey(e, {Qt::Key_Escape})) {
-            CloseCancel();
-            return true;
-        }
-        return false;
-    });
+    enterIsOkEscapeIsCancel(box_, *this);
 }
 
 void TCategoryEditDialog::BtnOkClick() {

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "dialogs/DialogSet.h"
 
+#include "dialogs/DialogFood.h"
 #include "dialogs/DialogFoodAdvancedSearch.h"
 #include "dialogs/DialogFoodAdvancedSearchList.h"
 #include "dialogs/DialogFoodGroupEdit.h"
 #include "dialogs/DialogFoodGroups.h"
+#include "dialogs/DialogFoodNutrientValue.h"
+#include "dialogs/DialogMeasurement.h"
+#include "dialogs/DialogPreference.h"
+#include "dialogs/DialogSaveHTM.h"
 #include "dialogs/DialogFoodSimpleSearch.h"
 #include "dialogs/DialogRecipeAdvancedSearch.h"
 #include "dialogs/DialogRecipeAdvancedSearchList.h"
@@ -27,6 +32,9 @@ DialogSet::DialogSet(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     DialogFoodSimpleSearch = std::make_unique<TDialogFoodSimpleSearch>(context_, owner);
     DialogFoodAdvancedSearchList = std::make_unique<TDialogFoodAdvancedSearchList>(context_, owner);
     DialogFoodAdvancedSearch = std::make_unique<TDialogFoodAdvancedSearch>(context_, owner);
+    DialogFood = std::make_unique<TDialogFood>(context_, owner);
+    DialogFoodNutrientValue = std::make_unique<TDialogFoodNutrientValue>(context_, owner);
+    DialogMeasurement = std::make_unique<TDialogMeasurement>(context_, owner);
     DialogRecipeCuisines = std::make_unique<TDialogRecipeCuisines>(context_, owner);
     DialogRecipeTypes = std::make_unique<TDialogRecipeTypes>(context_, owner);
     DialogRecipeTypeEdit = std::make_unique<TDialogRecipeTypeEdit>(context_, owner);
@@ -34,6 +42,8 @@ DialogSet::DialogSet(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     DialogRecipeSimpleSearch = std::make_unique<TDialogRecipeSimpleSearch>(context_, owner);
     DialogRecipeAdvancedSearchList = std::make_unique<TDialogRecipeAdvancedSearchList>(context_, owner);
     DialogRecipeAdvancedSearch = std::make_unique<TDialogRecipeAdvancedSearch>(context_, owner);
+    DialogSaveHTM = std::make_unique<TDialogSaveHTM>(context_, owner);
+    DialogPreference = std::make_unique<TDialogPreference>(context_, owner);
 }
 
 DialogSet::~DialogSet() = default;

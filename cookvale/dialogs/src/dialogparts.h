@@ -4,12 +4,19 @@
 #pragma once
 
 #include "controls/GraphicButton.h"
+#include "controls/eventguard.h"
+#include "dialogs/Templatedialog.h"
+#include "eventhook.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTableView>
 #include <QPixmap>
 #include <QString>
 
+#include <exception>
 #include <initializer_list>
 
 namespace cookvale {
@@ -35,6 +42,53 @@ inline bool isKey(QEvent* e, std::initializer_list<int> keys) {
     for (int k : keys)
         if (key == k) return true;
     return false;
+}
+
+// Numbers and units take what they need, the description column the rest, so every column
+// stays in sight in a narrow grid.
+inline void fitToDescription(QTableView& grid, int descriptionColumn = 0) {
+    QHeaderView* h = grid.horizontalHeader();
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    h->setSectionResizeMode(descriptionColumn, QHeaderView::Stretch);
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+// A label in white, for the navy client area of the dialogs.
+inline QLabel* whiteLabel(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    return l;
+}
+
+// A slot for a Qt signal that runs fn; an error goes to the program's error display, since
+// it must never unwind through Qt.
+template <typename Fn>
+auto guardedSlot(Fn fn) {
+    return [fn]() {
+        try {
+            fn();
+        } catch (const std::exception& ex) {
+            controls::reportEventException(ex);
+        }
+    };
+}
+
+// In the box, Enter is the dialog's OK and Escape its Cancel.
+inline void enterIsOkEscapeIsCancel(QWidget* box, TFormTemplateDialog& dialog) {
+    new EventHook(box, [&dialog](QEvent* e) {
+        if (isKey(e, {Qt::Key_Return, Qt::Key_Enter})) {
+            dialog.BtnOkClick();
+            return true;
+        }
+        if (isKey(e, {Qt::Key_Escape})) {
+            dialog.CloseCancel();
+            return true;
+        }
+        return false;
+    });
 }
 
 } // namespace cookvale

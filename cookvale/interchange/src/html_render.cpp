@@ -42,13 +42,31 @@ HtmlRecipe DisplayedRecipe(TDataModuleRecipes& r) {
     return h;
 }
 
+std::string TemplateProblemMessage(TemplateProblem problem, const std::filesystem::path& templatePath) {
+    switch (problem) {
+    case TemplateProblem::None: break;
+    case TemplateProblem::Unreadable: return "Can't read the template: " + templatePath.string();
+    case TemplateProblem::NoBody:
+        return "The template has no line with \"<body\": " + templatePath.string();
+    }
+    return {};
+}
+
 bool RenderRecipeHTML(TDataModuleRecipes& recipes, const std::filesystem::path& templatePath,
-                      const std::filesystem::path& outputPath) {
-    std::ifstream templ(templatePath, std::ios::binary);
+                      const std::filesystem::path& outputPath, TemplateProblem* problem) {
+    // A folder opens as a stream on some systems and reads as empty: it is no template either.
+    std::ifstream templ;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(templatePath, ec)) templ.open(templatePath, std::ios::binary);
+    bool hasBody = false;
     std::string page;
-    for (const auto& line : RenderTemplate(templ, DisplayedRecipe(recipes))) {
+    for (const auto& line : RenderTemplate(templ, DisplayedRecipe(recipes), &hasBody)) {
         page += line;
         page += '\n';
+    }
+    if (problem) {
+        if (!templ.is_open() || templ.bad()) *problem = TemplateProblem::Unreadable;
+        else *problem = hasBody ? TemplateProblem::None : TemplateProblem::NoBody;
     }
     return writeFileAtomically(outputPath, page);
 }

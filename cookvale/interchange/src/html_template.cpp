@@ -86,7 +86,7 @@ void footer(std::vector<std::string>& out) {
 
 } // namespace
 
-std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& r) {
+std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& r, bool* hasBody) {
     std::vector<std::string> out = {"<HTML>", "<HEAD>", "<TITLE>" + escapeHtml(r.name) + "</TITLE>",
                                     R"(<META NAME="generator" CONTENT="Cookvale 1.0">)", "</HEAD>"};
     std::string line;
@@ -97,6 +97,7 @@ std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& r
             break;
         }
     }
+    if (hasBody) *hasBody = body;
     bool footerPlaced = false;
     if (!body) {
         out.insert(out.end(), {"<BODY>", "ERROR in the Template File", "</BODY>"});

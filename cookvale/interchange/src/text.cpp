@@ -66,6 +66,7 @@ std::string escapeHtml(std::string_view s) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
         default: out += ch;
         }
     }

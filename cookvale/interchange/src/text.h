@@ -28,7 +28,8 @@ std::int32_t toInt32(double v);
 // Lines of a memo split at CR, LF or CR LF; a final line break adds no line.
 std::vector<std::string> splitLines(std::string_view memo);
 
-// &, <, > and " as character references, so a value shows as text and never as markup.
+// &, <, >, " and ' as character references, so a value shows as text and never as markup,
+// in element content and in attributes quoted either way.
 std::string escapeHtml(std::string_view s);
 
 inline bool startsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }

@@ -131,6 +131,17 @@ TEST(RenderTemplate, TitleIsEscaped) {
     EXPECT_EQ(cookvale::RenderTemplate(in, r).at(2), "<TITLE>Fish &amp; &lt;/title&gt;&lt;script&gt;</TITLE>");
 }
 
+// A template may put a value into an attribute quoted either way: neither quote may end it.
+TEST(RenderTemplate, ValuesCannotLeaveAQuotedAttribute) {
+    HtmlRecipe r;
+    r.author = "Ann' onmouseover='alert(1)";
+    r.webLink = "x\" onclick=\"alert(2)";
+    std::istringstream in("<body>\n<a title='\n#AUTHOR\n' href=\"\n#WEBLINK\n\">x</a>\n</body>\n");
+    const Lines out = cookvale::RenderTemplate(in, r);
+    EXPECT_NE(std::find(out.begin(), out.end(), "Ann&#39; onmouseover=&#39;alert(1)"), out.end());
+    EXPECT_NE(std::find(out.begin(), out.end(), "x&quot; onclick=&quot;alert(2)"), out.end());
+}
+
 // Every shipped template uses every token and every block.
 TEST(ShippedTemplates, UseEveryTokenAndBlock) {
     const char* tokens[] = {"#RECIPENAME", "#NUMBEROFSERVES", "#PREPTIME", "#COOKTIME", "#CUISINE", "#AUTHOR",
@@ -213,6 +224,36 @@ TEST_F(RenderDisplayed, TheDisplayedRecipeWithItsDetails) {
     // A recipe without serves shows its per-serve values as 0.
     ASSERT_TRUE(recipes_->qryRecipeDescDisplay.locate("R_ID", 2));
     EXPECT_NE(render("<body>\n#NUMBEROFSERVES\n").find("<body>\n[ ]\n"), std::string::npos);
+}
+
+TEST_F(RenderDisplayed, TemplateProblemsAreReportedAndThePageSaysSo) {
+    openModules();
+    recipes_->ShowAllRecipes();
+    std::ofstream(program_ / "nobody.rht") << "<html><head></head>\n<p>#RECIPENAME</p>\n";
+    std::ofstream(program_ / "fine.rht") << "<BODY>\n#RECIPENAME\n";
+    fs::create_directories(program_ / "folder.rht");
+    struct Case {
+        const char* file;
+        cookvale::TemplateProblem problem;
+    } cases[] = {
+        {"none.rht", cookvale::TemplateProblem::Unreadable},
+        {"folder.rht", cookvale::TemplateProblem::Unreadable},
+        {"nobody.rht", cookvale::TemplateProblem::NoBody},
+        {"fine.rht", cookvale::TemplateProblem::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto problem = cookvale::TemplateProblem::None;
+        ASSERT_TRUE(cookvale::RenderRecipeHTML(*recipes_, program_ / c.file, program_ / "out.htm", &problem));
+        EXPECT_EQ(problem, c.problem);
+        std::ifstream in(program_ / "out.htm");
+        std::ostringstream b;
+        b << in.rdbuf();
+        EXPECT_EQ(b.str().find("ERROR in the Template File") != std::string::npos,
+                  c.problem != cookvale::TemplateProblem::None);
+        EXPECT_EQ(cookvale::TemplateProblemMessage(c.problem, program_ / c.file).empty(),
+                  c.problem == cookvale::TemplateProblem::None);
+    }
 }
 
 TEST_F(RenderDisplayed, MissingTemplateAndUnwritableOutput) {

@@ -7,6 +7,10 @@
 
 #include "controls/AdvButton.h"
 #include "controls/GraphicButton.h"
+#include "dialogs/DialogFood.h"
+#include "dialogs/DialogPreference.h"
+#include "dialogs/DialogSaveHTM.h"
+#include "dialogs/DialogSet.h"
 #include "dialogs/Imagecontainer.h"
 #include "interchange/rpf.h"
 #include "store/Databasefoods.h"
@@ -265,6 +269,7 @@ QWidget* TFormMain::buildBottom() {
     btnmailinglist->setObjectName("btnmailinglist");
     btnForum->setObjectName("btnForum");
     btnHomePage->setObjectName("btnHomePage");
+    onClick(btnPreference, [this] { btnPreferenceClick(); });
     onClick(btnHelp, [this] { btnHelpClick(); });
     onClick(btnmailinglist, [this] { btnmailinglistClick(); });
     onClick(btnForum, [this] { btnForumClick(); });
@@ -338,6 +343,13 @@ void TFormMain::ButtonExitClick() { close(); }
 
 // ---- Links ---------------------------------------------------------------------------------
 
+void TFormMain::btnPreferenceClick() {
+    const bool ok = services_.showModal(*dialogs().DialogPreference) == ui::ModalResult::Ok;
+    if (ok) foods_.tblNutrPref.applyUpdates();
+    else foods_.tblNutrPref.discardUpdates();
+    foods_.ApplyNutrientPreference();
+}
+
 void TFormMain::btnPreferenceMouseEnter(QLabel& link) { setTextColour(link, LinkHoverColor); }
 void TFormMain::btnPreferenceMouseLeave(QLabel& link) { setTextColour(link, LinkColor); }
 
@@ -401,15 +413,30 @@ void TFormMain::ComboBoxMeasuresChange() {
 
 // ---- Food and recipe commands ------------------------------------------------------------------
 
+void TFormMain::BtnNewFoodClick() {
+    foods_.BeginNewFood();
+    runFoodWizard();
+}
+
 void TFormMain::BtnEditFoodClick() {
-    if (!foods_.qryFoodDescDisplay.isOpen() || foods_.qryFoodDescDisplay.isEmpty() ||
-        !foods_.tblFoodDesc.locate("NDB_No", foods_.qryFoodDescDisplay.value("NDB_No"))) {
-        services_.message(QGuiApplication::applicationDisplayName(),
-                          "Internal Error: \"Food Edit\" can't locate the physical record", ui::Button::Ok,
-                          ui::Icon::Error);
-        return;
+    if (!foods_.BeginEditFood()) return;
+    runFoodWizard();
+}
+
+void TFormMain::runFoodWizard() {
+    ui::ModalResult result = ui::ModalResult::Cancel;
+    try {
+        result = services_.showModal(*dialogs().DialogFood);
+    } catch (...) {
+        foods_.EndFoodEdit(false);
+        throw;
     }
-    // The food wizard takes over from here once it exists.
+    const bool ok = result == ui::ModalResult::Ok;
+    foods_.EndFoodEdit(ok);
+    if (!ok) return;
+    // The list shows the food as written: its node runs again and the food is selected.
+    if (QTreeWidgetItem* node = TreeViewFoods->currentItem()) selectFoodNode(node);
+    foods_.qryFoodDescDisplay.locate("NDB_No", foods_.EditedFoodNumber());
 }
 
 void TFormMain::BtnDeleteFoodClick() { foods_.DeleteFood(); }
@@ -450,6 +477,16 @@ void TFormMain::BtnExportRecipeClick() {
     if (!chosen) return;
     if (!ExportRecipe(recipes_, chosen->toStdString()))
         throw std::runtime_error("Can't write the file: " + QDir::toNativeSeparators(*chosen).toStdString());
+}
+
+void TFormMain::BtnHtmlViewClick() {
+    // Without a displayed recipe every template would render an empty page.
+    if (!recipes_.qryRecipeDescDisplay.isOpen() || recipes_.qryRecipeDescDisplay.isEmpty()) {
+        services_.message(QGuiApplication::applicationDisplayName(), "No Selected Recipe to View", ui::Button::Ok,
+                          ui::Icon::Information);
+        return;
+    }
+    services_.showModal(*dialogs().DialogSaveHTM);
 }
 
 void TFormMain::BtnImportRecipeClick() {

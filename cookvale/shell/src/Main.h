@@ -73,13 +73,16 @@ public:
     void ComboBoxMeasuresChange();
     void RebuildMeasureBox();
 
+    void BtnNewFoodClick();
     void BtnEditFoodClick();
     void BtnDeleteFoodClick();
     void BtnEditRecipesClick();
     void ButtonDeleteRecipeClick();
+    void BtnHtmlViewClick();
     void BtnExportRecipeClick();
     void BtnImportRecipeClick();
 
+    void btnPreferenceClick();
     void btnPreferenceMouseEnter(QLabel& link);
     void btnPreferenceMouseLeave(QLabel& link);
     void btnmailinglistClick();
@@ -193,6 +196,8 @@ private:
     QLabel* link(const QString& text);
     void placeHeaderButtons(QWidget& header);
     void refreshTypes();
+    // Shows the food wizard on the food row just begun and ends the edit by its answer.
+    void runFoodWizard();
     void openInProgramFolder(const QString& relative);
     DialogSet& dialogs();
 

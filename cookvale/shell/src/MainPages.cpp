@@ -140,7 +140,7 @@ QWidget* TFormMain::buildRecipesPage() {
     BtnEditRecipes = toolButton("BtnEditRecipes", "Edit Selected Recipe", im.ImgEdit32Up, im.ImgEdit32Down,
                                 im.ImgEdit32Over);
     BtnHtmlView = toolButton("BtnHtmlView", "View Selected Recipe in HTML (Ready for Printing)", im.ImgViewHTML32Up,
-                             im.ImgViewHTML32Down, im.ImgViewHTML32Over);
+                             im.ImgViewHTML32Down, im.ImgViewHTML32Over, &TFormMain::BtnHtmlViewClick);
     // The export button has always pressed onto its own face.
     BtnExportRecipe = toolButton("BtnExportRecipe", "Export Selected Recipe (Ready for email)", im.ImgSave32Up,
                                  im.ImgSave32Up, im.ImgSave32Over, &TFormMain::BtnExportRecipeClick);
@@ -273,11 +273,11 @@ QWidget* TFormMain::buildFoodsPage() {
     column->addWidget(toolbar(page, row));
     const TFormImageContainer& im = images_;
     BtnNewFood = toolButton("BtnNewFood", "Create New Food/Ingredient", im.ImgCreate32Up, im.ImgCreate32Down,
-                            im.ImgCreate32Over);
+                            im.ImgCreate32Over, &TFormMain::BtnNewFoodClick);
     BtnDeleteFood = toolButton("BtnDeleteFood", "Delete Selected Food", im.ImgDelete32Up, im.ImgDelete32Down,
                                im.ImgDelete32Over, &TFormMain::BtnDeleteFoodClick);
     BtnEditFood = toolButton("BtnEditFood", "Edit Selected Food/Ingredient", im.ImgEdit32Up, im.ImgEdit32Down,
-                             im.ImgEdit32Over);
+                             im.ImgEdit32Over, &TFormMain::BtnEditFoodClick);
     for (TGraphicButton* b : {BtnNewFood, BtnDeleteFood, BtnEditFood}) row->addWidget(b);
     LabelHeaderDescriptionFood = headerLabel(page);
     row->addWidget(LabelHeaderDescriptionFood, 1);

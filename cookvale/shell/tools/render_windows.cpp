@@ -10,11 +10,15 @@
 
 #include "controls/AdvButton.h"
 
+#include "dialogs/DialogFood.h"
 #include "dialogs/DialogFoodAdvancedSearch.h"
 #include "dialogs/DialogFoodAdvancedSearchList.h"
 #include "dialogs/DialogFoodGroupEdit.h"
 #include "dialogs/DialogFoodGroups.h"
+#include "dialogs/DialogFoodNutrientValue.h"
 #include "dialogs/DialogFoodSimpleSearch.h"
+#include "dialogs/DialogMeasurement.h"
+#include "dialogs/DialogPreference.h"
 #include "dialogs/DialogRecipeAdvancedSearch.h"
 #include "dialogs/DialogRecipeAdvancedSearchList.h"
 #include "dialogs/DialogRecipeCuisineEdit.h"
@@ -22,9 +26,11 @@
 #include "dialogs/DialogRecipeSimpleSearch.h"
 #include "dialogs/DialogRecipeTypeEdit.h"
 #include "dialogs/DialogRecipeTypes.h"
+#include "dialogs/DialogSaveHTM.h"
 #include "dialogs/DialogSet.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogs/Templatedialog.h"
+#include "dialogs/Wizardmenu.h"
 #include "interchange/rpf.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
@@ -32,10 +38,13 @@
 
 #include "db/session.h"
 #include "db/sqlite.h"
+#include "ui/dataaware.h"
 #include "ui/scripteduiservices.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -208,6 +217,43 @@ int run(const Options& o) {
     recipes.tblAdvancedSearch.first();
     r.dialog(*dialogs.DialogRecipeAdvancedSearchList, "dialog-recipe-advanced-search-list");
     r.dialog(*dialogs.DialogRecipeAdvancedSearch, "dialog-recipe-advanced-search");
+
+    // The food wizard on cheddar, page by page, and its two small dialogs on rows it starts.
+    foods.qryFoodDescDisplay.locate("NDB_No", db::Value(std::int64_t{1009}));
+    if (!foods.BeginEditFood()) throw std::runtime_error("cannot edit the food 1009");
+    cookvale::TDialogFood& wizard = *dialogs.DialogFood;
+    for (const char* page : {"Overview", "FoodNameAndGroup", "NutrientValues", "UsefulMeasures"})
+        r.dialog(wizard, QString("dialog-food-") + page, [&] { wizard.WizardMenu->SelectWizardPage(page); });
+    foods.tblNutrData.append();
+    foods.tblNutrData.setValue("Nutr_No", 291); // fibre
+    r.dialog(*dialogs.DialogFoodNutrientValue, "dialog-food-nutrient-value",
+             [&] { dialogs.DialogFoodNutrientValue->DBEditValue->setText("2.4"); });
+    foods.tblNutrData.cancel();
+    foods.tblWeight.first();
+    foods.tblWeight.edit();
+    r.dialog(*dialogs.DialogMeasurement, "dialog-measurement");
+    foods.EndFoodEdit(false);
+    r.dialog(*dialogs.DialogPreference, "dialog-preference");
+
+    // The HTML dialog on the first recipe, its preview drawn by the browser engine, with the
+    // shipped templates copied beside the scratch program.
+    const fs::path shipped = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "SaveHTML Templates";
+    fs::copy(shipped, program / "SaveHTML Templates", fs::copy_options::recursive);
+    cookvale::TDialogSaveHTM& html = *dialogs.DialogSaveHTM;
+    html.FormCreate(QString::fromStdString(program.string()));
+    bool loaded = false;
+    html.OnPreviewLoaded = [&loaded](bool) { loaded = true; };
+    html.resize(900, 640);
+    r.dialog(html, "dialog-save-htm", [&] {
+        if (html.FileListBox1->count() > 1) {
+            loaded = false;
+            html.FileListBox1->setCurrentRow(1);
+        }
+        QElapsedTimer t;
+        t.start();
+        while (!loaded && t.elapsed() < 30000) QTest::qWait(50);
+        QTest::qWait(500); // the engine paints a moment after it has loaded
+    });
     return 0;
 }
 

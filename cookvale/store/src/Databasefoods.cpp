@@ -170,6 +170,40 @@ void TDataModuleFoods::DeleteFood() {
     tblWeightDisplay.refresh();
 }
 
+void TDataModuleFoods::BeginNewFood() {
+    const int number = NewFoodNumber();
+    tblFoodDesc.insert();
+    tblFoodDesc.setValue("NDB_No", number);
+    editedFood_ = number;
+    editingExisting_ = false;
+}
+
+bool TDataModuleFoods::BeginEditFood() {
+    if (!qryFoodDescDisplay.isOpen() || qryFoodDescDisplay.isEmpty() ||
+        !tblFoodDesc.locate("NDB_No", qryFoodDescDisplay.value("NDB_No"))) {
+        prompt_.tell("Internal Error: \"Food Edit\" can't locate the physical record");
+        return false;
+    }
+    tblFoodDesc.edit();
+    editedFood_ = static_cast<int>(tblFoodDesc.value("NDB_No").asInt());
+    editingExisting_ = true;
+    return true;
+}
+
+void TDataModuleFoods::EndFoodEdit(bool ok) {
+    if (!ok) {
+        AbandonFoodEdit();
+        return;
+    }
+    try {
+        ConfirmFoodEdit(editingExisting_);
+    } catch (...) {
+        // Nothing was written; pending rows left behind would join the next edit.
+        AbandonFoodEdit();
+        throw;
+    }
+}
+
 void TDataModuleFoods::ConfirmFoodEdit(bool existingFood) {
     tblFoodDesc.post();
     db_.applyUpdates({&tblNutrData, &tblWeight, &tblFoodDesc});

@@ -149,6 +149,46 @@ TEST_F(FoodOperations, FoodEditIsWrittenWholeOrDropped) {
     EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE NDB_No = 9004"), 1);
 }
 
+TEST_F(FoodOperations, FoodEditPairsBeginWithEndAndAFailedWriteLeavesNothing) {
+    sampleData();
+    openModules();
+    foods_->BeginNewFood();
+    EXPECT_EQ(foods_->tblFoodDesc.state(), db::Cursor::State::Insert);
+    EXPECT_EQ(foods_->EditedFoodNumber(), 9004);
+    foods_->tblFoodDesc.setValue("Desc", "Pears");
+    foods_->EndFoodEdit(true);
+    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE NDB_No = 9004"), 1);
+
+    // The list's row is not in the table: said so, and nothing begun.
+    rows("INSERT INTO FOOD_DES VALUES (1000, 100, 'Aaa ghost')");
+    foods_->ShowAllFoods();
+    ASSERT_TRUE(foods_->qryFoodDescDisplay.locate("NDB_No", 1000));
+    EXPECT_FALSE(foods_->BeginEditFood());
+    EXPECT_EQ(prompt_.shown.back(), "Internal Error: \"Food Edit\" can't locate the physical record");
+    EXPECT_EQ(foods_->tblFoodDesc.state(), db::Cursor::State::Browse);
+
+    // A nutrient stored behind the module's back makes the write fail: the food row, its
+    // nutrients and its measures are all left as they were, and the edit is over.
+    ASSERT_TRUE(foods_->qryFoodDescDisplay.locate("NDB_No", 9003));
+    ASSERT_TRUE(foods_->BeginEditFood());
+    foods_->tblFoodDesc.setValue("Desc", "Apples, renamed");
+    foods_->tblWeight.append();
+    foods_->tblWeight.setValue("Amount", 1);
+    foods_->tblWeight.setValue("Gm_Wgt", 180);
+    foods_->tblWeight.post();
+    foods_->tblNutrData.append();
+    foods_->tblNutrData.setValue("Nutr_No", 204);
+    foods_->tblNutrData.setValue("Nutr_Val", 0.2);
+    foods_->tblNutrData.post();
+    rows("INSERT INTO NUT_DATA VALUES (9003, 204, 0.17)");
+    EXPECT_THROW(foods_->EndFoodEdit(true), db::Error);
+    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE \"Desc\" = 'Apples'"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM WEIGHT WHERE NDB_No = 9003"), 1);
+    for (db::Cursor* c : {static_cast<db::Cursor*>(&foods_->tblFoodDesc),
+                          static_cast<db::Cursor*>(&foods_->tblNutrData), static_cast<db::Cursor*>(&foods_->tblWeight)})
+        EXPECT_FALSE(c->hasPendingChanges()) << c->name();
+}
+
 TEST_F(FoodOperations, PostingAPreferenceRefiltersButDeletingDoesNot) {
     sampleData();
     rows("INSERT INTO Nutr_Preference VALUES (203)");

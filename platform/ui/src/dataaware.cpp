@@ -88,6 +88,61 @@ void DBLookupComboBox::chosen(int index) {
     if (index >= 0 && index < list_.recordCount()) list_.moveTo(index);
 }
 
+DBLookupFieldBox::DBLookupFieldBox(db::Cursor& cursor, std::string keyField, db::Cursor& source,
+                                   std::string sourceKey, std::string sourceResult, QWidget* parent)
+    : QComboBox(parent), cursor_(cursor), keyField_(std::move(keyField)), source_(source),
+      sourceKey_(std::move(sourceKey)), sourceResult_(std::move(sourceResult)) {
+    setEditable(false);
+    sourceSub_ = source_.subscribe([this](db::CursorEvent e) {
+        if (e == db::CursorEvent::DataChanged) reloadEntries();
+    });
+    cursorSub_ = cursor_.subscribe([this](db::CursorEvent) { reloadChoice(); });
+    connect(this, &QComboBox::activated, this, &DBLookupFieldBox::chosen);
+    reloadEntries();
+}
+
+void DBLookupFieldBox::reloadEntries() {
+    {
+        const QSignalBlocker block(this);
+        clear();
+        keys_.clear();
+        if (source_.isOpen()) {
+            for (int row = 0; row < source_.recordCount(); ++row) {
+                keys_.push_back(source_.valueAt(row, sourceKey_));
+                addItem(QString::fromStdString(source_.displayTextAt(row, sourceResult_)));
+            }
+        }
+    }
+    reloadChoice();
+}
+
+void DBLookupFieldBox::reloadChoice() {
+    if (writing_) return;
+    int index = -1;
+    if (cursor_.isOpen() && !(cursor_.isEmpty() && cursor_.state() == db::Cursor::State::Browse)) {
+        const db::Value key = cursor_.value(keyField_);
+        if (!key.isNull())
+            for (std::size_t i = 0; i < keys_.size() && index < 0; ++i)
+                if (keys_[i] == key) index = static_cast<int>(i);
+    }
+    const QSignalBlocker block(this);
+    setCurrentIndex(index);
+}
+
+void DBLookupFieldBox::chosen(int index) {
+    if (index < 0 || index >= static_cast<int>(keys_.size())) return;
+    writing_ = true;
+    try {
+        if (cursor_.state() == db::Cursor::State::Browse) cursor_.edit();
+        cursor_.setValue(keyField_, keys_[static_cast<std::size_t>(index)]);
+    } catch (...) {
+        writing_ = false;
+        reloadChoice();
+        throw;
+    }
+    writing_ = false;
+}
+
 DBGrid::DBGrid(db::Cursor& cursor, std::vector<CursorModel::Column> columns, QWidget* parent)
     : QTableView(parent), model_(new CursorModel(cursor, std::move(columns), this)) {
     setModel(model_);

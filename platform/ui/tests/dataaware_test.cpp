@@ -82,6 +82,28 @@ TEST_F(DataAware, LookupEntriesFollowTheListAndKeepTheChoiceByText) {
     EXPECT_EQ(box.currentText(), "b");
 }
 
+// Val of T looked up as the Name of the row whose ID it holds: 1.234 and null match none.
+TEST_F(DataAware, LookupFieldShowsTheKeysEntryAndChoosingSetsTheKey) {
+    db::TableCursor names(*db_, "tblNames", "T", false);
+    names.open();
+    ui::DBLookupFieldBox box(*cursor_, "Val", names, "ID", "Name");
+    ASSERT_EQ(box.count(), 3);
+    EXPECT_FALSE(box.hasChoice());
+    cursor_->next();
+    EXPECT_EQ(box.currentText(), "b");
+    cursor_->next();
+    EXPECT_FALSE(box.hasChoice());
+
+    box.setCurrentIndex(0);
+    emit box.activated(0);
+    EXPECT_EQ(cursor_->state(), db::Cursor::State::Edit);
+    EXPECT_EQ(cursor_->value("Val").asInt(), 1);
+    cursor_->cancel();
+    EXPECT_FALSE(box.hasChoice());
+    cursor_->insert();
+    EXPECT_FALSE(box.hasChoice());
+}
+
 TEST_F(DataAware, GridSelectsWholeRowsInStepWithTheCursor) {
     ui::DBGrid grid(*cursor_, {{"Name", "Food"}});
     EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);

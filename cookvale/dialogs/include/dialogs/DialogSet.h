@@ -23,6 +23,9 @@ class TDialogFoodGroupEdit;
 class TDialogFoodSimpleSearch;
 class TDialogFoodAdvancedSearchList;
 class TDialogFoodAdvancedSearch;
+class TDialogFood;
+class TDialogFoodNutrientValue;
+class TDialogMeasurement;
 class TDialogRecipeCuisines;
 class TDialogRecipeTypes;
 class TDialogRecipeTypeEdit;
@@ -30,6 +33,8 @@ class TDialogRecipeCuisineEdit;
 class TDialogRecipeSimpleSearch;
 class TDialogRecipeAdvancedSearchList;
 class TDialogRecipeAdvancedSearch;
+class TDialogSaveHTM;
+class TDialogPreference;
 class DialogSet;
 
 // What every dialog is built with.
@@ -58,6 +63,9 @@ public:
     std::unique_ptr<TDialogFoodSimpleSearch> DialogFoodSimpleSearch;
     std::unique_ptr<TDialogFoodAdvancedSearchList> DialogFoodAdvancedSearchList;
     std::unique_ptr<TDialogFoodAdvancedSearch> DialogFoodAdvancedSearch;
+    std::unique_ptr<TDialogFood> DialogFood;
+    std::unique_ptr<TDialogFoodNutrientValue> DialogFoodNutrientValue;
+    std::unique_ptr<TDialogMeasurement> DialogMeasurement;
     std::unique_ptr<TDialogRecipeCuisines> DialogRecipeCuisines;
     std::unique_ptr<TDialogRecipeTypes> DialogRecipeTypes;
     std::unique_ptr<TDialogRecipeTypeEdit> DialogRecipeTypeEdit;
@@ -65,6 +73,8 @@ public:
     std::unique_ptr<TDialogRecipeSimpleSearch> DialogRecipeSimpleSearch;
     std::unique_ptr<TDialogRecipeAdvancedSearchList> DialogRecipeAdvancedSearchList;
     std::unique_ptr<TDialogRecipeAdvancedSearch> DialogRecipeAdvancedSearch;
+    std::unique_ptr<TDialogSaveHTM> DialogSaveHTM;
+    std::unique_ptr<TDialogPreference> DialogPreference;
 
 private:
     DialogContext context_;

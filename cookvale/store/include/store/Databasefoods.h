@@ -68,7 +68,18 @@ public:
     int NewFoodNumber();
     int NewNutrientNumber();
     void DeleteFood();
-    // Ends a food edit started on tblFoodDesc: writes nutrients, measures and the food row
+    // A food edit is one pair: Begin starts the row of tblFoodDesc (a new food numbered by
+    // NewFoodNumber, or the food selected in the food list put into edit), the food wizard
+    // changes the row and its nutrients and measures in the pending change sets, and
+    // EndFoodEdit writes all of them in one transaction (ok) or drops them all.
+    // BeginEditFood says so and returns false when the selected food is not in the table.
+    void BeginNewFood();
+    bool BeginEditFood();
+    void EndFoodEdit(bool ok);
+    // The NDB_No of the food being edited, or of the food the last edit ended with.
+    int EditedFoodNumber() const { return editedFood_; }
+
+    // The two ends of a food edit on their own: writes nutrients, measures and the food row
     // together (existingFood re-reads the displayed measures too), or drops them all.
     void ConfirmFoodEdit(bool existingFood);
     void AbandonFoodEdit();
@@ -106,6 +117,8 @@ private:
     std::vector<std::string> groupNames_;
     std::vector<FoodMeasure> measures_;
     db::Cursor::Subscription prefPosted_;
+    int editedFood_ = 0;
+    bool editingExisting_ = false;
     TDataModuleRecipes* recipes_ = nullptr;
 };
 

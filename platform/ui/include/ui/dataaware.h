@@ -78,6 +78,31 @@ private:
     bool loading_ = false;
 };
 
+// A lookup field's drop-down: the entries are the result field of every row of the source
+// cursor; the entry shown is the one whose key equals the key field of the cursor's current
+// row (none when it is null or unknown). Choosing an entry puts a browsing row into edit and
+// sets its key field to that entry's key; post or cancel is the owner's business.
+class DBLookupFieldBox : public QComboBox {
+public:
+    DBLookupFieldBox(db::Cursor& cursor, std::string keyField, db::Cursor& source, std::string sourceKey,
+                     std::string sourceResult, QWidget* parent = nullptr);
+
+    bool hasChoice() const { return currentIndex() >= 0; }
+
+private:
+    void reloadEntries();
+    void reloadChoice();
+    void chosen(int index);
+
+    db::Cursor& cursor_;
+    std::string keyField_;
+    db::Cursor& source_;
+    std::string sourceKey_, sourceResult_;
+    std::vector<db::Value> keys_;
+    db::Cursor::Subscription cursorSub_, sourceSub_;
+    bool writing_ = false;
+};
+
 // A read-only grid of a cursor, one row selected at a time, its current row in step with the
 // cursor's. Column titles and formats as CursorModel gives them.
 class DBGrid : public QTableView {
