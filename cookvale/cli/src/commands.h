@@ -49,5 +49,7 @@ int deleteFood(const Invocation& inv);
 int exportRpf(const Invocation& inv);
 int importRpf(const Invocation& inv);
 int renderHtml(const Invocation& inv);
+int linkIngredient(const Invocation& inv);
+int unlinkIngredient(const Invocation& inv);
 
 } // namespace cli

@@ -7,9 +7,13 @@
 #include "dialogs/DialogFoodGroups.h"
 #include "dialogs/DialogFoodSimpleSearch.h"
 #include "dialogs/DialogRecipeAdvancedSearch.h"
+#include "dialogs/DialogRecipe.h"
 #include "dialogs/DialogRecipeAdvancedSearchList.h"
 #include "dialogs/DialogRecipeCuisineEdit.h"
 #include "dialogs/DialogRecipeCuisines.h"
+#include "dialogs/DialogRecipeIngredientEdit.h"
+#include "dialogs/DialogRecipeIngredientLink.h"
+#include "dialogs/DialogRecipeNutrientValue.h"
 #include "dialogs/DialogRecipeSimpleSearch.h"
 #include "dialogs/DialogRecipeTypeEdit.h"
 #include "dialogs/DialogRecipeTypes.h"
@@ -34,6 +38,10 @@ DialogSet::DialogSet(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     DialogRecipeSimpleSearch = std::make_unique<TDialogRecipeSimpleSearch>(context_, owner);
     DialogRecipeAdvancedSearchList = std::make_unique<TDialogRecipeAdvancedSearchList>(context_, owner);
     DialogRecipeAdvancedSearch = std::make_unique<TDialogRecipeAdvancedSearch>(context_, owner);
+    DialogRecipe = std::make_unique<TDialogRecipe>(context_, owner);
+    DialogRecipeIngredientEdit = std::make_unique<TDialogRecipeIngredientEdit>(context_, owner);
+    DialogRecipeNutrientValue = std::make_unique<TDialogRecipeNutrientValue>(context_, owner);
+    DialogRecipeIngredientLink = std::make_unique<TDialogRecipeIngredientLink>(context_, owner);
 }
 
 DialogSet::~DialogSet() = default;

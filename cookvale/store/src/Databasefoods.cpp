@@ -5,11 +5,45 @@
 #include "searches.h"
 #include "statements.h"
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <initializer_list>
+#include <locale.h>
 #include "store/Databaserecipes.h"
 #include "store/session.h"
 
 namespace cookvale {
+
+namespace {
+
+// Numbers typed into boxes always read a point as the decimal separator, whatever LC_NUMERIC
+// the application took from the user's environment.
+double parseNumber(const std::string& text, const char** end) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    char* stop = nullptr;
+    const double v = strtod_l(text.c_str(), &stop, cLocale);
+    *end = stop;
+    return v;
+}
+
+} // namespace
+
+double leadingNumber(const std::string& text) {
+    const char* end = nullptr;
+    const double v = parseNumber(text, &end);
+    // "inf" and "nan" read as numbers too, but are no amount of anything.
+    return std::isfinite(v) ? v : 0.0;
+}
+
+std::optional<double> wholeNumber(const std::string& text) {
+    const char* end = nullptr;
+    const double v = parseNumber(text, &end);
+    if (end == text.c_str() || !std::isfinite(v)) return std::nullopt;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0') return std::nullopt;
+    return v;
+}
 
 namespace {
 void labelNutrients(db::Cursor& c) { c.setDisplayLabel("NutrDesc", "Nutrient Description"); }
@@ -236,5 +270,17 @@ int TDataModuleFoods::NewAdvancedSearchID() {
 }
 
 void TDataModuleFoods::DeleteAdvancedSearch() { search::deleteSearch(prompt_, tblAdvancedSearch, tblAdvancedSearchRules); }
+
+void TDataModuleFoods::EndFoodGroupEdit(EditEnd how) { EditUnit(db_, {&tblFoodGroups}).end(how); }
+
+void TDataModuleFoods::BeginNewAdvancedSearch() {
+    const int id = NewAdvancedSearchID();
+    tblAdvancedSearch.insert();
+    tblAdvancedSearch.setValue("SID", id);
+}
+
+void TDataModuleFoods::EndAdvancedSearchEdit(EditEnd how) {
+    EditUnit(db_, {&tblAdvancedSearch, &tblAdvancedSearchRules}).end(how);
+}
 
 } // namespace cookvale

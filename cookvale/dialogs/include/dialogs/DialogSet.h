@@ -30,6 +30,10 @@ class TDialogRecipeCuisineEdit;
 class TDialogRecipeSimpleSearch;
 class TDialogRecipeAdvancedSearchList;
 class TDialogRecipeAdvancedSearch;
+class TDialogRecipe;
+class TDialogRecipeIngredientEdit;
+class TDialogRecipeNutrientValue;
+class TDialogRecipeIngredientLink;
 class DialogSet;
 
 // What every dialog is built with.
@@ -65,6 +69,10 @@ public:
     std::unique_ptr<TDialogRecipeSimpleSearch> DialogRecipeSimpleSearch;
     std::unique_ptr<TDialogRecipeAdvancedSearchList> DialogRecipeAdvancedSearchList;
     std::unique_ptr<TDialogRecipeAdvancedSearch> DialogRecipeAdvancedSearch;
+    std::unique_ptr<TDialogRecipe> DialogRecipe;
+    std::unique_ptr<TDialogRecipeIngredientEdit> DialogRecipeIngredientEdit;
+    std::unique_ptr<TDialogRecipeNutrientValue> DialogRecipeNutrientValue;
+    std::unique_ptr<TDialogRecipeIngredientLink> DialogRecipeIngredientLink;
 
 private:
     DialogContext context_;
