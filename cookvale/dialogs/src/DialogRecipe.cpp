@@ -130,6 +130,9 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
     DBEditServes = fieldBox(desc, "Number of Serves", "DBEditServes", page);
     DBEditPrepTime = fieldBox(desc, "Preperation Time", "DBEditPrepTime", page);
     DBEditCookTime = fieldBox(desc, "Cooking Time", "DBEditCookTime", page);
+    makeNumberBox(DBEditServes, context_.services, "Number of Serves");
+    makeNumberBox(DBEditPrepTime, context_.services, "Preparation Time");
+    makeNumberBox(DBEditCookTime, context_.services, "Cooking Time");
     connect(DBLookupComboBoxCuisine, &QComboBox::activated, this,
             [this](int index) { guarded([this, index] { cuisineChosen(index); })(); });
 
@@ -309,7 +312,7 @@ void TDialogRecipe::BtnOkClick() {
                    {DBEditPrepTime, "Preparation Time"},
                    {DBEditCookTime, "Cooking Time"}};
     for (const auto& n : numbers) {
-        if (n.box->text().trimmed().isEmpty() || wholeNumber(n.box->text().toStdString())) continue;
+        if (n.box->hasAcceptableInput()) continue;
         WizardMenu->SelectWizardPage("GeneralInfo");
         checkNumberBox(context_.services, n.box, n.what);
         return;

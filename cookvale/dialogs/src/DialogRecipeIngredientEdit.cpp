@@ -41,6 +41,7 @@ TDialogRecipeIngredientEdit::TDialogRecipeIngredientEdit(DialogContext& context,
     DBEditUnit->setObjectName("DBEditUnit");
     DBEditIngredientName->setMaxLength(rows.field("Ingredient Name").maxLength);
     DBEditUnit->setMaxLength(rows.field("Unit").maxLength);
+    makeNumberBox(DBEditQuantity, context.services, "Quantity");
     auto* form = new QFormLayout;
     form->addRow(caption("Ingredient Name:", area), DBEditIngredientName);
     form->addRow(caption("Quantity:", area), DBEditQuantity);

@@ -26,6 +26,7 @@ TDialogRecipeNutrientValue::TDialogRecipeNutrientValue(DialogContext& context, Q
     Label1->setPalette(pal);
     DBEdit1 = new ui::DBEdit(context.recipes.tblRecipeNutrAddEditOnly, "Nutr_Val", area);
     DBEdit1->setObjectName("DBEdit1");
+    makeNumberBox(DBEdit1, context.services, "the Nutrient Value");
     auto* outer = new QVBoxLayout(area);
     outer->setContentsMargins(12, 12, 12, 4);
     outer->addWidget(Label1);

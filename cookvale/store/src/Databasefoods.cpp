@@ -19,30 +19,17 @@ namespace {
 
 // Numbers typed into boxes always read a point as the decimal separator, whatever LC_NUMERIC
 // the application took from the user's environment.
-double parseNumber(const std::string& text, const char** end) {
+double parseNumber(const std::string& text) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    char* stop = nullptr;
-    const double v = strtod_l(text.c_str(), &stop, cLocale);
-    *end = stop;
-    return v;
+    return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
 } // namespace
 
 double leadingNumber(const std::string& text) {
-    const char* end = nullptr;
-    const double v = parseNumber(text, &end);
+    const double v = parseNumber(text);
     // "inf" and "nan" read as numbers too, but are no amount of anything.
     return std::isfinite(v) ? v : 0.0;
-}
-
-std::optional<double> wholeNumber(const std::string& text) {
-    const char* end = nullptr;
-    const double v = parseNumber(text, &end);
-    if (end == text.c_str() || !std::isfinite(v)) return std::nullopt;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end != '\0') return std::nullopt;
-    return v;
 }
 
 namespace {

@@ -7,7 +7,6 @@
 #include "store/userprompt.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,6 @@ class TDataModuleRecipes;
 // point as the decimal separator, reading stops at the first character that does not fit; no
 // leading number (or no finite one) is 0.
 double leadingNumber(const std::string& text);
-// The whole text as a number (blanks around it allowed); nothing when it is not one.
-std::optional<double> wholeNumber(const std::string& text);
 
 // One household measure of the displayed food.
 struct FoodMeasure {
