@@ -148,17 +148,7 @@ TCategoryEditDialog::TCategoryEditDialog(DialogContext& context, QWidget* owner,
     if (BtnOk) BtnOk->raise();
     if (BtnCancel) BtnCancel->raise();
 
-    new EventHook(box_, [this](QEvent* e) {
-        if (isKey(e, {Qt::Key_Return, Qt::Key_Enter})) {
-            BtnOkClick();
-            return true;
-        }
-        if (isKey(e, {Qt::Key_Escape})) {
-            CloseCancel();
-            return true;
-        }
-        return false;
-    });
+    okAndCancelKeys(box_, this);
 }
 
 void TCategoryEditDialog::BtnOkClick() {

@@ -36,22 +36,7 @@ namespace cookvale {
 
 namespace {
 
-QLabel* text(const QString& t, QWidget* parent) {
-    auto* l = new QLabel(t, parent);
-    l->setWordWrap(true);
-    return l;
-}
-
-template <class F>
-auto guarded(F fn) {
-    return [fn] {
-        try {
-            fn();
-        } catch (const std::exception& ex) {
-            controls::reportEventException(ex);
-        }
-    };
-}
+QLabel* text(const QString& t, QWidget* parent, bool wrap = true) { return whiteLabel(t, parent, wrap); }
 
 // A box on a text field takes no more than the field holds: a longer text would fail only
 // when the recipe is saved.
@@ -134,7 +119,13 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
     makeNumberBox(DBEditPrepTime, context_.services, "Preparation Time");
     makeNumberBox(DBEditCookTime, context_.services, "Cooking Time");
     connect(DBLookupComboBoxCuisine, &QComboBox::activated, this,
-            [this](int index) { guarded([this, index] { cuisineChosen(index); })(); });
+            [this](int index) {
+                try {
+                    cuisineChosen(index);
+                } catch (const std::exception& ex) {
+                    controls::reportEventException(ex);
+                }
+            });
 
     auto* form = new QGridLayout;
     form->addWidget(text("Recipe Name:", page), 0, 0);
@@ -158,18 +149,16 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
                                   "btnRemoveType");
     btnAddType->OnClick = [this] { btnAddTypeClick(); };
     btnRemoveType->OnClick = [this] { btnRemoveTypeClick(); };
-    auto* typeButtons = new QVBoxLayout;
-    typeButtons->addWidget(text("Add/Delete Type >>>    CLICK HERE    >>>", page));
+    auto* typeButtons = new QHBoxLayout;
+    typeButtons->addStretch(1);
+    typeButtons->addWidget(text("Add/Delete Type >>>    CLICK HERE    >>>", page, false));
     typeButtons->addWidget(btnAddType);
     typeButtons->addWidget(btnRemoveType);
-    typeButtons->addStretch(1);
-    auto* types = new QHBoxLayout;
-    types->addWidget(DBGridTypes, 1);
-    types->addLayout(typeButtons);
 
     auto* col = new QVBoxLayout(page);
     col->addLayout(form);
-    col->addLayout(types, 1);
+    col->addLayout(typeButtons);
+    col->addWidget(DBGridTypes, 1);
     return page;
 }
 
@@ -203,7 +192,7 @@ QWidget* TDialogRecipe::buildProcedure() {
     auto* page = new QWidget;
     DBMemoProcedures = new QPlainTextEdit(page);
     DBMemoProcedures->setObjectName("DBMemoProcedures");
-    connect(DBMemoProcedures, &QPlainTextEdit::textChanged, this, guarded([this] { proceduresEdited(); }));
+    connect(DBMemoProcedures, &QPlainTextEdit::textChanged, this, slotGuard([this] { proceduresEdited(); }));
     auto* col = new QVBoxLayout(page);
     col->addWidget(text("Procedure/Instructions:", page));
     col->addWidget(DBMemoProcedures, 1);
@@ -214,8 +203,8 @@ QWidget* TDialogRecipe::buildNutrition() {
     auto* page = new QWidget;
     PageControlNutrients = new QTabWidget(page);
     PageControlNutrients->setObjectName("PageControlNutrients");
-    DBGridAllNutrients = new ui::DBGrid(context_.foods.tblNutrDef, {{"NutrDesc", {}}, {"Units", {}}});
-    DBGridMyNutrients = new ui::DBGrid(context_.foods.tblNutrPref, {{"NutrDesc", {}}, {"Units", {}}});
+    DBGridAllNutrients = new ui::DBGrid(context_.foods.tblNutrDef, {{"NutrDesc", "Nutrient Description"}, {"Units", {}}});
+    DBGridMyNutrients = new ui::DBGrid(context_.foods.tblNutrPref, {{"NutrDesc", "Nutrient Description"}, {"Units", {}}});
     DBGridAllNutrients->setObjectName("DBGridAllNutrients");
     DBGridMyNutrients->setObjectName("DBGridMyNutrients");
     PageControlNutrients->addTab(DBGridAllNutrients, "All Nutrients");
@@ -223,7 +212,7 @@ QWidget* TDialogRecipe::buildNutrition() {
     PageControlNutrients->setCurrentIndex(0);
     for (ui::DBGrid* list : {DBGridAllNutrients, DBGridMyNutrients}) {
         connect(list, &QAbstractItemView::doubleClicked, this,
-                [this](const QModelIndex&) { guarded([this] { btnAddNutrientClick(); })(); });
+                slotGuard([this] { btnAddNutrientClick(); }));
         new EventHook(list, [this](QEvent* e) {
             if (!isKey(e, {Qt::Key_Return, Qt::Key_Enter})) return false;
             btnAddNutrientClick();
@@ -234,14 +223,16 @@ QWidget* TDialogRecipe::buildNutrition() {
                                            {{"NutrDesc", "Nutrient Description"}, {"Nutr_Val", "Total"}, {"Units", {}}},
                                            page);
     DBGridRecipeNutrients->setObjectName("DBGridRecipeNutrients");
+    for (ui::DBGrid* grid : {DBGridAllNutrients, DBGridMyNutrients, DBGridRecipeNutrients})
+        grid->setColumnWidth(0, 150); // the nutrient's name is what the user reads first
     btnAddNutrient = commandButton("Add Nutrient Value", "btnAddNutrient", page);
     btnDeleteNutrient = commandButton("Remove selected Nutrient", "btnDeleteNutrient", page);
     btnCalculateNutrients = commandButton("Calculate Nutrients from Ingredients", "btnCalculateNutrients", page);
     btnLinkIngredients = commandButton("Link Ingredient to USDA DB", "btnLinkIngredients", page);
-    connect(btnAddNutrient, &QPushButton::clicked, this, guarded([this] { btnAddNutrientClick(); }));
-    connect(btnDeleteNutrient, &QPushButton::clicked, this, guarded([this] { btnDeleteNutrientClick(); }));
-    connect(btnCalculateNutrients, &QPushButton::clicked, this, guarded([this] { btnCalculateNutrientsClick(); }));
-    connect(btnLinkIngredients, &QPushButton::clicked, this, guarded([this] { btnLinkIngredientsClick(); }));
+    connect(btnAddNutrient, &QPushButton::clicked, this, slotGuard([this] { btnAddNutrientClick(); }));
+    connect(btnDeleteNutrient, &QPushButton::clicked, this, slotGuard([this] { btnDeleteNutrientClick(); }));
+    connect(btnCalculateNutrients, &QPushButton::clicked, this, slotGuard([this] { btnCalculateNutrientsClick(); }));
+    connect(btnLinkIngredients, &QPushButton::clicked, this, slotGuard([this] { btnLinkIngredientsClick(); }));
 
     auto* lists = new QHBoxLayout;
     lists->addWidget(PageControlNutrients, 1);

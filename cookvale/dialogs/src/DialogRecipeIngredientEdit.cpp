@@ -13,19 +13,6 @@
 
 namespace cookvale {
 
-namespace {
-
-// A white caption on the navy client panel.
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(pal);
-    return l;
-}
-
-} // namespace
-
 TDialogRecipeIngredientEdit::TDialogRecipeIngredientEdit(DialogContext& context, QWidget* owner)
     : TFormTemplateDialog(context.images, owner), context_(context) {
     setObjectName("DialogRecipeIngredientEdit");
@@ -43,9 +30,9 @@ TDialogRecipeIngredientEdit::TDialogRecipeIngredientEdit(DialogContext& context,
     DBEditUnit->setMaxLength(rows.field("Unit").maxLength);
     makeNumberBox(DBEditQuantity, context.services, "Quantity");
     auto* form = new QFormLayout;
-    form->addRow(caption("Ingredient Name:", area), DBEditIngredientName);
-    form->addRow(caption("Quantity:", area), DBEditQuantity);
-    form->addRow(caption("Unit:", area), DBEditUnit);
+    form->addRow(whiteLabel("Ingredient Name:", area), DBEditIngredientName);
+    form->addRow(whiteLabel("Quantity:", area), DBEditQuantity);
+    form->addRow(whiteLabel("Unit:", area), DBEditUnit);
     auto* outer = new QVBoxLayout(area);
     outer->setContentsMargins(12, 12, 12, 4);
     outer->addLayout(form);
@@ -57,19 +44,8 @@ TDialogRecipeIngredientEdit::TDialogRecipeIngredientEdit(DialogContext& context,
     if (BtnCancel) BtnCancel->raise();
 
     for (QLineEdit* box : {static_cast<QLineEdit*>(DBEditIngredientName), static_cast<QLineEdit*>(DBEditQuantity),
-                           static_cast<QLineEdit*>(DBEditUnit)}) {
-        new EventHook(box, [this](QEvent* e) {
-            if (isKey(e, {Qt::Key_Return, Qt::Key_Enter})) {
-                BtnOkClick();
-                return true;
-            }
-            if (isKey(e, {Qt::Key_Escape})) {
-                CloseCancel();
-                return true;
-            }
-            return false;
-        });
-    }
+                           static_cast<QLineEdit*>(DBEditUnit)})
+        okAndCancelKeys(box, this);
 }
 
 void TDialogRecipeIngredientEdit::BtnOkClick() {

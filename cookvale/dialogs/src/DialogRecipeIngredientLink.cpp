@@ -43,29 +43,11 @@ void colour(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     w->setPalette(pal);
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    colour(l, QPalette::WindowText, Qt::white);
-    return l;
-}
-
 // A value shown on the navy panel: light, so that it reads as data beside the captions.
 template <class T>
 T* value(T* w) {
     colour(w, QPalette::WindowText, QColor(255, 255, 160));
     return w;
-}
-
-// A slot body: an exception goes to the application's handler, never through Qt's loop.
-template <class F>
-auto guarded(F fn) {
-    return [fn] {
-        try {
-            fn();
-        } catch (const std::exception& ex) {
-            controls::reportEventException(ex);
-        }
-    };
 }
 
 QPushButton* navLink(const QString& text, const char* name, QWidget* parent) {
@@ -99,17 +81,17 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     lblUnit = value(new QLabel("grams", area));
     lblUnit->setObjectName("lblUnit");
     auto* current = new QGridLayout;
-    current->addWidget(caption("Ingredient Name:", area), 0, 0);
+    current->addWidget(whiteLabel("Ingredient Name:", area), 0, 0);
     current->addWidget(DBTextIngredientName, 0, 1, 1, 3);
-    current->addWidget(caption("Quantity:", area), 1, 0);
+    current->addWidget(whiteLabel("Quantity:", area), 1, 0);
     current->addWidget(DBTextQuantity, 1, 1);
-    current->addWidget(caption("Unit:", area), 1, 2);
+    current->addWidget(whiteLabel("Unit:", area), 1, 2);
     current->addWidget(DBTextUnit, 1, 3);
-    current->addWidget(caption("Equivalent Ingredient Name:", area), 2, 0);
+    current->addWidget(whiteLabel("Equivalent Ingredient Name:", area), 2, 0);
     current->addWidget(DBTextFoodDesc, 2, 1, 1, 3);
-    current->addWidget(caption("Quantity:", area), 3, 0);
+    current->addWidget(whiteLabel("Quantity:", area), 3, 0);
     current->addWidget(DBTextNdbQuantity, 3, 1);
-    current->addWidget(caption("Unit:", area), 3, 2);
+    current->addWidget(whiteLabel("Unit:", area), 3, 2);
     auto* unitBox = new QHBoxLayout;
     unitBox->addWidget(DBTextNdbUnit);
     unitBox->addWidget(lblUnit);
@@ -123,7 +105,7 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     btnPrior = navLink("<< Prior", "btnPrior", area);
     btnNext = navLink("Next >>", "btnNext", area);
     btnLast = navLink("Last Ingredient", "btnLast", area);
-    lblRecordMonitor = caption("Record(0/0) Linked:", area);
+    lblRecordMonitor = whiteLabel("Record(0/0) Linked:", area);
     lblRecordMonitor->setObjectName("lblRecordMonitor");
     DBTextLinked = new ui::DBText(rows, "Linked", area);
     DBTextLinked->setObjectName("DBTextLinked");
@@ -138,15 +120,14 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     nav->insertStretch(2, 1);
     nav->insertStretch(5, 1);
     btnFirst->setAutoDefault(false);
-    connect(btnFirst, &QPushButton::clicked, this, guarded([this] { btnFirstClick(); }));
-    connect(btnPrior, &QPushButton::clicked, this, guarded([this] { btnPriorClick(); }));
-    connect(btnNext, &QPushButton::clicked, this, guarded([this] { btnNextClick(); }));
-    connect(btnLast, &QPushButton::clicked, this, guarded([this] { btnLastClick(); }));
+    connect(btnFirst, &QPushButton::clicked, this, slotGuard([this] { btnFirstClick(); }));
+    connect(btnPrior, &QPushButton::clicked, this, slotGuard([this] { btnPriorClick(); }));
+    connect(btnNext, &QPushButton::clicked, this, slotGuard([this] { btnNextClick(); }));
+    connect(btnLast, &QPushButton::clicked, this, slotGuard([this] { btnLastClick(); }));
 
-    auto* help = caption("Select the food from the left List, set the measure requied  and then click the update "
-                         "button to link it.",
-                         area);
-    help->setWordWrap(true);
+    auto* help = whiteLabel("Select the food from the left List, set the measure requied  and then click the update "
+                            "button to link it.",
+                            area, true);
 
     // The food list and its choice menu.
     DBGridFoods = new ui::DBGrid(context.foods.qryFoodDescDisplay, {{"Desc", "Desc"}}, area);
@@ -160,10 +141,10 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     mnuDisplayByFoodGroup = PopupMenuFoods->addAction("Display by Food Group");
     mnuSimpleSearch = PopupMenuFoods->addAction("Simple Search");
     mnuAdvancedSearch = PopupMenuFoods->addAction("Advanced Search");
-    connect(mnuDisplayAllFoods, &QAction::triggered, this, guarded([this] { DisplayAllFoodsClick(); }));
-    connect(mnuDisplayByFoodGroup, &QAction::triggered, this, guarded([this] { DisplayByFoodGroupClick(); }));
-    connect(mnuSimpleSearch, &QAction::triggered, this, guarded([this] { SimpleSearchClick(); }));
-    connect(mnuAdvancedSearch, &QAction::triggered, this, guarded([this] { AdvancedSearchClick(); }));
+    connect(mnuDisplayAllFoods, &QAction::triggered, this, slotGuard([this] { DisplayAllFoodsClick(); }));
+    connect(mnuDisplayByFoodGroup, &QAction::triggered, this, slotGuard([this] { DisplayByFoodGroupClick(); }));
+    connect(mnuSimpleSearch, &QAction::triggered, this, slotGuard([this] { SimpleSearchClick(); }));
+    connect(mnuAdvancedSearch, &QAction::triggered, this, slotGuard([this] { AdvancedSearchClick(); }));
     connect(SpeedButton1, &QPushButton::clicked, this,
             [this] { PopupMenuFoods->popup(SpeedButton1->mapToGlobal(QPoint(0, SpeedButton1->height()))); });
     auto* foodsColumn = new QVBoxLayout;
@@ -173,12 +154,14 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     // The measure setting and the link buttons.
     auto* measure = new QGroupBox("Measure Setting", area);
     measure->setObjectName("PanelMeasure");
-    measure->setStyleSheet("QGroupBox { color: white; font-weight: bold; } QRadioButton { color: white; }");
+    measure->setStyleSheet("QGroupBox { color: white; font-weight: bold; }");
     rdByMeasure = new QRadioButton("By Measure", measure);
     rdByMeasure->setObjectName("rdByMeasure");
     rdInGram = new QRadioButton("In Grams", measure);
     rdInGram->setObjectName("rdInGram");
     rdByMeasure->setChecked(true);
+    colour(rdByMeasure, QPalette::WindowText, Qt::white);
+    colour(rdInGram, QPalette::WindowText, Qt::white);
     ComboBoxMeasures = new QComboBox(measure);
     ComboBoxMeasures->setObjectName("ComboBoxMeasures");
     EditAmount = new QLineEdit(measure);
@@ -189,13 +172,13 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     m->addWidget(rdByMeasure, 0, 0);
     m->addWidget(ComboBoxMeasures, 0, 1);
     m->addWidget(rdInGram, 1, 0);
-    m->addWidget(caption("Quantity:", measure), 2, 0);
+    m->addWidget(whiteLabel("Quantity:", measure), 2, 0);
     m->addWidget(EditAmount, 2, 1);
     m->addWidget(LabelAmountIngram, 3, 0, 1, 2);
-    connect(rdByMeasure, &QRadioButton::clicked, this, guarded([this] { rdByMeasureClick(); }));
-    connect(rdInGram, &QRadioButton::clicked, this, guarded([this] { rdInGramClick(); }));
-    connect(EditAmount, &QLineEdit::textChanged, this, guarded([this] { RecomputeGrams(); }));
-    connect(ComboBoxMeasures, &QComboBox::currentIndexChanged, this, guarded([this] { RecomputeGrams(); }));
+    connect(rdByMeasure, &QRadioButton::clicked, this, slotGuard([this] { rdByMeasureClick(); }));
+    connect(rdInGram, &QRadioButton::clicked, this, slotGuard([this] { rdInGramClick(); }));
+    connect(EditAmount, &QLineEdit::textChanged, this, slotGuard([this] { RecomputeGrams(); }));
+    connect(ComboBoxMeasures, &QComboBox::currentIndexChanged, this, slotGuard([this] { RecomputeGrams(); }));
 
     btnAddLinkIngredient = skinnedButton(area, img.ImgLinkUp, img.imgLinkDown, img.ImgLinkOver,
                                          "Add/Update Ingredient Link", "btnAddLinkIngredient");
@@ -205,10 +188,10 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     GraphicButton1->OnClick = [this] { GraphicButton1Click(); };
     auto* linkButtons = new QHBoxLayout;
     linkButtons->addWidget(btnAddLinkIngredient);
-    linkButtons->addWidget(caption("Add/Update Ingredient Link", area));
+    linkButtons->addWidget(whiteLabel("Add/Update Ingredient Link", area));
     linkButtons->addStretch(1);
     linkButtons->addWidget(GraphicButton1);
-    linkButtons->addWidget(caption("Remove Ingredient Link", area));
+    linkButtons->addWidget(whiteLabel("Remove Ingredient Link", area));
 
     auto* right = new QVBoxLayout;
     right->addWidget(help);
@@ -301,6 +284,8 @@ void TDialogRecipeIngredientLink::RecomputeGrams() {
 
 void TDialogRecipeIngredientLink::rdByMeasureClick() {
     rdByMeasure->setChecked(true);
+    colour(rdByMeasure, QPalette::WindowText, Qt::white);
+    colour(rdInGram, QPalette::WindowText, Qt::white);
     ComboBoxMeasures->setEnabled(true);
     colour(ComboBoxMeasures, QPalette::Base, Qt::white);
     colour(ComboBoxMeasures, QPalette::Button, Qt::white);

@@ -18,12 +18,8 @@ TDialogRecipeNutrientValue::TDialogRecipeNutrientValue(DialogContext& context, Q
     setTitle("New Nutrient Value");
     resize(360, 160);
     QWidget* area = clientArea();
-    Label1 = new QLabel(area);
+    Label1 = whiteLabel(QString(), area, true);
     Label1->setObjectName("Label1");
-    Label1->setWordWrap(true);
-    QPalette pal = Label1->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    Label1->setPalette(pal);
     DBEdit1 = new ui::DBEdit(context.recipes.tblRecipeNutrAddEditOnly, "Nutr_Val", area);
     DBEdit1->setObjectName("DBEdit1");
     makeNumberBox(DBEdit1, context.services, "the Nutrient Value");
@@ -35,17 +31,7 @@ TDialogRecipeNutrientValue::TDialogRecipeNutrientValue(DialogContext& context, Q
     outer->addSpacing(kOkRowHeight);
     if (BtnOk) BtnOk->raise();
     if (BtnCancel) BtnCancel->raise();
-    new EventHook(DBEdit1, [this](QEvent* e) {
-        if (isKey(e, {Qt::Key_Return, Qt::Key_Enter})) {
-            BtnOkClick();
-            return true;
-        }
-        if (isKey(e, {Qt::Key_Escape})) {
-            CloseCancel();
-            return true;
-        }
-        return false;
-    });
+    okAndCancelKeys(DBEdit1, this);
 }
 
 void TDialogRecipeNutrientValue::BtnOkClick() {

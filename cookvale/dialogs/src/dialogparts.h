@@ -5,11 +5,15 @@
 
 #include "controls/GraphicButton.h"
 
+#include "controls/eventguard.h"
+
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPixmap>
 #include <QString>
 
+#include <exception>
 #include <initializer_list>
 
 namespace cookvale {
@@ -26,6 +30,28 @@ inline TGraphicButton* skinnedButton(QWidget* parent, const QPixmap& up, const Q
     b->setFixedSize(48, 48);
     b->setToolTip(hint);
     return b;
+}
+
+// A caption in white, for the navy client panel.
+inline QLabel* whiteLabel(const QString& text, QWidget* parent, bool wrap = false) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(wrap);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    return l;
+}
+
+// A slot body: an exception goes to the application's handler, never through Qt's loop.
+template <class F>
+auto slotGuard(F fn) {
+    return [fn](auto&&...) {
+        try {
+            fn();
+        } catch (const std::exception& ex) {
+            controls::reportEventException(ex);
+        }
+    };
 }
 
 // True for a key press of one of the keys.

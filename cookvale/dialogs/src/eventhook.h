@@ -7,6 +7,7 @@
 #include "controls/eventguard.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QObject>
 
 #include <exception>
@@ -38,5 +39,23 @@ protected:
 private:
     Handler handler_;
 };
+
+// In a box of a small dialog, Enter is the dialog's OK and Escape its Cancel.
+template <class Dialog>
+void okAndCancelKeys(QObject* box, Dialog* dialog) {
+    new EventHook(box, [dialog](QEvent* e) {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            dialog->BtnOkClick();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            dialog->CloseCancel();
+            return true;
+        }
+        return false;
+    });
+}
 
 } // namespace cookvale

@@ -12,6 +12,7 @@
 #include "dialogs/DialogRecipeTypes.h"
 #include "dialogs/Wizardmenu.h"
 #include "ui/dataaware.h"
+#include "widget_driving.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,18 +29,9 @@ namespace {
 using cookvale::TFormTemplateDialog;
 using ui::ModalResult;
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 4)); }
-
-void typeInto(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-}
-
-void clickRow(QAbstractItemView* grid, int row) {
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
-}
+using driving::click;
+using driving::clickRow;
+using driving::typeInto;
 
 class RecipeWizard : public DialogFixture {
 protected:
@@ -56,7 +48,7 @@ protected:
         link().resize(900, 640);
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+        driving::hideAllWindows();
         DialogFixture::TearDown();
     }
 

@@ -9,6 +9,7 @@
 #include "dialogs/DialogRecipeIngredientLink.h"
 #include "dialogs/Wizardmenu.h"
 #include "ui/dataaware.h"
+#include "widget_driving.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,14 +25,9 @@ namespace {
 using cookvale::TFormTemplateDialog;
 using ui::ModalResult;
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 4)); }
-
-void typeInto(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-}
+using driving::click;
+using driving::clickRow;
+using driving::typeInto;
 
 class RecipeCommands : public MainFixture {
 protected:
@@ -42,7 +38,7 @@ protected:
         link().resize(900, 640);
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+        driving::hideAllWindows();
         MainFixture::TearDown();
     }
 
@@ -68,9 +64,7 @@ protected:
         db::Cursor& list = foods().qryFoodDescDisplay;
         const int row = list.findRow("Desc", db::Value(desc));
         ASSERT_GE(row, 0) << desc;
-        auto* grid = link().DBGridFoods;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(grid->model().index(row, 0)).center());
+        clickRow(link().DBGridFoods, row);
     }
     void linkCurrent(const char* food, const char* measure, const QString& amount) {
         chooseFood(food);

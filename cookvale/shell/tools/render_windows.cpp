@@ -16,15 +16,20 @@
 #include "dialogs/DialogFoodGroups.h"
 #include "dialogs/DialogFoodSimpleSearch.h"
 #include "dialogs/DialogRecipeAdvancedSearch.h"
+#include "dialogs/DialogRecipe.h"
 #include "dialogs/DialogRecipeAdvancedSearchList.h"
 #include "dialogs/DialogRecipeCuisineEdit.h"
 #include "dialogs/DialogRecipeCuisines.h"
+#include "dialogs/DialogRecipeIngredientEdit.h"
+#include "dialogs/DialogRecipeIngredientLink.h"
+#include "dialogs/DialogRecipeNutrientValue.h"
 #include "dialogs/DialogRecipeSimpleSearch.h"
 #include "dialogs/DialogRecipeTypeEdit.h"
 #include "dialogs/DialogRecipeTypes.h"
 #include "dialogs/DialogSet.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogs/Templatedialog.h"
+#include "dialogs/Wizardmenu.h"
 #include "interchange/rpf.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
@@ -41,6 +46,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -208,6 +214,40 @@ int run(const Options& o) {
     recipes.tblAdvancedSearch.first();
     r.dialog(*dialogs.DialogRecipeAdvancedSearchList, "dialog-recipe-advanced-search-list");
     r.dialog(*dialogs.DialogRecipeAdvancedSearch, "dialog-recipe-advanced-search");
+
+    // The recipe wizard on the pancakes (or the first recipe), page by page, and its dialogs;
+    // the edit is cancelled afterwards.
+    if (!recipes.qryRecipeDescDisplay.locate("Recipe Name", db::Value("Buttermilk Pancakes")))
+        recipes.qryRecipeDescDisplay.first();
+    if (!recipes.tblRecipeDesc.locate("R_ID", recipes.qryRecipeDescDisplay.value("R_ID")))
+        throw std::runtime_error("no recipe to open in the wizard");
+    recipes.BeginEditRecipe();
+    cookvale::TDialogRecipe& wizard = *dialogs.DialogRecipe;
+    wizard.resize(820, 560);
+    for (int i = 0; i < wizard.WizardMenu->entryCount(); ++i) {
+        const QString page = wizard.WizardMenu->entry(i).pageName;
+        r.dialog(wizard, "dialog-recipe-wizard-" + page.toLower(), [&] { wizard.WizardMenu->SelectWizardPage(page); });
+    }
+    recipes.tblRecipeIngredientsAddEditOnly.first();
+    r.dialog(*dialogs.DialogRecipeIngredientEdit, "dialog-recipe-ingredient-edit");
+    recipes.tblRecipeNutrAddEditOnly.first();
+    r.dialog(*dialogs.DialogRecipeNutrientValue, "dialog-recipe-nutrient-value");
+
+    // Linking: the first ingredient linked by measure, the second on its way.
+    cookvale::TDialogRecipeIngredientLink& link = *dialogs.DialogRecipeIngredientLink;
+    link.resize(820, 560);
+    link.Start();
+    r.dialog(link, "dialog-recipe-ingredient-link", [&] {
+        foods.RunSimpleSearch("flour, white");
+        link.ComboBoxMeasures->setCurrentIndex(std::max(0, link.ComboBoxMeasures->findText("cup")));
+        link.EditAmount->setText("2");
+        link.btnAddLinkIngredientClick();
+        link.btnNextClick();
+        foods.RunSimpleSearch("milk, buttermilk, fluid");
+        link.ComboBoxMeasures->setCurrentIndex(std::max(0, link.ComboBoxMeasures->findText("cup")));
+        link.EditAmount->setText("2");
+    });
+    recipes.EndRecipeEdit(cookvale::EditEnd::Cancel);
     return 0;
 }
 

@@ -120,7 +120,6 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
                           (&tblRecipeDesAndTypesAddEditOnly),
                           (&tblRecipeIngredients),
                           (&tblRecipeIngredientsAddEditOnly),
-                          (&tblIngredientNutrients),
                           (&tblSimpleSearch),
                           (&tblAdvancedSearch),
                           (&tblAdvancedSearchRules),
@@ -347,6 +346,13 @@ void TDataModuleRecipes::CalculateRecipeNutrients() {
     db::Value recipeId = tblRecipeDesc.value("R_ID");
     int keep = ingredients.currentIndex();
     removeAll(tblRecipeNutrAddEditOnly);
+    // The linked food's values are read only here: open, the cursor would read them again at
+    // every change of the staging ingredients while the user types them in.
+    struct OpenWhileCalculating {
+        db::Cursor& c;
+        explicit OpenWhileCalculating(db::Cursor& cursor) : c(cursor) { c.open(); }
+        ~OpenWhileCalculating() { c.close(); }
+    } open(tblIngredientNutrients);
     for (ingredients.first(); !ingredients.eof(); ingredients.next()) {
         long double grams = ingredients.value("WeightInGram").asDouble();
         for (int n = 0; n < tblIngredientNutrients.recordCount(); ++n) {

@@ -120,7 +120,7 @@ public:
     db::TableCursor tblRecipeNutr;
     db::TableCursor tblRecipeIngredientsAddEditOnly;
     db::TableCursor tblRecipeNutrAddEditOnly;
-    db::TableCursor tblIngredientNutrients;
+    db::TableCursor tblIngredientNutrients; // open only while the nutrients are calculated
     db::QueryCursor qryRecipeDescDisplay;
     db::TableCursor tblRecipeDesAndTypesDisplay;
     db::TableCursor tblRecipeIngredientsDisplay;
