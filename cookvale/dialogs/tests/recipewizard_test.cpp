@@ -4,6 +4,7 @@
 #include "dialog_fixture.h"
 
 #include "controls/GraphicButton.h"
+#include "dialogs/DialogFoodGroups.h"
 #include "dialogs/DialogFoodSimpleSearch.h"
 #include "dialogs/DialogRecipe.h"
 #include "dialogs/DialogRecipeIngredientEdit.h"
@@ -39,7 +40,10 @@ protected:
         DialogFixture::sampleData();
         // Cheese gets a 240 g cup; the frozen apples keep no measure at all.
         rows("INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES (1002, 1, 'cup', 240);"
-             "INSERT INTO Nutr_Preference VALUES (203);");
+             "INSERT INTO Nutr_Preference VALUES (203);"
+             "INSERT INTO FD_AdvancedSearch VALUES (1, 'apples');"
+             "INSERT INTO FD_AdvancedSearchRules (Field, Condition, RValue, ExtraInfo, SID)"
+             " VALUES ('FoodName', 'contains', 'apple', NULL, 1);");
     }
     void SetUp() override {
         DialogFixture::SetUp();
@@ -223,6 +227,37 @@ TEST_F(RecipeWizard, LinksWithoutAFoodOrWithoutMeasuresAreRefused) {
     EXPECT_TRUE(staged().value("NDB_No").isNull());
     link().mnuDisplayAllFoods->trigger();
     EXPECT_EQ(foods().qryFoodDescDisplay.recordCount(), 4);
+}
+
+TEST_F(RecipeWizard, TheFoodMenuFillsTheListAndEndsTheSavedSearchEditItOpened) {
+    editTarte();
+    openLink();
+    auto foodList = [this] {
+        QStringList out;
+        for (int i = 0; i < foods().qryFoodDescDisplay.recordCount(); ++i)
+            out << QString::fromStdString(foods().qryFoodDescDisplay.valueAt(i, "Desc").asText());
+        return out;
+    };
+    ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
+        EXPECT_FALSE(dialogs().DialogFoodGroups->EditButtonsShown()) << "a picker";
+        foods().tblFoodGroups.locate("FdGrp_Cd", 100);
+    });
+    link().mnuDisplayByFoodGroup->trigger();
+    EXPECT_EQ(foodList(), (QStringList{"Butter, salted", "Cheese, raw milk"}));
+    EXPECT_TRUE(dialogs().DialogFoodGroups->EditButtonsShown());
+    EXPECT_EQ(link().ComboBoxMeasures->count(), 2) << "the measures of the list's first food";
+
+    // A search deleted in the list and the list cancelled: nothing is left pending.
+    ui_.answerModal(ModalResult::Cancel, [this](QDialog&) { foods().tblAdvancedSearch.remove(); });
+    link().mnuAdvancedSearch->trigger();
+    EXPECT_FALSE(foods().tblAdvancedSearch.hasPendingChanges());
+    EXPECT_EQ(foods().tblAdvancedSearch.recordCount(), 1);
+    EXPECT_EQ(foodList(), (QStringList{"Butter, salted", "Cheese, raw milk"}));
+
+    ui_.answerModal(ModalResult::Ok, [this](QDialog&) { foods().tblAdvancedSearch.first(); });
+    link().mnuAdvancedSearch->trigger();
+    EXPECT_EQ(foodList(), (QStringList{"Apples, frozen, raw", "Apples, raw"}));
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
 }
 
 // ---- The wizard --------------------------------------------------------------------------------
