@@ -13,7 +13,7 @@
 #include "dialogs/DialogRecipeTypes.h"
 #include "dialogs/Wizardmenu.h"
 #include "ui/dataaware.h"
-#include "widget_driving.h"
+#include "recipe_driving.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -34,7 +34,7 @@ using driving::click;
 using driving::clickRow;
 using driving::typeInto;
 
-class RecipeWizard : public DialogFixture {
+class RecipeWizard : public RecipeDriving<DialogFixture> {
 protected:
     void sampleData() override {
         DialogFixture::sampleData();
@@ -48,16 +48,8 @@ protected:
     void SetUp() override {
         DialogFixture::SetUp();
         open();
-        wizard().resize(900, 640);
-        link().resize(900, 640);
+        sizeRecipeDialogs();
     }
-    void TearDown() override {
-        driving::hideAllWindows();
-        DialogFixture::TearDown();
-    }
-
-    cookvale::TDialogRecipe& wizard() { return *dialogs().DialogRecipe; }
-    cookvale::TDialogRecipeIngredientLink& link() { return *dialogs().DialogRecipeIngredientLink; }
     db::Cursor& staged() { return recipes().tblRecipeIngredientsAddEditOnly; }
 
     // The stored recipe "Tarte" (butter linked, apples not), opened for editing.
@@ -65,21 +57,6 @@ protected:
         ASSERT_TRUE(recipes().tblRecipeDesc.locate("R_ID", 1));
         recipes().BeginEditRecipe();
         wizard().show();
-    }
-
-    void page(const char* name) { click(wizard().WizardMenu->entry(wizard().WizardMenu->indexOf(name)).label); }
-
-    // Answers the next ingredient dialog by typing into its boxes and pressing Enter.
-    void answerIngredient(const QString& name, const QString& quantity, const QString& unit) {
-        ui_.answerModal(ModalResult::Ok, [=](QDialog& d) {
-            auto& edit = dynamic_cast<cookvale::TDialogRecipeIngredientEdit&>(d);
-            edit.show();
-            typeInto(edit.DBEditIngredientName, name);
-            typeInto(edit.DBEditQuantity, quantity);
-            typeInto(edit.DBEditUnit, unit);
-            QTest::keyClick(edit.DBEditUnit, Qt::Key_Return);
-            EXPECT_EQ(edit.PendingResult, TFormTemplateDialog::mrOk);
-        });
     }
 
     // Opens the linking dialog on the first ingredient, as the wizard does.

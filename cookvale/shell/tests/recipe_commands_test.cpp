@@ -9,7 +9,7 @@
 #include "dialogs/DialogRecipeIngredientLink.h"
 #include "dialogs/Wizardmenu.h"
 #include "ui/dataaware.h"
-#include "widget_driving.h"
+#include "recipe_driving.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -29,33 +29,16 @@ using driving::click;
 using driving::clickRow;
 using driving::typeInto;
 
-class RecipeCommands : public MainFixture {
+class RecipeCommands : public RecipeDriving<MainFixture> {
 protected:
     void SetUp() override {
         MainFixture::SetUp();
         openMain();
-        wizard().resize(900, 640);
-        link().resize(900, 640);
+        sizeRecipeDialogs();
     }
-    void TearDown() override {
-        driving::hideAllWindows();
-        MainFixture::TearDown();
-    }
-
-    cookvale::TDialogRecipe& wizard() { return *dialogs().DialogRecipe; }
-    cookvale::TDialogRecipeIngredientLink& link() { return *dialogs().DialogRecipeIngredientLink; }
-
-    void page(const char* name) { click(wizard().WizardMenu->entry(wizard().WizardMenu->indexOf(name)).label); }
 
     void addIngredient(const QString& name, const QString& quantity, const QString& unit) {
-        ui_.answerModal(ModalResult::Ok, [=](QDialog& d) {
-            auto& edit = dynamic_cast<cookvale::TDialogRecipeIngredientEdit&>(d);
-            edit.show();
-            typeInto(edit.DBEditQuantity, quantity);
-            typeInto(edit.DBEditUnit, unit);
-            typeInto(edit.DBEditIngredientName, name);
-            QTest::keyClick(edit.DBEditIngredientName, Qt::Key_Return);
-        });
+        answerIngredient(name, quantity, unit);
         click(wizard().BtnCreate);
     }
 
