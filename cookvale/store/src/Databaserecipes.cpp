@@ -282,7 +282,11 @@ void TDataModuleRecipes::storeRecipe(bool replaceStored) {
     tblRecipeIngredientsAddEditOnly.post();
     tblRecipeNutrAddEditOnly.post();
     EditUnit unit = recipeUnit();
+    editing_ = Editing::None;
     try {
+        // One transaction holds the copy, the write of the recipe with its types, ingredients
+        // and totals (all or nothing), and the re-reads after it: one lock of the file.
+        db::Transaction t(db_.connection());
         tblRecipeDesc.post();
         if (replaceStored) {
             // Every ingredient and total is stored anew.
@@ -293,23 +297,18 @@ void TDataModuleRecipes::storeRecipe(bool replaceStored) {
             copyIngredient(tblRecipeIngredientsAddEditOnly, i, tblRecipeIngredients);
         for (int i = 0; i < tblRecipeNutrAddEditOnly.recordCount(); ++i)
             copyTotal(tblRecipeNutrAddEditOnly, i, tblRecipeNutr);
+        unit.commit();
+        refreshRecipeDetails();
+        t.commit();
     } catch (...) {
+        // The transaction is gone: the cursors show what the tables hold again.
         unit.abandon();
         stagingUnit().abandon();
-        editing_ = Editing::None;
-        throw;
-    }
-    editing_ = Editing::None;
-    // The recipe, its types, ingredients and totals in one transaction: all or nothing.
-    try {
-        unit.commit();
-    } catch (...) {
-        stagingUnit().abandon();
+        refreshRecipeDetails();
         throw;
     }
     // The staging rows were the edit's working copy; they are never written.
     stagingUnit().abandon();
-    refreshRecipeDetails();
 }
 
 void TDataModuleRecipes::SaveNewRecipe() { storeRecipe(false); }
