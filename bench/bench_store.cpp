@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The data modules on the shipped data, each beside the bare SQLite work it needs:
-// opening both modules, moving through the food list, and a recipe's nutrient calculation.
+// opening both modules, moving through the food list, a recipe's nutrient calculation, saving
+// a new recipe and linking one ingredient.
 #include "db/session.h"
 #include "store/Databasefoods.h"
 #include "store/userprompt.h"
@@ -245,6 +246,111 @@ void BM_AdvancedFoodSearchBare(benchmark::State& state) {
     }
 }
 
+// A new recipe of 25 linked ingredients, typed in and saved: begin, the staged rows, OK. Each
+// saved recipe is removed again outside the timing, so every round saves into the same tables.
+void BM_SaveNewRecipe25(benchmark::State& state) {
+    Modules m;
+    auto& r = *m.recipes;
+    const auto foods = someFoods(r.database().connection());
+    for (auto _ : state) {
+        r.BeginNewRecipe();
+        r.tblRecipeDesc.setValue("Recipe Name", "Bench stew");
+        for (std::int64_t food : foods) {
+            auto& s = r.tblRecipeIngredientsAddEditOnly;
+            s.append();
+            s.setValue("Ingredient Name", "x");
+            s.setValue("R_ID", r.tblRecipeDesc.value("R_ID"));
+            s.setValue("Quantity", 1.0);
+            s.setValue("Unit", "cup");
+            s.setValue("NDB_No", food);
+            s.setValue("WeightInGram", 100.0);
+            s.post();
+        }
+        r.EndRecipeEdit(cookvale::EditEnd::Ok);
+        state.PauseTiming();
+        r.database().connection().exec("DELETE FROM Recipe_Ingredients; DELETE FROM Recipe_Des;");
+        r.tblRecipeDesc.refresh();
+        r.tblRecipeIngredients.refresh();
+        state.ResumeTiming();
+    }
+}
+
+// The writes such a save needs: the recipe row and its 25 ingredients in one transaction.
+void BM_SaveNewRecipe25Bare(benchmark::State& state) {
+    db::Connection c(dbFile());
+    const auto foods = someFoods(c);
+    for (auto _ : state) {
+        {
+            db::Transaction t(c);
+            db::Statement desc(c, "INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (1, 'Bench stew')");
+            desc.run();
+            db::Statement ing(c, "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit, NDB_No, "
+                                 "NDB_ByGram, NDB_Quantity, NDB_Weight_ID, WeightInGram) "
+                                 "VALUES ('x', 1, 1, 'cup', ?, 0, 0, 0, 100)");
+            for (std::int64_t food : foods) {
+                ing.bind(1, db::Value(food));
+                ing.run();
+                ing.reset();
+            }
+            t.commit();
+        }
+        state.PauseTiming();
+        c.exec("DELETE FROM Recipe_Ingredients; DELETE FROM Recipe_Des;");
+        state.ResumeTiming();
+    }
+}
+
+// A stored recipe of 25 ingredients whose links are changed one at a time, as cookvale-cli
+// link does: each link is one transaction.
+void storeRecipe25(db::Connection& c) {
+    c.exec("DELETE FROM Recipe_Ingredients; DELETE FROM Recipe_Des;"
+           "INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (1, 'Bench stew');");
+    for (std::int64_t food : someFoods(c)) {
+        db::Statement ing(c, "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, NDB_No, WeightInGram) "
+                             "VALUES ('x', 1, ?, 100)");
+        ing.bind(1, db::Value(food));
+        ing.run();
+    }
+}
+
+void BM_LinkIngredient(benchmark::State& state) {
+    {
+        db::Connection c(dbFile());
+        storeRecipe25(c);
+    }
+    Modules m;
+    auto& r = *m.recipes;
+    r.tblRecipeDesc.locate("R_ID", db::Value(std::int64_t{1}));
+    int i = 0;
+    for (auto _ : state) {
+        r.RelinkStoredIngredient(i % 25 + 1, cookvale::IngredientLink{1001, 50.0 + i % 7, true, std::nullopt,
+                                                                      50.0 + i % 7});
+        ++i;
+    }
+    r.database().connection().exec("DELETE FROM Recipe_Ingredients; DELETE FROM Recipe_Des;");
+}
+
+void BM_LinkIngredientBare(benchmark::State& state) {
+    db::Connection c(dbFile());
+    storeRecipe25(c);
+    std::vector<std::int64_t> ids;
+    {
+        db::Statement st(c, "SELECT R_ING_ID FROM Recipe_Ingredients ORDER BY R_ING_ID");
+        while (st.step()) ids.push_back(st.getInt(0));
+    }
+    int i = 0;
+    for (auto _ : state) {
+        db::Transaction t(c);
+        db::Statement up(c, "UPDATE Recipe_Ingredients SET NDB_No = 1001, NDB_Quantity = ?, NDB_ByGram = 1, "
+                            "WeightInGram = ? WHERE R_ING_ID = ?");
+        up.bind(1, db::Value(50.0 + i % 7)).bind(2, db::Value(50.0 + i % 7)).bind(3, db::Value(ids[i % 25]));
+        up.run();
+        t.commit();
+        ++i;
+    }
+    c.exec("DELETE FROM Recipe_Ingredients; DELETE FROM Recipe_Des;");
+}
+
 } // namespace
 
 BENCHMARK(BM_SimpleFoodSearch)->Unit(benchmark::kMillisecond);
@@ -257,4 +363,8 @@ BENCHMARK(BM_MoveThroughFoodList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveThroughFoodListBare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalculateRecipe25)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalculateRecipe25Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveNewRecipe25)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveNewRecipe25Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinkIngredient)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinkIngredientBare)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

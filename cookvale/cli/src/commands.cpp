@@ -15,7 +15,7 @@ std::filesystem::path Invocation::dataFolder() const {
 }
 
 std::span<const Command> commandTable() {
-    static const std::array<Command, 13> commands = {{
+    static const std::array<Command, 15> commands = {{
         {"make-data", "DIR [--usda SRC_DIR]", &makeData},
         {"tables", "", &tables},
         {"foods", "[--group NAME | --search KEYWORD | --advanced NAME]", &listFoods},
@@ -23,6 +23,8 @@ std::span<const Command> commandTable() {
         {"recipes", "[--cuisine NAME | --type NAME | --search KEYWORD | --advanced NAME]", &listRecipes},
         {"recipe", "R_ID", &showRecipeCommand},
         {"calc", "R_ID", &calculate},
+        {"link", "R_ID POSITION NDB_No (--measure N --amount X | --grams G)", &linkIngredient},
+        {"unlink", "R_ID POSITION", &unlinkIngredient},
         {"delete-recipe", "R_ID [--yes]", &deleteRecipe},
         {"delete-food", "NDB_No [--yes]", &deleteFood},
         {"export-rpf", "R_ID FILE", &exportRpf},

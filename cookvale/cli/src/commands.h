@@ -50,5 +50,7 @@ int exportRpf(const Invocation& inv);
 int importRpf(const Invocation& inv);
 int renderHtml(const Invocation& inv);
 int renderPdf(const Invocation& inv);
+int linkIngredient(const Invocation& inv);
+int unlinkIngredient(const Invocation& inv);
 
 } // namespace cli

@@ -9,11 +9,14 @@
 #include "store/Databaserecipes.h"
 #include "store/session.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace cli {
 
@@ -130,7 +133,8 @@ int listFoods(const Invocation& inv) {
 int showFood(const Invocation& inv) {
     Args a = parse(inv, "food", true, false, true);
     long id = wholeNumber(a.id, "NDB_No");
-    int measure = a.measure ? static_cast<int>(wholeNumber(*a.measure, "--measure")) : 0;
+    // Measures are numbered from 1, as the food's measure list prints them.
+    int measure = a.measure ? static_cast<int>(wholeNumber(*a.measure, "--measure")) - 1 : 0;
     double amount = a.amount ? number(*a.amount, "--amount") : 1.0;
     Store s(inv, false);
     s.foods->ShowAllFoods();
@@ -140,7 +144,11 @@ int showFood(const Invocation& inv) {
         return 1;
     }
     const auto& measures = s.foods->GetFoodMeasures();
-    if (!measures.empty() || a.measure) s.foods->SelectMeasure(measure, amount);
+    if (a.measure && (measure < 0 || measure >= static_cast<int>(measures.size()))) {
+        std::cerr << "No measure number " << *a.measure << " for this food\n";
+        return 1;
+    }
+    if (!measures.empty()) s.foods->SelectMeasure(measure, amount);
     for (const auto& m : measures)
         std::cout << m.Description << '\t' << db::formatNumber("#.##", m.GramsPerUnit) << '\n';
     auto& n = s.foods->tblNutrDataDisplay;
@@ -221,6 +229,84 @@ int deleteFood(const Invocation& inv) {
     }
     s.foods->DeleteFood();
     return s.prompt.told + s.prompt.declined > 0 ? 1 : 0;
+}
+
+namespace {
+
+// Makes the stored recipe current in tblRecipeDesc (its ingredients follow it).
+bool locateRecipe(Store& s, long id) {
+    if (s.recipes->tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(id)))) return true;
+    std::cerr << "No recipe with R_ID " << id << '\n';
+    return false;
+}
+
+} // namespace
+
+int linkIngredient(const Invocation& inv) {
+    std::vector<std::string> positional;
+    std::optional<std::string> measureText, amountText, gramsText;
+    for (std::size_t i = 0; i < inv.args.size(); ++i) {
+        const std::string& s = inv.args[i];
+        auto value = [&](std::optional<std::string>& slot) {
+            if (slot || i + 1 >= inv.args.size()) throw UsageError("link: " + s + " needs one value");
+            slot = inv.args[++i];
+        };
+        if (s == "--measure") value(measureText);
+        else if (s == "--amount") value(amountText);
+        else if (s == "--grams") value(gramsText);
+        else if (s.size() > 1 && s[0] == '-' && !std::isdigit(static_cast<unsigned char>(s[1])))
+            throw UsageError("link: unknown option " + s);
+        else positional.push_back(s);
+    }
+    if (positional.size() != 3) throw UsageError("link: R_ID POSITION NDB_No are needed");
+    const bool byMeasure = measureText || amountText;
+    if (byMeasure == gramsText.has_value())
+        throw UsageError("link: either --measure N --amount X or --grams G");
+    if (byMeasure && !(measureText && amountText)) throw UsageError("link: --measure and --amount go together");
+    const long id = wholeNumber(positional[0], "R_ID");
+    const long position = wholeNumber(positional[1], "POSITION");
+    const long food = wholeNumber(positional[2], "NDB_No");
+    const double quantity = byMeasure ? number(*amountText, "--amount") : number(*gramsText, "--grams");
+    const long measure = byMeasure ? wholeNumber(*measureText, "--measure") : 0;
+
+    Store s(inv, false);
+    if (!locateRecipe(s, id)) return 1;
+    // The food and its measures as the linking dialog finds them: the food list's row.
+    s.foods->ShowAllFoods();
+    if (!s.foods->qryFoodDescDisplay.locate("NDB_No", db::Value(static_cast<std::int64_t>(food)))) {
+        std::cerr << "No food with NDB_No " << food << '\n';
+        return 1;
+    }
+    cookvale::IngredientLink link;
+    link.food = food;
+    link.quantity = quantity;
+    link.inGrams = !byMeasure;
+    link.grams = quantity;
+    if (byMeasure) {
+        const auto& measures = s.foods->GetFoodMeasures();
+        if (measure < 1 || measure > static_cast<long>(measures.size())) {
+            std::cerr << "No measure number " << measure << " for this food (it has " << measures.size() << ")\n";
+            return 1;
+        }
+        link.weightId = measures[static_cast<std::size_t>(measure - 1)].WeightID;
+        link.grams = s.foods->SelectMeasure(static_cast<int>(measure - 1), quantity);
+    }
+    if (!s.recipes->RelinkStoredIngredient(static_cast<int>(position), link)) return 1;
+    if (!showRecipe(s, id)) return 1;
+    printRecipe(*s.recipes);
+    return 0;
+}
+
+int unlinkIngredient(const Invocation& inv) {
+    if (inv.args.size() != 2) throw UsageError("unlink: R_ID POSITION are needed");
+    const long id = wholeNumber(inv.args[0], "R_ID");
+    const long position = wholeNumber(inv.args[1], "POSITION");
+    Store s(inv, false);
+    if (!locateRecipe(s, id)) return 1;
+    if (!s.recipes->RelinkStoredIngredient(static_cast<int>(position), std::nullopt)) return 1;
+    if (!showRecipe(s, id)) return 1;
+    printRecipe(*s.recipes);
+    return 0;
 }
 
 } // namespace cli

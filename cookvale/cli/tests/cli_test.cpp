@@ -194,11 +194,12 @@ TEST_F(StoreCommands, ListOptionsRunTheSearchesAndRecordTheKeyword) {
 }
 
 TEST_F(StoreCommands, FoodShowsMeasuresAndPreferredNutrientsPerMeasure) {
-    Result r = cli({"food", "1", "--measure", "1", "--amount", "3"});
+    // Measures are numbered from 1, as they are printed: the second is "tbsp".
+    Result r = cli({"food", "1", "--measure", "2", "--amount", "3"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(lines(r.out), (std::vector<std::string>{"cup\t244", "tbsp\t15", "Protein\t3.3\t1.49\tg"}));
     EXPECT_EQ(cli({"food", "99"}).code, 1);
-    EXPECT_EQ(cli({"food", "1", "--measure", "5"}).code, 1);
+    for (const char* missing : {"0", "3"}) EXPECT_EQ(cli({"food", "1", "--measure", missing}).code, 1) << missing;
     EXPECT_EQ(cli({"food", "x"}).code, 2);
 }
 
@@ -220,6 +221,42 @@ TEST_F(StoreCommands, CalcRefusesUnlinkedIngredientsWithTheProgramsMessage) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Can't Calculate becuase One or more Ingredient are not Linked\n");
     EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Recipe_NUT_DATA"), 0);
+}
+
+TEST_F(StoreCommands, LinkAndUnlinkChangeOneStoredIngredient) {
+    db::Connection c((data_ / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
+    auto link = [&] {
+        return text(c, "SELECT coalesce(NDB_No, '-') || ' ' || coalesce(NDB_Quantity, '-') || ' ' || "
+                       "coalesce(NDB_ByGram, '-') || ' ' || coalesce(NDB_Weight_ID, '-') || ' ' || "
+                       "coalesce(WeightInGram, '-') FROM Recipe_Ingredients");
+    };
+    Result byMeasure = cli({"link", "1", "1", "1", "--measure", "2", "--amount", "3"});
+    ASSERT_EQ(byMeasure.code, 0) << byMeasure.err;
+    EXPECT_EQ(link(), "1 3.0 0 2.0 45.0");
+    EXPECT_NE(byMeasure.out.find("milk\tMilk\t45"), std::string::npos) << byMeasure.out;
+    ASSERT_EQ(cli({"link", "1", "1", "2", "--grams", "50"}).code, 0);
+    EXPECT_EQ(link(), "2 50.0 1 2.0 50.0") << "a link in grams keeps the measure it had";
+    ASSERT_EQ(cli({"unlink", "1", "1"}).code, 0);
+    EXPECT_EQ(link(), "- - - - -");
+
+    const struct {
+        std::vector<std::string> args;
+        int code;
+    } refused[] = {
+        {{"link", "1", "2", "1", "--grams", "5"}, 1},                       // no second ingredient
+        {{"link", "9", "1", "1", "--grams", "5"}, 1},                       // no such recipe
+        {{"link", "1", "1", "99", "--grams", "5"}, 1},                      // no such food
+        {{"link", "1", "1", "2", "--measure", "1", "--amount", "1"}, 1},    // butter has no measures
+        {{"link", "1", "1", "1", "--measure", "1"}, 2},                     // measure without amount
+        {{"link", "1", "1", "1", "--grams", "5", "--measure", "1", "--amount", "1"}, 2},
+        {{"link", "1", "1", "1", "--grams", "x"}, 2},
+        {{"unlink", "1"}, 2},
+        {{"unlink", "1", "0"}, 1},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(cli(r.args).code, r.code) << r.args[0] << ' ' << r.args.size();
+        EXPECT_EQ(link(), "- - - - -");
+    }
 }
 
 TEST_F(StoreCommands, DeletesAskAndOnlyYesDeletes) {

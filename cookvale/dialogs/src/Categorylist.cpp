@@ -60,7 +60,7 @@ TCategoryListDialog::TCategoryListDialog(DialogContext& context, QWidget* owner,
     if (BtnCancel) BtnCancel->raise();
 
     // A double click on a row chooses it, as OK does.
-    connect(List, &QAbstractItemView::doubleClicked, this, guardedSlot([this] { BtnOkClick(); }));
+    connect(List, &QAbstractItemView::doubleClicked, this, slotGuard([this] { BtnOkClick(); }));
     new EventHook(List, [this](QEvent* e) {
         if (!isKey(e, {Qt::Key_Escape})) return false;
         CloseCancel();

@@ -56,7 +56,7 @@ ui::DBGrid* nutrientGrid(db::Cursor& cursor, std::vector<ui::CursorModel::Column
 
 // Runs fn on a double click of a grid row and on Enter in the grid.
 void onChoose(ui::DBGrid* grid, QObject* context, const std::function<void()>& fn) {
-    QObject::connect(grid, &QAbstractItemView::doubleClicked, context, guardedSlot(fn));
+    QObject::connect(grid, &QAbstractItemView::doubleClicked, context, slotGuard(fn));
     new EventHook(grid, [fn](QEvent* e) {
         if (!isKey(e, {Qt::Key_Return, Qt::Key_Enter})) return false;
         fn();

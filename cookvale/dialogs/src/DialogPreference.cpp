@@ -54,9 +54,9 @@ void TDialogPreference::build() {
                                       "Delete Selected Nutrient from \"My Nutrient List\"", "btnRemoveNutrient");
     btnAddNutrient->OnClick = [this] { btnAddNutrientClick(); };
     btnRemoveNutrient->OnClick = [this] { btnRemoveNutrientClick(); };
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, guardedSlot([this] { btnAddNutrientClick(); }));
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, slotGuard([this] { btnAddNutrientClick(); }));
     connect(DBGridSFNutrientListByServing, &QAbstractItemView::doubleClicked, this,
-            guardedSlot([this] { btnRemoveNutrientClick(); }));
+            slotGuard([this] { btnRemoveNutrientClick(); }));
 
     auto* buttons = new QVBoxLayout;
     buttons->addStretch(1);

@@ -67,10 +67,10 @@ void TDialogSaveHTM::build() {
     btnSavePdf = new QPushButton(QStringLiteral("Save as PDF…"), area);
     btnSavePdf->setObjectName("btnSavePdf");
 
-    connect(btnFileChoose, &QPushButton::clicked, this, guardedSlot([this] { btnFileChooseClick(); }));
-    connect(btnPrint, &QPushButton::clicked, this, guardedSlot([this] { btnPrintClick(); }));
-    connect(btnSavePdf, &QPushButton::clicked, this, guardedSlot([this] { btnSavePdfClick(); }));
-    connect(FileListBox1, &QListWidget::currentRowChanged, this, guardedSlot([this] { FileListBox1Change(); }));
+    connect(btnFileChoose, &QPushButton::clicked, this, slotGuard([this] { btnFileChooseClick(); }));
+    connect(btnPrint, &QPushButton::clicked, this, slotGuard([this] { btnPrintClick(); }));
+    connect(btnSavePdf, &QPushButton::clicked, this, slotGuard([this] { btnSavePdfClick(); }));
+    connect(FileListBox1, &QListWidget::currentRowChanged, this, slotGuard([this] { FileListBox1Change(); }));
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(editFileName, 1);

@@ -12,9 +12,13 @@
 #include "dialogs/DialogSaveHTM.h"
 #include "dialogs/DialogFoodSimpleSearch.h"
 #include "dialogs/DialogRecipeAdvancedSearch.h"
+#include "dialogs/DialogRecipe.h"
 #include "dialogs/DialogRecipeAdvancedSearchList.h"
 #include "dialogs/DialogRecipeCuisineEdit.h"
 #include "dialogs/DialogRecipeCuisines.h"
+#include "dialogs/DialogRecipeIngredientEdit.h"
+#include "dialogs/DialogRecipeIngredientLink.h"
+#include "dialogs/DialogRecipeNutrientValue.h"
 #include "dialogs/DialogRecipeSimpleSearch.h"
 #include "dialogs/DialogRecipeTypeEdit.h"
 #include "dialogs/DialogRecipeTypes.h"
@@ -39,6 +43,10 @@ DialogSet::DialogSet(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     DialogRecipeTypes = std::make_unique<TDialogRecipeTypes>(context_, owner);
     DialogRecipeTypeEdit = std::make_unique<TDialogRecipeTypeEdit>(context_, owner);
     DialogRecipeCuisineEdit = std::make_unique<TDialogRecipeCuisineEdit>(context_, owner);
+    DialogRecipe = std::make_unique<TDialogRecipe>(context_, owner);
+    DialogRecipeIngredientEdit = std::make_unique<TDialogRecipeIngredientEdit>(context_, owner);
+    DialogRecipeNutrientValue = std::make_unique<TDialogRecipeNutrientValue>(context_, owner);
+    DialogRecipeIngredientLink = std::make_unique<TDialogRecipeIngredientLink>(context_, owner);
     DialogRecipeSimpleSearch = std::make_unique<TDialogRecipeSimpleSearch>(context_, owner);
     DialogRecipeAdvancedSearchList = std::make_unique<TDialogRecipeAdvancedSearchList>(context_, owner);
     DialogRecipeAdvancedSearch = std::make_unique<TDialogRecipeAdvancedSearch>(context_, owner);

@@ -35,6 +35,28 @@ inline TGraphicButton* skinnedButton(QWidget* parent, const QPixmap& up, const Q
     return b;
 }
 
+// A caption in white, for the navy client panel.
+inline QLabel* whiteLabel(const QString& text, QWidget* parent, bool wrap = false) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(wrap);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    return l;
+}
+
+// A slot body: an exception goes to the application's handler, never through Qt's loop.
+template <class F>
+auto slotGuard(F fn) {
+    return [fn](auto&&...) {
+        try {
+            fn();
+        } catch (const std::exception& ex) {
+            controls::reportEventException(ex);
+        }
+    };
+}
+
 // True for a key press of one of the keys.
 inline bool isKey(QEvent* e, std::initializer_list<int> keys) {
     if (e->type() != QEvent::KeyPress) return false;
@@ -65,17 +87,6 @@ inline QLabel* whiteLabel(const QString& text, QWidget* parent) {
 
 // A slot for a Qt signal that runs fn; an error goes to the program's error display, since
 // it must never unwind through Qt.
-template <typename Fn>
-auto guardedSlot(Fn fn) {
-    return [fn]() {
-        try {
-            fn();
-        } catch (const std::exception& ex) {
-            controls::reportEventException(ex);
-        }
-    };
-}
-
 // In the box, Enter is the dialog's OK and Escape its Cancel.
 inline void enterIsOkEscapeIsCancel(QWidget* box, TFormTemplateDialog& dialog) {
     new EventHook(box, [&dialog](QEvent* e) {

@@ -7,6 +7,7 @@
 #include "controls/eventguard.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QObject>
 
 #include <exception>

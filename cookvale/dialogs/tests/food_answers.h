@@ -14,7 +14,7 @@ inline void answerNutrientValue(ui::ScriptedUiServices& ui, const QString& text)
     ui.answerModal(ui::ModalResult::Ok, [text](QDialog& d) {
         auto& dlg = dynamic_cast<cookvale::TDialogFoodNutrientValue&>(d);
         dlg.show();
-        typeInto(dlg.DBEditValue, text);
+        driving::typeInto(dlg.DBEditValue, text);
         QTest::keyClick(dlg.DBEditValue, Qt::Key_Return);
         EXPECT_EQ(dlg.PendingResult, cookvale::TFormTemplateDialog::mrOk);
         EXPECT_FALSE(dlg.isVisible());
@@ -28,10 +28,10 @@ inline void answerMeasure(ui::ScriptedUiServices& ui, const QString& name, const
         auto& dlg = dynamic_cast<cookvale::TDialogMeasurement&>(d);
         dlg.show();
         EXPECT_EQ(dlg.focusWidget(), dlg.DBEditMeasureName);
-        typeInto(dlg.DBEditMeasureName, name);
-        typeInto(dlg.DBEditAmount, amount);
-        typeInto(dlg.DBEditInGram, grams);
-        click(dlg.BtnOk);
+        driving::typeInto(dlg.DBEditMeasureName, name);
+        driving::typeInto(dlg.DBEditAmount, amount);
+        driving::typeInto(dlg.DBEditInGram, grams);
+        driving::click(dlg.BtnOk);
         EXPECT_EQ(dlg.PendingResult, cookvale::TFormTemplateDialog::mrOk);
     });
 }

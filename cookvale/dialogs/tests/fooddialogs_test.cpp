@@ -24,6 +24,11 @@
 
 namespace {
 
+using driving::click;
+using driving::typeInto;
+using driving::chooseRow;
+using driving::column;
+
 using cookvale::TFormTemplateDialog;
 using ui::Button;
 using ui::ModalResult;

@@ -18,6 +18,8 @@
 
 namespace {
 
+using driving::click;
+
 namespace fs = std::filesystem;
 using cookvale::TFormTemplateDialog;
 using ui::Button;

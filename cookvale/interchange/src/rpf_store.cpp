@@ -159,14 +159,11 @@ bool FindDuplicateRecipe(TDataModuleRecipes& recipes, const RecipeT& recipe) {
 int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
     TDataModuleFoods& foods = r.foods();
     db::Database& database = r.database();
-    const std::vector<db::Cursor*> changeSets = {&r.tblRecipeCuisine, &r.tblRecipeTypes, &foods.tblNutrDef,
-                                                 &r.tblRecipeDesc, &r.tblRecipeDesAndTypes};
-    const std::vector<db::Cursor*> written = {&r.tblRecipeIngredients, &r.tblRecipeNutr};
+    // Everything the import adds is one edit: written in one transaction, or not at all.
+    EditUnit unit(database, {&r.tblRecipeCuisine, &r.tblRecipeTypes, &foods.tblNutrDef, &r.tblRecipeDesc,
+                             &r.tblRecipeDesAndTypes, &r.tblRecipeIngredients, &r.tblRecipeNutr});
     int id = 0;
     try {
-        // Ingredients and totals are written at once, the rest as change sets at the end:
-        // one transaction holds both, so a failure anywhere stores nothing.
-        db::Transaction t(database.connection());
         db::Value cuisine = findOrAdd(r.tblRecipeCuisine, "Cuisine", "Cuisine_ID", recipe.cuisine);
         for (auto& type : recipe.types)
             type.id = static_cast<std::int32_t>(findOrAdd(r.tblRecipeTypes, "Recipe Type", "RTYPE_ID", type.name).asInt());
@@ -231,16 +228,11 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
             r.tblRecipeNutr.setValue("Nutr_Val", static_cast<double>(n.value));
             r.tblRecipeNutr.post();
         }
-        database.applyUpdates(changeSets);
-        t.commit();
     } catch (...) {
-        // Rows still in insert go first: a master that moves would otherwise post them.
-        for (db::Cursor* c : written) c->cancel();
-        for (db::Cursor* c : changeSets) c->cancel();
-        for (db::Cursor* c : changeSets) c->discardUpdates();
-        for (db::Cursor* c : written) c->refresh();
+        unit.abandon();
         throw;
     }
+    unit.commit();
     r.tblRecipeDesAndTypes.refresh();
     r.tblRecipeIngredientsDisplay.refresh();
     r.tblRecipeNutrDisplay.refresh();

@@ -293,6 +293,7 @@ TEST_P(Duplicates, FollowTheNameAndAnyMatchingIngredientField) {
         ing.setValue("Unit", g.unit);
         ing.post();
     }
+    ing.applyUpdates();
     cookvale::RecipeT r;
     r.name = c.fileName;
     r.ingredients = c.read;

@@ -10,6 +10,7 @@
 #include "dialogs/DialogFood.h"
 #include "dialogs/DialogPreference.h"
 #include "dialogs/DialogSaveHTM.h"
+#include "dialogs/DialogRecipe.h"
 #include "dialogs/DialogSet.h"
 #include "dialogs/Imagecontainer.h"
 #include "interchange/rpf.h"
@@ -33,24 +34,11 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <clocale>
-#include <cmath>
-#include <cstdlib>
 #include <stdexcept>
-
-#include <locale.h>
 
 namespace cookvale {
 
-double amountFromText(const QString& text) {
-    // strtod follows LC_NUMERIC, which the application takes from the user's environment;
-    // the Amount box always reads a point as the decimal separator.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const QByteArray utf8 = text.toUtf8();
-    const double v = strtod_l(utf8.constData(), nullptr, cLocale);
-    // "inf" and "nan" read as numbers too, but are no amount of anything.
-    return std::isfinite(v) ? v : 0.0;
-}
+double amountFromText(const QString& text) { return leadingNumber(text.toStdString()); }
 
 TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::UiServices& services,
                      const TFormImageContainer& images, QString programFolder, QWidget* parent)
@@ -453,7 +441,50 @@ void TFormMain::BtnEditRecipesClick() {
                           ui::Icon::Error);
         return;
     }
-    // The recipe wizard takes over from here once it exists.
+    recipes_.BeginEditRecipe();
+    runRecipeWizard();
+}
+
+void TFormMain::BtnNewRecipeClick() {
+    recipes_.BeginNewRecipe();
+    runRecipeWizard();
+}
+
+ui::ModalResult TFormMain::showOrAbandon(QDialog& dialog, const std::function<void()>& abandon) {
+    try {
+        return services_.showModal(dialog);
+    } catch (...) {
+        abandon();
+        throw;
+    }
+}
+
+void TFormMain::runRecipeWizard() {
+    QTreeWidgetItem* const foodNode = TreeViewFoods->currentItem();
+    // The food list is the one the linking dialog left; the node selected before rebuilds it,
+    // after a pass through the "Simple Search" root so that its action runs even when the
+    // node is selected still. It runs whatever happens to the edit.
+    struct RestoreFoodList {
+        TFormMain& w;
+        QTreeWidgetItem* node;
+        ~RestoreFoodList() {
+            try {
+                // The linking dialog may have written saved searches and keywords.
+                // The rebuilds move a remembered node that goes with them to its new twin.
+                w.PreviousFoodNode = node;
+                w.rebuildFoodKeywords();
+                w.rebuildFoodSearches();
+                node = w.PreviousFoodNode;
+                w.selectFoodNode(w.FoodSimpleSearchNode);
+                w.selectFoodNode(node);
+            } catch (...) {
+                // The edit's own error, if any, is the one to report.
+            }
+        }
+    } restore{*this, foodNode};
+    const ui::ModalResult result =
+        showOrAbandon(*dialogs().DialogRecipe, [this] { recipes_.EndRecipeEdit(EditEnd::Cancel); });
+    recipes_.EndRecipeEdit(endOf(result));
 }
 
 void TFormMain::ButtonDeleteRecipeClick() { recipes_.DeleteRecipe(); }

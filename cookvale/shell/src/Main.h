@@ -5,11 +5,15 @@
 #pragma once
 
 #include "db/cursor.h"
+#include "store/editunit.h"
+#include "ui/uiservices.h"
 
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -19,6 +23,7 @@ class QStackedWidget;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QDialog;
 class QGridLayout;
 class TAdvButton;
 class TGraphicButton;
@@ -41,6 +46,9 @@ class SkinImage;
 // The Amount box's number: leading blanks skipped, a point as the decimal separator, reading
 // stops at the first character that does not fit; no leading number (or no finite one) is 0.
 double amountFromText(const QString& text);
+
+// How an edit ends after its dialog closed with this result.
+inline EditEnd endOf(ui::ModalResult result) { return result == ui::ModalResult::Ok ? EditEnd::Ok : EditEnd::Cancel; }
 
 class TFormMain : public QWidget {
 public:
@@ -76,6 +84,7 @@ public:
     void BtnNewFoodClick();
     void BtnEditFoodClick();
     void BtnDeleteFoodClick();
+    void BtnNewRecipeClick();
     void BtnEditRecipesClick();
     void ButtonDeleteRecipeClick();
     void BtnHtmlViewClick();
@@ -200,6 +209,12 @@ private:
     void runFoodWizard();
     void openInProgramFolder(const QString& relative);
     DialogSet& dialogs();
+    // Shows an edit's dialog; when showing it fails, the edit is abandoned before the error
+    // goes on, so that nothing of it waits for a later apply.
+    ui::ModalResult showOrAbandon(QDialog& dialog, const std::function<void()>& abandon);
+    // The recipe wizard for the edit just begun, then the end of the edit and the food list
+    // rebuilt by the node that was selected before (the linking dialog changes it).
+    void runRecipeWizard();
 
     void foodNodeAction(QTreeWidgetItem* node);
     void recipeNodeAction(QTreeWidgetItem* node);

@@ -167,27 +167,25 @@ void TFormMain::foodNodeAction(QTreeWidgetItem* node) {
 }
 
 void TFormMain::newFoodGroup() {
-    foods_.InsertFoodGroup();
-    if (services_.showModal(*dialogs().DialogFoodGroupEdit) == ui::ModalResult::Ok) {
-        const QString group = text(foods_.tblFoodGroups, "FdGrp_Desc");
-        foods_.PostFoodGroup();
-        foods_.tblFoodGroups.applyUpdates();
+    foods_.BeginNewFoodGroup();
+    const EditEnd end = endOf(showOrAbandon(*dialogs().DialogFoodGroupEdit, [this] { foods_.EndFoodGroupEdit(EditEnd::Cancel); }));
+    const QString group = text(foods_.tblFoodGroups, "FdGrp_Desc");
+    foods_.EndFoodGroupEdit(end);
+    if (end == EditEnd::Ok) {
         rebuildFoodGroups();
         selectFoodNode(nav::childNamed(*FoodGroupsNode, group));
     } else {
-        foods_.CancelFoodGroup();
-        foods_.tblFoodGroups.discardUpdates();
         selectFoodNode(PreviousFoodNode);
     }
 }
 
 void TFormMain::editFoodGroups() {
-    if (services_.showModal(*dialogs().DialogFoodGroups) == ui::ModalResult::Ok) {
-        foods_.tblFoodGroups.applyUpdates();
+    const EditEnd end = endOf(showOrAbandon(*dialogs().DialogFoodGroups, [this] { foods_.EndFoodGroupEdit(EditEnd::Cancel); }));
+    foods_.EndFoodGroupEdit(end);
+    if (end == EditEnd::Ok) {
         rebuildFoodGroups();
         selectFoodNode(nav::childNamed(*FoodGroupsNode, text(foods_.tblFoodGroups, "FdGrp_Desc")));
     } else {
-        foods_.tblFoodGroups.discardUpdates();
         selectFoodNode(PreviousFoodNode);
     }
 }
@@ -225,33 +223,25 @@ void TFormMain::clearFoodSearchHistory() {
 }
 
 void TFormMain::newFoodAdvancedSearch() {
-    db::Cursor& searches = foods_.tblAdvancedSearch;
-    searches.insert();
-    searches.setValue("SID", foods_.NewAdvancedSearchID());
-    if (services_.showModal(*dialogs().DialogFoodAdvancedSearch) == ui::ModalResult::Ok) {
-        const QString search = text(searches, "S_NAME");
-        searches.post();
-        searches.applyUpdates();
-        foods_.tblAdvancedSearchRules.applyUpdates();
+    foods_.BeginNewAdvancedSearch();
+    const EditEnd end = endOf(showOrAbandon(*dialogs().DialogFoodAdvancedSearch, [this] { foods_.EndAdvancedSearchEdit(EditEnd::Cancel); }));
+    const QString search = text(foods_.tblAdvancedSearch, "S_NAME");
+    foods_.EndAdvancedSearchEdit(end);
+    if (end == EditEnd::Ok) {
         rebuildFoodSearches();
         selectFoodNode(nav::childNamed(*FoodAdvancedSearchNode, search));
     } else {
-        searches.cancel();
-        searches.discardUpdates();
-        foods_.tblAdvancedSearchRules.discardUpdates();
         selectFoodNode(PreviousFoodNode);
     }
 }
 
 void TFormMain::editFoodAdvancedSearches() {
-    if (services_.showModal(*dialogs().DialogFoodAdvancedSearchList) == ui::ModalResult::Ok) {
-        foods_.tblAdvancedSearch.applyUpdates();
-        foods_.tblAdvancedSearchRules.applyUpdates();
+    const EditEnd end = endOf(showOrAbandon(*dialogs().DialogFoodAdvancedSearchList, [this] { foods_.EndAdvancedSearchEdit(EditEnd::Cancel); }));
+    foods_.EndAdvancedSearchEdit(end);
+    if (end == EditEnd::Ok) {
         rebuildFoodSearches();
         selectFoodNode(nav::childNamed(*FoodAdvancedSearchNode, text(foods_.tblAdvancedSearch, "S_NAME")));
     } else {
-        foods_.tblAdvancedSearch.discardUpdates();
-        foods_.tblAdvancedSearchRules.discardUpdates();
         selectFoodNode(PreviousFoodNode);
     }
 }
@@ -305,35 +295,36 @@ void TFormMain::recipeNodeAction(QTreeWidgetItem* node) {
 }
 
 void TFormMain::newRecipeCategory(bool types) {
-    db::Cursor& table = types ? recipes_.tblRecipeTypes : recipes_.tblRecipeCuisine;
+    const RecipeCategory which = types ? RecipeCategory::Types : RecipeCategory::Cuisines;
     const char* field = types ? "Recipe Type" : "Cuisine";
     QDialog& editor = types ? static_cast<QDialog&>(*dialogs().DialogRecipeTypeEdit)
                             : static_cast<QDialog&>(*dialogs().DialogRecipeCuisineEdit);
-    table.append();
-    if (services_.showModal(editor) == ui::ModalResult::Ok) {
-        const QString name = text(table, field);
-        table.post();
-        table.applyUpdates();
+    recipes_.BeginNewRecipeCategory(which);
+    const EditEnd end =
+        endOf(showOrAbandon(editor, [this, which] { recipes_.EndRecipeCategoryEdit(which, EditEnd::Cancel); }));
+    const QString name = text(recipes_.categoryCursor(which), field);
+    recipes_.EndRecipeCategoryEdit(which, end);
+    if (end == EditEnd::Ok) {
         types ? rebuildTypes() : rebuildCuisines();
         selectRecipeNode(nav::childNamed(types ? *RecipeTypesNode : *CuisinesNode, name));
     } else {
-        table.cancel();
-        table.discardUpdates();
         selectRecipeNode(PreviousRecipeNode);
     }
 }
 
 void TFormMain::editRecipeCategories(bool types) {
-    db::Cursor& table = types ? recipes_.tblRecipeTypes : recipes_.tblRecipeCuisine;
+    const RecipeCategory which = types ? RecipeCategory::Types : RecipeCategory::Cuisines;
+    db::Cursor& table = recipes_.categoryCursor(which);
     QDialog& list = types ? static_cast<QDialog&>(*dialogs().DialogRecipeTypes)
                           : static_cast<QDialog&>(*dialogs().DialogRecipeCuisines);
-    if (services_.showModal(list) == ui::ModalResult::Ok) {
-        table.applyUpdates();
+    const EditEnd end =
+        endOf(showOrAbandon(list, [this, which] { recipes_.EndRecipeCategoryEdit(which, EditEnd::Cancel); }));
+    recipes_.EndRecipeCategoryEdit(which, end);
+    if (end == EditEnd::Ok) {
         types ? rebuildTypes() : rebuildCuisines();
         selectRecipeNode(nav::childNamed(types ? *RecipeTypesNode : *CuisinesNode,
                                          text(table, types ? "Recipe Type" : "Cuisine")));
     } else {
-        table.discardUpdates();
         selectRecipeNode(PreviousRecipeNode);
     }
 }
@@ -357,33 +348,25 @@ void TFormMain::clearRecipeSearchHistory() {
 }
 
 void TFormMain::newRecipeAdvancedSearch() {
-    db::Cursor& searches = recipes_.tblAdvancedSearch;
-    searches.insert();
-    searches.setValue("SID", recipes_.NewAdvancedSearchID());
-    if (services_.showModal(*dialogs().DialogRecipeAdvancedSearch) == ui::ModalResult::Ok) {
-        const QString search = text(searches, "S_NAME");
-        searches.post();
-        searches.applyUpdates();
-        recipes_.tblAdvancedSearchRules.applyUpdates();
+    recipes_.BeginNewAdvancedSearch();
+    const EditEnd end = endOf(showOrAbandon(*dialogs().DialogRecipeAdvancedSearch, [this] { recipes_.EndAdvancedSearchEdit(EditEnd::Cancel); }));
+    const QString search = text(recipes_.tblAdvancedSearch, "S_NAME");
+    recipes_.EndAdvancedSearchEdit(end);
+    if (end == EditEnd::Ok) {
         rebuildRecipeSearches();
         selectRecipeNode(nav::childNamed(*RecipeAdvancedSearchNode, search));
     } else {
-        searches.cancel();
-        searches.discardUpdates();
-        recipes_.tblAdvancedSearchRules.discardUpdates();
         selectRecipeNode(PreviousRecipeNode);
     }
 }
 
 void TFormMain::editRecipeAdvancedSearches() {
-    if (services_.showModal(*dialogs().DialogRecipeAdvancedSearchList) == ui::ModalResult::Ok) {
-        recipes_.tblAdvancedSearch.applyUpdates();
-        recipes_.tblAdvancedSearchRules.applyUpdates();
+    const EditEnd end = endOf(showOrAbandon(*dialogs().DialogRecipeAdvancedSearchList, [this] { recipes_.EndAdvancedSearchEdit(EditEnd::Cancel); }));
+    recipes_.EndAdvancedSearchEdit(end);
+    if (end == EditEnd::Ok) {
         rebuildRecipeSearches();
         selectRecipeNode(nav::childNamed(*RecipeAdvancedSearchNode, text(recipes_.tblAdvancedSearch, "S_NAME")));
     } else {
-        recipes_.tblAdvancedSearch.discardUpdates();
-        recipes_.tblAdvancedSearchRules.discardUpdates();
         selectRecipeNode(PreviousRecipeNode);
     }
 }

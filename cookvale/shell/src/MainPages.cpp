@@ -134,11 +134,11 @@ QWidget* TFormMain::buildRecipesPage() {
     column->addWidget(toolbar(page, row));
     const TFormImageContainer& im = images_;
     BtnNewRecipe = toolButton("BtnNewRecipe", "Create New Recipe", im.ImgCreate32Up, im.ImgCreate32Down,
-                              im.ImgCreate32Over);
+                              im.ImgCreate32Over, &TFormMain::BtnNewRecipeClick);
     ButtonDeleteRecipe = toolButton("ButtonDeleteRecipe", "Delete Selected Recipe", im.ImgDelete32Up,
                                     im.ImgDelete32Down, im.ImgDelete32Over, &TFormMain::ButtonDeleteRecipeClick);
     BtnEditRecipes = toolButton("BtnEditRecipes", "Edit Selected Recipe", im.ImgEdit32Up, im.ImgEdit32Down,
-                                im.ImgEdit32Over);
+                                im.ImgEdit32Over, &TFormMain::BtnEditRecipesClick);
     BtnHtmlView = toolButton("BtnHtmlView", "View Selected Recipe in HTML (Ready for Printing)", im.ImgViewHTML32Up,
                              im.ImgViewHTML32Down, im.ImgViewHTML32Over, &TFormMain::BtnHtmlViewClick);
     // The export button has always pressed onto its own face.

@@ -25,6 +25,10 @@
 
 namespace {
 
+using driving::click;
+using driving::typeInto;
+using driving::chooseRow;
+
 using cookvale::TFormTemplateDialog;
 using ui::Button;
 using ui::ModalResult;

@@ -20,9 +20,13 @@
 #include "dialogs/DialogMeasurement.h"
 #include "dialogs/DialogPreference.h"
 #include "dialogs/DialogRecipeAdvancedSearch.h"
+#include "dialogs/DialogRecipe.h"
 #include "dialogs/DialogRecipeAdvancedSearchList.h"
 #include "dialogs/DialogRecipeCuisineEdit.h"
 #include "dialogs/DialogRecipeCuisines.h"
+#include "dialogs/DialogRecipeIngredientEdit.h"
+#include "dialogs/DialogRecipeIngredientLink.h"
+#include "dialogs/DialogRecipeNutrientValue.h"
 #include "dialogs/DialogRecipeSimpleSearch.h"
 #include "dialogs/DialogRecipeTypeEdit.h"
 #include "dialogs/DialogRecipeTypes.h"
@@ -50,6 +54,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -218,42 +223,79 @@ int run(const Options& o) {
     r.dialog(*dialogs.DialogRecipeAdvancedSearchList, "dialog-recipe-advanced-search-list");
     r.dialog(*dialogs.DialogRecipeAdvancedSearch, "dialog-recipe-advanced-search");
 
-    // The food wizard on cheddar, page by page, and its two small dialogs on rows it starts.
-    foods.qryFoodDescDisplay.locate("NDB_No", db::Value(std::int64_t{1009}));
-    if (!foods.BeginEditFood()) throw std::runtime_error("cannot edit the food 1009");
-    cookvale::TDialogFood& wizard = *dialogs.DialogFood;
-    for (const char* page : {"Overview", "FoodNameAndGroup", "NutrientValues", "UsefulMeasures"})
-        r.dialog(wizard, QString("dialog-food-") + page, [&] { wizard.WizardMenu->SelectWizardPage(page); });
-    foods.tblNutrData.append();
-    foods.tblNutrData.setValue("Nutr_No", 291); // fibre
-    r.dialog(*dialogs.DialogFoodNutrientValue, "dialog-food-nutrient-value",
-             [&] { dialogs.DialogFoodNutrientValue->DBEditValue->setText("2.4"); });
-    foods.tblNutrData.cancel();
-    foods.tblWeight.first();
-    foods.tblWeight.edit();
-    r.dialog(*dialogs.DialogMeasurement, "dialog-measurement");
-    foods.EndFoodEdit(false);
-    r.dialog(*dialogs.DialogPreference, "dialog-preference");
+    {
+        // The food wizard on cheddar, page by page, and its two small dialogs on rows it starts.
+        foods.qryFoodDescDisplay.locate("NDB_No", db::Value(std::int64_t{1009}));
+        if (!foods.BeginEditFood()) throw std::runtime_error("cannot edit the food 1009");
+        cookvale::TDialogFood& wizard = *dialogs.DialogFood;
+        for (const char* page : {"Overview", "FoodNameAndGroup", "NutrientValues", "UsefulMeasures"})
+            r.dialog(wizard, QString("dialog-food-") + page, [&] { wizard.WizardMenu->SelectWizardPage(page); });
+        foods.tblNutrData.append();
+        foods.tblNutrData.setValue("Nutr_No", 291); // fibre
+        r.dialog(*dialogs.DialogFoodNutrientValue, "dialog-food-nutrient-value",
+                 [&] { dialogs.DialogFoodNutrientValue->DBEditValue->setText("2.4"); });
+        foods.tblNutrData.cancel();
+        foods.tblWeight.first();
+        foods.tblWeight.edit();
+        r.dialog(*dialogs.DialogMeasurement, "dialog-measurement");
+        foods.EndFoodEdit(false);
+        r.dialog(*dialogs.DialogPreference, "dialog-preference");
 
-    // The HTML dialog on the first recipe, its preview drawn by the browser engine, with the
-    // shipped templates copied beside the scratch program.
-    const fs::path shipped = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "SaveHTML Templates";
-    fs::copy(shipped, program / "SaveHTML Templates", fs::copy_options::recursive);
-    cookvale::TDialogSaveHTM& html = *dialogs.DialogSaveHTM;
-    html.FormCreate(QString::fromStdString(program.string()));
-    bool loaded = false;
-    html.OnPreviewLoaded = [&loaded](bool) { loaded = true; };
-    html.resize(900, 640);
-    r.dialog(html, "dialog-save-htm", [&] {
-        if (html.FileListBox1->count() > 1) {
-            loaded = false;
-            html.FileListBox1->setCurrentRow(1);
+        // The HTML dialog on the first recipe, its preview drawn by the browser engine, with the
+        // shipped templates copied beside the scratch program.
+        const fs::path shipped = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "SaveHTML Templates";
+        fs::copy(shipped, program / "SaveHTML Templates", fs::copy_options::recursive);
+        cookvale::TDialogSaveHTM& html = *dialogs.DialogSaveHTM;
+        html.FormCreate(QString::fromStdString(program.string()));
+        bool loaded = false;
+        html.OnPreviewLoaded = [&loaded](bool) { loaded = true; };
+        html.resize(900, 640);
+        r.dialog(html, "dialog-save-htm", [&] {
+            if (html.FileListBox1->count() > 1) {
+                loaded = false;
+                html.FileListBox1->setCurrentRow(1);
+            }
+            QElapsedTimer t;
+            t.start();
+            while (!loaded && t.elapsed() < 30000) QTest::qWait(50);
+            QTest::qWait(500); // the engine paints a moment after it has loaded
+        });
+    }
+    {
+        // The recipe wizard on the pancakes (or the first recipe), page by page, and its dialogs;
+        // the edit is cancelled afterwards.
+        if (!recipes.qryRecipeDescDisplay.locate("Recipe Name", db::Value("Buttermilk Pancakes")))
+            recipes.qryRecipeDescDisplay.first();
+        if (!recipes.tblRecipeDesc.locate("R_ID", recipes.qryRecipeDescDisplay.value("R_ID")))
+            throw std::runtime_error("no recipe to open in the wizard");
+        recipes.BeginEditRecipe();
+        cookvale::TDialogRecipe& wizard = *dialogs.DialogRecipe;
+        wizard.resize(820, 560);
+        for (int i = 0; i < wizard.WizardMenu->entryCount(); ++i) {
+            const QString page = wizard.WizardMenu->entry(i).pageName;
+            r.dialog(wizard, "dialog-recipe-wizard-" + page.toLower(), [&] { wizard.WizardMenu->SelectWizardPage(page); });
         }
-        QElapsedTimer t;
-        t.start();
-        while (!loaded && t.elapsed() < 30000) QTest::qWait(50);
-        QTest::qWait(500); // the engine paints a moment after it has loaded
-    });
+        recipes.tblRecipeIngredientsAddEditOnly.first();
+        r.dialog(*dialogs.DialogRecipeIngredientEdit, "dialog-recipe-ingredient-edit");
+        recipes.tblRecipeNutrAddEditOnly.first();
+        r.dialog(*dialogs.DialogRecipeNutrientValue, "dialog-recipe-nutrient-value");
+
+        // Linking: the first ingredient linked by measure, the second on its way.
+        cookvale::TDialogRecipeIngredientLink& link = *dialogs.DialogRecipeIngredientLink;
+        link.resize(820, 560);
+        link.Start();
+        r.dialog(link, "dialog-recipe-ingredient-link", [&] {
+            foods.RunSimpleSearch("flour, white");
+            link.ComboBoxMeasures->setCurrentIndex(std::max(0, link.ComboBoxMeasures->findText("cup")));
+            link.EditAmount->setText("2");
+            link.btnAddLinkIngredientClick();
+            link.btnNextClick();
+            foods.RunSimpleSearch("milk, buttermilk, fluid");
+            link.ComboBoxMeasures->setCurrentIndex(std::max(0, link.ComboBoxMeasures->findText("cup")));
+            link.EditAmount->setText("2");
+        });
+        recipes.EndRecipeEdit(cookvale::EditEnd::Cancel);
+    }
     return 0;
 }
 

@@ -5,11 +5,32 @@
 #include "searches.h"
 #include "statements.h"
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <initializer_list>
+#include <locale.h>
 #include "store/Databaserecipes.h"
 #include "store/session.h"
 
 namespace cookvale {
+
+namespace {
+
+// Numbers typed into boxes always read a point as the decimal separator, whatever LC_NUMERIC
+// the application took from the user's environment.
+double parseNumber(const std::string& text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(text.c_str(), nullptr, cLocale);
+}
+
+} // namespace
+
+double leadingNumber(const std::string& text) {
+    const double v = parseNumber(text);
+    // "inf" and "nan" read as numbers too, but are no amount of anything.
+    return std::isfinite(v) ? v : 0.0;
+}
 
 namespace {
 void labelNutrients(db::Cursor& c) { c.setDisplayLabel("NutrDesc", "Nutrient Description"); }
@@ -270,5 +291,17 @@ int TDataModuleFoods::NewAdvancedSearchID() {
 }
 
 void TDataModuleFoods::DeleteAdvancedSearch() { search::deleteSearch(prompt_, tblAdvancedSearch, tblAdvancedSearchRules); }
+
+void TDataModuleFoods::EndFoodGroupEdit(EditEnd how) { EditUnit(db_, {&tblFoodGroups}).end(how); }
+
+void TDataModuleFoods::BeginNewAdvancedSearch() {
+    const int id = NewAdvancedSearchID();
+    tblAdvancedSearch.insert();
+    tblAdvancedSearch.setValue("SID", id);
+}
+
+void TDataModuleFoods::EndAdvancedSearchEdit(EditEnd how) {
+    EditUnit(db_, {&tblAdvancedSearch, &tblAdvancedSearchRules}).end(how);
+}
 
 } // namespace cookvale

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "store/Databasefoods.h"
+#include "store/editunit.h"
 
 namespace cookvale {
 
@@ -50,10 +51,10 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
       tblRecipeTypes(db_, "tblRecipeTypes", "Recipe_Types", true),
       tblRecipeDesAndTypes(db_, "tblRecipeDesAndTypes", "Recipe_DesAndTypes", true),
       tblRecipeDesAndTypesAddEditOnly(db_, "tblRecipeDesAndTypesAddEditOnly", "Recipe_DesAndTypes", true),
-      tblRecipeIngredients(db_, "tblRecipeIngredients", "Recipe_Ingredients", false),
-      tblRecipeNutr(db_, "tblRecipeNutr", "Recipe_NUT_DATA", false),
-      tblRecipeIngredientsAddEditOnly(db_, "tblRecipeIngredientsAddEditOnly", "Recipe_Ingredients_Add", false),
-      tblRecipeNutrAddEditOnly(db_, "tblRecipeNutrAddEditOnly", "Recipe_NUT_DATA_Add", false),
+      tblRecipeIngredients(db_, "tblRecipeIngredients", "Recipe_Ingredients", true),
+      tblRecipeNutr(db_, "tblRecipeNutr", "Recipe_NUT_DATA", true),
+      tblRecipeIngredientsAddEditOnly(db_, "tblRecipeIngredientsAddEditOnly", "Recipe_Ingredients_Add", true),
+      tblRecipeNutrAddEditOnly(db_, "tblRecipeNutrAddEditOnly", "Recipe_NUT_DATA_Add", true),
       tblIngredientNutrients(db_, "tblIngredientNutrients", "NUT_DATA", false),
       qryRecipeDescDisplay(db_, "qryRecipeDescDisplay"),
       tblRecipeDesAndTypesDisplay(db_, "tblRecipeDesAndTypesDisplay", "Recipe_DesAndTypes", false),
@@ -119,7 +120,6 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
                           (&tblRecipeDesAndTypesAddEditOnly),
                           (&tblRecipeIngredients),
                           (&tblRecipeIngredientsAddEditOnly),
-                          (&tblIngredientNutrients),
                           (&tblSimpleSearch),
                           (&tblAdvancedSearch),
                           (&tblAdvancedSearchRules),
@@ -143,24 +143,6 @@ const std::vector<std::string>& names(db::Cursor& c, const char* field, std::vec
 
 void removeAll(db::Cursor& c) {
     while (!c.isEmpty()) c.remove();
-}
-
-// Runs a store operation that writes through several cursors as one transaction. On failure
-// the given cursors drop what the operation left in them and show what the tables still hold.
-template <typename F>
-void atomically(db::Database& db, std::initializer_list<db::Cursor*> reread, F&& work) {
-    try {
-        db::Transaction t(db.connection());
-        work();
-        t.commit();
-    } catch (...) {
-        for (db::Cursor* c : reread) {
-            c->cancel();
-            if (c->cachedUpdates()) c->discardUpdates();
-            else c->refresh();
-        }
-        throw;
-    }
 }
 
 } // namespace
@@ -195,6 +177,21 @@ int TDataModuleRecipes::NewRecipeID() {
     return static_cast<int>(db_.largestValue("Recipe_Des", "R_ID")) + 1;
 }
 
+EditUnit TDataModuleRecipes::recipeUnit() {
+    return EditUnit(db_, {&tblRecipeDesc, &tblRecipeDesAndTypesAddEditOnly, &tblRecipeIngredients, &tblRecipeNutr});
+}
+
+EditUnit TDataModuleRecipes::stagingUnit() {
+    return EditUnit(db_, {&tblRecipeIngredientsAddEditOnly, &tblRecipeNutrAddEditOnly});
+}
+
+void TDataModuleRecipes::refreshRecipeDetails() {
+    tblRecipeDesAndTypes.refresh();
+    tblRecipeDesAndTypesDisplay.refresh();
+    tblRecipeIngredientsDisplay.refresh();
+    tblRecipeNutrDisplay.refresh();
+}
+
 void TDataModuleRecipes::DeleteRecipe() {
     if (!qryRecipeDescDisplay.isOpen() || qryRecipeDescDisplay.isEmpty()) {
         foods_.prompt().tell("No Selected Recipe to Delete");
@@ -208,31 +205,34 @@ void TDataModuleRecipes::DeleteRecipe() {
                                                  tblRecipeDesc.value("Recipe Name").asText() + "]"))
         return;
     // The recipe and everything that hangs on it go together or not at all.
-    atomically(db_, {&tblRecipeNutr, &tblRecipeIngredients, &tblRecipeDesAndTypesAddEditOnly, &tblRecipeDesc},
-               [&] {
-                   removeAll(tblRecipeNutr);
-                   removeAll(tblRecipeDesAndTypesAddEditOnly);
-                   tblRecipeDesAndTypesAddEditOnly.applyUpdates();
-                   removeAll(tblRecipeIngredients);
-                   tblRecipeDesc.remove();
-                   tblRecipeDesc.applyUpdates();
-               });
-    tblRecipeNutrDisplay.refresh();
-    tblRecipeDesAndTypesDisplay.refresh();
-    tblRecipeIngredientsDisplay.refresh();
-    tblRecipeDesAndTypes.refresh();
+    EditUnit unit = recipeUnit();
+    try {
+        removeAll(tblRecipeNutr);
+        removeAll(tblRecipeDesAndTypesAddEditOnly);
+        removeAll(tblRecipeIngredients);
+        tblRecipeDesc.remove();
+    } catch (...) {
+        unit.abandon();
+        throw;
+    }
+    unit.commit();
+    refreshRecipeDetails();
 }
 
 void TDataModuleRecipes::clearStaging() {
+    stagingUnit().abandon();
     removeAll(tblRecipeIngredientsAddEditOnly);
     removeAll(tblRecipeNutrAddEditOnly);
 }
 
 void TDataModuleRecipes::BeginNewRecipe() {
-    atomically(db_, {&tblRecipeIngredientsAddEditOnly, &tblRecipeNutrAddEditOnly}, [&] { clearStaging(); });
+    // A begin while another edit is open would otherwise write that one with the next OK.
+    recipeUnit().abandon();
+    clearStaging();
     int id = NewRecipeID();
     tblRecipeDesc.append();
     tblRecipeDesc.setValue("R_ID", id);
+    editing_ = Editing::NewRecipe;
 }
 
 // Copies one ingredient row field by field. Values are read as values: a null number
@@ -261,55 +261,76 @@ static void copyTotal(db::Cursor& from, int row, db::Cursor& to) {
 }
 
 void TDataModuleRecipes::BeginEditRecipe() {
-    atomically(db_, {&tblRecipeIngredientsAddEditOnly, &tblRecipeNutrAddEditOnly}, [&] {
+    tblRecipeDesc.cancel();
+    tblRecipeDesAndTypesAddEditOnly.discardUpdates();
+    try {
         clearStaging();
         for (int i = 0; i < tblRecipeIngredients.recordCount(); ++i)
             copyIngredient(tblRecipeIngredients, i, tblRecipeIngredientsAddEditOnly);
         for (int i = 0; i < tblRecipeNutr.recordCount(); ++i)
             copyTotal(tblRecipeNutr, i, tblRecipeNutrAddEditOnly);
-    });
-    tblRecipeIngredientsDisplay.refresh();
-    tblRecipeDesc.edit();
+        tblRecipeDesc.edit();
+    } catch (...) {
+        stagingUnit().abandon();
+        throw;
+    }
+    editing_ = Editing::StoredRecipe;
 }
 
-void TDataModuleRecipes::storeStagingRows() {
-    tblRecipeDesc.post();
-    tblRecipeDesc.applyUpdates();
-    tblRecipeDesAndTypesAddEditOnly.applyUpdates();
-    for (int i = 0; i < tblRecipeIngredientsAddEditOnly.recordCount(); ++i)
-        copyIngredient(tblRecipeIngredientsAddEditOnly, i, tblRecipeIngredients);
-    for (int i = 0; i < tblRecipeNutrAddEditOnly.recordCount(); ++i)
-        copyTotal(tblRecipeNutrAddEditOnly, i, tblRecipeNutr);
+void TDataModuleRecipes::storeRecipe(bool replaceStored) {
+    // A link or an ingredient still in edit belongs to the recipe.
+    tblRecipeIngredientsAddEditOnly.post();
+    tblRecipeNutrAddEditOnly.post();
+    EditUnit unit = recipeUnit();
+    editing_ = Editing::None;
+    try {
+        // One transaction holds the copy, the write of the recipe with its types, ingredients
+        // and totals (all or nothing), and the re-reads after it: one lock of the file.
+        db::Transaction t(db_.connection());
+        tblRecipeDesc.post();
+        if (replaceStored) {
+            // Every ingredient and total is stored anew.
+            removeAll(tblRecipeNutr);
+            removeAll(tblRecipeIngredients);
+        }
+        for (int i = 0; i < tblRecipeIngredientsAddEditOnly.recordCount(); ++i)
+            copyIngredient(tblRecipeIngredientsAddEditOnly, i, tblRecipeIngredients);
+        for (int i = 0; i < tblRecipeNutrAddEditOnly.recordCount(); ++i)
+            copyTotal(tblRecipeNutrAddEditOnly, i, tblRecipeNutr);
+        unit.commit();
+        refreshRecipeDetails();
+        t.commit();
+    } catch (...) {
+        // The transaction is gone: the cursors show what the tables hold again.
+        unit.abandon();
+        stagingUnit().abandon();
+        refreshRecipeDetails();
+        throw;
+    }
+    // The staging rows were the edit's working copy; they are never written.
+    stagingUnit().abandon();
 }
 
-void TDataModuleRecipes::SaveNewRecipe() {
-    // A recipe is stored whole or not at all: a failure half-way writes nothing.
-    atomically(db_, {&tblRecipeDesc, &tblRecipeDesAndTypesAddEditOnly, &tblRecipeIngredients, &tblRecipeNutr},
-               [&] { storeStagingRows(); });
-    tblRecipeDesAndTypesDisplay.refresh();
-    tblRecipeIngredientsDisplay.refresh();
-    tblRecipeNutrDisplay.refresh();
-}
+void TDataModuleRecipes::SaveNewRecipe() { storeRecipe(false); }
 
-void TDataModuleRecipes::SaveEditedRecipe() {
-    atomically(db_, {&tblRecipeDesc, &tblRecipeDesAndTypesAddEditOnly, &tblRecipeIngredients, &tblRecipeNutr}, [&] {
-        removeAll(tblRecipeNutr);
-        removeAll(tblRecipeIngredients);
-        storeStagingRows();
-    });
-    tblRecipeDesAndTypesDisplay.refresh();
-    tblRecipeIngredientsDisplay.refresh();
-    tblRecipeNutrDisplay.refresh();
-}
+void TDataModuleRecipes::SaveEditedRecipe() { storeRecipe(true); }
 
 void TDataModuleRecipes::CancelRecipeEdit() {
-    tblRecipeDesc.cancel();
-    tblRecipeDesc.discardUpdates();
-    tblRecipeDesAndTypesAddEditOnly.discardUpdates();
+    recipeUnit().abandon();
+    stagingUnit().abandon();
+    editing_ = Editing::None;
+}
+
+void TDataModuleRecipes::EndRecipeEdit(EditEnd how) {
+    if (how == EditEnd::Cancel) CancelRecipeEdit();
+    else if (editing_ == Editing::NewRecipe) SaveNewRecipe();
+    else if (editing_ == Editing::StoredRecipe) SaveEditedRecipe();
+    else throw db::Error("No recipe edit is open");
 }
 
 void TDataModuleRecipes::CalculateRecipeNutrients() {
     auto& ingredients = tblRecipeIngredientsAddEditOnly;
+    ingredients.post(); // a link just made is part of what is calculated
     for (int i = 0; i < ingredients.recordCount(); ++i) {
         if (ingredients.valueAt(i, "Linked").asText() == "NO") {
             foods_.prompt().tell("Can't Calculate becuase One or more Ingredient are not Linked");
@@ -323,32 +344,78 @@ void TDataModuleRecipes::CalculateRecipeNutrients() {
     std::vector<SNutrient> totals;
     db::Value recipeId = tblRecipeDesc.value("R_ID");
     int keep = ingredients.currentIndex();
-    atomically(db_, {&tblRecipeNutrAddEditOnly}, [&] {
-        removeAll(tblRecipeNutrAddEditOnly);
-        for (ingredients.first(); !ingredients.eof(); ingredients.next()) {
-            long double grams = ingredients.value("WeightInGram").asDouble();
-            for (int n = 0; n < tblIngredientNutrients.recordCount(); ++n) {
-                long double val = tblIngredientNutrients.valueAt(n, "Nutr_Val").asDouble();
-                // Each amount and every running sum is held in single precision.
-                float v = static_cast<float>(val * grams * 0.01L);
-                auto number = static_cast<std::int32_t>(tblIngredientNutrients.valueAt(n, "Nutr_No").asInt());
-                auto it = std::find_if(totals.begin(), totals.end(),
-                                       [&](const SNutrient& s) { return s.number == number; });
-                if (it != totals.end()) it->total = it->total + v;
-                else totals.push_back({number, v});
-            }
+    removeAll(tblRecipeNutrAddEditOnly);
+    // The linked food's values are read only here: open, the cursor would read them again at
+    // every change of the staging ingredients while the user types them in.
+    struct OpenWhileCalculating {
+        db::Cursor& c;
+        explicit OpenWhileCalculating(db::Cursor& cursor) : c(cursor) { c.open(); }
+        ~OpenWhileCalculating() { c.close(); }
+    } open(tblIngredientNutrients);
+    for (ingredients.first(); !ingredients.eof(); ingredients.next()) {
+        long double grams = ingredients.value("WeightInGram").asDouble();
+        for (int n = 0; n < tblIngredientNutrients.recordCount(); ++n) {
+            long double val = tblIngredientNutrients.valueAt(n, "Nutr_Val").asDouble();
+            // Each amount and every running sum is held in single precision.
+            float v = static_cast<float>(val * grams * 0.01L);
+            auto number = static_cast<std::int32_t>(tblIngredientNutrients.valueAt(n, "Nutr_No").asInt());
+            auto it = std::find_if(totals.begin(), totals.end(),
+                                   [&](const SNutrient& s) { return s.number == number; });
+            if (it != totals.end()) it->total = it->total + v;
+            else totals.push_back({number, v});
         }
-        for (const auto& t : totals) {
-            tblRecipeNutrAddEditOnly.append();
-            tblRecipeNutrAddEditOnly.setValue("R_ID", recipeId);
-            tblRecipeNutrAddEditOnly.setValue("Nutr_No", t.number);
-            tblRecipeNutrAddEditOnly.setValue("Nutr_Val", static_cast<double>(t.total));
-            tblRecipeNutrAddEditOnly.post();
-        }
-    });
+    }
+    for (const auto& t : totals) {
+        tblRecipeNutrAddEditOnly.append();
+        tblRecipeNutrAddEditOnly.setValue("R_ID", recipeId);
+        tblRecipeNutrAddEditOnly.setValue("Nutr_No", t.number);
+        tblRecipeNutrAddEditOnly.setValue("Nutr_Val", static_cast<double>(t.total));
+        tblRecipeNutrAddEditOnly.post();
+    }
     if (keep >= 0) ingredients.moveTo(keep);
 }
 
+void TDataModuleRecipes::LinkIngredient(db::Cursor& ingredients, const IngredientLink& link) {
+    ingredients.edit();
+    try {
+        ingredients.setValue("NDB_No", link.food);
+        ingredients.setValue("NDB_Quantity", link.quantity);
+        ingredients.setValue("NDB_ByGram", link.inGrams);
+        if (link.weightId) ingredients.setValue("NDB_Weight_ID", static_cast<double>(*link.weightId));
+        ingredients.setValue("WeightInGram", link.grams);
+        ingredients.post();
+    } catch (...) {
+        ingredients.cancel();
+        throw;
+    }
+}
+
+void TDataModuleRecipes::UnlinkIngredient(db::Cursor& ingredients) {
+    ingredients.edit();
+    for (const char* f : {"NDB_No", "NDB_Quantity", "NDB_ByGram", "NDB_Weight_ID", "WeightInGram"})
+        ingredients.setValue(f, db::Value());
+    ingredients.post();
+}
+
+bool TDataModuleRecipes::RelinkStoredIngredient(int position, const std::optional<IngredientLink>& link) {
+    auto& ingredients = tblRecipeIngredients;
+    if (tblRecipeDesc.isEmpty() || position < 1 || position > ingredients.recordCount()) {
+        foods_.prompt().tell("The recipe has no ingredient number " + std::to_string(position));
+        return false;
+    }
+    EditUnit unit(db_, {&ingredients});
+    try {
+        ingredients.moveTo(position - 1);
+        if (link) LinkIngredient(ingredients, *link);
+        else UnlinkIngredient(ingredients);
+    } catch (...) {
+        unit.abandon();
+        throw;
+    }
+    unit.commit();
+    tblRecipeIngredientsDisplay.refresh();
+    return true;
+}
 
 void TDataModuleRecipes::ShowRecipesOfCuisine(const std::string& cuisine) {
     SetRecipeListSQL(sql::kRecipesOfCuisine, {db::Value(cuisine)});
@@ -390,5 +457,26 @@ int TDataModuleRecipes::NewAdvancedSearchID() {
 }
 
 void TDataModuleRecipes::DeleteAdvancedSearch() { search::deleteSearch(foods_.prompt(), tblAdvancedSearch, tblAdvancedSearchRules); }
+
+db::Cursor& TDataModuleRecipes::categoryCursor(RecipeCategory which) {
+    return which == RecipeCategory::Types ? static_cast<db::Cursor&>(tblRecipeTypes) : tblRecipeCuisine;
+}
+
+// The key is given by the table when the row is written.
+void TDataModuleRecipes::BeginNewRecipeCategory(RecipeCategory which) { categoryCursor(which).append(); }
+
+void TDataModuleRecipes::EndRecipeCategoryEdit(RecipeCategory which, EditEnd how) {
+    EditUnit(db_, {&categoryCursor(which)}).end(how);
+}
+
+void TDataModuleRecipes::BeginNewAdvancedSearch() {
+    const int id = NewAdvancedSearchID();
+    tblAdvancedSearch.insert();
+    tblAdvancedSearch.setValue("SID", id);
+}
+
+void TDataModuleRecipes::EndAdvancedSearchEdit(EditEnd how) {
+    EditUnit(db_, {&tblAdvancedSearch, &tblAdvancedSearchRules}).end(how);
+}
 
 } // namespace cookvale

@@ -336,7 +336,8 @@ TEST_F(RecipeOperations, ASaveThatFailsHalfWayStoresNothing) {
     EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients"), 0);
     EXPECT_TRUE(recipes_->tblRecipeIngredients.isEmpty());
     EXPECT_TRUE(recipes_->tblRecipeDesc.isEmpty()) << "the cursors show what the table holds";
-    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients_Add"), 1) << "the staging copy is kept";
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients_Add"), 0) << "the working copy is never written";
+    EXPECT_TRUE(recipes_->tblRecipeIngredientsAddEditOnly.isEmpty());
 }
 
 TEST_F(RecipeOperations, DeleteRecipeRemovesWhatHangsOnItButNotItsCategories) {

@@ -100,14 +100,45 @@ std::int64_t Database::largestValue(const std::string& table, const std::string&
 }
 
 std::int64_t Database::reserveKey(const std::string& table, const std::string& column) {
-    std::int64_t top = largestValue(table, column);
-    {
-        Statement st(conn_, "SELECT name FROM sqlite_master WHERE name = 'sqlite_sequence'");
-        if (st.step()) {
-            Statement seq(conn_, "SELECT seq FROM sqlite_sequence WHERE name = ?");
-            seq.bind(1, Value(table));
-            if (seq.step()) top = std::max(top, seq.getInt(0));
+    // A key is reserved for every new row a cursor posts: the statements are prepared once,
+    // and their reads share one read transaction (one lock of the file, not three).
+    struct ReadTogether {
+        Connection& c;
+        bool mine;
+        explicit ReadTogether(Connection& conn) : c(conn), mine(!conn.inTransaction()) {
+            if (mine) c.exec("BEGIN DEFERRED");
         }
+        ~ReadTogether() {
+            if (!mine) return;
+            try {
+                c.exec("COMMIT");
+            } catch (...) {
+                // Nothing was written: the engine ends the read when the connection goes.
+            }
+        }
+        ReadTogether(const ReadTogether&) = delete;
+        ReadTogether& operator=(const ReadTogether&) = delete;
+    } together(conn_);
+    auto& largest = reserveStatements_[table + '\0' + column];
+    if (!largest) largest = std::make_unique<Statement>(conn_, "SELECT MAX(" + quote(column) + ") FROM " + quote(table));
+    largest->tryReset();
+    largest->step();
+    std::int64_t top = largest->isNull(0) ? 0 : largest->getInt(0);
+    largest->tryReset();
+    auto& hasSequence = reserveStatements_[std::string(1, '\0')];
+    if (!hasSequence)
+        hasSequence = std::make_unique<Statement>(conn_, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'");
+    hasSequence->tryReset();
+    const bool sequence = hasSequence->step();
+    hasSequence->tryReset();
+    if (sequence) {
+        // Prepared only once the table exists: the engine creates it with the first such key.
+        auto& seq = reserveStatements_[std::string(2, '\0')];
+        if (!seq) seq = std::make_unique<Statement>(conn_, "SELECT seq FROM sqlite_sequence WHERE name = ?");
+        seq->tryReset();
+        seq->bind(1, Value(table));
+        if (seq->step()) top = std::max(top, seq->getInt(0));
+        seq->tryReset();
     }
     std::int64_t& last = reserved_[table];
     last = std::max(last, top) + 1;

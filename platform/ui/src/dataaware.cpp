@@ -18,13 +18,19 @@ QString currentText(const db::Cursor& cursor, const std::string& field) {
 
 DBEdit::DBEdit(db::Cursor& cursor, std::string field, QWidget* parent)
     : QLineEdit(parent), cursor_(cursor), field_(std::move(field)) {
-    sub_ = cursor_.subscribe([this](db::CursorEvent) { reload(); });
+    sub_ = cursor_.subscribe([this](db::CursorEvent e) {
+        if (e != db::CursorEvent::FieldChanged) typed_.reset();
+        reload();
+    });
     connect(this, &QLineEdit::textEdited, this, &DBEdit::edited);
     reload();
 }
 
 void DBEdit::reload() {
     if (writing_) return; // our own write: keep the caret where the user is typing
+    // Another box of the row was typed into: this one keeps the text typed here as long as
+    // the field holds what that text gave it (a number box's "1." holds 1, its "-" 0).
+    if (typed_ && cursor_.state() != db::Cursor::State::Browse && cursor_.value(field_) == *typed_) return;
     const QString text = currentText(cursor_, field_);
     if (text != this->text()) setText(text);
 }
@@ -35,6 +41,7 @@ void DBEdit::edited(const QString& text) {
         if (cursor_.state() == db::Cursor::State::Browse) cursor_.edit();
         if (text.isEmpty()) cursor_.setValue(field_, db::Value());
         else cursor_.setValue(field_, db::Value(text.toStdString()));
+        typed_ = cursor_.value(field_);
     } catch (...) {
         writing_ = false;
         reload();

@@ -35,6 +35,25 @@ TEST_F(DataAware, TypingEditsABrowsingRowAndEmptyTextSetsNull) {
     EXPECT_EQ(edit.text(), "");
 }
 
+// Typing into one box of a row must not rewrite what was typed into another: a number box's
+// "1." holds 1 and would otherwise turn into "1" (and "-" into "0") under the user's hands.
+TEST_F(DataAware, TypingIntoAnotherBoxKeepsTheTextTypedHere) {
+    ui::DBEdit value(*cursor_, "Val");
+    ui::DBEdit name(*cursor_, "Name");
+    for (const char* typed : {"1.", "-", "2e"}) {
+        value.selectAll();
+        QTest::keyClick(&value, Qt::Key_Delete);
+        QTest::keyClicks(&value, typed);
+        QTest::keyClicks(&name, "x");
+        EXPECT_EQ(value.text(), typed);
+    }
+    cursor_->cancel();
+    EXPECT_EQ(value.text(), "1.23") << "the row's own value once the edit is over";
+    cursor_->edit();
+    cursor_->setValue("Val", db::Value(5.0));
+    EXPECT_EQ(value.text(), "5") << "a value set by the program is shown";
+}
+
 TEST_F(DataAware, EditWritesIntoARowBeingInserted) {
     ui::DBEdit edit(*cursor_, "Name");
     cursor_->insert();

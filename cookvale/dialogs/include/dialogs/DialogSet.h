@@ -33,6 +33,10 @@ class TDialogRecipeCuisineEdit;
 class TDialogRecipeSimpleSearch;
 class TDialogRecipeAdvancedSearchList;
 class TDialogRecipeAdvancedSearch;
+class TDialogRecipe;
+class TDialogRecipeIngredientEdit;
+class TDialogRecipeNutrientValue;
+class TDialogRecipeIngredientLink;
 class TDialogSaveHTM;
 class TDialogPreference;
 class DialogSet;
@@ -73,6 +77,10 @@ public:
     std::unique_ptr<TDialogRecipeSimpleSearch> DialogRecipeSimpleSearch;
     std::unique_ptr<TDialogRecipeAdvancedSearchList> DialogRecipeAdvancedSearchList;
     std::unique_ptr<TDialogRecipeAdvancedSearch> DialogRecipeAdvancedSearch;
+    std::unique_ptr<TDialogRecipe> DialogRecipe;
+    std::unique_ptr<TDialogRecipeIngredientEdit> DialogRecipeIngredientEdit;
+    std::unique_ptr<TDialogRecipeNutrientValue> DialogRecipeNutrientValue;
+    std::unique_ptr<TDialogRecipeIngredientLink> DialogRecipeIngredientLink;
     std::unique_ptr<TDialogSaveHTM> DialogSaveHTM;
     std::unique_ptr<TDialogPreference> DialogPreference;
 

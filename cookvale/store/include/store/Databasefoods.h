@@ -3,6 +3,7 @@
 
 #include "db/cursor.h"
 #include "db/session.h"
+#include "store/editunit.h"
 #include "store/userprompt.h"
 
 #include <functional>
@@ -12,6 +13,11 @@
 namespace cookvale {
 
 class TDataModuleRecipes;
+
+// The number at the start of a text, as the amount boxes read it: leading blanks skipped, a
+// point as the decimal separator, reading stops at the first character that does not fit; no
+// leading number (or no finite one) is 0.
+double leadingNumber(const std::string& text);
 
 // One household measure of the displayed food.
 struct FoodMeasure {
@@ -39,6 +45,10 @@ public:
     void PostFoodGroup();
     void CancelFoodGroup();
     void DeleteFoodGroup();
+    // A group edit from the main window: a new group (begin) or the list dialog (no begin);
+    // the end writes or drops everything the dialogs changed.
+    void BeginNewFoodGroup() { InsertFoodGroup(); }
+    void EndFoodGroupEdit(EditEnd how);
 
     // The food list (qryFoodDescDisplay). Values are bound, never part of the text.
     void SetFoodListSQL(const std::string& sql, std::vector<db::Value> params = {});
@@ -57,6 +67,10 @@ public:
     const std::vector<std::string>& GetAdvancedSearchNames();
     int NewAdvancedSearchID();
     void DeleteAdvancedSearch();
+    // A saved-search edit: a new search (begin) or the list dialog (no begin); the end writes
+    // the searches and their rules together, or drops both.
+    void BeginNewAdvancedSearch();
+    void EndAdvancedSearchEdit(EditEnd how);
 
     // Measures of the displayed food, and the gram weight chosen from them.
     const std::vector<FoodMeasure>& GetFoodMeasures();

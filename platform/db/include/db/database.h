@@ -53,6 +53,7 @@ private:
     Connection conn_;
     std::map<std::string, std::vector<Column>> columns_;
     std::map<std::string, std::int64_t> reserved_;
+    std::map<std::string, std::unique_ptr<Statement>> reserveStatements_;
 };
 
 } // namespace db

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ private:
     std::string field_;
     db::Cursor::Subscription sub_;
     bool writing_ = false;
+    std::optional<db::Value> typed_; // what the text typed into this row's edit gave the field
 };
 
 // A read-only label showing a field's display text (its display format applied).
