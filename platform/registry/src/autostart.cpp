@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "registry/desktopentry.h"
 #include "store.h"
 
 namespace registry::detail {
@@ -45,36 +46,6 @@ bool oursOrAbsent(const std::string& path) {
 std::string commandText(const Value& v) {
     std::string s(v.data.begin(), v.data.end());
     return s.substr(0, s.find('\0'));
-}
-
-// The string-value escapes of the desktop entry format.
-std::string escapeString(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-// One argument of an Exec line, quoted when it holds a reserved character.
-std::string quoteArgument(const std::string& a) {
-    static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`=";
-    std::string out;
-    bool quote = a.empty() || a.find_first_of(reserved) != std::string::npos;
-    if (quote) out += '"';
-    for (char c : a) {
-        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
-        if (c == '%') out += '%';  // field codes start with %
-        out += c;
-    }
-    if (quote) out += '"';
-    return out;
 }
 
 bool isFile(const std::string& p) {
@@ -137,9 +108,9 @@ std::string desktopExec(const std::string& commandLine) {
         program = cl.substr(0, cut);
         rest = cut == std::string::npos ? std::string() : cl.substr(cut);
     }
-    std::string exec = quoteArgument(program);
-    for (const std::string& a : splitArguments(rest)) exec += " " + quoteArgument(a);
-    return escapeString(exec);
+    std::string exec = registry::desktopExecArgument(program);
+    for (const std::string& a : splitArguments(rest)) exec += " " + registry::desktopExecArgument(a);
+    return registry::desktopEntryString(exec);
 }
 
 void syncRunEntries(const Key* before, const Key* after) {
@@ -166,10 +137,10 @@ void syncRunEntries(const Key* before, const Key* after) {
         std::ostringstream text;
         text << "[Desktop Entry]\n"
              << "Type=Application\n"
-             << "Name=" << escapeString(v.name) << "\n"
+             << "Name=" << registry::desktopEntryString(v.name) << "\n"
              << "Exec=" << desktopExec(commandText(v)) << "\n"
              << "X-GNOME-Autostart-enabled=true\n"
-             << kMarker << escapeString(v.name) << "\n";
+             << kMarker << registry::desktopEntryString(v.name) << "\n";
         std::string tmp = path + ".new";
         {
             std::ofstream out(tmp, std::ios::trunc);
@@ -184,3 +155,35 @@ void syncRunEntries(const Key* before, const Key* after) {
 }
 
 }  // namespace registry::detail
+
+namespace registry {
+
+std::string desktopEntryString(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string desktopExecArgument(const std::string& a) {
+    static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`=";
+    std::string out;
+    bool quote = a.empty() || a.find_first_of(reserved) != std::string::npos;
+    if (quote) out += '"';
+    for (char c : a) {
+        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
+        if (c == '%') out += '%';  // field codes start with %
+        out += c;
+    }
+    if (quote) out += '"';
+    return out;
+}
+
+}  // namespace registry

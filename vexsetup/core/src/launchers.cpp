@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "vexsetup/launchers.h"
 
+#include "registry/desktopentry.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,35 +12,6 @@
 namespace vexsetup {
 
 namespace {
-
-// The string-value escapes of the desktop entry format.
-std::string EscapeString(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string QuoteArgument(const std::string& a) {
-    static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`=";
-    const bool quote = a.empty() || a.find_first_of(reserved) != std::string::npos;
-    std::string out;
-    if (quote) out += '"';
-    for (char c : a) {
-        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
-        if (c == '%') out += '%';  // a lone % would start a field code
-        out += c;
-    }
-    if (quote) out += '"';
-    return out;
-}
 
 std::string FolderOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
@@ -62,16 +35,16 @@ std::string DesktopExecValue(const std::vector<std::string>& argv) {
     std::string exec;
     for (const std::string& a : argv) {
         if (!exec.empty()) exec += ' ';
-        exec += QuoteArgument(a);
+        exec += registry::desktopExecArgument(a);
     }
-    return EscapeString(exec);
+    return registry::desktopEntryString(exec);
 }
 
 std::string DesktopEntryText(const Launcher& launcher) {
-    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EscapeString(launcher.name) +
+    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + registry::desktopEntryString(launcher.name) +
                        "\nExec=" + DesktopExecValue(launcher.exec) + "\n";
     // A menu hides an entry whose program is gone, so a failed or removed install lists nothing dead.
-    if (!launcher.tryExec.empty()) text += "TryExec=" + EscapeString(launcher.tryExec) + "\n";
+    if (!launcher.tryExec.empty()) text += "TryExec=" + registry::desktopEntryString(launcher.tryExec) + "\n";
     text += "Terminal=false\nCategories=System;Security;\n";
     return text;
 }
