@@ -114,6 +114,31 @@ std::int64_t Database::reserveKey(const std::string& table, const std::string& c
     return last;
 }
 
+void Database::noticeOutsideWrites() {
+    if (!dataVersion_) dataVersion_ = std::make_unique<Statement>(conn_, "PRAGMA data_version");
+    dataVersion_->step();
+    std::int64_t dataVersion = dataVersion_->getInt(0);
+    dataVersion_->tryReset();
+    std::int64_t changes = conn_.totalChanges();
+    if (changes != knownChanges_ || dataVersion != knownDataVersion_ || conn_.rollbacks() != knownRollbacks_) {
+        ++epoch_;
+        knownChanges_ = changes;
+        knownDataVersion_ = dataVersion;
+        knownRollbacks_ = conn_.rollbacks();
+    }
+}
+
+TableStamp Database::stamp(const std::string& table) {
+    noticeOutsideWrites();
+    return {epoch_, versions_[table]};
+}
+
+void Database::noteWrite(const std::string& table) {
+    ++versions_[table];
+    // The rows the statement and its triggers changed are this layer's own.
+    knownChanges_ = conn_.totalChanges();
+}
+
 void Database::applyUpdates(std::initializer_list<Cursor*> cursors) {
     applyUpdates(std::vector<Cursor*>(cursors));
 }
@@ -125,12 +150,21 @@ void Database::applyUpdates(const std::vector<Cursor*>& cursors) {
         for (Cursor* c : cursors) c->writeChanges();
         t.commit();
     } catch (...) {
-        for (Cursor* c : cursors) c->appliedInserts_.clear();
+        for (Cursor* c : cursors) {
+            c->appliedInserts_.clear();
+            c->writtenRows_.clear();
+        }
         throw;
     }
     for (Cursor* c : cursors) {
+        std::vector<std::int64_t> written = std::move(c->writtenRows_);
+        c->writtenRows_.clear();
         c->clearChanges();
-        if (c->isOpen()) c->rebuild(true);
+        if (!c->isOpen()) continue;
+        // A cursor whose table nobody else wrote to only needs the rows it wrote read back,
+        // so an apply costs the same however many rows the table holds.
+        if (c->fresh()) c->reloadRows(std::move(written));
+        else c->rebuild(true);
     }
 }
 

@@ -49,10 +49,22 @@ public:
     // Quotes an identifier for statement text; names come from the schema, not from users.
     static std::string quote(const std::string& identifier);
 
+    TableStamp stamp(const std::string& table);
+    // Called by the cursors after each row they write.
+    void noteWrite(const std::string& table);
+
 private:
+    void noticeOutsideWrites();
+
     Connection conn_;
     std::map<std::string, std::vector<Column>> columns_;
     std::map<std::string, std::int64_t> reserved_;
+    std::map<std::string, std::uint64_t> versions_;
+    std::uint64_t epoch_ = 1;
+    std::int64_t knownChanges_ = 0;
+    std::int64_t knownDataVersion_ = 0;
+    std::uint64_t knownRollbacks_ = 0;
+    std::unique_ptr<Statement> dataVersion_;
 };
 
 } // namespace db
