@@ -126,15 +126,15 @@ std::optional<ListOption> listOption(const Invocation& inv, const char* command,
 
 int listFoods(const Invocation& inv) {
     auto option = listOption(inv, "foods", {"--group", "--search", "--advanced"});
-    Store s(inv, false);
+    Store s(inv, false, Store::Modules::FoodsOnly);
     auto& f = *s.foods;
-    if (!option) f.ShowAllFoods();
-    else if (option->name == "--group") f.ShowFoodsOfGroup(option->value);
-    else if (option->name == "--search") {
+    // Without an option the list stays as the module opens it: every food.
+    if (option && option->name == "--group") {
+        f.ShowFoodsOfGroup(option->value);
+    } else if (option && option->name == "--search") {
         if (option->remember) f.AddSimpleSearchKeyword(option->value);
         f.RunSimpleSearch(option->value);
-    } else {
-        f.ShowAllFoods();
+    } else if (option) {
         f.RunAdvancedSearch(option->value);
     }
     auto& q = f.qryFoodDescDisplay;
@@ -148,8 +148,7 @@ int showFood(const Invocation& inv) {
     long id = wholeNumber(a.id, "NDB_No");
     int measure = a.measure ? static_cast<int>(wholeNumber(*a.measure, "--measure")) : 0;
     double amount = a.amount ? number(*a.amount, "--amount") : 1.0;
-    Store s(inv, false);
-    s.foods->ShowAllFoods();
+    Store s(inv, false, Store::Modules::FoodsOnly);
     auto& list = s.foods->qryFoodDescDisplay;
     if (!list.locate("NDB_No", db::Value(static_cast<std::int64_t>(id)))) {
         std::cerr << "No food with NDB_No " << id << '\n';
@@ -229,8 +228,7 @@ int deleteRecipe(const Invocation& inv) {
 int deleteFood(const Invocation& inv) {
     Args a = parse(inv, "delete-food", true, true, false);
     long id = wholeNumber(a.id, "NDB_No");
-    Store s(inv, a.yes);
-    s.foods->ShowAllFoods();
+    Store s(inv, a.yes, Store::Modules::FoodsOnly);
     if (!s.foods->qryFoodDescDisplay.locate("NDB_No", db::Value(static_cast<std::int64_t>(id)))) {
         std::cerr << "No food with NDB_No " << id << '\n';
         return 1;
