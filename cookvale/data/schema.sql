@@ -105,7 +105,6 @@ CREATE TABLE Recipe_NUT_DATA (
   Nutr_Val REAL
 );
 CREATE INDEX Recipe_NUT_DATA_R_Index ON Recipe_NUT_DATA (R_ID);
-CREATE INDEX Recipe_NUT_DATA_Nutr_Index ON Recipe_NUT_DATA (Nutr_No, Nutr_Val);
 
 -- Staging copies of one recipe's ingredients and totals while it is edited. They hold a single
 -- recipe's rows and no cursor follows a master through them, so they need no index of their

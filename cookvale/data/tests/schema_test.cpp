@@ -74,7 +74,6 @@ const std::vector<Index> kIndexes = {
     {"Recipe_Des_Name_Index", "Recipe_Des", {"Recipe Name"}},
     {"Recipe_Ingredients_R_INDEX", "Recipe_Ingredients", {"R_ID"}},
     {"Recipe_NUT_DATA_R_Index", "Recipe_NUT_DATA", {"R_ID"}},
-    {"Recipe_NUT_DATA_Nutr_Index", "Recipe_NUT_DATA", {"Nutr_No", "Nutr_Val"}},
     {"Recipe_DesAndTypes_R_Index", "Recipe_DesAndTypes", {"R_ID"}},
     {"FD_AdvancedSearchRules_SQL_Index", "FD_AdvancedSearchRules", {"SID"}},
     {"R_AdvancedSearchRules_SQL_Index", "R_AdvancedSearchRules", {"SID"}},
