@@ -46,9 +46,11 @@ std::string Database::quote(const std::string& identifier) {
 }
 
 bool Database::hasTable(const std::string& table) {
-    Statement st(conn_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+    Statement& st = prepared("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
     st.bind(1, Value(table));
-    return st.step();
+    bool found = st.step();
+    st.tryReset();
+    return found;
 }
 
 std::vector<std::string> Database::tables() {
@@ -93,20 +95,32 @@ const std::vector<Database::Column>& Database::columns(const std::string& table)
     return columns_.emplace(table, std::move(cols)).first->second;
 }
 
+Statement& Database::prepared(const std::string& sql) {
+    auto& slot = prepared_[sql];
+    if (!slot) slot = std::make_unique<Statement>(conn_, sql);
+    slot->tryReset();
+    return *slot;
+}
+
 std::int64_t Database::largestValue(const std::string& table, const std::string& column) {
-    Statement st(conn_, "SELECT MAX(" + quote(column) + ") FROM " + quote(table));
+    Statement& st = prepared("SELECT MAX(" + quote(column) + ") FROM " + quote(table));
     st.step();
-    return st.isNull(0) ? 0 : st.getInt(0);
+    std::int64_t top = st.isNull(0) ? 0 : st.getInt(0);
+    st.tryReset();
+    return top;
 }
 
 std::int64_t Database::reserveKey(const std::string& table, const std::string& column) {
     std::int64_t top = largestValue(table, column);
     {
-        Statement st(conn_, "SELECT name FROM sqlite_master WHERE name = 'sqlite_sequence'");
-        if (st.step()) {
-            Statement seq(conn_, "SELECT seq FROM sqlite_sequence WHERE name = ?");
+        Statement& st = prepared("SELECT name FROM sqlite_master WHERE name = 'sqlite_sequence'");
+        bool sequences = st.step();
+        st.tryReset();
+        if (sequences) {
+            Statement& seq = prepared("SELECT seq FROM sqlite_sequence WHERE name = ?");
             seq.bind(1, Value(table));
             if (seq.step()) top = std::max(top, seq.getInt(0));
+            seq.tryReset();
         }
     }
     std::int64_t& last = reserved_[table];

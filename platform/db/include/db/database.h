@@ -55,6 +55,9 @@ public:
 
 private:
     void noticeOutsideWrites();
+    // A statement prepared once and kept, reset for its next use. Keys are allocated for
+    // every posted row, so their reads must not be compiled again each time.
+    Statement& prepared(const std::string& sql);
 
     Connection conn_;
     std::map<std::string, std::vector<Column>> columns_;
@@ -65,6 +68,7 @@ private:
     std::int64_t knownDataVersion_ = 0;
     std::uint64_t knownRollbacks_ = 0;
     std::unique_ptr<Statement> dataVersion_;
+    std::map<std::string, std::unique_ptr<Statement>> prepared_;
 };
 
 } // namespace db
