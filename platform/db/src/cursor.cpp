@@ -208,10 +208,13 @@ void Cursor::restorePosition(bool keepPosition, const Position& p) {
     int target = view_.empty() ? -1 : 0;
     if (keepPosition && !view_.empty()) {
         target = std::clamp(p.index, 0, recordCount() - 1);
-        if (p.rowid != 0 || p.pending != 0) {
+        auto same = [&](const Row& r) {
+            return (p.rowid != 0 && r.rowid == p.rowid) || (p.pending != 0 && r.pending == p.pending);
+        };
+        // Mostly the row is still where it was; only a moved one is searched for.
+        if ((p.rowid != 0 || p.pending != 0) && !same(view_[static_cast<std::size_t>(target)])) {
             for (int i = 0; i < recordCount(); ++i) {
-                const Row& r = view_[static_cast<std::size_t>(i)];
-                if ((p.rowid != 0 && r.rowid == p.rowid) || (p.pending != 0 && r.pending == p.pending)) {
+                if (same(view_[static_cast<std::size_t>(i)])) {
                     target = i;
                     break;
                 }
