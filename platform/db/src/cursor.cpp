@@ -271,18 +271,28 @@ void Cursor::rebuild(bool keepPosition, bool reuse) {
 
 void Cursor::reloadRows(std::vector<std::int64_t> rowids) {
     Position p = savePosition(true);
+    auto less = [&](const Row& a, const Row& b) { return rowLess(a, b); };
+    // Each row of the change set sits in the view where its values place it; the order is
+    // total (key, then rowid or posting order), so a binary search finds it.
+    for (const auto& c : changes_) {
+        if (c.kind == Change::Deleted) continue;
+        auto [lo, hi] = std::equal_range(view_.begin(), view_.end(), c.row, less);
+        if (lo != hi) {
+            view_.erase(lo);
+        } else if (visible(c.row)) {
+            // Not where its values place it (a view sorted by other rules): look everywhere.
+            auto it = std::find_if(view_.begin(), view_.end(), [&](const Row& r) {
+                return c.row.rowid != 0 ? r.rowid == c.row.rowid : r.pending == c.row.pending;
+            });
+            if (it != view_.end()) view_.erase(it);
+        }
+    }
+    changes_.clear();
     std::sort(rowids.begin(), rowids.end());
     rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
-    // Called once the change set is gone: drop its rows, and what is about to be read back.
-    view_.erase(std::remove_if(view_.begin(), view_.end(),
-                               [&](const Row& r) {
-                                   return r.rowid == 0 || std::binary_search(rowids.begin(), rowids.end(), r.rowid);
-                               }),
-                view_.end());
     for (Row& r : readRowsById(rowids)) {
         if (!visible(r)) continue;
-        auto it = std::upper_bound(view_.begin(), view_.end(), r,
-                                   [&](const Row& a, const Row& b) { return rowLess(a, b); });
+        auto it = std::upper_bound(view_.begin(), view_.end(), r, less);
         view_.insert(it, std::move(r));
     }
     restorePosition(true, p);
@@ -650,11 +660,13 @@ void Cursor::discardUpdates() {
     std::vector<std::int64_t> stored;
     for (const auto& c : changes_)
         if (c.row.rowid != 0) stored.push_back(c.row.rowid);
-    changes_.clear();
-    if (!isOpen()) return;
     // The stored rows a change set edited or deleted come back as the table holds them.
-    if (fresh()) reloadRows(std::move(stored));
-    else rebuild(true);
+    if (isOpen() && fresh()) {
+        reloadRows(std::move(stored));
+        return;
+    }
+    changes_.clear();
+    if (isOpen()) rebuild(true);
 }
 
 void Cursor::writeChanges() {

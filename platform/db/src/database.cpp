@@ -173,12 +173,14 @@ void Database::applyUpdates(const std::vector<Cursor*>& cursors) {
     for (Cursor* c : cursors) {
         std::vector<std::int64_t> written = std::move(c->writtenRows_);
         c->writtenRows_.clear();
-        c->clearChanges();
-        if (!c->isOpen()) continue;
         // A cursor whose table nobody else wrote to only needs the rows it wrote read back,
         // so an apply costs the same however many rows the table holds.
-        if (c->fresh()) c->reloadRows(std::move(written));
-        else c->rebuild(true);
+        if (c->isOpen() && c->fresh()) {
+            c->reloadRows(std::move(written));
+            continue;
+        }
+        c->clearChanges();
+        if (c->isOpen()) c->rebuild(true);
     }
 }
 

@@ -223,8 +223,8 @@ private:
     void notify(CursorEvent e);
     // Reads the rows again; with reuse, a fresh cursor keeps the rows it has.
     void rebuild(bool keepPosition, bool reuse = false);
-    // Reads back the stored rows of these rowids in place of their old versions and of the
-    // rows not stored yet; the rest of the view stays.
+    // Ends a change set without reading the whole table: drops the set's rows from the view
+    // (found by their place in its order), then reads back the stored rows of these rowids.
     void reloadRows(std::vector<std::int64_t> rowids);
     Position savePosition(bool keepPosition);
     void restorePosition(bool keepPosition, const Position& p);
