@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,10 +26,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // A program folder whose Data is a private copy of the shipped one, with one full recipe:
-// 12 ingredients, 40 nutrient totals, 8 procedure lines, 3 types.
+// 12 ingredients, 40 nutrient totals, 8 procedure lines, 3 types; and `stored` more recipes
+// of 3 types, 6 ingredients and 20 totals each, for the costs that must not grow with them.
 struct Fixture {
-    Fixture() {
-        folder = fs::temp_directory_path() / ("cookvale-bench-ix-" + std::to_string(::getpid()));
+    explicit Fixture(int stored = 0) {
+        folder = fs::temp_directory_path() /
+                 ("cookvale-bench-ix-" + std::to_string(::getpid()) + "-" + std::to_string(stored));
         fs::remove_all(folder);
         fs::create_directories(folder / "Data");
         fs::copy_file(fs::path(SHIPPED_DATA_DIR) / "cookvale.db", folder / "Data" / "cookvale.db");
@@ -53,6 +56,25 @@ struct Fixture {
                        std::to_string(i) + "', 1, " + std::to_string(0.25 * (i + 1)) + ", 'cup')");
             c.exec("INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) "
                    "SELECT 1, Nutr_No, Nutr_No * 1.37 FROM NUTR_DEF ORDER BY Nutr_No LIMIT 40");
+            if (stored > 0) {
+                const std::string n = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                      std::to_string(stored) + ") ";
+                db::Transaction t(c);
+                c.exec(n + R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Preperation Time",
+                                  "Cooking Time", "Number of Serves", Procedures, Author, Source)
+                              SELECT 1 + i, 'Stored recipe ' || i, 1, 10, 20, 4,
+                                     'Mix the batter.' || char(13, 10) || 'Bake it.', 'Ann', 'Book' FROM n)");
+                c.exec(n + "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) "
+                           "SELECT t, 1 + i FROM n, (SELECT 1 AS t UNION ALL SELECT 2 UNION ALL SELECT 3)");
+                c.exec(n + R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit)
+                              SELECT 'stored ingredient ' || k, 1 + i, k * 0.5, 'cup' FROM n,
+                                     (SELECT 1 AS k UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4
+                                      UNION ALL SELECT 5 UNION ALL SELECT 6))");
+                c.exec(n + "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) "
+                           "SELECT 1 + i, Nutr_No, Nutr_No * 0.5 FROM n, "
+                           "(SELECT Nutr_No FROM NUTR_DEF ORDER BY Nutr_No LIMIT 20)");
+                t.commit();
+            }
         }
         session = std::make_unique<db::Session>();
         foods = std::make_unique<cookvale::TDataModuleFoods>(*session, folder.string(), prompt);
@@ -77,6 +99,14 @@ struct Fixture {
 Fixture& fixture() {
     static Fixture f;
     return f;
+}
+
+// One fixture per number of stored recipes, made on first use.
+Fixture& scaled(int stored) {
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto& f = fixtures[stored];
+    if (!f) f = std::make_unique<Fixture>(stored);
+    return *f;
 }
 
 std::string slurp(const fs::path& p) {
@@ -145,19 +175,25 @@ void BM_RpfImport(benchmark::State& state) {
 }
 
 // The rows an import stores, written straight through SQLite in one transaction, after
-// reading the file into memory.
-void BM_RpfImportBareWrites(benchmark::State& state) {
-    auto& f = fixture();
+// reading the file into memory and taking the next R_ID.
+void bareRecipeWrites(benchmark::State& state, Fixture& f) {
     fs::path file = f.folder / "import.rpf";
+    f.recipes->ShowAllRecipes();
+    f.recipes->qryRecipeDescDisplay.locate("R_ID", 1);
     cookvale::ExportRecipe(*f.recipes, file);
     db::Connection c((f.folder / "Data" / "cookvale.db").string());
-    static std::int64_t id = 100000; // each run of the benchmark goes on after the last
     for (auto _ : state) {
         benchmark::DoNotOptimize(slurp(file).size());
         db::Transaction t(c);
+        std::int64_t id = 0;
+        {
+            db::Statement top(c, "SELECT MAX(R_ID) + 1 FROM Recipe_Des");
+            top.step();
+            id = top.getInt(0);
+        }
         db::Statement d(c, R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
                               VALUES (?, 'x', 1, 6, 'p'))");
-        d.bindAll(++id).run();
+        d.bindAll(id).run();
         db::Statement ty(c, "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)");
         for (int i = 1; i <= 3; ++i) {
             ty.reset();
@@ -175,6 +211,63 @@ void BM_RpfImportBareWrites(benchmark::State& state) {
         }
         t.commit();
     }
+}
+
+void BM_RpfImportBareWrites(benchmark::State& state) { bareRecipeWrites(state, fixture()); }
+
+// The costs that must stay flat as the collection grows: an import and a save at 0, 2,000
+// and 20,000 stored recipes, beside the bare writes of the same rows at the same sizes.
+void BM_ImportAtScale(benchmark::State& state) {
+    auto& f = scaled(static_cast<int>(state.range(0)));
+    fs::path file = f.folder / "import.rpf";
+    f.recipes->ShowAllRecipes();
+    f.recipes->qryRecipeDescDisplay.locate("R_ID", 1);
+    cookvale::ExportRecipe(*f.recipes, file);
+    for (auto _ : state) benchmark::DoNotOptimize(cookvale::ImportRecipe(*f.recipes, file));
+}
+
+// The save of a new recipe as the wizard leaves it: the recipe row, 3 type links, 12 staged
+// ingredients and 40 staged totals. Only the save is timed; the wizard's steps before it
+// write the staging tables row by row, as the user works.
+void BM_SaveNewRecipeAtScale(benchmark::State& state) {
+    auto& f = scaled(static_cast<int>(state.range(0)));
+    auto& r = *f.recipes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.BeginNewRecipe();
+        db::Value id = r.tblRecipeDesc.value("R_ID");
+        r.tblRecipeDesc.setValue("Recipe Name", "Saved recipe");
+        r.tblRecipeDesc.setValue("Cuisine_ID", 1);
+        r.tblRecipeDesc.setValue("Number of Serves", 6);
+        for (int t = 1; t <= 3; ++t) {
+            r.tblRecipeDesAndTypesAddEditOnly.append();
+            r.tblRecipeDesAndTypesAddEditOnly.setValue("RTYPE_ID", t);
+            r.tblRecipeDesAndTypesAddEditOnly.post();
+        }
+        for (int i = 0; i < 12; ++i) {
+            auto& g = r.tblRecipeIngredientsAddEditOnly;
+            g.append();
+            g.setValue("Ingredient Name", "ingredient");
+            g.setValue("R_ID", id);
+            g.setValue("Quantity", 0.5);
+            g.setValue("Unit", "cup");
+            g.post();
+        }
+        for (int n = 0; n < 40; ++n) {
+            auto& t = r.tblRecipeNutrAddEditOnly;
+            t.append();
+            t.setValue("R_ID", id);
+            t.setValue("Nutr_No", 200 + n);
+            t.setValue("Nutr_Val", 1.5);
+            t.post();
+        }
+        state.ResumeTiming();
+        r.SaveNewRecipe();
+    }
+}
+
+void BM_RecipeBareWritesAtScale(benchmark::State& state) {
+    bareRecipeWrites(state, scaled(static_cast<int>(state.range(0))));
 }
 
 void BM_HtmlRender(benchmark::State& state) {
@@ -223,6 +316,9 @@ BENCHMARK(BM_RpfBareFileIO)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RpfBareFileIONoSync)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RpfImport)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RpfImportBareWrites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImportAtScale)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveNewRecipeAtScale)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecipeBareWritesAtScale)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HtmlRender)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HtmlBareFileIO)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HtmlBareFileIONoSync)->Unit(benchmark::kMicrosecond);

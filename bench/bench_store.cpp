@@ -193,34 +193,74 @@ void BM_CalculateRecipe25Bare(benchmark::State& state) {
     }
 }
 
-void BM_SimpleFoodSearch(benchmark::State& state) {
+// A keyword search through the data module: keywords of 3+ characters use the trigram index.
+void BM_SimpleFoodSearch(benchmark::State& state, const char* keyword) {
     Modules m;
     for (auto _ : state) {
-        m.foods->RunSimpleSearch("raw");
+        m.foods->RunSimpleSearch(keyword);
         benchmark::DoNotOptimize(m.foods->qryFoodDescDisplay.recordCount());
     }
+    state.counters["rows"] = m.foods->qryFoodDescDisplay.recordCount();
 }
 
-void BM_SimpleFoodSearchBare(benchmark::State& state) {
+// The scan every search was before the index: LIKE over every description.
+void BM_SimpleFoodSearchBareScan(benchmark::State& state, const char* keyword) {
     db::Connection c(dbFile());
     for (auto _ : state) {
         db::Statement st(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES "
-                            "WHERE LOWER(\"Desc\") LIKE '%raw%' ORDER BY \"Desc\"");
+                            "WHERE LOWER(\"Desc\") LIKE ? ORDER BY \"Desc\"");
+        st.bind(1, db::Value("%" + std::string(keyword) + "%"));
         benchmark::DoNotOptimize(drain(st));
     }
 }
 
-// "raw" foods with more than 20 g protein per 100 g.
-void BM_AdvancedFoodSearch(benchmark::State& state) {
+// The same rows straight from the index, as bare as the module's statement can be.
+void BM_SimpleFoodSearchBareIndexed(benchmark::State& state, const char* keyword) {
+    db::Connection c(dbFile());
+    for (auto _ : state) {
+        db::Statement st(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE NDB_No IN "
+                            "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?) ORDER BY \"Desc\"");
+        st.bind(1, db::Value("\"" + std::string(keyword) + "\""));
+        benchmark::DoNotOptimize(drain(st));
+    }
+}
+
+void runSavedFoodSearch(benchmark::State& state, std::vector<std::vector<std::string>> rules);
+
+// A saved search of one nutrient rule, "Protein > 30".
+void BM_NutrientRuleSearch(benchmark::State& state) { runSavedFoodSearch(state, {{"Protein", ">", "30", "203"}}); }
+
+void BM_NutrientRuleSearchBare(benchmark::State& state) {
+    db::Connection c(dbFile());
+    for (auto _ : state) {
+        db::Statement st(c, "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES WHERE NDB_No IN "
+                            "(SELECT NDB_No FROM NUT_DATA WHERE Nutr_No = 203 AND Nutr_Val > 30) ORDER BY \"Desc\"");
+        benchmark::DoNotOptimize(drain(st));
+    }
+}
+
+// The same statement without the index on nutrient values, as every such search was before.
+void BM_NutrientRuleSearchBareScan(benchmark::State& state) {
+    db::Connection c(dbFile());
+    for (auto _ : state) {
+        db::Statement st(c, "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES WHERE NDB_No IN "
+                            "(SELECT NDB_No FROM NUT_DATA NOT INDEXED WHERE Nutr_No = 203 AND Nutr_Val > 30) "
+                            "ORDER BY \"Desc\"");
+        benchmark::DoNotOptimize(drain(st));
+    }
+}
+
+// Runs a saved food search of these rules (Field, Condition, RValue, ExtraInfo), posted but
+// never applied, so the shared copy of the data stays as it was.
+void runSavedFoodSearch(benchmark::State& state, std::vector<std::vector<std::string>> rules) {
     Modules m;
     auto& s = m.foods->tblAdvancedSearch;
     auto& r = m.foods->tblAdvancedSearchRules;
     s.append();
     s.setValue("SID", m.foods->NewAdvancedSearchID());
-    s.setValue("S_NAME", "raw protein");
+    s.setValue("S_NAME", "benchmark");
     s.post();
-    for (auto rule : {std::vector<std::string>{"FoodName", "contains", "raw", ""},
-                      std::vector<std::string>{"Protein", ">", "20", "203"}}) {
+    for (const auto& rule : rules) {
         r.append();
         r.setValue("Field", rule[0]);
         r.setValue("Condition", rule[1]);
@@ -229,11 +269,17 @@ void BM_AdvancedFoodSearch(benchmark::State& state) {
         r.post();
     }
     for (auto _ : state) {
-        m.foods->RunAdvancedSearch("raw protein");
+        m.foods->RunAdvancedSearch("benchmark");
         benchmark::DoNotOptimize(m.foods->qryFoodDescDisplay.recordCount());
     }
+    state.counters["rows"] = m.foods->qryFoodDescDisplay.recordCount();
     s.discardUpdates();
     r.discardUpdates();
+}
+
+// "raw" foods with more than 20 g protein per 100 g.
+void BM_AdvancedFoodSearch(benchmark::State& state) {
+    runSavedFoodSearch(state, {{"FoodName", "contains", "raw", ""}, {"Protein", ">", "20", "203"}});
 }
 
 void BM_AdvancedFoodSearchBare(benchmark::State& state) {
@@ -353,8 +399,17 @@ void BM_LinkIngredientBare(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SimpleFoodSearch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SimpleFoodSearchBare)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearch, cheddar, "cheddar")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareIndexed, cheddar, "cheddar")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScan, cheddar, "cheddar")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearch, raw, "raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareIndexed, raw, "raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScan, raw, "raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearch, short_mi, "mi")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScan, short_mi, "mi")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NutrientRuleSearch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NutrientRuleSearchBare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NutrientRuleSearchBareScan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AdvancedFoodSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdvancedFoodSearchBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenBothModules)->Unit(benchmark::kMillisecond);

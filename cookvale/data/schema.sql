@@ -27,6 +27,8 @@ CREATE TABLE NUT_DATA (
   PRIMARY KEY (NDB_No, Nutr_No)
 );
 CREATE INDEX NUT_DATA_NDB_Index ON NUT_DATA (NDB_No);
+-- Saved searches with a nutrient rule ask for the foods whose value of one nutrient compares.
+CREATE INDEX NUT_DATA_Nutr_Index ON NUT_DATA (Nutr_No, Nutr_Val);
 
 CREATE TABLE NUTR_DEF (
   Nutr_No INTEGER PRIMARY KEY,
@@ -62,6 +64,8 @@ CREATE TABLE Recipe_Des (
   "Web Page Name" TEXT(225),
   "Web Page Link" TEXT
 );
+-- The import's duplicate check looks a name up ignoring case.
+CREATE INDEX Recipe_Des_Name_Index ON Recipe_Des ("Recipe Name" COLLATE NOCASE);
 
 CREATE TABLE Recipe_Cuisine (
   Cuisine_ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -164,3 +168,38 @@ CREATE TABLE R_AdvancedSearchRules (
   SID INTEGER
 );
 CREATE INDEX R_AdvancedSearchRules_SQL_Index ON R_AdvancedSearchRules (SID);
+
+-- Keyword indexes ---------------------------------------------------------------------------
+-- Trigram indexes of the food descriptions and recipe names, so a keyword search ("contains")
+-- reads the few matching rows instead of every row. They hold no copy of the texts (the
+-- tables are their content) and triggers keep them in step with every insert, update and
+-- delete. A search still applies its LIKE test to what the index finds: the index only
+-- narrows the rows down.
+
+CREATE VIRTUAL TABLE FOOD_DES_Search USING fts5(
+  "Desc", content = 'FOOD_DES', content_rowid = 'NDB_No', tokenize = 'trigram');
+CREATE TRIGGER FOOD_DES_Search_Insert AFTER INSERT ON FOOD_DES BEGIN
+  INSERT INTO FOOD_DES_Search (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
+END;
+CREATE TRIGGER FOOD_DES_Search_Delete AFTER DELETE ON FOOD_DES BEGIN
+  INSERT INTO FOOD_DES_Search (FOOD_DES_Search, rowid, "Desc") VALUES ('delete', old.NDB_No, old."Desc");
+END;
+CREATE TRIGGER FOOD_DES_Search_Update AFTER UPDATE OF NDB_No, "Desc" ON FOOD_DES BEGIN
+  INSERT INTO FOOD_DES_Search (FOOD_DES_Search, rowid, "Desc") VALUES ('delete', old.NDB_No, old."Desc");
+  INSERT INTO FOOD_DES_Search (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
+END;
+
+CREATE VIRTUAL TABLE Recipe_Des_Search USING fts5(
+  "Recipe Name", content = 'Recipe_Des', content_rowid = 'R_ID', tokenize = 'trigram');
+CREATE TRIGGER Recipe_Des_Search_Insert AFTER INSERT ON Recipe_Des BEGIN
+  INSERT INTO Recipe_Des_Search (rowid, "Recipe Name") VALUES (new.R_ID, new."Recipe Name");
+END;
+CREATE TRIGGER Recipe_Des_Search_Delete AFTER DELETE ON Recipe_Des BEGIN
+  INSERT INTO Recipe_Des_Search (Recipe_Des_Search, rowid, "Recipe Name")
+    VALUES ('delete', old.R_ID, old."Recipe Name");
+END;
+CREATE TRIGGER Recipe_Des_Search_Update AFTER UPDATE OF R_ID, "Recipe Name" ON Recipe_Des BEGIN
+  INSERT INTO Recipe_Des_Search (Recipe_Des_Search, rowid, "Recipe Name")
+    VALUES ('delete', old.R_ID, old."Recipe Name");
+  INSERT INTO Recipe_Des_Search (rowid, "Recipe Name") VALUES (new.R_ID, new."Recipe Name");
+END;

@@ -18,9 +18,9 @@ std::span<const Command> commandTable() {
     static const std::array<Command, 15> commands = {{
         {"make-data", "DIR [--usda SRC_DIR]", &makeData},
         {"tables", "", &tables},
-        {"foods", "[--group NAME | --search KEYWORD | --advanced NAME]", &listFoods},
+        {"foods", "[--group NAME | --search KEYWORD [--remember] | --advanced NAME]", &listFoods},
         {"food", "NDB_No [--measure N] [--amount X]", &showFood},
-        {"recipes", "[--cuisine NAME | --type NAME | --search KEYWORD | --advanced NAME]", &listRecipes},
+        {"recipes", "[--cuisine NAME | --type NAME | --search KEYWORD [--remember] | --advanced NAME]", &listRecipes},
         {"recipe", "R_ID", &showRecipeCommand},
         {"calc", "R_ID", &calculate},
         {"link", "R_ID POSITION NDB_No (--measure N --amount X | --grams G)", &linkIngredient},

@@ -25,6 +25,8 @@ int usageError(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Lists run to thousands of lines; the streams need not keep step with C stdio.
+    std::ios::sync_with_stdio(false);
     cli::Invocation inv;
     int i = 1;
     for (; i < argc; ++i) {

@@ -35,17 +35,29 @@ private:
 };
 
 struct StoreAccess {
-    StoreAccess(const Invocation& inv, bool yes) : prompt(yes) {
+    // A command on foods alone opens the foods module alone: the recipes module reads every
+    // food and measure again for its lookups, which such a command never shows.
+    enum class Modules { Both, FoodsOnly };
+
+    StoreAccess(const Invocation& inv, bool yes, Modules modules = Modules::Both) : prompt(yes) {
         if (inv.dataOption) {
-            session.addAlias(cookvale::kDatabaseAlias, "STANDARD", {"PATH=" + inv.dataOption->string()});
+            session->addAlias(cookvale::kDatabaseAlias, "STANDARD", {"PATH=" + inv.dataOption->string()});
         } else {
-            session.loadAliasFile(db::Session::userAliasFile());
+            session->loadAliasFile(db::Session::userAliasFile());
         }
-        foods = std::make_unique<cookvale::TDataModuleFoods>(session, programFolder().string(), prompt);
-        recipes = std::make_unique<cookvale::TDataModuleRecipes>(*foods);
+        foods = std::make_unique<cookvale::TDataModuleFoods>(*session, programFolder().string(), prompt);
+        if (modules == Modules::Both) recipes = std::make_unique<cookvale::TDataModuleRecipes>(*foods);
+    }
+    // The tool ends right after its command: handing the rows' memory back block by block
+    // would cost more than the command's own work, so the process leaves that to the system.
+    // Every write is committed by then.
+    ~StoreAccess() {
+        (void)recipes.release();
+        (void)foods.release();
+        (void)session.release();
     }
     StreamPrompt prompt;
-    db::Session session;
+    std::unique_ptr<db::Session> session = std::make_unique<db::Session>();
     std::unique_ptr<cookvale::TDataModuleFoods> foods;
     std::unique_ptr<cookvale::TDataModuleRecipes> recipes;
 };

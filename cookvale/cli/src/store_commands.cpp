@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
+#include <string>
+#include <vector>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -101,28 +103,42 @@ bool showRecipe(Store& s, long id) {
 
 } // namespace
 
-// One list option of the foods and recipes commands: --NAME VALUE, at most one.
-std::optional<std::pair<std::string, std::string>> listOption(const Invocation& inv, const char* command,
-                                                              std::initializer_list<const char*> names) {
+// One list option of the foods and recipes commands: --NAME VALUE, at most one; --search may
+// be followed by --remember, which adds the keyword to the window's search history. Batch work
+// leaves a user's history alone unless asked.
+struct ListOption {
+    std::string name, value;
+    bool remember = false;
+};
+
+std::optional<ListOption> listOption(const Invocation& inv, const char* command,
+                                     std::initializer_list<const char*> names) {
     if (inv.args.empty()) return std::nullopt;
-    if (inv.args.size() != 2) throw UsageError(std::string(command) + ": one list option with its value at most");
-    for (const char* n : names)
-        if (inv.args[0] == n) return std::make_pair(inv.args[0], inv.args[1]);
-    throw UsageError(std::string(command) + ": unknown option " + inv.args[0]);
+    std::vector<std::string> args = inv.args;
+    bool remember = args.size() == 3 && args[2] == "--remember";
+    if (remember) args.pop_back();
+    if (args.size() != 2) throw UsageError(std::string(command) + ": one list option with its value at most");
+    for (const char* n : names) {
+        if (args[0] != n) continue;
+        if (remember && args[0] != "--search")
+            throw UsageError(std::string(command) + ": --remember goes with --search only");
+        return ListOption{args[0], args[1], remember};
+    }
+    throw UsageError(std::string(command) + ": unknown option " + args[0]);
 }
 
 int listFoods(const Invocation& inv) {
     auto option = listOption(inv, "foods", {"--group", "--search", "--advanced"});
-    Store s(inv, false);
+    Store s(inv, false, Store::Modules::FoodsOnly);
     auto& f = *s.foods;
-    if (!option) f.ShowAllFoods();
-    else if (option->first == "--group") f.ShowFoodsOfGroup(option->second);
-    else if (option->first == "--search") {
-        f.AddSimpleSearchKeyword(option->second);
-        f.RunSimpleSearch(option->second);
-    } else {
-        f.ShowAllFoods();
-        f.RunAdvancedSearch(option->second);
+    // Without an option the list stays as the module opens it: every food.
+    if (option && option->name == "--group") {
+        f.ShowFoodsOfGroup(option->value);
+    } else if (option && option->name == "--search") {
+        if (option->remember) f.AddSimpleSearchKeyword(option->value);
+        f.RunSimpleSearch(option->value);
+    } else if (option) {
+        f.RunAdvancedSearch(option->value);
     }
     auto& q = f.qryFoodDescDisplay;
     for (int i = 0; i < q.recordCount(); ++i)
@@ -136,8 +152,7 @@ int showFood(const Invocation& inv) {
     // Measures are numbered from 1, as the food's measure list prints them.
     int measure = a.measure ? static_cast<int>(wholeNumber(*a.measure, "--measure")) - 1 : 0;
     double amount = a.amount ? number(*a.amount, "--amount") : 1.0;
-    Store s(inv, false);
-    s.foods->ShowAllFoods();
+    Store s(inv, false, Store::Modules::FoodsOnly);
     auto& list = s.foods->qryFoodDescDisplay;
     if (!list.locate("NDB_No", db::Value(static_cast<std::int64_t>(id)))) {
         std::cerr << "No food with NDB_No " << id << '\n';
@@ -164,14 +179,14 @@ int listRecipes(const Invocation& inv) {
     Store s(inv, false);
     auto& r = *s.recipes;
     if (!option) r.ShowAllRecipes();
-    else if (option->first == "--cuisine") r.ShowRecipesOfCuisine(option->second);
-    else if (option->first == "--type") r.ShowRecipesOfType(option->second);
-    else if (option->first == "--search") {
-        r.AddSimpleSearchKeyword(option->second);
-        r.RunSimpleSearch(option->second);
+    else if (option->name == "--cuisine") r.ShowRecipesOfCuisine(option->value);
+    else if (option->name == "--type") r.ShowRecipesOfType(option->value);
+    else if (option->name == "--search") {
+        if (option->remember) r.AddSimpleSearchKeyword(option->value);
+        r.RunSimpleSearch(option->value);
     } else {
         r.ShowAllRecipes();
-        r.RunAdvancedSearch(option->second);
+        r.RunAdvancedSearch(option->value);
     }
     auto& q = r.qryRecipeDescDisplay;
     for (int i = 0; i < q.recordCount(); ++i)
@@ -221,8 +236,7 @@ int deleteRecipe(const Invocation& inv) {
 int deleteFood(const Invocation& inv) {
     Args a = parse(inv, "delete-food", true, true, false);
     long id = wholeNumber(a.id, "NDB_No");
-    Store s(inv, a.yes);
-    s.foods->ShowAllFoods();
+    Store s(inv, a.yes, Store::Modules::FoodsOnly);
     if (!s.foods->qryFoodDescDisplay.locate("NDB_No", db::Value(static_cast<std::int64_t>(id)))) {
         std::cerr << "No food with NDB_No " << id << '\n';
         return 1;

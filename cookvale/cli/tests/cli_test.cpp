@@ -172,7 +172,8 @@ TEST_F(StoreCommands, ListsFoodsAndRecipes) {
     EXPECT_EQ(lines(cli({"recipes"}).out), (std::vector<std::string>{"1\tWarm milk"}));
 }
 
-TEST_F(StoreCommands, ListOptionsRunTheSearchesAndRecordTheKeyword) {
+// Batch searches leave the window's keyword history alone unless --remember asks otherwise.
+TEST_F(StoreCommands, ListOptionsRunTheSearchesAndRecordOnlyRememberedKeywords) {
     {
         db::Connection c((data_ / "cookvale.db").string());
         c.exec("INSERT INTO FD_AdvancedSearch VALUES (1, 'proteins');"
@@ -181,16 +182,21 @@ TEST_F(StoreCommands, ListOptionsRunTheSearchesAndRecordTheKeyword) {
     }
     EXPECT_EQ(lines(cli({"foods", "--group", "Dairy"}).out), (std::vector<std::string>{"2\tButter", "1\tMilk"}));
     EXPECT_EQ(lines(cli({"foods", "--search", "MIL"}).out), (std::vector<std::string>{"1\tMilk"}));
+    EXPECT_EQ(lines(cli({"foods", "--search", "utt", "--remember"}).out), (std::vector<std::string>{"2\tButter"}));
     EXPECT_EQ(lines(cli({"foods", "--advanced", "Proteins"}).out), (std::vector<std::string>{"1\tMilk"}));
     EXPECT_EQ(lines(cli({"recipes", "--cuisine", "Home"}).out), (std::vector<std::string>{"1\tWarm milk"}));
     EXPECT_EQ(lines(cli({"recipes", "--type", "Drink"}).out), (std::vector<std::string>{"1\tWarm milk"}));
     EXPECT_EQ(lines(cli({"recipes", "--search", "warm"}).out), (std::vector<std::string>{"1\tWarm milk"}));
+    EXPECT_EQ(lines(cli({"recipes", "--search", "Milk", "--remember"}).out), (std::vector<std::string>{"1\tWarm milk"}));
     db::Connection c((data_ / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
-    EXPECT_EQ(text(c, "SELECT Keyword FROM Food_SimpleSearch"), "MIL");
-    EXPECT_EQ(text(c, "SELECT Keyword FROM Recipe_SimpleSearch"), "warm");
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"foods", "--cuisine", "x"},
-                                                 {"recipes", "--group", "x"}, {"foods", "--search"}})
-        EXPECT_EQ(cli(bad).code, 2) << bad[1];
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Food_SimpleSearch"), 1);
+    EXPECT_EQ(text(c, "SELECT Keyword FROM Food_SimpleSearch"), "utt");
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Recipe_SimpleSearch"), 1);
+    EXPECT_EQ(text(c, "SELECT Keyword FROM Recipe_SimpleSearch"), "Milk");
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"foods", "--cuisine", "x"}, {"recipes", "--group", "x"}, {"foods", "--search"},
+          {"foods", "--group", "Dairy", "--remember"}, {"recipes", "--search", "x", "--again"}})
+        EXPECT_EQ(cli(bad).code, 2) << bad[1] << " " << bad.back();
 }
 
 TEST_F(StoreCommands, FoodShowsMeasuresAndPreferredNutrientsPerMeasure) {

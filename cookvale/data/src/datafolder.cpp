@@ -102,8 +102,11 @@ ImportReport createFromSr28(const fs::path& folder, const fs::path& sourceFolder
 std::vector<TableRows> listTables(const fs::path& folder) {
     db::Connection conn(databasePath(folder).string(), db::Connection::Mode::ReadOnly);
     std::vector<TableRows> tables;
-    db::Statement names(conn, "SELECT name FROM sqlite_master WHERE type = 'table' "
-                              "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+    // Tables of data only: the keyword indexes and their shadow tables are the engine's business.
+    db::Statement names(conn, "SELECT m.name FROM sqlite_master m JOIN pragma_table_list t "
+                              "ON t.schema = 'main' AND t.name = m.name AND t.type = 'table' "
+                              "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                              "ORDER BY m.rowid");
     while (names.step()) tables.push_back({names.getText(0), 0});
     for (TableRows& t : tables) {
         // Names come from the catalogue, not from input; they cannot be bound as values.

@@ -4,6 +4,7 @@
 #include "sr28.h"
 
 #include "db/sqlite.h"
+#include "db/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -56,19 +57,6 @@ constexpr char32_t kCp1252High[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::string hexByte(unsigned char b) {
     static const char digits[] = "0123456789ABCDEF";
@@ -486,19 +474,15 @@ std::string decodeWindows1252(std::string_view bytes) {
         } else if (b < 0xA0) {
             char32_t c = kCp1252High[b - 0x80];
             if (c == 0) throw std::invalid_argument("byte " + hexByte(b) + " is not a Windows-1252 character");
-            appendUtf8(out, c);
+            db::appendUtf8(out, c);
         } else {
-            appendUtf8(out, b);  // 0xA0..0xFF are the Latin-1 characters of the same number
+            db::appendUtf8(out, b);  // 0xA0..0xFF are the Latin-1 characters of the same number
         }
     }
     return out;
 }
 
-std::size_t utf8Length(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
+std::size_t utf8Length(std::string_view text) { return db::utf8Length(text); }
 
 std::optional<std::string> shortenToFit(std::string_view text, std::size_t maxChars) {
     std::string t(text);

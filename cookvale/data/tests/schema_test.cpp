@@ -63,17 +63,20 @@ const std::vector<Table> kTables = {
 };
 
 struct Index {
-    std::string name, table, column;
+    std::string name, table;
+    std::vector<std::string> columns;
 };
 
 const std::vector<Index> kIndexes = {
-    {"NUT_DATA_NDB_Index", "NUT_DATA", "NDB_No"},
-    {"WEIGHT_NDB_Index", "WEIGHT", "NDB_No"},
-    {"Recipe_Ingredients_R_INDEX", "Recipe_Ingredients", "R_ID"},
-    {"Recipe_NUT_DATA_R_Index", "Recipe_NUT_DATA", "R_ID"},
-    {"Recipe_DesAndTypes_R_Index", "Recipe_DesAndTypes", "R_ID"},
-    {"FD_AdvancedSearchRules_SQL_Index", "FD_AdvancedSearchRules", "SID"},
-    {"R_AdvancedSearchRules_SQL_Index", "R_AdvancedSearchRules", "SID"},
+    {"NUT_DATA_NDB_Index", "NUT_DATA", {"NDB_No"}},
+    {"NUT_DATA_Nutr_Index", "NUT_DATA", {"Nutr_No", "Nutr_Val"}},
+    {"WEIGHT_NDB_Index", "WEIGHT", {"NDB_No"}},
+    {"Recipe_Des_Name_Index", "Recipe_Des", {"Recipe Name"}},
+    {"Recipe_Ingredients_R_INDEX", "Recipe_Ingredients", {"R_ID"}},
+    {"Recipe_NUT_DATA_R_Index", "Recipe_NUT_DATA", {"R_ID"}},
+    {"Recipe_DesAndTypes_R_Index", "Recipe_DesAndTypes", {"R_ID"}},
+    {"FD_AdvancedSearchRules_SQL_Index", "FD_AdvancedSearchRules", {"SID"}},
+    {"R_AdvancedSearchRules_SQL_Index", "R_AdvancedSearchRules", {"SID"}},
 };
 
 class Schema : public ::testing::Test {
@@ -125,12 +128,41 @@ TEST_F(Schema, NamedIndexesExistOnTheirColumns) {
         owner.bind(1, ix.name);
         ASSERT_TRUE(owner.step()) << ix.name;
         EXPECT_EQ(owner.getText(0), ix.table);
-        db::Statement cols(*conn, "SELECT name FROM pragma_index_info(?)");
+        db::Statement cols(*conn, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
         cols.bind(1, ix.name);
-        ASSERT_TRUE(cols.step());
-        EXPECT_EQ(cols.getText(0), ix.column) << ix.name;
-        EXPECT_FALSE(cols.step()) << ix.name;
+        std::vector<std::string> actual;
+        while (cols.step()) actual.push_back(cols.getText(0));
+        EXPECT_EQ(actual, ix.columns) << ix.name;
     }
+}
+
+// The keyword indexes follow every change of the texts they index, whoever writes them.
+TEST_F(Schema, KeywordIndexesFollowInsertsUpdatesAndDeletes) {
+    db::Connection rw(datafolder::databasePath(dir.path()).string());
+    rw.exec(R"(
+        INSERT INTO FOOD_DES VALUES (1, 100, 'Milk, whole'), (2, 100, 'Butter'), (3, 100, NULL);
+        UPDATE FOOD_DES SET "Desc" = 'Buttermilk' WHERE NDB_No = 2;
+        UPDATE FOOD_DES SET NDB_No = 4 WHERE NDB_No = 1;
+        UPDATE FOOD_DES SET "Desc" = 'Cream' WHERE NDB_No = 3;
+        INSERT INTO Recipe_Des (R_ID, "Recipe Name") VALUES (1, 'Milk tart'), (2, 'Crumble');
+        DELETE FROM Recipe_Des WHERE R_ID = 1;
+        UPDATE Recipe_Des SET "Recipe Name" = 'Milk crumble' WHERE R_ID = 2;
+    )");
+    auto found = [&](const std::string& index, const std::string& text) {
+        db::Statement st(rw, "SELECT group_concat(rowid) FROM (SELECT rowid FROM " + index + " WHERE " + index +
+                                 " MATCH ? ORDER BY rowid)");
+        st.bind(1, "\"" + text + "\"");
+        st.step();
+        return st.getText(0);
+    };
+    EXPECT_EQ(found("FOOD_DES_Search", "MILK"), "2,4");
+    EXPECT_EQ(found("FOOD_DES_Search", "butter"), "2");
+    EXPECT_EQ(found("FOOD_DES_Search", "cream"), "3");
+    EXPECT_EQ(found("Recipe_Des_Search", "milk"), "2");
+    EXPECT_EQ(found("Recipe_Des_Search", "tart"), "");
+    for (const char* index : {"FOOD_DES_Search", "Recipe_Des_Search"})
+        EXPECT_NO_THROW(rw.exec(std::string("INSERT INTO ") + index + " (" + index + ") VALUES ('integrity-check')"))
+            << index;
 }
 
 TEST_F(Schema, NutrientValuesAreUniquePerFoodAndNutrient) {

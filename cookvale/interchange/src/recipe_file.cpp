@@ -3,7 +3,9 @@
 
 #include "text.h"
 
-#include <streambuf>
+#include "db/utf8.h"
+
+#include <iterator>
 #include <string_view>
 
 namespace cookvale {
@@ -12,12 +14,21 @@ namespace {
 
 using text::startsWith;
 
+// The text of a whole file as UTF-8. Files written on Windows are in its ANSI code page, so a
+// file that is not valid UTF-8 is read as Windows-1252; a UTF-8 byte order mark is dropped.
+std::string fileText(std::istream& in) {
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (startsWith(bytes, kBom)) bytes.erase(0, kBom.size());
+    return db::isValidUtf8(bytes) ? bytes : text::windows1252ToUtf8(bytes);
+}
+
 // Hands out the significant lines of a file (empty lines and those starting with ";" or a
-// blank are skipped). A line longer than the limit ends the reading instead of being cut,
-// since a cut piece would be read as a line of its own.
+// blank are skipped). A line ends at CR LF, LF or a lone CR. A line longer than the limit
+// ends the reading instead of being cut, since a cut piece would be read as a line of its own.
 class LineReader {
 public:
-    LineReader(std::istream& in, UserPrompt& prompt) : buf_(in.rdbuf()), prompt_(prompt) {}
+    LineReader(std::istream& in, UserPrompt& prompt) : text_(fileText(in)), prompt_(prompt) {}
 
     // False at the end of the file or after a line that is too long (then failed() is true).
     bool next(std::string& line) {
@@ -32,33 +43,25 @@ public:
 private:
     bool physical(std::string& line) {
         line.clear();
-        if (failed_ || !buf_) return false;
-        using traits = std::streambuf::traits_type;
-        int c = buf_->sbumpc();
-        if (c == traits::eof()) return false;
+        if (failed_ || pos_ >= text_.size()) return false;
         ++number_;
-        // One character more than the limit may be the CR of a CR LF.
-        while (c != traits::eof() && c != '\n') {
-            if (line.size() > kMaxRecipeFileLine) {
-                prompt_.tell("Invalid File: line " + std::to_string(number_) + " is longer than " +
-                             std::to_string(kMaxRecipeFileLine) + " characters");
-                failed_ = true;
-                return false;
-            }
-            line += traits::to_char_type(c);
-            c = buf_->sbumpc();
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > kMaxRecipeFileLine) {
+        std::size_t end = text_.find_first_of("\r\n", pos_);
+        if (end == std::string::npos) end = text_.size();
+        std::string_view piece = std::string_view(text_).substr(pos_, end - pos_);
+        pos_ = end;
+        if (pos_ < text_.size() && text_[pos_++] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        if (db::utf8Length(piece) > kMaxRecipeFileLine) {
             prompt_.tell("Invalid File: line " + std::to_string(number_) + " is longer than " +
                          std::to_string(kMaxRecipeFileLine) + " characters");
             failed_ = true;
             return false;
         }
+        line.assign(piece);
         return true;
     }
 
-    std::streambuf* buf_;
+    std::string text_;
+    std::size_t pos_ = 0;
     UserPrompt& prompt_;
     long number_ = 0;
     bool failed_ = false;
@@ -144,7 +147,13 @@ bool ReadRecipeFile(std::istream& in, RecipeT& recipe, UserPrompt& prompt) {
             recipe.ingredients.push_back(std::move(ing));
         }
     }
-    return !reader.failed();
+    if (reader.failed()) return false;
+    // Junk after a valid version line reads as a file of nothing; a recipe needs its name.
+    if (recipe.name.find_first_not_of(' ') == std::string::npos) {
+        prompt.tell(kNamelessRecipe);
+        return false;
+    }
+    return true;
 }
 
 } // namespace cookvale

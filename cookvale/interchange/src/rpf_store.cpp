@@ -132,15 +132,13 @@ bool ExportRecipe(TDataModuleRecipes& recipes, const std::filesystem::path& path
 
 bool FindDuplicateRecipe(TDataModuleRecipes& recipes, const RecipeT& recipe) {
     auto& conn = recipes.database().connection();
-    db::Statement named(conn, R"(SELECT R_ID, "Recipe Name" FROM Recipe_Des ORDER BY R_ID)");
-    db::Value id;
-    while (named.step()) {
-        if (equalsNoCase(named.getText(1), recipe.name)) {
-            id = named.get(0);
-            break;
-        }
-    }
-    if (id.isNull()) return false;
+    // NOCASE folds ASCII letters only, as the name comparison of the check does; the name
+    // index answers it without reading every recipe.
+    db::Statement named(conn, R"(SELECT R_ID FROM Recipe_Des WHERE "Recipe Name" = ? COLLATE NOCASE
+                                 ORDER BY R_ID LIMIT 1)");
+    named.bind(1, db::Value(recipe.name));
+    if (!named.step()) return false;
+    db::Value id = named.get(0);
     db::Statement stored(conn, R"(SELECT "Ingredient Name", Quantity, Unit FROM Recipe_Ingredients
                                   WHERE R_ID = ? ORDER BY R_ING_ID)");
     stored.bind(1, id);
@@ -164,7 +162,10 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
                              &r.tblRecipeDesAndTypes, &r.tblRecipeIngredients, &r.tblRecipeNutr});
     int id = 0;
     try {
-        db::Value cuisine = findOrAdd(r.tblRecipeCuisine, "Cuisine", "Cuisine_ID", recipe.cuisine);
+        // A file without a cuisine links none rather than inventing a nameless one.
+        db::Value cuisine;
+        if (recipe.cuisine.find_first_not_of(' ') != std::string::npos)
+            cuisine = findOrAdd(r.tblRecipeCuisine, "Cuisine", "Cuisine_ID", recipe.cuisine);
         for (auto& type : recipe.types)
             type.id = static_cast<std::int32_t>(findOrAdd(r.tblRecipeTypes, "Recipe Type", "RTYPE_ID", type.name).asInt());
 

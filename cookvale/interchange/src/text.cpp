@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "text.h"
 
+#include "db/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -55,6 +57,21 @@ std::vector<std::string> splitLines(std::string_view memo) {
     }
     if (start < memo.size()) lines.emplace_back(memo.substr(start));
     return lines;
+}
+
+std::string windows1252ToUtf8(std::string_view bytes) {
+    // 0x80..0x9F; the rest of the page is Latin-1, whose byte is its code point.
+    static constexpr char16_t kHigh[] = u"\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021"
+                                        u"\u02C6\u2030\u0160\u2039\u0152\u008D\u017D\u008F"
+                                        u"\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014"
+                                        u"\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178";
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        db::appendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
+    }
+    return out;
 }
 
 std::string escapeHtml(std::string_view s) {

@@ -28,6 +28,10 @@ std::int32_t toInt32(double v);
 // Lines of a memo split at CR, LF or CR LF; a final line break adds no line.
 std::vector<std::string> splitLines(std::string_view memo);
 
+// Bytes of a Windows-1252 text as UTF-8. The five bytes that code page leaves unassigned
+// become the control characters of the same number, so nothing is lost.
+std::string windows1252ToUtf8(std::string_view bytes);
+
 // &, <, >, " and ' as character references, so a value shows as text and never as markup,
 // in element content and in attributes quoted either way.
 std::string escapeHtml(std::string_view s);

@@ -31,7 +31,10 @@ struct ReadCase {
 const std::string kMissingVersion = "Invalid File: Missing Version Number (Should be the fisrt line of the file)";
 const std::string kWrongVersion = "Invalid File: wrong Version Number (expecting 1.0)";
 
-std::string withVersion(const std::string& rest) { return "RPFVERSION=1.0\r\n" + rest; }
+const std::string kNameless = cookvale::kNamelessRecipe;
+
+// A valid start of a file: the version line and a name.
+std::string withVersion(const std::string& rest) { return "RPFVERSION=1.0\r\nRECIPENAME=Soup\r\n" + rest; }
 
 std::vector<ReadCase> readCases() {
     return {
@@ -39,7 +42,7 @@ std::vector<ReadCase> readCases() {
          [](const RecipeT& r) { EXPECT_EQ(r.name, "Soup"); }},
         {"VersionTwoRefused", "RPFVERSION=2.0\r\nRECIPENAME=Soup\r\n", kWrongVersion},
         {"VersionWithoutEqualsRefused", "RPFVERSION\r\n", kWrongVersion},
-        {"VersionPrefixAccepted", "RPFVERSION=1.05\n", ""},
+        {"VersionPrefixAccepted", "RPFVERSION=1.05\nRECIPENAME=Soup\n", ""},
         {"FirstLineNotVersion", "RECIPENAME=Soup\nRPFVERSION=1.0\n", kMissingVersion},
         {"EmptyFile", "", kMissingVersion},
         {"OnlyComments", ";a\n\n ;b\n", kMissingVersion},
@@ -143,10 +146,33 @@ std::vector<ReadCase> readCases() {
         {"LongestLineTaken", withVersion("AUTHOR=" + std::string(4095 - 7, 'a') + "\r\n"), "",
          [](const RecipeT& r) { EXPECT_EQ(r.author.size(), 4088u); }},
         {"LongerLineEndsTheRead", withVersion("RECIPENAME=x\r\nAUTHOR=" + std::string(4096 - 7, 'a') + "\r\nSOURCE=y\r\n"),
-         "Invalid File: line 3 is longer than 4095 characters"},
-        {"HugeLineWithoutBreak", withVersion("INGREDIENT1\n{\nNAME=" + std::string(1 << 20, 'x')),
          "Invalid File: line 4 is longer than 4095 characters"},
+        {"HugeLineWithoutBreak", withVersion("INGREDIENT1\n{\nNAME=" + std::string(1 << 20, 'x')),
+         "Invalid File: line 5 is longer than 4095 characters"},
         {"LongFirstLine", std::string(5000, 'R'), "Invalid File: line 1 is longer than 4095 characters"},
+        // Files as they come from other machines and editors.
+        {"Windows1252Text", "RPFVERSION=1.0\r\nRECIPENAME=Cr\xE8me br\xFBl\xE9" "e\r\nAUTHOR=\x93" "Ann\x94 \x80\x81\r\n", "",
+         [](const RecipeT& r) {
+             EXPECT_EQ(r.name, "Cr\u00e8me br\u00fbl\u00e9e");
+             EXPECT_EQ(r.author, "\u201cAnn\u201d \u20ac\u0081"); // an unassigned byte keeps its number
+         }},
+        {"Utf8TextStaysAsItIs", "RPFVERSION=1.0\nRECIPENAME=Cr\u00e8me \u00e0 l'\u00e9rable\n", "",
+         [](const RecipeT& r) { EXPECT_EQ(r.name, "Cr\u00e8me \u00e0 l'\u00e9rable"); }},
+        {"ByteOrderMarkSkipped", "\xEF\xBB\xBFRPFVERSION=1.0\r\nRECIPENAME=Cr\u00e8me\r\n", "",
+         [](const RecipeT& r) { EXPECT_EQ(r.name, "Cr\u00e8me"); }},
+        {"ByteOrderMarkOnly", "\xEF\xBB\xBF", kMissingVersion},
+        {"CarriageReturnsEndLines", "RPFVERSION=1.0\rRECIPENAME=Soup\rINGREDIENT1\r{\rNAME=Salt\r}\rAUTHOR=Ann\r\r\n", "",
+         [](const RecipeT& r) {
+             EXPECT_EQ(r.name, "Soup");
+             ASSERT_EQ(r.ingredients.size(), 1u);
+             EXPECT_EQ(r.ingredients[0].name, "Salt");
+             EXPECT_EQ(r.author, "Ann");
+         }},
+        {"LineLimitCountsCharacters", withVersion("AUTHOR=" + std::string(4095 - 7, '\xE9') + "\r\n"), "",
+         [](const RecipeT& r) { EXPECT_EQ(r.author.size(), 2u * 4088u); }},
+        {"JunkAfterVersionRefused", "RPFVERSION=1.0\r\n\x01\x02junk\xFF\xFE\r\nmore junk\r\n", kNameless},
+        {"OneLongJunkLineWithCarriageReturns", "RPFVERSION=1.0\rjunk\rjunk=junk\r", kNameless},
+        {"BlankNameRefused", "RPFVERSION=1.0\nRECIPENAME=   \nRECIPECUISINE=French\n", kNameless},
     };
 }
 

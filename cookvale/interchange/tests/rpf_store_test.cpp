@@ -8,6 +8,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -241,26 +242,37 @@ TEST_F(RpfStore, ImportCreatesCuisineTypesAndNutrientDefinitions) {
     EXPECT_EQ(recipes_->tblRecipeNutrDisplay.valueAt(4, "NutrDesc").asText(), "Fiber");
 }
 
-TEST_F(RpfStore, EmptyCuisineNameMakesAndThenMatchesAnEmptyCuisine) {
+TEST_F(RpfStore, MissingOrEmptyCuisineLinksNone) {
     spit(file("a.rpf"), "RPFVERSION=1.0\nRECIPENAME=A\nRECIPECUISINE=\n");
     spit(file("b.rpf"), "RPFVERSION=1.0\nRECIPENAME=B\n");
     ASSERT_TRUE(cookvale::ImportRecipe(*recipes_, file("a.rpf")));
     ASSERT_TRUE(cookvale::ImportRecipe(*recipes_, file("b.rpf")));
-    db::Statement st(recipes_->database().connection(),
-                     "SELECT Cuisine_ID FROM Recipe_Des WHERE R_ID >= 3 AND Cuisine_ID = "
-                     "(SELECT Cuisine_ID FROM Recipe_Cuisine WHERE coalesce(Cuisine, '') = '')");
-    int n = 0;
-    while (st.step()) ++n;
-    EXPECT_EQ(n, 2);
-    EXPECT_EQ(count("Recipe_Cuisine"), 2);
+    db::Statement st(recipes_->database().connection(), "SELECT COUNT(*) FROM Recipe_Des WHERE R_ID >= 3 AND Cuisine_ID IS NULL");
+    st.step();
+    EXPECT_EQ(st.getInt(0), 2);
+    EXPECT_EQ(count("Recipe_Cuisine"), 1);
+}
+
+// A file saved on Windows holds its accents in the ANSI code page; stored as UTF-8, the
+// recipe is found by a search for the same word.
+TEST_F(RpfStore, WindowsFileIsStoredAsUtf8AndFoundBySearch) {
+    spit(file("w.rpf"), "RPFVERSION=1.0\r\nRECIPENAME=Cr\xE8me caramel\r\nRECIPECUISINE=Fran\xE7" "aise\r\n");
+    auto id = cookvale::ImportRecipe(*recipes_, file("w.rpf"));
+    ASSERT_TRUE(id);
+    recipes_->RunSimpleSearch("cr\u00e8me");
+    ASSERT_EQ(recipes_->qryRecipeDescDisplay.recordCount(), 1);
+    EXPECT_EQ(recipes_->qryRecipeDescDisplay.value("Recipe Name").asText(), "Cr\u00e8me caramel");
+    EXPECT_EQ(recipes_->qryRecipeDescDisplay.value("CuisineDesc").asText(), "Fran\u00e7" "aise");
 }
 
 TEST_F(RpfStore, RefusedFilesStoreNothing) {
     std::string before = tableDump();
     spit(file("bad.rpf"), "RPFVERSION=1.0\nRECIPENAME=Bad\nRECIPECUISINE=New\nRECIPE NUTRIENTS START\nFiber=3\n");
+    spit(file("junk.rpf"), "RPFVERSION=1.0\r\n\x89PNG\x1a\n\0\0junk=\xff\r\n"s);
     EXPECT_FALSE(cookvale::ImportRecipe(*recipes_, file("bad.rpf")));
+    EXPECT_FALSE(cookvale::ImportRecipe(*recipes_, file("junk.rpf")));
     EXPECT_FALSE(cookvale::ImportRecipe(*recipes_, file("absent.rpf")));
-    EXPECT_EQ(prompt_.shown, (std::vector<std::string>{"Error Reading the Nutrient line:Fiber=3",
+    EXPECT_EQ(prompt_.shown, (std::vector<std::string>{"Error Reading the Nutrient line:Fiber=3", cookvale::kNamelessRecipe,
                                                         "Can't open the file: " + file("absent.rpf").string()}));
     EXPECT_EQ(tableDump(), before);
 }

@@ -10,6 +10,7 @@
 #include "dialogs/Wizardmenu.h"
 #include "ui/dataaware.h"
 #include "recipe_driving.h"
+#include "table_dump.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -61,20 +62,7 @@ protected:
         click(link().btnAddLinkIngredient);
     }
 
-    std::string dump() {
-        db::Connection c((program_ / "Data" / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
-        std::ostringstream out;
-        db::Statement tables(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-        while (tables.step()) {
-            db::Statement rows(c, "SELECT * FROM \"" + tables.getText(0) + "\" ORDER BY rowid");
-            out << "# " << tables.getText(0) << '\n';
-            while (rows.step()) {
-                for (int i = 0; i < rows.columnCount(); ++i) out << rows.getText(i) << '|';
-                out << '\n';
-            }
-        }
-        return out.str();
-    }
+    std::string dump() { return dumpTables(program_ / "Data" / "cookvale.db"); }
 
     QStringList column(db::Cursor& c, const char* field) {
         QStringList out;

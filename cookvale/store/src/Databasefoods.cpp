@@ -260,7 +260,8 @@ void TDataModuleFoods::ShowFoodsOfGroup(const std::string& groupDescription) {
 }
 
 void TDataModuleFoods::RunSimpleSearch(const std::string& keyword) {
-    SetFoodListSQL(sql::kFoodsContaining, {db::Value(search::containsPattern(keyword))});
+    search::Statement st = search::simpleStatement(search::Side::Foods, db_, keyword);
+    SetFoodListSQL(st.sql, std::move(st.params));
 }
 
 void TDataModuleFoods::RunAdvancedSearch(const std::string& name) {

@@ -426,7 +426,8 @@ void TDataModuleRecipes::ShowRecipesOfType(const std::string& recipeType) {
 }
 
 void TDataModuleRecipes::RunSimpleSearch(const std::string& keyword) {
-    SetRecipeListSQL(sql::kRecipesContaining, {db::Value(search::containsPattern(keyword))});
+    search::Statement st = search::simpleStatement(search::Side::Recipes, db_, keyword);
+    SetRecipeListSQL(st.sql, std::move(st.params));
 }
 
 void TDataModuleRecipes::RunAdvancedSearch(const std::string& name) {

@@ -2,10 +2,14 @@
 #include "searches.h"
 
 #include "statements.h"
+#include "db/utf8.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <locale.h>
+#include <stdlib.h>
 
 namespace cookvale::search {
 
@@ -16,20 +20,37 @@ std::string folded(std::string s) {
     return s;
 }
 
-// A number as the user typed it, all of it, or nothing.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal number as the user typed it, all of it and nothing else: an optional sign, digits
+// with an optional point and fraction, an optional exponent; blanks around it are allowed.
+// strtod alone would also take "nan", "inf" and hexadecimal "0x1E".
 bool parseNumber(const std::string& text, double& out) {
-    const char* start = text.c_str();
-    while (std::isspace(static_cast<unsigned char>(*start))) ++start;
-    char* end = nullptr;
-    out = std::strtod(start, &end);
-    if (end == start) return false;
-    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
-    return *end == '\0';
+    std::size_t b = text.find_first_not_of(" \t");
+    std::size_t e = text.find_last_not_of(" \t");
+    if (b == std::string::npos) return false;
+    const std::string s = text.substr(b, e - b + 1);
+    std::size_t i = 0, digits = 0;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    for (; i < s.size() && isDigit(s[i]); ++i) ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && isDigit(s[i]); ++i) ++digits;
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t exponentDigits = 0;
+        if (++i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        for (; i < s.size() && isDigit(s[i]); ++i) ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    if (i != s.size()) return false; // also stops at an embedded NUL
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    out = strtod_l(s.c_str(), nullptr, c);
+    return std::isfinite(out);
 }
 
 std::int64_t wholeKey(const std::string& text, const std::string& field) {
     double v = 0;
-    if (!parseNumber(text, v) || v != static_cast<double>(static_cast<std::int64_t>(v)))
+    if (!parseNumber(text, v) || v != std::floor(v) || std::fabs(v) > 2147483647.0)
         throw db::Error("Invalid search rule \"" + field + "\": \"" + text + "\" is not a nutrient number");
     return static_cast<std::int64_t>(v);
 }
@@ -37,6 +58,9 @@ std::int64_t wholeKey(const std::string& text, const std::string& field) {
 } // namespace
 
 std::string containsPattern(const std::string& keyword) {
+    // The engine's text comparisons stop at a NUL, so "mi\0lk" would be compared as "mi".
+    if (keyword.find('\0') != std::string::npos)
+        throw db::Error("Invalid search text \"" + std::string(keyword.c_str()) + "...\": it holds a NUL character");
     std::string p = "%";
     for (char c : folded(keyword)) {
         if (c == '%' || c == '_' || c == '\\') p += '\\';
@@ -50,7 +74,57 @@ std::string containsTest(const std::string& column) {
     return " LOWER(COALESCE(" + column + ", '')) LIKE ? ESCAPE '\\' ";
 }
 
+namespace {
+
+struct NameColumn {
+    const char* column; // qualified
+    const char* key;    // the table's rowid alias
+    const char* index;  // its trigram index
+};
+
+constexpr NameColumn kFoodNames{"Food_des.\"Desc\"", "Food_des.NDB_No", "FOOD_DES_Search"};
+constexpr NameColumn kRecipeNames{"Recipe_des.\"Recipe Name\"", "Recipe_des.R_ID", "Recipe_Des_Search"};
+
+// The index matches a run of three characters at least: shorter keywords, and bytes that are
+// not text, keep the scan.
+bool indexable(db::Database& db, const NameColumn& names, const std::string& keyword) {
+    return db::utf8Length(keyword) >= 3 && db::isValidUtf8(keyword) && db.hasTable(names.index);
+}
+
+// " column contains keyword ", with its parameters appended.
+std::string containsClause(db::Database& db, const NameColumn& names, const std::string& keyword,
+                           std::vector<db::Value>& params) {
+    std::string test = containsTest(names.column);
+    std::string pattern = containsPattern(keyword);
+    if (!indexable(db, names, keyword)) {
+        params.emplace_back(std::move(pattern));
+        return test;
+    }
+    // One phrase of the keyword's characters; inside quotes only a quote is special.
+    std::string phrase = "\"";
+    for (char c : keyword) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
+    phrase += '"';
+    params.emplace_back(std::move(phrase));
+    params.emplace_back(std::move(pattern));
+    return std::string(" ") + names.key + " IN ( SELECT rowid FROM " + names.index + " WHERE " + names.index +
+           " MATCH ? ) AND" + test;
+}
+
+} // namespace
+
+Statement simpleStatement(Side side, db::Database& db, const std::string& keyword) {
+    const bool foods = side == Side::Foods;
+    Statement st;
+    st.sql = foods ? sql::kFoodsContainingBase : sql::kAdvancedRecipesBase;
+    st.sql += "WHERE" + containsClause(db, foods ? kFoodNames : kRecipeNames, keyword, st.params);
+    // Rows of one name keep the order of their keys, as a scan gives them.
+    st.sql += foods ? "ORDER BY Food_des.\"Desc\", Food_des.NDB_No" : "ORDER BY Recipe_des.\"Recipe Name\", Recipe_des.R_ID";
+    return st;
+}
+
 void addKeyword(db::Cursor& history, const std::string& keyword) {
+    // Every reader of the history expects UTF-8 text; other bytes are searched, not kept.
+    if (!db::isValidUtf8(keyword) || keyword.find('\0') != std::string::npos) return;
     std::string k = folded(keyword);
     int found = -1;
     for (int i = 0; i < history.recordCount() && found < 0; ++i)
@@ -124,12 +198,12 @@ Statement advancedStatement(Side side, db::Cursor& rules) {
             st.params.emplace_back(containsPattern(value));
         };
         if (side == Side::Foods && field == "FoodName") {
-            contains("", "Food_des.\"Desc\"", "");
+            st.sql += containsClause(rules.database(), kFoodNames, value, st.params);
         } else if (side == Side::Foods && field == "FoodGroup") {
             st.sql += " FdGrp_Cd = ? ";
             st.params.emplace_back(wholeKey(key, field));
         } else if (side == Side::Recipes && field == "RecipeName") {
-            contains("", "Recipe_des.\"Recipe Name\"", "");
+            st.sql += containsClause(rules.database(), kRecipeNames, value, st.params);
         } else if (side == Side::Recipes && field == "Ingredients") {
             contains(" R_ID IN ( SELECT R_ID FROM Recipe_Ingredients WHERE", "\"Ingredient Name\"", ") ");
         } else if (side == Side::Recipes && field == "RecipeType") {

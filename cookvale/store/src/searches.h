@@ -17,10 +17,19 @@ struct Statement {
     std::vector<db::Value> params;
 };
 
-// The LIKE pattern for "contains k": wildcards in k match only themselves.
+// The LIKE pattern for "contains k": wildcards in k match only themselves. A keyword holding
+// a NUL throws db::Error: the engine's text functions would stop there.
 std::string containsPattern(const std::string& keyword);
 // The comparison that compares a text column, lower-cased, with such a pattern.
 std::string containsTest(const std::string& column);
+
+enum class Side { Foods, Recipes };
+
+// The list statement of a simple search: the rows whose name contains the keyword, by name.
+// Keywords of three characters or more go through the table's trigram index (when the data
+// folder has one) to the few rows that can match, which are then given the same LIKE test as
+// a scan: the rows and their order are those of the scan.
+Statement simpleStatement(Side side, db::Database& db, const std::string& keyword);
 
 void addKeyword(db::Cursor& history, const std::string& keyword);
 const std::vector<std::string>& keywords(db::Cursor& history, std::vector<std::string>& out);
@@ -31,7 +40,6 @@ void deleteSearch(UserPrompt& prompt, db::Cursor& searches, db::Cursor& rules);
 // Makes the first saved search of that name (ignoring case) current; false if none.
 bool selectSearch(db::Cursor& searches, const std::string& name);
 
-enum class Side { Foods, Recipes };
 // The statement of the current saved search's rules (the rules cursor's rows, in order).
 // A nutrient rule with an operator that is not a comparison, or a value or key that is not
 // a number, throws db::Error.

@@ -23,10 +23,9 @@ inline constexpr const char* kFoodsOfGroup =
     "WHERE Fd_group.FdGrp_Cd = Food_des.FdGrp_Cd AND Fd_group.FdGrp_Desc = ? "
     "ORDER BY Food_des.\"Desc\"";
 
-// Foods whose description contains the bound pattern.
-inline constexpr const char* kFoodsContaining =
-    "SELECT NDB_No, Food_des.\"Desc\", FdGrp_Cd FROM FOOD_DES Food_des "
-    "WHERE LOWER(COALESCE(Food_des.\"Desc\", '')) LIKE ? ESCAPE '\\' ORDER BY Food_des.\"Desc\"";
+// Simple food searches: the columns, then the test (search::simpleStatement).
+inline constexpr const char* kFoodsContainingBase =
+    "SELECT NDB_No, Food_des.\"Desc\", FdGrp_Cd FROM FOOD_DES Food_des ";
 
 inline constexpr const char* kAdvancedFoodsBase =
     "SELECT NDB_No, FdGrp_Cd, Food_des.\"Desc\" FROM FOOD_DES Food_des ";
@@ -53,14 +52,6 @@ inline constexpr const char* kRecipesOfType =
     "WHERE (Recipe_des.R_ID = Recipe_desandtypes.R_ID) "
     "AND (Recipe_desandtypes.RTYPE_ID = Recipe_types.RTYPE_ID) "
     "AND (Recipe_types.\"Recipe Type\" = ?) ORDER BY Recipe_des.\"Recipe Name\"";
-
-// Recipes whose name contains the bound pattern, by name.
-inline constexpr const char* kRecipesContaining =
-    "SELECT Recipe_des.\"Recipe Name\", R_ID, Cuisine_ID, Recipe_des.\"Preperation Time\", "
-    "Recipe_des.\"Cooking Time\", Recipe_des.\"Number of Serves\", Procedures, Author, Source, "
-    "Recipe_des.\"Web Page Name\", Recipe_des.\"Web Page Link\" FROM Recipe_Des Recipe_des "
-    "WHERE LOWER(COALESCE(Recipe_des.\"Recipe Name\", '')) LIKE ? ESCAPE '\\' "
-    "ORDER BY Recipe_des.\"Recipe Name\"";
 
 // No ORDER BY: a recipe saved search lists its rows in storage order.
 inline constexpr const char* kAdvancedRecipesBase =

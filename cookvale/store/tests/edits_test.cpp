@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Edits opened by a begin operation and ended with OK or Cancel: one transaction or nothing.
 #include "store_fixture.h"
+#include "table_dump.h"
 
 #include <functional>
 #include <optional>
@@ -17,22 +18,7 @@ protected:
         openModules();
     }
 
-    // Every row of every table, as the file holds it.
-    std::string dump() {
-        db::Connection c((program_ / "Data" / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
-        std::ostringstream out;
-        db::Statement tables(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-        while (tables.step()) {
-            const std::string t = tables.getText(0);
-            out << "# " << t << '\n';
-            db::Statement rows(c, "SELECT * FROM \"" + t + "\" ORDER BY rowid");
-            while (rows.step()) {
-                for (int i = 0; i < rows.columnCount(); ++i) out << rows.getText(i) << '|';
-                out << '\n';
-            }
-        }
-        return out.str();
-    }
+    std::string dump() { return dumpTables(program_ / "Data" / "cookvale.db"); }
 
     int stored(const std::string& sql) {
         db::Connection c((program_ / "Data" / "cookvale.db").string(), db::Connection::Mode::ReadOnly);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "store_fixture.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -116,14 +117,50 @@ TEST_F(Searches, FoodSavedSearchesCombineEveryRule) {
     EXPECT_EQ(foodList().size(), 6u) << "an unknown name leaves the list as it was";
 }
 
-TEST_F(Searches, AnInvalidNutrientRuleFailsTheListAndEmptiesIt) {
-    foodSearch(1, "drop", {{"Protein", "> 0) OR (1=1", "1", "203"}});
-    foodSearch(2, "word", {{"Protein", ">", "lots", "203"}});
-    foodSearch(3, "key", {{"Protein", ">", "1", "x"}});
-    for (const char* name : {"drop", "word", "key"}) {
+// A rule value is used whole or not at all: anything but a plain decimal number in a number
+// rule, or a text the engine would cut short, fails the list instead of showing other rows.
+TEST_F(Searches, RuleValuesAreReadStrictly) {
+    using namespace std::string_literals;
+    struct Case {
+        std::vector<std::string> rule; // Field, Condition, RValue, ExtraInfo
+        std::optional<Names> foods;    // nothing: the search fails and the list is empty
+    };
+    const std::vector<Case> cases = {
+        {{"Protein", "> 0) OR (1=1", "1", "203"}, {}},
+        {{"Protein", ">", "lots", "203"}, {}},
+        {{"Protein", ">", "1", "x"}, {}},
+        {{"Protein", ">", "nan", "203"}, {}},
+        {{"Protein", "<", "inf", "203"}, {}},
+        {{"Protein", "<", "1e999", "203"}, {}},
+        {{"Protein", ">", "0x1E", "203"}, {}},
+        {{"Protein", ">", "20", "0xCB"}, {}},
+        {{"Protein", ">", "20", "203.5"}, {}},
+        {{"Protein", ">", "30abc", "203"}, {}},
+        {{"Protein", ">", "", "203"}, {}},
+        {{"Protein", ">", "3 0", "203"}, {}},
+        {{"Protein", ">", "20\0"s + "0", "203"}, {}},
+        {{"FoodGroup", "is", "Dairy", "1e2x"}, {}},
+        {{"FoodName", "contains", "mi\0lk"s, ""}, {}},
+        {{"Protein", ">", " 20 ", "203"}, Names{"Beef, raw"}},
+        {{"Protein", ">", "2e1", "203"}, Names{"Beef, raw"}},
+        {{"Protein", ">=", "+3.3", "203"}, Names{"Beef, raw", "Buttermilk"}},
+        {{"Protein", "<", "1.", "203"}, Names{"Carrots, raw"}},
+        {{"Protein", "<", ".95", "203"}, Names{"Carrots, raw"}},
+        {{"FoodGroup", "is", "Dairy", "100"}, Names{"Buttermilk", "Milk, whole"}},
+    };
+    int sid = 0;
+    for (const Case& c : cases) {
+        ++sid;
+        std::string name = "rule " + std::to_string(sid);
+        foodSearch(sid, name, {c.rule});
         foods_->ShowAllFoods();
-        EXPECT_THROW(foods_->RunAdvancedSearch(name), db::Error) << name;
-        EXPECT_TRUE(foods_->qryFoodDescDisplay.isEmpty()) << name;
+        if (c.foods) {
+            foods_->RunAdvancedSearch(name);
+            EXPECT_EQ(foodList(), *c.foods) << c.rule[0] << " " << c.rule[2] << " " << c.rule[3];
+        } else {
+            EXPECT_THROW(foods_->RunAdvancedSearch(name), db::Error) << c.rule[0] << " " << c.rule[2] << " " << c.rule[3];
+            EXPECT_TRUE(foods_->qryFoodDescDisplay.isEmpty()) << c.rule[2];
+        }
     }
 }
 
@@ -175,6 +212,19 @@ TEST_F(Searches, KeywordHistoryKeepsTwelveNewestFirst) {
     EXPECT_TRUE(foods_->GetSimpleSearchKeywords().empty());
 }
 
+// The history holds text every reader can take: other bytes are searched but never stored.
+TEST_F(Searches, KeywordHistoryKeepsValidUtf8Only) {
+    using namespace std::string_literals;
+    for (const std::string& bad : {"cr\xE8me"s, "\xC3"s, "\xC0\xAF"s, "\xED\xA0\x80"s, "\xF4\x90\x80\x80"s, "a\0b"s}) {
+        foods_->AddSimpleSearchKeyword(bad);
+        EXPECT_TRUE(foods_->GetSimpleSearchKeywords().empty()) << bad;
+    }
+    foods_->AddSimpleSearchKeyword("cr\u00e8me \U0001F600");
+    EXPECT_EQ(foods_->GetSimpleSearchKeywords(), (Names{"cr\u00e8me \U0001F600"}));
+    foods_->RunSimpleSearch("\xE8");
+    EXPECT_TRUE(foodList().empty());
+}
+
 TEST_F(Searches, SavedSearchNumbersAndDeletion) {
     foodSearch(4, "one", {{"FoodName", "contains", "a", ""}, {"FoodName", "contains", "b", ""}});
     foodSearch(7, "two", {{"FoodName", "contains", "c", ""}});
@@ -200,4 +250,65 @@ TEST_F(Searches, SavedSearchNumbersAndDeletion) {
     db::Statement st(c, "SELECT count(*) FROM FD_AdvancedSearchRules WHERE SID = 4");
     st.step();
     EXPECT_EQ(st.getInt(0), 0);
+}
+
+// Keyword searches of three characters or more go through the trigram indexes; they must give
+// exactly the rows, in the order, that a scan of the table gives.
+class IndexedKeywordSearch : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        const std::vector<std::string> names = {
+            "Milk, whole", "MILK, skim", "Buttermilk", "Milk, whole", "Cr\u00e8me fra\u00eeche", "CR\u00c8ME br\u00fbl\u00e9e",
+            "Creme caramel", "O'Brien potatoes 100%", "Potatoes 1000", "Potatoes 1_0 x", "Potatoes 1x0",
+            "Say \"cheese\"", "back\\slash pie", "ab", "a", "Tea 50% off", "Raw_honey", "Rawhoney",
+            "\u00c9clair", "\u00e9clair au caf\u00e9"};
+        std::string foods = "INSERT INTO FOOD_DES VALUES (900, 100, NULL), (901, 100, '')";
+        std::string recipes = "INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (900, NULL), (901, '')";
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::string quoted = "'";
+            for (char c : names[i]) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+            quoted += "'";
+            // Keys out of name order, so that the order of the rows comes from the sort.
+            std::string key = std::to_string(500 - 7 * static_cast<int>(i));
+            foods += ", (" + key + ", 100, " + quoted + ")";
+            recipes += ", (" + key + ", " + quoted + ")";
+        }
+        rows(foods + ";" + recipes + ";");
+        openModules();
+    }
+
+    std::vector<std::string> results(const std::string& keyword) {
+        foods_->RunSimpleSearch(keyword);
+        recipes_->RunSimpleSearch(keyword);
+        auto keys = [](db::Cursor& c, const char* key) {
+            std::string out;
+            for (int i = 0; i < c.recordCount(); ++i) out += c.valueAt(i, key).asText() + ",";
+            return out;
+        };
+        return {keys(foods_->qryFoodDescDisplay, "NDB_No"), keys(recipes_->qryRecipeDescDisplay, "R_ID")};
+    }
+};
+
+TEST_F(IndexedKeywordSearch, GivesTheRowsAndOrderOfAScan) {
+    const std::vector<std::string> keywords = {
+        "milk", "MILK", "Milk, w", "ilk", "mi", "m", "", "cr\u00e8me", "CR\u00c8ME", "cr\u00c8me", "creme",
+        "\u00e8me", "100%", "0%", "%", "%%%", "1_0", "_", "___", "O'Brien", "'br", "'", "\"cheese\"", "\"",
+        "k\\s", "\\", "raw_", "w_h", "\u00e9cl", "\u00c9CL", "caf\u00e9", " pie", "es 1", "zzz", "ab",
+        "Potatoes 1000"};
+    std::vector<std::vector<std::string>> indexed;
+    for (const auto& k : keywords) {
+        indexed.push_back(results(k));
+        std::size_t characters = 0;
+        for (char c : k) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        bool usesIndex = foods_->qryFoodDescDisplay.sql().find("MATCH") != std::string::npos;
+        EXPECT_EQ(usesIndex, characters >= 3) << k;
+    }
+    EXPECT_EQ(indexed[0][0], "486,493,479,500,") << "two foods of one name keep their key order";
+    // Without the indexes every keyword is a scan.
+    foods_->database().connection().exec("DROP TABLE FOOD_DES_Search; DROP TABLE Recipe_Des_Search;");
+    for (std::size_t i = 0; i < keywords.size(); ++i) {
+        EXPECT_EQ(results(keywords[i]), indexed[i]) << keywords[i];
+        EXPECT_EQ(foods_->qryFoodDescDisplay.sql().find("MATCH"), std::string::npos);
+    }
 }

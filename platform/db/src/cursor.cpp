@@ -2,6 +2,7 @@
 #include "db/cursor.h"
 
 #include "db/database.h"
+#include "db/utf8.h"
 #include "filter.h"
 
 #include <algorithm>
@@ -14,13 +15,6 @@
 namespace db {
 
 namespace {
-
-std::size_t utf8Length(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 Value coerce(FieldType t, const Value& v) {
     if (v.isNull()) return v;
@@ -138,6 +132,7 @@ void Cursor::close() {
     state_ = State::Inactive;
     view_.clear();
     changes_.clear();
+    stamped_ = false;
     cur_ = -1;
     eof_ = bof_ = true;
     invalidateIndexes();
@@ -149,7 +144,23 @@ void Cursor::close() {
 void Cursor::refresh() {
     if (!isOpen()) return;
     checkBrowse();
-    rebuild(true);
+    rebuild(true, true);
+}
+
+bool Cursor::fresh() {
+    const std::string* table = storedTable();
+    return table && stamped_ && isOpen() && db_->stamp(*table) == readStamp_;
+}
+
+void Cursor::wroteRow(bool wasFresh) {
+    const std::string* table = storedTable();
+    if (!table) return;
+    db_->noteWrite(*table);
+    if (wasFresh) readStamp_ = db_->stamp(*table);
+}
+
+std::vector<Cursor::Row> Cursor::readRowsById(const std::vector<std::int64_t>&) {
+    throw Error(name_ + ": rows of a query cannot be read back by rowid");
 }
 
 bool Cursor::visible(const Row& r) const {
@@ -178,19 +189,58 @@ bool Cursor::rowLess(const Row& a, const Row& b) const {
     return a.pending < b.pending;
 }
 
-void Cursor::rebuild(bool keepPosition) {
-    std::int64_t keepRowid = 0;
-    std::uint64_t keepPending = 0;
-    int keepIndex = cur_;
+Cursor::Position Cursor::savePosition(bool keepPosition) {
+    Position p;
+    p.index = cur_;
     if (keepPosition && cur_ >= 0 && cur_ < recordCount()) {
-        keepRowid = view_[static_cast<std::size_t>(cur_)].rowid;
-        keepPending = view_[static_cast<std::size_t>(cur_)].pending;
+        p.rowid = view_[static_cast<std::size_t>(cur_)].rowid;
+        p.pending = view_[static_cast<std::size_t>(cur_)].pending;
         // A row that an apply has just stored is found again by its new rowid.
         for (auto& [pending, rowid] : appliedInserts_)
-            if (keepPending != 0 && pending == keepPending) keepRowid = rowid;
+            if (p.pending != 0 && pending == p.pending) p.rowid = rowid;
     }
     appliedInserts_.clear();
+    return p;
+}
+
+void Cursor::restorePosition(bool keepPosition, const Position& p) {
+    invalidateIndexes();
+    int target = view_.empty() ? -1 : 0;
+    if (keepPosition && !view_.empty()) {
+        target = std::clamp(p.index, 0, recordCount() - 1);
+        auto same = [&](const Row& r) {
+            return (p.rowid != 0 && r.rowid == p.rowid) || (p.pending != 0 && r.pending == p.pending);
+        };
+        // Mostly the row is still where it was; only a moved one is searched for.
+        if ((p.rowid != 0 || p.pending != 0) && !same(view_[static_cast<std::size_t>(target)])) {
+            for (int i = 0; i < recordCount(); ++i) {
+                if (same(view_[static_cast<std::size_t>(i)])) {
+                    target = i;
+                    break;
+                }
+            }
+        }
+    }
+    cur_ = target;
+    bof_ = cur_ <= 0;
+    eof_ = view_.empty();
+    notify(CursorEvent::DataChanged);
+    for (Cursor* d : details_)
+        if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
+}
+
+void Cursor::rebuild(bool keepPosition, bool reuse) {
+    Position p = savePosition(keepPosition);
+    // The view already holds the stored rows and the pending ones placed among them.
+    if (reuse && keepPosition && fresh()) {
+        restorePosition(keepPosition, p);
+        return;
+    }
     std::vector<Row> rows = readRows();
+    if (const std::string* table = storedTable()) {
+        readStamp_ = db_->stamp(*table);
+        stamped_ = true;
+    }
     bool filtering = filtered_ && filter_ && !filter_->empty();
     if (filtering || !changes_.empty()) {
         std::vector<std::int64_t> changed;
@@ -216,27 +266,36 @@ void Cursor::rebuild(bool keepPosition) {
                              [&](const Row& a, const Row& b) { return rowLess(a, b); });
     }
     view_ = std::move(rows);
-    invalidateIndexes();
-    int target = view_.empty() ? -1 : 0;
-    if (keepPosition && !view_.empty()) {
-        target = std::clamp(keepIndex, 0, recordCount() - 1);
-        if (keepRowid != 0 || keepPending != 0) {
-            for (int i = 0; i < recordCount(); ++i) {
-                const Row& r = view_[static_cast<std::size_t>(i)];
-                if ((keepRowid != 0 && r.rowid == keepRowid) ||
-                    (keepPending != 0 && r.pending == keepPending)) {
-                    target = i;
-                    break;
-                }
-            }
+    restorePosition(keepPosition, p);
+}
+
+void Cursor::reloadRows(std::vector<std::int64_t> rowids) {
+    Position p = savePosition(true);
+    auto less = [&](const Row& a, const Row& b) { return rowLess(a, b); };
+    // Each row of the change set sits in the view where its values place it; the order is
+    // total (key, then rowid or posting order), so a binary search finds it.
+    for (const auto& c : changes_) {
+        if (c.kind == Change::Deleted) continue;
+        auto [lo, hi] = std::equal_range(view_.begin(), view_.end(), c.row, less);
+        if (lo != hi) {
+            view_.erase(lo);
+        } else if (visible(c.row)) {
+            // Not where its values place it (a view sorted by other rules): look everywhere.
+            auto it = std::find_if(view_.begin(), view_.end(), [&](const Row& r) {
+                return c.row.rowid != 0 ? r.rowid == c.row.rowid : r.pending == c.row.pending;
+            });
+            if (it != view_.end()) view_.erase(it);
         }
     }
-    cur_ = target;
-    bof_ = cur_ <= 0;
-    eof_ = view_.empty();
-    notify(CursorEvent::DataChanged);
-    for (Cursor* d : details_)
-        if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
+    changes_.clear();
+    std::sort(rowids.begin(), rowids.end());
+    rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+    for (Row& r : readRowsById(rowids)) {
+        if (!visible(r)) continue;
+        auto it = std::upper_bound(view_.begin(), view_.end(), r, less);
+        view_.insert(it, std::move(r));
+    }
+    restorePosition(true, p);
 }
 
 void Cursor::masterEvent(CursorEvent e) {
@@ -247,7 +306,7 @@ void Cursor::masterEvent(CursorEvent e) {
     lastLink_ = link;
     linkKnown_ = true;
     checkBrowse();
-    rebuild(same);
+    rebuild(same, true);
 }
 
 const Value* Cursor::masterLinkValue() const {
@@ -598,6 +657,14 @@ void Cursor::applyUpdates() { db_->applyUpdates({this}); }
 
 void Cursor::discardUpdates() {
     cancel();
+    std::vector<std::int64_t> stored;
+    for (const auto& c : changes_)
+        if (c.row.rowid != 0) stored.push_back(c.row.rowid);
+    // The stored rows a change set edited or deleted come back as the table holds them.
+    if (isOpen() && fresh()) {
+        reloadRows(std::move(stored));
+        return;
+    }
     changes_.clear();
     if (isOpen()) rebuild(true);
 }
@@ -613,6 +680,7 @@ void Cursor::writeChanges() {
                 storeInsert(copy);
                 appliedInserts_.emplace_back(c.row.pending, copy.rowid);
             }
+            writtenRows_.push_back(copy.rowid);
         }
     }
 }

@@ -46,9 +46,11 @@ std::string Database::quote(const std::string& identifier) {
 }
 
 bool Database::hasTable(const std::string& table) {
-    Statement st(conn_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+    Statement& st = prepared("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
     st.bind(1, Value(table));
-    return st.step();
+    bool found = st.step();
+    st.tryReset();
+    return found;
 }
 
 std::vector<std::string> Database::tables() {
@@ -93,15 +95,24 @@ const std::vector<Database::Column>& Database::columns(const std::string& table)
     return columns_.emplace(table, std::move(cols)).first->second;
 }
 
+Statement& Database::prepared(const std::string& sql) {
+    auto& slot = prepared_[sql];
+    if (!slot) slot = std::make_unique<Statement>(conn_, sql);
+    slot->tryReset();
+    return *slot;
+}
+
 std::int64_t Database::largestValue(const std::string& table, const std::string& column) {
-    Statement st(conn_, "SELECT MAX(" + quote(column) + ") FROM " + quote(table));
+    Statement& st = prepared("SELECT MAX(" + quote(column) + ") FROM " + quote(table));
     st.step();
-    return st.isNull(0) ? 0 : st.getInt(0);
+    std::int64_t top = st.isNull(0) ? 0 : st.getInt(0);
+    st.tryReset();
+    return top;
 }
 
 std::int64_t Database::reserveKey(const std::string& table, const std::string& column) {
-    // A key is reserved for every new row a cursor posts: the statements are prepared once,
-    // and their reads share one read transaction (one lock of the file, not three).
+    // A key is reserved for every new row a cursor posts: the statements stay prepared, and
+    // their reads share one read transaction (one lock of the file, not three).
     struct ReadTogether {
         Connection& c;
         bool mine;
@@ -119,30 +130,47 @@ std::int64_t Database::reserveKey(const std::string& table, const std::string& c
         ReadTogether(const ReadTogether&) = delete;
         ReadTogether& operator=(const ReadTogether&) = delete;
     } together(conn_);
-    auto& largest = reserveStatements_[table + '\0' + column];
-    if (!largest) largest = std::make_unique<Statement>(conn_, "SELECT MAX(" + quote(column) + ") FROM " + quote(table));
-    largest->tryReset();
-    largest->step();
-    std::int64_t top = largest->isNull(0) ? 0 : largest->getInt(0);
-    largest->tryReset();
-    auto& hasSequence = reserveStatements_[std::string(1, '\0')];
-    if (!hasSequence)
-        hasSequence = std::make_unique<Statement>(conn_, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'");
-    hasSequence->tryReset();
-    const bool sequence = hasSequence->step();
-    hasSequence->tryReset();
-    if (sequence) {
-        // Prepared only once the table exists: the engine creates it with the first such key.
-        auto& seq = reserveStatements_[std::string(2, '\0')];
-        if (!seq) seq = std::make_unique<Statement>(conn_, "SELECT seq FROM sqlite_sequence WHERE name = ?");
-        seq->tryReset();
-        seq->bind(1, Value(table));
-        if (seq->step()) top = std::max(top, seq->getInt(0));
-        seq->tryReset();
+    std::int64_t top = largestValue(table, column);
+    {
+        Statement& st = prepared("SELECT name FROM sqlite_master WHERE name = 'sqlite_sequence'");
+        bool sequences = st.step();
+        st.tryReset();
+        if (sequences) {
+            // Prepared only once the table exists: the engine creates it with the first such key.
+            Statement& seq = prepared("SELECT seq FROM sqlite_sequence WHERE name = ?");
+            seq.bind(1, Value(table));
+            if (seq.step()) top = std::max(top, seq.getInt(0));
+            seq.tryReset();
+        }
     }
     std::int64_t& last = reserved_[table];
     last = std::max(last, top) + 1;
     return last;
+}
+
+void Database::noticeOutsideWrites() {
+    if (!dataVersion_) dataVersion_ = std::make_unique<Statement>(conn_, "PRAGMA data_version");
+    dataVersion_->step();
+    std::int64_t dataVersion = dataVersion_->getInt(0);
+    dataVersion_->tryReset();
+    std::int64_t changes = conn_.totalChanges();
+    if (changes != knownChanges_ || dataVersion != knownDataVersion_ || conn_.rollbacks() != knownRollbacks_) {
+        ++epoch_;
+        knownChanges_ = changes;
+        knownDataVersion_ = dataVersion;
+        knownRollbacks_ = conn_.rollbacks();
+    }
+}
+
+TableStamp Database::stamp(const std::string& table) {
+    noticeOutsideWrites();
+    return {epoch_, versions_[table]};
+}
+
+void Database::noteWrite(const std::string& table) {
+    ++versions_[table];
+    // The rows the statement and its triggers changed are this layer's own.
+    knownChanges_ = conn_.totalChanges();
 }
 
 void Database::applyUpdates(std::initializer_list<Cursor*> cursors) {
@@ -156,10 +184,21 @@ void Database::applyUpdates(const std::vector<Cursor*>& cursors) {
         for (Cursor* c : cursors) c->writeChanges();
         t.commit();
     } catch (...) {
-        for (Cursor* c : cursors) c->appliedInserts_.clear();
+        for (Cursor* c : cursors) {
+            c->appliedInserts_.clear();
+            c->writtenRows_.clear();
+        }
         throw;
     }
     for (Cursor* c : cursors) {
+        std::vector<std::int64_t> written = std::move(c->writtenRows_);
+        c->writtenRows_.clear();
+        // A cursor whose table nobody else wrote to only needs the rows it wrote read back,
+        // so an apply costs the same however many rows the table holds.
+        if (c->isOpen() && c->fresh()) {
+            c->reloadRows(std::move(written));
+            continue;
+        }
         c->clearChanges();
         if (c->isOpen()) c->rebuild(true);
     }

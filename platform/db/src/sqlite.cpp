@@ -46,6 +46,7 @@ void Connection::exec(const std::string& sql) {
 std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::changes() const { return sqlite3_changes(db_); }
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+std::int64_t Connection::totalChanges() const { return sqlite3_total_changes64(db_); }
 
 Statement::Statement(const Connection& conn, std::string_view sql) : conn_(&conn) {
     int rc = sqlite3_prepare_v2(conn.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_,
@@ -131,6 +132,7 @@ Transaction::Transaction(Connection& conn) : conn_(conn), nested_(conn.inTransac
 
 Transaction::~Transaction() {
     if (!done_) {
+        conn_.noteRollback();
         try {
             conn_.exec(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
         } catch (...) {

@@ -51,15 +51,28 @@ std::vector<Cursor::Row> TableCursor::readRows() {
     Statement& st = cached(select_, sql);
     if (link) st.bind(1, *link);
     std::vector<Row> rows;
-    const int n = dataFieldCount();
-    while (st.step()) {
-        Row r;
-        r.rowid = st.getInt(0);
-        r.v.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) r.v.push_back(st.get(i + 1));
-        rows.push_back(std::move(r));
-    }
+    while (st.step()) rows.push_back(readRow(st));
     st.tryReset();
+    return rows;
+}
+
+Cursor::Row TableCursor::readRow(Statement& st) const {
+    const int n = dataFieldCount();
+    Row r;
+    r.rowid = st.getInt(0);
+    r.v.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) r.v.push_back(st.get(i + 1));
+    return r;
+}
+
+std::vector<Cursor::Row> TableCursor::readRowsById(const std::vector<std::int64_t>& rowids) {
+    Statement& st = cached(selectOne_, selectSql_ + " WHERE rowid = ?");
+    std::vector<Row> rows;
+    for (std::int64_t id : rowids) {
+        st.bind(1, Value(id));
+        if (st.step()) rows.push_back(readRow(st));
+        st.tryReset();
+    }
     return rows;
 }
 
@@ -88,9 +101,11 @@ void TableCursor::storeInsert(Row& row) {
     sql += ")";
     Statement& st = cached(insert_, sql);
     for (int i = 0; i < n; ++i) st.bind(i + 1, row.v[static_cast<std::size_t>(i)]);
+    bool wasFresh = fresh();
     st.run();
     st.tryReset();
     row.rowid = database().connection().lastInsertRowid();
+    wroteRow(wasFresh);
     if (rowidAlias_ >= 0 && row.v[static_cast<std::size_t>(rowidAlias_)].isNull())
         row.v[static_cast<std::size_t>(rowidAlias_)] = Value(row.rowid);
 }
@@ -102,15 +117,19 @@ void TableCursor::storeUpdate(const Row& row) {
     Statement& st = cached(update_, sql);
     for (int i = 0; i < n; ++i) st.bind(i + 1, row.v[static_cast<std::size_t>(i)]);
     st.bind(n + 1, Value(row.rowid));
+    bool wasFresh = fresh();
     st.run();
     st.tryReset();
+    wroteRow(wasFresh);
 }
 
 void TableCursor::storeDelete(const Row& row) {
     Statement& st = cached(delete_, "DELETE FROM " + Database::quote(table_) + " WHERE rowid = ?");
     st.bind(1, Value(row.rowid));
+    bool wasFresh = fresh();
     st.run();
     st.tryReset();
+    wroteRow(wasFresh);
 }
 
 QueryCursor::QueryCursor(Database& db, std::string name) : Cursor(db, std::move(name), true, false) {}

@@ -61,6 +61,58 @@ TEST_F(ChangeSetTest, EditAndDeleteAreHeldAndDiscardDropsThem) {
     EXPECT_EQ(storedCount("Recipe"), 3);
 }
 
+// After an apply a cursor reads back only the rows it wrote, and a refresh reads nothing, as
+// long as nobody else wrote to the table; every other write must still show.
+TEST_F(ChangeSetTest, ApplyAndRefreshShowWritesMadeBesideTheCursor) {
+    using Names = std::vector<std::string>;
+    TableCursor edit(*db_, "tblRecipe", "Recipe", true);
+    edit.open();
+    db_->connection().exec("INSERT INTO Recipe (R_ID, \"Recipe Name\") VALUES (9, 'Pie')");
+    edit.append();
+    edit.setValue("R_ID", 8);
+    edit.setValue("Recipe Name", "Tart");
+    edit.post();
+    ASSERT_TRUE(edit.locate("R_ID", 2));
+    edit.edit();
+    edit.setValue("Recipe Name", "Goulash");
+    edit.post();
+    edit.applyUpdates();
+    EXPECT_EQ(column(edit, "Recipe Name"), (Names{"Soup", "Goulash", "Cake", "Tart", "Pie"})) << "a statement on the connection";
+    EXPECT_EQ(edit.value("Recipe Name").asText(), "Goulash") << "the current row stays";
+
+    edit.append();
+    edit.setValue("R_ID", 3);
+    edit.setValue("Recipe Name", "Broth");
+    edit.post();
+    edit.applyUpdates();
+    EXPECT_EQ(column(edit, "Recipe Name"), (Names{"Soup", "Goulash", "Broth", "Cake", "Tart", "Pie"}));
+    EXPECT_EQ(edit.value("R_ID").asInt(), 3) << "the applied row, now stored, stays current";
+    edit.refresh();
+    EXPECT_EQ(edit.recordCount(), 6);
+
+    {
+        db::Connection other(file_);
+        other.exec("DELETE FROM Recipe WHERE R_ID = 9");
+    }
+    edit.refresh();
+    EXPECT_EQ(edit.recordCount(), 5) << "another connection";
+
+    TableCursor now(*db_, "tblRecipeNow", "Recipe", false);
+    now.open();
+    {
+        db::Transaction t(db_->connection());
+        now.append();
+        now.setValue("R_ID", 11);
+        now.post();
+        EXPECT_EQ(now.recordCount(), 6);
+    }
+    now.refresh();
+    EXPECT_EQ(now.recordCount(), 5) << "a rolled-back write";
+    edit.refresh();
+    EXPECT_EQ(edit.recordCount(), 5);
+    EXPECT_EQ(storedCount("Recipe"), 5);
+}
+
 TEST_F(ChangeSetTest, InsertedThenDeletedRowLeavesNothingToApply) {
     TableCursor edit(*db_, "tblCuisine", "Cuisine", true);
     edit.open();

@@ -43,7 +43,11 @@ struct RecipeT {
 // Longest line the reader takes, without its line break.
 inline constexpr std::size_t kMaxRecipeFileLine = 4095;
 
-// Fills recipe from an RPF stream. On a file it cannot read it tells the user why through
+inline constexpr const char* kNamelessRecipe = "Invalid File: the recipe has no name (RECIPENAME)";
+
+// Fills recipe from an RPF stream: UTF-8 (a byte order mark is skipped) or, when the bytes are
+// not valid UTF-8, Windows-1252; lines end at CR LF, LF or CR. A file without a recipe name is
+// refused. On a file it cannot read it tells the user why through
 // prompt and returns false; recipe then holds whatever was read before.
 bool ReadRecipeFile(std::istream& in, RecipeT& recipe, UserPrompt& prompt);
 

@@ -57,8 +57,10 @@ public:
     // Called whenever the food list's current row or rows change (measure boxes follow it).
     [[nodiscard]] db::Cursor::Subscription onFoodListChanged(std::function<void()> fn);
 
-    // Searches: keyword history (newest first, at most 12) and saved rule-based searches.
-    // A rule whose value cannot be compared fails the list, which then shows no rows.
+    // Searches: keyword history (newest first, at most 12; a keyword that is not UTF-8 text
+    // is searched but not kept) and saved rule-based searches. A rule whose value is not a
+    // decimal number where one is needed, or a text holding a NUL, fails the list, which
+    // then shows no rows.
     void RunSimpleSearch(const std::string& keyword);
     void RunAdvancedSearch(const std::string& name);
     const std::vector<std::string>& GetSimpleSearchKeywords();

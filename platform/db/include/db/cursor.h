@@ -20,6 +20,16 @@ class Database;
 class Cursor;
 class Filter;
 
+// What a cursor knows of a table when it reads it (Database::stamp). Equal stamps mean that
+// nothing has been written to the table since, by the cursors or otherwise: the epoch moves on
+// every write the cursors did not make themselves (another connection, a statement run
+// directly on the connection, a rollback), the version on every row a cursor wrote.
+struct TableStamp {
+    std::uint64_t epoch = 0;
+    std::uint64_t version = 0;
+    friend bool operator==(const TableStamp&, const TableStamp&) = default;
+};
+
 enum class FieldKind { Data, Lookup, Calculated };
 enum class FieldType { Integer, Real, Text, Unknown };
 
@@ -85,7 +95,8 @@ public:
     void open();
     void close();
     bool isOpen() const { return state_ != State::Inactive; }
-    // Reads the rows again, keeping the current row where it can.
+    // Shows what the table holds, keeping the current row where it can. A table cursor whose
+    // table nobody has written to since it read it keeps the rows it has.
     void refresh();
 
     // Navigation. Moving while a row is being inserted or edited posts it first.
@@ -173,6 +184,14 @@ protected:
     virtual void storeInsert(Row& row);
     virtual void storeUpdate(const Row& row);
     virtual void storeDelete(const Row& row);
+    // The table whose rows the cursor shows, if it shows the rows of one table; the rows
+    // stored under these rowids, whatever the master link and filter.
+    virtual const std::string* storedTable() const { return nullptr; }
+    virtual std::vector<Row> readRowsById(const std::vector<std::int64_t>& rowids);
+    // After a write of the cursor's own: the write is part of what the cursor shows.
+    void wroteRow(bool wasFresh);
+    // True when the rows read last are still what the table holds (pending rows aside).
+    bool fresh();
 
     const Value* masterLinkValue() const;
     int detailFieldIndex() const { return detailIdx_; }
@@ -196,8 +215,19 @@ private:
         std::string sourceResult;
     };
 
+    struct Position {
+        std::int64_t rowid = 0;
+        std::uint64_t pending = 0;
+        int index = -1;
+    };
     void notify(CursorEvent e);
-    void rebuild(bool keepPosition);
+    // Reads the rows again; with reuse, a fresh cursor keeps the rows it has.
+    void rebuild(bool keepPosition, bool reuse = false);
+    // Ends a change set without reading the whole table: drops the set's rows from the view
+    // (found by their place in its order), then reads back the stored rows of these rowids.
+    void reloadRows(std::vector<std::int64_t> rowids);
+    Position savePosition(bool keepPosition);
+    void restorePosition(bool keepPosition, const Position& p);
     bool visible(const Row& r) const;
     bool rowLess(const Row& a, const Row& b) const;
     void placeRow(Row row);
@@ -225,6 +255,9 @@ private:
     std::vector<Row> view_;
     std::vector<Change> changes_;
     std::vector<std::pair<std::uint64_t, std::int64_t>> appliedInserts_; // pending -> rowid
+    std::vector<std::int64_t> writtenRows_;  // rowids an apply wrote, until it reads them back
+    TableStamp readStamp_;
+    bool stamped_ = false;
     std::uint64_t nextPending_ = 1;
     int cur_ = -1;
     bool eof_ = true;
@@ -269,14 +302,17 @@ protected:
     void storeInsert(Row& row) override;
     void storeUpdate(const Row& row) override;
     void storeDelete(const Row& row) override;
+    const std::string* storedTable() const override { return &table_; }
+    std::vector<Row> readRowsById(const std::vector<std::int64_t>& rowids) override;
 
 private:
     Statement& cached(std::unique_ptr<Statement>& slot, const std::string& sql);
+    Row readRow(Statement& st) const;
 
     std::string table_;
     std::string selectSql_;
     int rowidAlias_ = -1; // a lone INTEGER PRIMARY KEY: the engine fills it when left null
-    std::unique_ptr<Statement> insert_, update_, delete_, select_;
+    std::unique_ptr<Statement> insert_, update_, delete_, select_, selectOne_;
     std::string selectText_;
 };
 

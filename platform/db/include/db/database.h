@@ -49,11 +49,26 @@ public:
     // Quotes an identifier for statement text; names come from the schema, not from users.
     static std::string quote(const std::string& identifier);
 
+    TableStamp stamp(const std::string& table);
+    // Called by the cursors after each row they write.
+    void noteWrite(const std::string& table);
+
 private:
+    void noticeOutsideWrites();
+    // A statement prepared once and kept, reset for its next use. Keys are allocated for
+    // every posted row, so their reads must not be compiled again each time.
+    Statement& prepared(const std::string& sql);
+
     Connection conn_;
     std::map<std::string, std::vector<Column>> columns_;
     std::map<std::string, std::int64_t> reserved_;
-    std::map<std::string, std::unique_ptr<Statement>> reserveStatements_;
+    std::map<std::string, std::uint64_t> versions_;
+    std::uint64_t epoch_ = 1;
+    std::int64_t knownChanges_ = 0;
+    std::int64_t knownDataVersion_ = 0;
+    std::uint64_t knownRollbacks_ = 0;
+    std::unique_ptr<Statement> dataVersion_;
+    std::map<std::string, std::unique_ptr<Statement>> prepared_;
 };
 
 } // namespace db

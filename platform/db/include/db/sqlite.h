@@ -4,6 +4,7 @@
 
 #include "db/value.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ public:
     const std::string& path() const { return path_; }
     sqlite3* handle() const { return db_; }
     bool inTransaction() const;
+    // Rows changed through this connection since it opened, triggers' changes included.
+    std::int64_t totalChanges() const;
+    // Rollbacks of Transaction objects on this connection so far: each may have undone writes
+    // that readers of the tables already took in.
+    std::uint64_t rollbacks() const { return rollbacks_; }
+    void noteRollback() { ++rollbacks_; }
 
     // Throws Error with the engine's message when rc is not a success code.
     void check(int rc, std::string_view context = {}) const;
@@ -47,6 +54,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::uint64_t rollbacks_ = 0;
 };
 
 class Statement {
