@@ -4,6 +4,8 @@
 #include "interchange/ingredient_line.h"
 #include "interchange/recipe_sources.h"
 
+#include "utf8.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,25 +23,6 @@
 namespace cookvale {
 
 namespace {
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 constexpr std::array<std::pair<std::string_view, std::uint32_t>, 14> kEntities{{
     {"amp", '&'},     {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
@@ -94,7 +77,7 @@ std::string plainText(std::string_view s) {
             out += '&';
             continue;
         }
-        appendUtf8(out, *cp);
+        text::appendUtf8(out, *cp);
         i = semi;
     }
     // Blanks and line breaks collapse to single blanks, as a page shows them.

@@ -1,20 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "interchange/recipe_sources.h"
 
-#include <gtest/gtest.h>
+#include "fixture_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <gtest/gtest.h>
 
 namespace cookvale {
 namespace {
 
-std::string fixture(const char* name) {
-    std::ifstream in(std::string(FIXTURE_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream b;
-    b << in.rdbuf();
-    return b.str();
-}
+std::string fixture(const char* name) { return fixtureBytes(name); }
 
 std::vector<std::string> typeNames(const RecipeT& r) {
     std::vector<std::string> out;
