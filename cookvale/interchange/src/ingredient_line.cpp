@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "interchange/ingredient_line.h"
 
+#include "text.h"
+
 #include <array>
 #include <cctype>
 #include <utility>
@@ -190,7 +192,7 @@ IngredientT ParseIngredientLine(std::string_view line) {
         ing.name = std::string(line);
         return ing;
     }
-    ing.quantity = static_cast<float>(*quantity);
+    ing.quantity = text::toSingle(*quantity);
     std::string_view rest = line.substr(used);
     // "200g": a unit written against its number.
     std::string size;

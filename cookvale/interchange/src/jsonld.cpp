@@ -4,6 +4,8 @@
 #include "interchange/ingredient_line.h"
 #include "interchange/recipe_sources.h"
 
+#include "text.h"
+
 #include "utf8.h"
 
 #include <QJsonArray>
@@ -156,7 +158,7 @@ void addInstructions(const QJsonValue& v, std::vector<std::string>& lines) {
 int firstNumber(const std::string& s) {
     for (std::size_t i = 0; i < s.size(); ++i)
         if (std::isdigit(static_cast<unsigned char>(s[i]))) {
-            if (auto q = ParseQuantity(std::string_view(s).substr(i))) return static_cast<int>(*q);
+            if (auto q = ParseQuantity(std::string_view(s).substr(i))) return text::toInt32(*q);
         }
     return -1;
 }

@@ -2,6 +2,8 @@
 #include "interchange/ingredient_line.h"
 #include "interchange/recipe_sources.h"
 
+#include "text.h"
+
 #include <array>
 #include <optional>
 #include <cctype>
@@ -82,7 +84,7 @@ Column parseColumn(std::string_view col) {
         std::size_t used = 0;
         auto q = ParseQuantity(qty, &used);
         if (!q || used != qty.size()) return c;
-        c.ing.quantity = static_cast<float>(*q);
+        c.ing.quantity = text::toSingle(*q);
     } else if (!code.empty()) {
         return c;
     } else if (col.find_first_not_of(' ') != 11) {
@@ -158,7 +160,7 @@ private:
                 rest = rest.substr(comma + 1);
             }
         } else if (auto y = value("yield:"); y || (y = value("servings:"))) {
-            if (auto n = ParseQuantity(*y)) r_.serves = static_cast<std::int32_t>(*n);
+            if (auto n = ParseQuantity(*y)) r_.serves = text::toInt32(*n);
         } else {
             return false;
         }

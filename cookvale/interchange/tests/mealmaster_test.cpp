@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include "interchange/ingredient_line.h"
 #include "interchange/recipe_sources.h"
 
 #include "fixture_file.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace cookvale {
 namespace {
@@ -100,6 +103,15 @@ TEST(MealMaster, BadCollections) {
         ASSERT_FALSE(read.refused.empty()) << c.text;
         EXPECT_EQ(read.refused[0].reason, c.reason) << c.text;
     }
+}
+
+TEST(MealMaster, NumbersBeyondTheFieldsAreClamped) {
+    const std::string digits(60, '9');
+    RecipesRead read = ReadMealMaster("MMMMM----- Recipe via Meal-Master\n Title: Huge\n Yield: " + digits +
+                                      "\n      1 c  " + digits + " cups flour\nMMMMM\n");
+    ASSERT_EQ(read.recipes.size(), 1u);
+    EXPECT_EQ(read.recipes[0].recipe.serves, 2147483647);
+    EXPECT_TRUE(std::isinf(ParseIngredientLine(digits + "0000000000 cups").quantity));
 }
 
 TEST(DecodeText, Utf8StaysAndWindows1252IsConverted) {
