@@ -2,6 +2,7 @@
 // RPF export and import and the HTML export on a copy of the shipped data, each beside the
 // bare file I/O (or SQLite writes) it needs.
 #include "db/session.h"
+#include "interchange/batch_import.h"
 #include "interchange/html.h"
 #include "interchange/rpf.h"
 #include "store/Databasefoods.h"
@@ -270,6 +271,68 @@ void BM_RecipeBareWritesAtScale(benchmark::State& state) {
     bareRecipeWrites(state, scaled(static_cast<int>(state.range(0))));
 }
 
+// A MealMaster collection of 1,000 recipes: two categories, ten ingredients in two columns and
+// two procedure paragraphs each.
+fs::path thousandRecipes() {
+    auto& f = fixture();
+    fs::path file = f.folder / "thousand.mmf";
+    if (fs::exists(file)) return file;
+    auto ing = [](const std::string& q, const std::string& u, const std::string& n) {
+        std::string s(7 - q.size(), ' ');
+        return s + q + " " + u + std::string(3 - u.size(), ' ') + n;
+    };
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < 1000; ++i) {
+        out << "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Recipe number " << i
+            << "\r\n Categories: Group " << i % 20 << ", Main dish\r\n      Yield: 4 servings\r\n\r\n";
+        for (int k = 0; k < 5; ++k) {
+            std::string left = ing("1 1/2", "c", "Ingredient " + std::to_string(k));
+            out << left << std::string(41 - left.size(), ' ') << ing("2", "tb", "Other " + std::to_string(k)) << "\r\n";
+        }
+        out << "\r\n  Mix everything together and cook it\r\n  until it is done.\r\n\r\n  Serve hot.\r\n\r\nMMMMM\r\n\r\n";
+    }
+    return file;
+}
+
+// The whole import of the collection: reading, duplicate test and storing, in one transaction.
+void BM_MealMasterImport1000(benchmark::State& state) {
+    auto& f = fixture();
+    const fs::path file = thousandRecipes();
+    for (auto _ : state) {
+        auto summary = cookvale::ImportRecipeFiles(*f.recipes, {file}, cookvale::Duplicates::Ask);
+        if (summary.imported != 1000) state.SkipWithError("not every recipe was imported");
+    }
+}
+
+// The same rows written straight through SQLite in one transaction, after reading the file.
+void BM_MealMasterBareInserts1000(benchmark::State& state) {
+    auto& f = fixture();
+    const fs::path file = thousandRecipes();
+    db::Connection c((f.folder / "Data" / "cookvale.db").string());
+    static std::int64_t id = 1000000;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(slurp(file).size());
+        db::Transaction t(c);
+        db::Statement d(c, R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
+                              VALUES (?, 'Recipe number', 1, 4, 'Mix everything together and cook it until it is done.'))");
+        db::Statement ty(c, "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)");
+        db::Statement ing(c, R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))");
+        for (int r = 0; r < 1000; ++r) {
+            d.reset();
+            d.bindAll(++id).run();
+            for (int k = 1; k <= 2; ++k) {
+                ty.reset();
+                ty.bindAll(k, id).run();
+            }
+            for (int k = 0; k < 10; ++k) {
+                ing.reset();
+                ing.bindAll("Ingredient", id, 1.5, "cup").run();
+            }
+        }
+        t.commit();
+    }
+}
+
 void BM_HtmlRender(benchmark::State& state) {
     auto& f = fixture();
     fs::path out = f.folder / "page.htm";
@@ -319,6 +382,8 @@ BENCHMARK(BM_RpfImportBareWrites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImportAtScale)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveNewRecipeAtScale)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecipeBareWritesAtScale)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MealMasterImport1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MealMasterBareInserts1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HtmlRender)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HtmlBareFileIO)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HtmlBareFileIONoSync)->Unit(benchmark::kMicrosecond);

@@ -15,7 +15,7 @@ std::filesystem::path Invocation::dataFolder() const {
 }
 
 std::span<const Command> commandTable() {
-    static const std::array<Command, 15> commands = {{
+    static const std::array<Command, 16> commands = {{
         {"make-data", "DIR [--usda SRC_DIR]", &makeData},
         {"tables", "", &tables},
         {"foods", "[--group NAME | --search KEYWORD [--remember] | --advanced NAME]", &listFoods},
@@ -29,6 +29,7 @@ std::span<const Command> commandTable() {
         {"delete-food", "NDB_No [--yes]", &deleteFood},
         {"export-rpf", "R_ID FILE", &exportRpf},
         {"import-rpf", "FILE [--yes]", &importRpf},
+        {"import", "FILE... [--yes | --skip-duplicates]  (RPF, MealMaster, .html/.htm pages, .json)", &importFiles},
         {"render-html", "R_ID TEMPLATE OUT", &renderHtml},
         {"render-pdf", "R_ID TEMPLATE OUT.pdf", &renderPdf},
     }};

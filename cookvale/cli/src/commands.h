@@ -48,6 +48,7 @@ int deleteRecipe(const Invocation& inv);
 int deleteFood(const Invocation& inv);
 int exportRpf(const Invocation& inv);
 int importRpf(const Invocation& inv);
+int importFiles(const Invocation& inv);
 int renderHtml(const Invocation& inv);
 int renderPdf(const Invocation& inv);
 int linkIngredient(const Invocation& inv);

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "store_access.h"
 
+#include "interchange/batch_import.h"
 #include "interchange/html.h"
 #include "interchange/rpf.h"
 #include "renderpdf.h"
@@ -72,6 +73,28 @@ int importRpf(const Invocation& inv) {
     if (!id) return 1;
     std::cout << *id << '\n';
     return 0;
+}
+
+// Many files of any format; a duplicate is asked on a terminal and otherwise declined, unless
+// --yes adds or --skip-duplicates skips it without a word. Exit code 1 when anything was refused.
+int importFiles(const Invocation& inv) {
+    bool yes = false, skip = false;
+    std::vector<std::filesystem::path> files;
+    for (const auto& a : inv.args) {
+        if (a == "--yes") yes = true;
+        else if (a == "--skip-duplicates") skip = true;
+        else if (a.size() > 1 && a[0] == '-') throw UsageError("import: unknown option " + a);
+        else files.emplace_back(a);
+    }
+    if (files.empty()) throw UsageError("import: FILE is missing");
+    if (yes && skip) throw UsageError("import: --yes and --skip-duplicates exclude each other");
+    StoreAccess s(inv, false, StoreAccess::Modules::Both, true);
+    const auto duplicates = yes    ? cookvale::Duplicates::Add
+                            : skip ? cookvale::Duplicates::Skip
+                                   : cookvale::Duplicates::Ask;
+    const cookvale::ImportSummary summary = cookvale::ImportRecipeFiles(*s.recipes, files, duplicates);
+    std::cout << summary.text() << '\n';
+    return summary.refused.empty() ? 0 : 1;
 }
 
 int renderHtml(const Invocation& inv) {

@@ -11,18 +11,30 @@
 #include "store/session.h"
 
 #include <iostream>
+#include <string>
+
+#include <unistd.h>
 #include <memory>
 
 namespace cli {
 
 class StreamPrompt : public cookvale::UserPrompt {
 public:
-    explicit StreamPrompt(bool yes) : yes_(yes) {}
+    // ask: put questions to the user when the tool runs on a terminal, instead of answering yes.
+    explicit StreamPrompt(bool yes, bool ask = false) : yes_(yes), ask_(ask && ::isatty(0) && ::isatty(2)) {}
     void tell(const std::string& text) override {
         std::cerr << text << '\n';
         ++told;
     }
     bool askYesNo(const std::string& caption, const std::string& text) override {
+        if (ask_) {
+            std::cerr << caption << ": " << text << " [y/N] " << std::flush;
+            std::string answer;
+            std::getline(std::cin, answer);
+            const bool yes = !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+            if (!yes) ++declined;
+            return yes;
+        }
         std::cerr << caption << ": " << text << (yes_ ? " Yes" : " No") << '\n';
         if (!yes_) ++declined;
         return yes_;
@@ -32,6 +44,7 @@ public:
 
 private:
     bool yes_;
+    bool ask_;
 };
 
 struct StoreAccess {
@@ -39,7 +52,8 @@ struct StoreAccess {
     // food and measure again for its lookups, which such a command never shows.
     enum class Modules { Both, FoodsOnly };
 
-    StoreAccess(const Invocation& inv, bool yes, Modules modules = Modules::Both) : prompt(yes) {
+    StoreAccess(const Invocation& inv, bool yes, Modules modules = Modules::Both, bool ask = false)
+        : prompt(yes, ask) {
         if (inv.dataOption) {
             session->addAlias(cookvale::kDatabaseAlias, "STANDARD", {"PATH=" + inv.dataOption->string()});
         } else {

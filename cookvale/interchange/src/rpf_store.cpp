@@ -234,7 +234,6 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
         throw;
     }
     unit.commit();
-    r.tblRecipeDesAndTypes.refresh();
     r.tblRecipeIngredientsDisplay.refresh();
     r.tblRecipeNutrDisplay.refresh();
     r.tblRecipeDesAndTypesDisplay.refresh();

@@ -13,6 +13,7 @@
 #include "dialogs/DialogRecipe.h"
 #include "dialogs/DialogSet.h"
 #include "dialogs/Imagecontainer.h"
+#include "interchange/batch_import.h"
 #include "interchange/rpf.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -493,6 +495,10 @@ namespace {
 
 // The save dialog adds ".rpf" to a name typed without an extension.
 const QString kRecipeFileFilter = "Recipe Portable Format(*.rpf)";
+// The import takes every format it reads, several files at a time.
+const QString kImportFilter = "Recipe files (*.rpf *.mmf *.mm *.txt *.html *.htm *.json);;"
+                              "Recipe Portable Format(*.rpf);;MealMaster (*.mmf *.mm *.txt);;"
+                              "Saved web pages (*.html *.htm);;Recipe data (*.json);;All files (*)";
 
 } // namespace
 
@@ -521,11 +527,31 @@ void TFormMain::BtnHtmlViewClick() {
 }
 
 void TFormMain::BtnImportRecipeClick() {
-    const std::optional<QString> chosen = services_.openFile("Open Recipe Dialog", kRecipeFileFilter, {});
-    if (!chosen) return;
-    // Messages, the duplicate question and the new row are the import's own; the recipe list
-    // shows it at the next selection of a recipe list node.
-    ImportRecipe(recipes_, chosen->toStdString());
+    const QStringList chosen = services_.openFiles("Open Recipe Dialog", kImportFilter, {});
+    if (chosen.isEmpty()) return;
+    // The recipe list shows what was added at the next selection of a recipe list node.
+    if (chosen.size() == 1 && chosen.front().endsWith(".rpf", Qt::CaseInsensitive)) {
+        // One RPF file: messages, the duplicate question and the new row are the import's own.
+        ImportRecipe(recipes_, chosen.front().toStdString());
+        return;
+    }
+    std::vector<std::filesystem::path> files;
+    for (const QString& f : chosen) files.emplace_back(f.toStdString());
+    // A thousand steps per file, shared among its recipes.
+    QProgressDialog progress("Importing recipes...", "Cancel", 0, static_cast<int>(files.size()) * 1000, this);
+    progress.setWindowTitle("Import");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    // Questions about duplicates come as message boxes between the steps.
+    const ImportSummary summary = ImportRecipeFiles(recipes_, files, Duplicates::Ask, [&](const ImportStep& step) {
+        progress.setLabelText(QString("%1 (%2 of %3)").arg(QString::fromStdString(step.fileName)).arg(step.file + 1).arg(step.files));
+        const std::size_t part = step.recipes ? step.recipe * 1000 / step.recipes : 0;
+        progress.setValue(static_cast<int>(step.file * 1000 + part));
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    services_.message(QGuiApplication::applicationDisplayName(), QString::fromStdString(summary.text()), ui::Button::Ok,
+                      summary.refused.empty() ? ui::Icon::Information : ui::Icon::Warning);
 }
 
 } // namespace cookvale

@@ -63,6 +63,10 @@ std::optional<QString> QtUiServices::openFile(const QString& caption, const QStr
     return chosen(QFileDialog::getOpenFileName(owner(), caption, folder, filter));
 }
 
+QStringList QtUiServices::openFiles(const QString& caption, const QString& filter, const QString& folder) {
+    return QFileDialog::getOpenFileNames(owner(), caption, folder, filter);
+}
+
 std::optional<QString> QtUiServices::saveFile(const QString& caption, const QString& filter, const QString& folder) {
     QFileDialog dialog(owner(), caption, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

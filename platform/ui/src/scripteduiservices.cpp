@@ -24,6 +24,9 @@ void ScriptedUiServices::answerMessage(Button pressed) { answers_.push_back({Kin
 void ScriptedUiServices::answerOpenFile(std::optional<QString> path) {
     answers_.push_back({Kind::OpenFile, std::move(path)});
 }
+void ScriptedUiServices::answerOpenFiles(QStringList paths) {
+    answers_.push_back({Kind::OpenFile, std::move(paths)});
+}
 void ScriptedUiServices::answerSaveFile(std::optional<QString> path) {
     answers_.push_back({Kind::SaveFile, std::move(path)});
 }
@@ -63,6 +66,13 @@ std::optional<QString> ScriptedUiServices::openFile(const QString& caption, cons
                                                     const QString& folder) {
     return std::get<std::optional<QString>>(
         next(Kind::OpenFile, {Kind::OpenFile, caption, {}, {}, Icon::None, filter, folder}).value);
+}
+
+QStringList ScriptedUiServices::openFiles(const QString& caption, const QString& filter, const QString& folder) {
+    auto value = next(Kind::OpenFile, {Kind::OpenFile, caption, {}, {}, Icon::None, filter, folder}).value;
+    if (auto* list = std::get_if<QStringList>(&value)) return *list;
+    const auto& one = std::get<std::optional<QString>>(value);
+    return one ? QStringList{*one} : QStringList{};
 }
 
 std::optional<QString> ScriptedUiServices::saveFile(const QString& caption, const QString& filter,

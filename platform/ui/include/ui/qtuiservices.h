@@ -12,6 +12,7 @@ public:
     Button message(const QString& caption, const QString& text, Buttons buttons, Icon icon) override;
     std::optional<QString> openFile(const QString& caption, const QString& filter, const QString& folder) override;
     std::optional<QString> saveFile(const QString& caption, const QString& filter, const QString& folder) override;
+    QStringList openFiles(const QString& caption, const QString& filter, const QString& folder) override;
     ModalResult showModal(QDialog& dialog) override;
     bool open(const QString& fileOrUrl) override;
 };

@@ -39,6 +39,8 @@ public:
     // Answers, consumed in order.
     void answerMessage(Button pressed);
     void answerOpenFile(std::optional<QString> path);
+    // For openFiles; an empty list is a Cancel. openFiles also takes an answerOpenFile.
+    void answerOpenFiles(QStringList paths);
     void answerSaveFile(std::optional<QString> path);
     // fill runs on the dialog before the result is returned, as the user's edits would.
     void answerModal(ModalResult result, std::function<void(QDialog&)> fill = {});
@@ -52,6 +54,7 @@ public:
     Button message(const QString& caption, const QString& text, Buttons buttons, Icon icon) override;
     std::optional<QString> openFile(const QString& caption, const QString& filter, const QString& folder) override;
     std::optional<QString> saveFile(const QString& caption, const QString& filter, const QString& folder) override;
+    QStringList openFiles(const QString& caption, const QString& filter, const QString& folder) override;
     ModalResult showModal(QDialog& dialog) override;
     bool open(const QString& fileOrUrl) override;
 
@@ -62,7 +65,7 @@ private:
     };
     struct Answer {
         Kind kind;
-        std::variant<Button, std::optional<QString>, Modal, bool> value;
+        std::variant<Button, std::optional<QString>, Modal, bool, QStringList> value;
     };
     Answer next(Kind kind, const Shown& call);
 

@@ -3,6 +3,7 @@
 
 #include <QFlags>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -50,6 +51,12 @@ public:
                                             const QString& folder) = 0;
     virtual std::optional<QString> saveFile(const QString& caption, const QString& filter,
                                             const QString& folder) = 0;
+    // An open dialog that takes several files; an empty list when cancelled. Services that
+    // offer only single choices give one file.
+    virtual QStringList openFiles(const QString& caption, const QString& filter, const QString& folder) {
+        const std::optional<QString> one = openFile(caption, filter, folder);
+        return one ? QStringList{*one} : QStringList{};
+    }
 
     // Shows the dialog modally; the dialog stays alive (and hidden) afterwards for reuse.
     virtual ModalResult showModal(QDialog& dialog) = 0;
