@@ -164,3 +164,20 @@ CREATE TABLE R_AdvancedSearchRules (
   SID INTEGER
 );
 CREATE INDEX R_AdvancedSearchRules_SQL_Index ON R_AdvancedSearchRules (SID);
+
+-- Word index of the food descriptions ---------------------------------------------------------
+-- Ranks the foods an ingredient line names (bm25). Words are stemmed, so "eggs" finds "Egg".
+-- It reads the descriptions from FOOD_DES itself and the triggers keep it in step.
+CREATE VIRTUAL TABLE FOOD_DES_Words USING fts5(
+  "Desc", content='FOOD_DES', content_rowid='NDB_No', tokenize='porter unicode61 remove_diacritics 2'
+);
+CREATE TRIGGER FOOD_DES_Words_Insert AFTER INSERT ON FOOD_DES BEGIN
+  INSERT INTO FOOD_DES_Words (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
+END;
+CREATE TRIGGER FOOD_DES_Words_Delete AFTER DELETE ON FOOD_DES BEGIN
+  INSERT INTO FOOD_DES_Words (FOOD_DES_Words, rowid, "Desc") VALUES ('delete', old.NDB_No, old."Desc");
+END;
+CREATE TRIGGER FOOD_DES_Words_Update AFTER UPDATE OF NDB_No, "Desc" ON FOOD_DES BEGIN
+  INSERT INTO FOOD_DES_Words (FOOD_DES_Words, rowid, "Desc") VALUES ('delete', old.NDB_No, old."Desc");
+  INSERT INTO FOOD_DES_Words (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
+END;

@@ -52,5 +52,7 @@ int renderHtml(const Invocation& inv);
 int renderPdf(const Invocation& inv);
 int linkIngredient(const Invocation& inv);
 int unlinkIngredient(const Invocation& inv);
+int suggestFoods(const Invocation& inv);
+int autolink(const Invocation& inv);
 
 } // namespace cli

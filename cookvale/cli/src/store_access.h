@@ -10,10 +10,25 @@
 #include "store/Databaserecipes.h"
 #include "store/session.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
 namespace cli {
+
+inline long wholeNumber(const std::string& text, const char* what) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a whole number: " + text);
+    return v;
+}
+
+inline double number(const std::string& text, const char* what) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a number: " + text);
+    return v;
+}
 
 class StreamPrompt : public cookvale::UserPrompt {
 public:

@@ -24,20 +24,6 @@ namespace {
 
 using Store = StoreAccess;
 
-long wholeNumber(const std::string& text, const char* what) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a whole number: " + text);
-    return v;
-}
-
-double number(const std::string& text, const char* what) {
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a number: " + text);
-    return v;
-}
-
 // Parses "ID [--flag] [--opt VALUE]..." for the commands below.
 struct Args {
     std::string id;

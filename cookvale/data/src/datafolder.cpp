@@ -102,8 +102,12 @@ ImportReport createFromSr28(const fs::path& folder, const fs::path& sourceFolder
 std::vector<TableRows> listTables(const fs::path& folder) {
     db::Connection conn(databasePath(folder).string(), db::Connection::Mode::ReadOnly);
     std::vector<TableRows> tables;
-    db::Statement names(conn, "SELECT name FROM sqlite_master WHERE type = 'table' "
-                              "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+    // Full-text indexes (virtual tables and the tables they keep) are indexes, not tables.
+    db::Statement names(conn, "SELECT t.name FROM sqlite_master t WHERE t.type = 'table' "
+                              "AND t.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                              "AND t.sql NOT LIKE 'CREATE VIRTUAL TABLE%' AND NOT EXISTS ("
+                              "SELECT 1 FROM sqlite_master v WHERE v.sql LIKE 'CREATE VIRTUAL TABLE%' "
+                              "AND t.name LIKE v.name || '\\_%' ESCAPE '\\') ORDER BY t.rowid");
     while (names.step()) tables.push_back({names.getText(0), 0});
     for (TableRows& t : tables) {
         // Names come from the catalogue, not from input; they cannot be bound as values.

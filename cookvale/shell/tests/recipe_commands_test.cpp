@@ -64,7 +64,8 @@ protected:
     std::string dump() {
         db::Connection c((program_ / "Data" / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
         std::ostringstream out;
-        db::Statement tables(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        db::Statement tables(c, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                    "AND sql NOT LIKE '%WITHOUT ROWID%' ORDER BY name");
         while (tables.step()) {
             db::Statement rows(c, "SELECT * FROM \"" + tables.getText(0) + "\" ORDER BY rowid");
             out << "# " << tables.getText(0) << '\n';

@@ -21,7 +21,8 @@ protected:
     std::string dump() {
         db::Connection c((program_ / "Data" / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
         std::ostringstream out;
-        db::Statement tables(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        db::Statement tables(c, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                    "AND sql NOT LIKE '%WITHOUT ROWID%' ORDER BY name");
         while (tables.step()) {
             const std::string t = tables.getText(0);
             out << "# " << t << '\n';
