@@ -7,9 +7,11 @@
 #include "db/cursor.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
+#include "store/nutritioncheck.h"
 #include "store/session.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
@@ -55,6 +57,12 @@ Args parse(const Invocation& inv, const char* command, bool takesId, bool takesY
     return a;
 }
 
+std::string twoDecimals(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
 std::string fmt(const db::Cursor& c, int row, const char* field) { return c.displayTextAt(row, field); }
 
 void printRecipe(cookvale::TDataModuleRecipes& r) {
@@ -70,11 +78,16 @@ void printRecipe(cookvale::TDataModuleRecipes& r) {
         std::cout << fmt(ing, i, "Quantity") << '\t' << fmt(ing, i, "Unit") << '\t'
                   << fmt(ing, i, "Ingredient Name") << '\t' << fmt(ing, i, "NDB_FoodDesc") << '\t'
                   << fmt(ing, i, "WeightInGram") << '\n';
+    const auto check = cookvale::CheckRecipeNutrition(r.database().connection(), q.value("R_ID").asInt());
+    if (!check.complete()) std::cout << check.completenessText() << '\n';
     std::cout << "Nutrients\n";
     auto& n = r.tblRecipeNutrDisplay;
-    for (int i = 0; i < n.recordCount(); ++i)
+    for (int i = 0; i < n.recordCount(); ++i) {
+        const auto per100 = check.per100g(n.valueAt(i, "Nutr_Val").asDouble());
         std::cout << fmt(n, i, "NutrDesc") << '\t' << fmt(n, i, "Nutr_Val") << '\t' << fmt(n, i, "Serve_Val")
-                  << '\t' << fmt(n, i, "Units") << '\n';
+                  << '\t' << fmt(n, i, "Units") << '\t' << (per100 ? twoDecimals(*per100) : std::string())
+                  << '\n';
+    }
 }
 
 // Lists all recipes and makes the one with that R_ID the displayed recipe.

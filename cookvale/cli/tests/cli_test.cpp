@@ -209,9 +209,17 @@ TEST_F(StoreCommands, CalcStoresTotalsAndPrintsThePerServeValues) {
     auto out = lines(r.out);
     EXPECT_NE(std::find(out.begin(), out.end(), "CuisineDesc\tHome"), out.end()) << r.out;
     EXPECT_NE(std::find(out.begin(), out.end(), "Types\tDrink"), out.end()) << r.out;
-    EXPECT_EQ(out.back(), "Protein\t8.05\t4.03\tg") << r.out;
+    // Per 100 g of the dish last: here the dish is the cup of milk alone.
+    EXPECT_EQ(out.back(), "Protein\t8.05\t4.03\tg\t3.30") << r.out;
     Result again = cli({"recipe", "1"});
-    EXPECT_EQ(lines(again.out).back(), "Protein\t8.05\t4.03\tg");
+    EXPECT_EQ(lines(again.out).back(), "Protein\t8.05\t4.03\tg\t3.30");
+    EXPECT_EQ(again.out.find("not linked"), std::string::npos);
+
+    db::Connection c((data_ / "cookvale.db").string());
+    c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID) VALUES ('salt', 1)");
+    auto incomplete = lines(cli({"recipe", "1"}).out);
+    EXPECT_NE(std::find(incomplete.begin(), incomplete.end(), "1 of 2 ingredients are not linked; totals are incomplete"),
+              incomplete.end());
 }
 
 TEST_F(StoreCommands, CalcRefusesUnlinkedIngredientsWithTheProgramsMessage) {
