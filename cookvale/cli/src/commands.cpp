@@ -15,7 +15,7 @@ std::filesystem::path Invocation::dataFolder() const {
 }
 
 std::span<const Command> commandTable() {
-    static const std::array<Command, 17> commands = {{
+    static const std::array<Command, 18> commands = {{
         {"make-data", "DIR [--usda SRC_DIR]", &makeData},
         {"tables", "", &tables},
         {"foods", "[--group NAME | --search KEYWORD | --advanced NAME]", &listFoods},
@@ -27,6 +27,7 @@ std::span<const Command> commandTable() {
         {"unlink", "R_ID POSITION", &unlinkIngredient},
         {"suggest", "NAME [--quantity Q --unit U] [--limit N]", &suggestFoods},
         {"autolink", "R_ID [--dry-run]", &autolink},
+        {"breakdown", "R_ID [--nutrient Nutr_No]...", &breakdown},
         {"delete-recipe", "R_ID [--yes]", &deleteRecipe},
         {"delete-food", "NDB_No [--yes]", &deleteFood},
         {"export-rpf", "R_ID FILE", &exportRpf},

@@ -54,5 +54,6 @@ int linkIngredient(const Invocation& inv);
 int unlinkIngredient(const Invocation& inv);
 int suggestFoods(const Invocation& inv);
 int autolink(const Invocation& inv);
+int breakdown(const Invocation& inv);
 
 } // namespace cli

@@ -319,6 +319,25 @@ TEST_F(StoreCommands, AutolinkLinksTheConfidentAndLeavesTheRest) {
     EXPECT_EQ(cli({"autolink", "2", "--all"}).code, 2);
 }
 
+TEST_F(StoreCommands, BreakdownGivesEachIngredientsShareOfTheTotals) {
+    db::Connection c((data_ / "cookvale.db").string());
+    c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit, NDB_No, WeightInGram)"
+           " VALUES ('butter', 1, 2, 'tbsp', 2, 20), ('salt', 1, 1, 'pinch', NULL, NULL)");
+    Result r = cli({"breakdown", "1", "--nutrient", "203", "--nutrient", "999"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                                "Ingredient\tGrams\tEnergy\tProtein\tNutrient 204\tNutrient 205\tNutrient 307\tNutrient 999",
+                                "milk\t244.0\t100.0%\t97.9%\t-\t-\t-\t-",
+                                "butter\t20.0\t0.0%\t2.1%\t-\t-\t-\t-",
+                                "salt\tnot linked",
+                                "Total\t264.0\t148.8 kcal\t8.2 g\t-\t-\t-\t-",
+                                "1 of 3 ingredients are not linked; totals are incomplete"}));
+    EXPECT_EQ(cli({"breakdown", "9"}).code, 1);
+    EXPECT_EQ(cli({"breakdown"}).code, 2);
+    EXPECT_EQ(cli({"breakdown", "1", "--nutrient"}).code, 2);
+    EXPECT_EQ(cli({"breakdown", "1", "--nutrient", "x"}).code, 2);
+}
+
 TEST_F(StoreCommands, DeletesAskAndOnlyYesDeletes) {
     db::Connection c((data_ / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
     Result no = cli({"delete-recipe", "1"});
