@@ -46,12 +46,8 @@ int breakdown(const Invocation& inv) {
     const long recipe = wholeNumber(*id, "R_ID");
 
     StoreAccess s(inv, false);
-    auto& r = *s.recipes;
-    if (!r.tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(recipe)))) {
-        std::cerr << "No recipe with R_ID " << recipe << '\n';
-        return 1;
-    }
-    auto& conn = r.database().connection();
+    if (!locateRecipe(s, recipe)) return 1;
+    auto& conn = s.recipes->database().connection();
     const auto check = cookvale::CheckRecipeNutrition(conn, recipe);
     db::Statement def(conn, "SELECT NutrDesc, Units FROM NUTR_DEF WHERE Nutr_No = ?");
     std::vector<std::string> units;

@@ -65,4 +65,12 @@ struct StoreAccess {
     std::unique_ptr<cookvale::TDataModuleRecipes> recipes;
 };
 
+// Makes the stored recipe current in tblRecipeDesc (its ingredients follow it); says so when
+// there is none.
+inline bool locateRecipe(StoreAccess& s, long id) {
+    if (s.recipes->tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(id)))) return true;
+    std::cerr << "No recipe with R_ID " << id << '\n';
+    return false;
+}
+
 } // namespace cli

@@ -230,17 +230,6 @@ int deleteFood(const Invocation& inv) {
     return s.prompt.told + s.prompt.declined > 0 ? 1 : 0;
 }
 
-namespace {
-
-// Makes the stored recipe current in tblRecipeDesc (its ingredients follow it).
-bool locateRecipe(Store& s, long id) {
-    if (s.recipes->tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(id)))) return true;
-    std::cerr << "No recipe with R_ID " << id << '\n';
-    return false;
-}
-
-} // namespace
-
 int linkIngredient(const Invocation& inv) {
     std::vector<std::string> positional;
     std::optional<std::string> measureText, amountText, gramsText;

@@ -61,10 +61,7 @@ int autolink(const Invocation& inv) {
 
     StoreAccess s(inv, false);
     auto& r = *s.recipes;
-    if (!r.tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(recipe)))) {
-        std::cerr << "No recipe with R_ID " << recipe << '\n';
-        return 1;
-    }
+    if (!locateRecipe(s, recipe)) return 1;
     auto& conn = s.foods->database().connection();
     cookvale::ensureFoodWordIndex(conn);
     cookvale::FoodSuggester suggester(conn);

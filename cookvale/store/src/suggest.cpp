@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "store/suggest.h"
 
+#include "datafolder/datafolder.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -233,22 +235,15 @@ std::string AutolinkCount::message(bool dryRun) const {
 void ensureFoodWordIndex(db::Connection& conn) {
     db::Statement has(conn, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'FOOD_DES_Words'");
     if (has.step()) return;
+    // The statements a new data folder gets, so the two cannot drift apart.
+    const std::string_view schema = datafolder::schemaSql();
+    const auto from = schema.find("-- Word index of the food descriptions");
+    const auto to = schema.find("-- End of the word index.");
+    if (from == std::string_view::npos || to == std::string_view::npos || to < from)
+        throw db::Error("The schema has no word index of the food descriptions");
     db::Transaction t(conn);
-    conn.exec(R"(
-CREATE VIRTUAL TABLE FOOD_DES_Words USING fts5(
-  "Desc", content='FOOD_DES', content_rowid='NDB_No', tokenize='porter unicode61 remove_diacritics 2');
-CREATE TRIGGER FOOD_DES_Words_Insert AFTER INSERT ON FOOD_DES BEGIN
-  INSERT INTO FOOD_DES_Words (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
-END;
-CREATE TRIGGER FOOD_DES_Words_Delete AFTER DELETE ON FOOD_DES BEGIN
-  INSERT INTO FOOD_DES_Words (FOOD_DES_Words, rowid, "Desc") VALUES ('delete', old.NDB_No, old."Desc");
-END;
-CREATE TRIGGER FOOD_DES_Words_Update AFTER UPDATE OF NDB_No, "Desc" ON FOOD_DES BEGIN
-  INSERT INTO FOOD_DES_Words (FOOD_DES_Words, rowid, "Desc") VALUES ('delete', old.NDB_No, old."Desc");
-  INSERT INTO FOOD_DES_Words (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
-END;
-INSERT INTO FOOD_DES_Words (FOOD_DES_Words) VALUES ('rebuild');
-)");
+    conn.exec(std::string(schema.substr(from, to - from)));
+    conn.exec("INSERT INTO FOOD_DES_Words (FOOD_DES_Words) VALUES ('rebuild')");
     t.commit();
 }
 
