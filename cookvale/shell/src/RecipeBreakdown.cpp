@@ -80,15 +80,37 @@ void RecipeBreakdownView::Refresh() {
         std::find(nutrients.begin(), nutrients.end(), extra) == nutrients.end())
         nutrients.push_back(extra);
     QStringList headers = {"Ingredient", "Grams"};
-    db::Statement def(conn, "SELECT NutrDesc FROM NUTR_DEF WHERE Nutr_No = ?");
+    QStringList units;
+    db::Statement def(conn, "SELECT NutrDesc, Units FROM NUTR_DEF WHERE Nutr_No = ?");
     for (int n : nutrients) {
         def.reset();
         def.bind(1, db::Value(static_cast<std::int64_t>(n)));
-        headers << (def.step() ? QString::fromStdString(def.getText(0)) : QString::number(n));
+        const bool known = def.step();
+        headers << (known ? QString::fromStdString(def.getText(0)) : QString::number(n));
+        units << (known ? QString::fromStdString(def.getText(1)) : QString());
     }
     GridBreakdown->setColumnCount(static_cast<int>(headers.size()));
     GridBreakdown->setHorizontalHeaderLabels(headers);
-    GridBreakdown->setRowCount(static_cast<int>(check.shares.size()));
+    const int ingredientRows = static_cast<int>(check.shares.size());
+    GridBreakdown->setRowCount(ingredientRows == 0 ? 0 : ingredientRows + 2);
+    if (ingredientRows > 0) {
+        // The totals of the linked ingredients, and the same per 100 g of the dish.
+        GridBreakdown->setItem(ingredientRows, 0, new QTableWidgetItem("Total"));
+        GridBreakdown->setItem(ingredientRows, 1, new QTableWidgetItem(QString::number(check.linkedGrams, 'f', 1)));
+        GridBreakdown->setItem(ingredientRows + 1, 0, new QTableWidgetItem("Per 100 g"));
+        GridBreakdown->setItem(ingredientRows + 1, 1, new QTableWidgetItem("100.0"));
+        for (std::size_t i = 0; i < nutrients.size(); ++i) {
+            auto t = check.totals.find(nutrients[i]);
+            const bool has = t != check.totals.end();
+            const auto per100 = has ? check.per100g(t->second) : std::nullopt;
+            const int col = static_cast<int>(i) + 2;
+            const QString unit = " " + units[static_cast<int>(i)];
+            GridBreakdown->setItem(ingredientRows, col,
+                                   new QTableWidgetItem(has ? QString::number(t->second, 'f', 1) + unit : "-"));
+            GridBreakdown->setItem(ingredientRows + 1, col,
+                                   new QTableWidgetItem(per100 ? QString::number(*per100, 'f', 1) + unit : "-"));
+        }
+    }
     for (int row = 0; row < static_cast<int>(check.shares.size()); ++row) {
         const auto& s = check.shares[static_cast<std::size_t>(row)];
         GridBreakdown->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(s.name)));

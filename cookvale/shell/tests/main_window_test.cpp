@@ -349,8 +349,10 @@ TEST_F(RecipeDetailsFixture, BreakdownTabShowsWhereTheTotalsComeFrom) {
     };
     EXPECT_EQ(w().RecipeBreakdown->LabelCompleteness->text(), "1 of 3 ingredients are not linked; totals are incomplete");
     // Butter: 30 g, all of the energy, 0.255 g of 22.755 g protein; cheese: the rest of the protein.
+    // Totals and per 100 g of the dish's 120 linked grams last.
     EXPECT_EQ(grid(), (QStringList{"butter|30.0|100.0%|1.1%|100.0%|-|-", "apples|not linked|-|-|-|-|-",
-                                   "cheese|90.0|0.0%|98.9%|0.0%|-|-"}));
+                                   "cheese|90.0|0.0%|98.9%|0.0%|-|-", "Total|120.0|215.1 kcal|22.8 g|24.3 g|-|-",
+                                   "Per 100 g|100.0|179.3 kcal|19.0 g|20.3 g|-|-"}));
 
     QComboBox* extra = w().RecipeBreakdown->ComboBoxExtraNutrient;
     extra->setCurrentIndex(extra->findText("Calcium, Ca"));
