@@ -203,3 +203,21 @@ CREATE TRIGGER Recipe_Des_Search_Update AFTER UPDATE OF R_ID, "Recipe Name" ON R
     VALUES ('delete', old.R_ID, old."Recipe Name");
   INSERT INTO Recipe_Des_Search (rowid, "Recipe Name") VALUES (new.R_ID, new."Recipe Name");
 END;
+
+-- Word index of the food descriptions ---------------------------------------------------------
+-- Ranks the foods an ingredient line names (bm25). Words are stemmed, so "eggs" finds "Egg".
+-- It reads the descriptions from FOOD_DES itself and the triggers keep it in step.
+CREATE VIRTUAL TABLE FOOD_DES_Words USING fts5(
+  "Desc", content='FOOD_DES', content_rowid='NDB_No', tokenize='porter unicode61 remove_diacritics 2'
+);
+CREATE TRIGGER FOOD_DES_Words_Insert AFTER INSERT ON FOOD_DES BEGIN
+  INSERT INTO FOOD_DES_Words (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
+END;
+CREATE TRIGGER FOOD_DES_Words_Delete AFTER DELETE ON FOOD_DES BEGIN
+  INSERT INTO FOOD_DES_Words (FOOD_DES_Words, rowid, "Desc") VALUES ('delete', old.NDB_No, old."Desc");
+END;
+CREATE TRIGGER FOOD_DES_Words_Update AFTER UPDATE OF NDB_No, "Desc" ON FOOD_DES BEGIN
+  INSERT INTO FOOD_DES_Words (FOOD_DES_Words, rowid, "Desc") VALUES ('delete', old.NDB_No, old."Desc");
+  INSERT INTO FOOD_DES_Words (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
+END;
+-- End of the word index.

@@ -15,7 +15,7 @@ std::filesystem::path Invocation::dataFolder() const {
 }
 
 std::span<const Command> commandTable() {
-    static const std::array<Command, 16> commands = {{
+    static const std::array<Command, 19> commands = {{
         {"make-data", "DIR [--usda SRC_DIR]", &makeData},
         {"tables", "", &tables},
         {"foods", "[--group NAME | --search KEYWORD [--remember] | --advanced NAME]", &listFoods},
@@ -25,6 +25,9 @@ std::span<const Command> commandTable() {
         {"calc", "R_ID", &calculate},
         {"link", "R_ID POSITION NDB_No (--measure N --amount X | --grams G)", &linkIngredient},
         {"unlink", "R_ID POSITION", &unlinkIngredient},
+        {"suggest", "NAME [--quantity Q --unit U] [--limit N]", &suggestFoods},
+        {"autolink", "R_ID [--dry-run]", &autolink},
+        {"breakdown", "R_ID [--nutrient Nutr_No]...", &breakdown},
         {"delete-recipe", "R_ID [--yes]", &deleteRecipe},
         {"delete-food", "NDB_No [--yes]", &deleteFood},
         {"export-rpf", "R_ID FILE", &exportRpf},

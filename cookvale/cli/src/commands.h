@@ -53,5 +53,8 @@ int renderHtml(const Invocation& inv);
 int renderPdf(const Invocation& inv);
 int linkIngredient(const Invocation& inv);
 int unlinkIngredient(const Invocation& inv);
+int suggestFoods(const Invocation& inv);
+int autolink(const Invocation& inv);
+int breakdown(const Invocation& inv);
 
 } // namespace cli

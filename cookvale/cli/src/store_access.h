@@ -10,6 +10,7 @@
 #include "store/Databaserecipes.h"
 #include "store/session.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -17,6 +18,20 @@
 #include <memory>
 
 namespace cli {
+
+inline long wholeNumber(const std::string& text, const char* what) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a whole number: " + text);
+    return v;
+}
+
+inline double number(const std::string& text, const char* what) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a number: " + text);
+    return v;
+}
 
 class StreamPrompt : public cookvale::UserPrompt {
 public:
@@ -75,5 +90,13 @@ struct StoreAccess {
     std::unique_ptr<cookvale::TDataModuleFoods> foods;
     std::unique_ptr<cookvale::TDataModuleRecipes> recipes;
 };
+
+// Makes the stored recipe current in tblRecipeDesc (its ingredients follow it); says so when
+// there is none.
+inline bool locateRecipe(StoreAccess& s, long id) {
+    if (s.recipes->tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(id)))) return true;
+    std::cerr << "No recipe with R_ID " << id << '\n';
+    return false;
+}
 
 } // namespace cli

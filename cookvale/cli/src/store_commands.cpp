@@ -7,9 +7,11 @@
 #include "db/cursor.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
+#include "store/nutritioncheck.h"
 #include "store/session.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
@@ -25,20 +27,6 @@ namespace cli {
 namespace {
 
 using Store = StoreAccess;
-
-long wholeNumber(const std::string& text, const char* what) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a whole number: " + text);
-    return v;
-}
-
-double number(const std::string& text, const char* what) {
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a number: " + text);
-    return v;
-}
 
 // Parses "ID [--flag] [--opt VALUE]..." for the commands below.
 struct Args {
@@ -71,6 +59,12 @@ Args parse(const Invocation& inv, const char* command, bool takesId, bool takesY
     return a;
 }
 
+std::string twoDecimals(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
 std::string fmt(const db::Cursor& c, int row, const char* field) { return c.displayTextAt(row, field); }
 
 void printRecipe(cookvale::TDataModuleRecipes& r) {
@@ -86,11 +80,16 @@ void printRecipe(cookvale::TDataModuleRecipes& r) {
         std::cout << fmt(ing, i, "Quantity") << '\t' << fmt(ing, i, "Unit") << '\t'
                   << fmt(ing, i, "Ingredient Name") << '\t' << fmt(ing, i, "NDB_FoodDesc") << '\t'
                   << fmt(ing, i, "WeightInGram") << '\n';
+    const auto check = cookvale::CheckRecipeNutrition(r.database().connection(), q.value("R_ID").asInt());
+    if (!check.complete()) std::cout << check.completenessText() << '\n';
     std::cout << "Nutrients\n";
     auto& n = r.tblRecipeNutrDisplay;
-    for (int i = 0; i < n.recordCount(); ++i)
+    for (int i = 0; i < n.recordCount(); ++i) {
+        const auto per100 = check.per100g(n.valueAt(i, "Nutr_Val").asDouble());
         std::cout << fmt(n, i, "NutrDesc") << '\t' << fmt(n, i, "Nutr_Val") << '\t' << fmt(n, i, "Serve_Val")
-                  << '\t' << fmt(n, i, "Units") << '\n';
+                  << '\t' << fmt(n, i, "Units") << '\t' << (per100 ? twoDecimals(*per100) : std::string())
+                  << '\n';
+    }
 }
 
 // Lists all recipes and makes the one with that R_ID the displayed recipe.
@@ -244,17 +243,6 @@ int deleteFood(const Invocation& inv) {
     s.foods->DeleteFood();
     return s.prompt.told + s.prompt.declined > 0 ? 1 : 0;
 }
-
-namespace {
-
-// Makes the stored recipe current in tblRecipeDesc (its ingredients follow it).
-bool locateRecipe(Store& s, long id) {
-    if (s.recipes->tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(id)))) return true;
-    std::cerr << "No recipe with R_ID " << id << '\n';
-    return false;
-}
-
-} // namespace
 
 int linkIngredient(const Invocation& inv) {
     std::vector<std::string> positional;

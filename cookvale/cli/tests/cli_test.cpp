@@ -215,9 +215,17 @@ TEST_F(StoreCommands, CalcStoresTotalsAndPrintsThePerServeValues) {
     auto out = lines(r.out);
     EXPECT_NE(std::find(out.begin(), out.end(), "CuisineDesc\tHome"), out.end()) << r.out;
     EXPECT_NE(std::find(out.begin(), out.end(), "Types\tDrink"), out.end()) << r.out;
-    EXPECT_EQ(out.back(), "Protein\t8.05\t4.03\tg") << r.out;
+    // Per 100 g of the dish last: here the dish is the cup of milk alone.
+    EXPECT_EQ(out.back(), "Protein\t8.05\t4.03\tg\t3.30") << r.out;
     Result again = cli({"recipe", "1"});
-    EXPECT_EQ(lines(again.out).back(), "Protein\t8.05\t4.03\tg");
+    EXPECT_EQ(lines(again.out).back(), "Protein\t8.05\t4.03\tg\t3.30");
+    EXPECT_EQ(again.out.find("not linked"), std::string::npos);
+
+    db::Connection c((data_ / "cookvale.db").string());
+    c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID) VALUES ('salt', 1)");
+    auto incomplete = lines(cli({"recipe", "1"}).out);
+    EXPECT_NE(std::find(incomplete.begin(), incomplete.end(), "1 of 2 ingredients are not linked; totals are incomplete"),
+              incomplete.end());
 }
 
 TEST_F(StoreCommands, CalcRefusesUnlinkedIngredientsWithTheProgramsMessage) {
@@ -263,6 +271,77 @@ TEST_F(StoreCommands, LinkAndUnlinkChangeOneStoredIngredient) {
         EXPECT_EQ(cli(r.args).code, r.code) << r.args[0] << ' ' << r.args.size();
         EXPECT_EQ(link(), "- - - - -");
     }
+}
+
+TEST_F(StoreCommands, SuggestRanksFoodsWithTheirGrams) {
+    Result milk = cli({"suggest", "milk", "--quantity", "2", "--unit", "cups"});
+    ASSERT_EQ(milk.code, 0) << milk.err;
+    EXPECT_EQ(lines(milk.out), (std::vector<std::string>{"1\tMilk\t2 cup = 488 g"}));
+    EXPECT_EQ(lines(cli({"suggest", "butter", "--quantity", "2", "--unit", "oz"}).out),
+              (std::vector<std::string>{"2\tButter\t2 oz = 56.7 g"}));
+    EXPECT_EQ(lines(cli({"suggest", "butter", "--unit", "slice"}).out),
+              (std::vector<std::string>{"2\tButter\t1 slice (choose a measure)"}));
+
+    Result none = cli({"suggest", "saffron"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.err, "No food matches \"saffron\"\n");
+    const std::vector<std::vector<std::string>> usage = {
+        {"suggest"}, {"suggest", "milk", "--limit", "0"}, {"suggest", "milk", "--quantity", "x"},
+        {"suggest", "milk", "--quantity", "0"}, {"suggest", "milk", "--colour", "red"},
+        {"suggest", "milk", "cup"}, {"suggest", "milk", "--unit"},
+    };
+    for (const auto& args : usage) EXPECT_EQ(cli(args).code, 2) << args.back();
+}
+
+TEST_F(StoreCommands, AutolinkLinksTheConfidentAndLeavesTheRest) {
+    db::Connection c((data_ / "cookvale.db").string());
+    c.exec(R"(
+        INSERT INTO Recipe_Des (R_ID, "Recipe Name") VALUES (2, 'Sauce');
+        INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES
+            ('cold milk', 2, 4, 'tbsp'), ('butter', 2, 1, 'slice'), ('saffron', 2, 1, 'g');
+    )");
+    auto links = [&] {
+        return text(c, "SELECT group_concat(coalesce(NDB_No, '-') || ' ' || coalesce(NDB_Weight_ID, '-') || ' ' || "
+                       "coalesce(WeightInGram, '-'), ', ') FROM Recipe_Ingredients WHERE R_ID = 2");
+    };
+    Result dry = cli({"autolink", "2", "--dry-run"});
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(lines(dry.out).back(), "Would link 1 ingredient; 2 ingredients are left for you to link");
+    EXPECT_EQ(links(), "- - -, - - -, - - -");
+
+    Result done = cli({"autolink", "2"});
+    ASSERT_EQ(done.code, 0) << done.err;
+    EXPECT_EQ(lines(done.out), (std::vector<std::string>{
+                                   "1\tcold milk\t1\tMilk — 4 tbsp = 60 g",
+                                   "2\tbutter\tnot sure: Butter — 1 slice (choose a measure)",
+                                   "3\tsaffron\tno food found",
+                                   "Linked 1 ingredient; 2 ingredients are left for you to link"}));
+    EXPECT_EQ(links(), "1 2.0 60.0, - - -, - - -");
+    EXPECT_EQ(lines(cli({"autolink", "2"}).out).back(), "Linked 0 ingredients; 2 ingredients are left for you to link")
+        << "a linked ingredient is left as it is";
+
+    EXPECT_EQ(cli({"autolink", "9"}).code, 1);
+    EXPECT_EQ(cli({"autolink"}).code, 2);
+    EXPECT_EQ(cli({"autolink", "2", "--all"}).code, 2);
+}
+
+TEST_F(StoreCommands, BreakdownGivesEachIngredientsShareOfTheTotals) {
+    db::Connection c((data_ / "cookvale.db").string());
+    c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit, NDB_No, WeightInGram)"
+           " VALUES ('butter', 1, 2, 'tbsp', 2, 20), ('salt', 1, 1, 'pinch', NULL, NULL)");
+    Result r = cli({"breakdown", "1", "--nutrient", "203", "--nutrient", "999"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                                "Ingredient\tGrams\tEnergy\tProtein\tNutrient 204\tNutrient 205\tNutrient 307\tNutrient 999",
+                                "milk\t244.0\t100.0%\t97.9%\t-\t-\t-\t-",
+                                "butter\t20.0\t0.0%\t2.1%\t-\t-\t-\t-",
+                                "salt\tnot linked",
+                                "Total\t264.0\t148.8 kcal\t8.2 g\t-\t-\t-\t-",
+                                "1 of 3 ingredients are not linked; totals are incomplete"}));
+    EXPECT_EQ(cli({"breakdown", "9"}).code, 1);
+    EXPECT_EQ(cli({"breakdown"}).code, 2);
+    EXPECT_EQ(cli({"breakdown", "1", "--nutrient"}).code, 2);
+    EXPECT_EQ(cli({"breakdown", "1", "--nutrient", "x"}).code, 2);
 }
 
 TEST_F(StoreCommands, DeletesAskAndOnlyYesDeletes) {

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -193,8 +194,26 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     linkButtons->addWidget(GraphicButton1);
     linkButtons->addWidget(whiteLabel("Remove Ingredient Link", area));
 
+    // Suggestions for the current ingredient, and linking all the sure ones at once.
+    ListSuggestions = new QListWidget(area);
+    ListSuggestions->setObjectName("ListSuggestions");
+    ListSuggestions->setWordWrap(true);
+    ListSuggestions->setMaximumHeight(90);
+    connect(ListSuggestions, &QListWidget::itemClicked, this,
+            slotGuard([this] { SuggestionClick(ListSuggestions->currentRow()); }));
+    btnLinkAllSuggested = new QPushButton("Link All Suggested", area);
+    btnLinkAllSuggested->setObjectName("btnLinkAllSuggested");
+    btnLinkAllSuggested->setAutoDefault(false);
+    connect(btnLinkAllSuggested, &QPushButton::clicked, this, slotGuard([this] { btnLinkAllSuggestedClick(); }));
+    auto* suggestedRow = new QHBoxLayout;
+    suggestedRow->addWidget(whiteLabel("Suggested foods (click one to link it):", area));
+    suggestedRow->addStretch(1);
+    suggestedRow->addWidget(btnLinkAllSuggested);
+
     auto* right = new QVBoxLayout;
     right->addWidget(help);
+    right->addLayout(suggestedRow);
+    right->addWidget(ListSuggestions);
     right->addWidget(measure);
     right->addLayout(linkButtons);
     right->addStretch(1);
@@ -246,6 +265,65 @@ void TDialogRecipeIngredientLink::ShowPosition() {
     RefreshMeasures();
     ShowLinked();
     ShowUnitMode();
+    RefreshSuggestions();
+}
+
+FoodSuggester& TDialogRecipeIngredientLink::suggester() {
+    if (!suggester_) {
+        auto& conn = context_.foods.database().connection();
+        ensureFoodWordIndex(conn);
+        suggester_ = std::make_unique<FoodSuggester>(conn);
+    }
+    return *suggester_;
+}
+
+IngredientLine TDialogRecipeIngredientLink::currentLine() const {
+    const db::Cursor& rows = ingredients();
+    return {rows.value("Ingredient Name").asText(), rows.value("Quantity").asDouble(), rows.value("Unit").asText()};
+}
+
+void TDialogRecipeIngredientLink::RefreshSuggestions() {
+    ListSuggestions->clear();
+    suggestions_.clear();
+    if (ingredients().isEmpty()) return;
+    const IngredientLine line = currentLine();
+    suggestions_ = suggester().suggest(line, 3);
+    for (const auto& f : suggestions_)
+        ListSuggestions->addItem(QString::fromStdString(f.description + " \u2014 " + f.amountText(line)));
+}
+
+void TDialogRecipeIngredientLink::SuggestionClick(int index) {
+    if (ingredients().isEmpty() || index < 0 || index >= static_cast<int>(suggestions_.size())) return;
+    auto link = suggestions_[static_cast<std::size_t>(index)].link(currentLine());
+    if (!link) {
+        tell("The food has no measure for this unit, Please choose the food from the list and set its measure");
+        return;
+    }
+    context_.recipes.LinkIngredient(ingredients(), *link);
+    ShowLinked();
+    ShowUnitMode();
+}
+
+void TDialogRecipeIngredientLink::btnLinkAllSuggestedClick() {
+    db::Cursor& rows = ingredients();
+    if (rows.isEmpty()) return;
+    const int keep = rows.currentIndex();
+    AutolinkCount count;
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        rows.moveTo(i);
+        if (rows.value("Linked").asText() == "YES") continue;
+        const IngredientLine line = currentLine();
+        auto best = suggester().suggest(line, 1);
+        if (best.empty() || !best.front().confident) {
+            ++count.left;
+            continue;
+        }
+        context_.recipes.LinkIngredient(rows, *best.front().link(line));
+        ++count.linked;
+    }
+    rows.moveTo(keep);
+    ShowPosition();
+    tell(QString::fromStdString(count.message()));
 }
 
 void TDialogRecipeIngredientLink::RefreshMeasures() {

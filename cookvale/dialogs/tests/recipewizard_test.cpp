@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -172,6 +173,48 @@ TEST_F(RecipeWizard, AnotherFoodRecomputesTheGramsAndUnlinkClearsTheLink) {
     EXPECT_TRUE(link().DBTextNdbQuantity->text().isEmpty());
     EXPECT_TRUE(link().DBTextNdbUnit->text().isEmpty());
     EXPECT_TRUE(staged().value("NDB_No").isNull());
+}
+
+TEST_F(RecipeWizard, SuggestionsLinkWithOneClickAndLinkAllTakesOnlyTheSureOnes) {
+    editTarte();
+    staged().append();
+    staged().setValue("Ingredient Name", "raw milk cheese");
+    staged().setValue("R_ID", 1);
+    staged().setValue("Quantity", 2);
+    staged().setValue("Unit", "cups");
+    staged().post();
+    openLink();
+    QListWidget* list = link().ListSuggestions;
+    auto clickSuggestion = [&](int row) {
+        ASSERT_LT(row, list->count());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
+
+    click(link().btnLast); // the cheese, two cups of it
+    ASSERT_GE(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("Cheese, raw milk \u2014 2 cup = 480 g"));
+    clickSuggestion(0);
+    EXPECT_EQ(link().DBTextLinked->text(), "YES");
+    EXPECT_EQ(staged().value("NDB_No").asInt(), 1002);
+    EXPECT_EQ(staged().value("WeightInGram").asDouble(), 480);
+
+    click(link().btnPrior); // three apples: the food has no measure for a count
+    ASSERT_GE(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("Apples, raw \u2014 3 ? (choose a measure)"));
+    ui_.answerMessage(ui::Button::Ok);
+    clickSuggestion(0);
+    EXPECT_EQ(link().DBTextLinked->text(), "NO");
+
+    click(link().btnLast);
+    click(link().GraphicButton1); // unlinked again, for "Link All Suggested" to find
+    click(link().btnPrior);
+    ui_.answerMessage(ui::Button::Ok);
+    click(link().btnLinkAllSuggested);
+    EXPECT_EQ(ui_.messages().back(), "Linked 1 ingredient; 1 ingredient is left for you to link");
+    EXPECT_EQ(link().lblRecordMonitor->text(), "Record(2/3) Linked:") << "the user stays where they were";
+    const std::vector<std::string> linked = {"YES", "NO", "YES"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(staged().valueAt(i, "Linked").asText(), linked[i]) << i;
+    EXPECT_EQ(staged().valueAt(2, "WeightInGram").asDouble(), 480);
 }
 
 TEST_F(RecipeWizard, LinksWithoutAFoodOrWithoutMeasuresAreRefused) {

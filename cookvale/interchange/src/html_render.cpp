@@ -3,6 +3,8 @@
 
 #include "atomic_file.h"
 
+#include "store/nutritioncheck.h"
+
 #include <fstream>
 
 namespace cookvale {
@@ -36,9 +38,14 @@ HtmlRecipe DisplayedRecipe(TDataModuleRecipes& r) {
         h.ingredients.push_back({optionalNumber(g.valueAt(i, "Quantity")), g.valueAt(i, "Unit").asText(),
                                  g.valueAt(i, "Ingredient Name").asText()});
     auto& n = r.tblRecipeNutrDisplay;
-    for (int i = 0; i < n.recordCount(); ++i)
-        h.nutrients.push_back({n.valueAt(i, "NutrDesc").asText(), n.valueAt(i, "Nutr_Val").asDouble(),
-                               optionalNumber(n.valueAt(i, "Serve_Val")), n.valueAt(i, "Units").asText()});
+    const auto check = CheckRecipeNutrition(r.database().connection(), q.value("R_ID").asInt());
+    h.completeness = check.completenessText();
+    for (int i = 0; i < n.recordCount(); ++i) {
+        const double total = n.valueAt(i, "Nutr_Val").asDouble();
+        h.nutrients.push_back({n.valueAt(i, "NutrDesc").asText(), total, optionalNumber(n.valueAt(i, "Serve_Val")),
+                               n.valueAt(i, "Units").asText(), check.per100g(total),
+                               static_cast<int>(n.valueAt(i, "Nutr_No").asInt())});
+    }
     return h;
 }
 

@@ -49,6 +49,7 @@ std::optional<std::string> tokenValue(std::string_view line, const HtmlRecipe& r
     if (startsWith(line, "#SOURCE")) return escapeHtml(r.source);
     if (startsWith(line, "#WEBNAME")) return escapeHtml(r.webName);
     if (startsWith(line, "#WEBLINK")) return escapeHtml(r.webLink);
+    if (startsWith(line, "#NUTRITION_COMPLETENESS")) return escapeHtml(r.completeness);
     return std::nullopt;
 }
 
@@ -85,6 +86,20 @@ void footer(std::vector<std::string>& out) {
 }
 
 } // namespace
+
+std::optional<double> DailyValue(int nutrientNumber) {
+    // Reference amounts of the food label rules of 2016 (US FDA, 21 CFR 101.9(c)).
+    static const std::pair<int, double> kValues[] = {
+        {204, 78},   {606, 20},   {601, 300},  {307, 2300}, {205, 275}, {291, 28},  {203, 50},
+        {328, 20},   {301, 1300}, {303, 18},   {306, 4700}, {320, 900}, {401, 90},  {304, 420},
+        {305, 1250}, {309, 11},   {312, 0.9},  {315, 2.3},  {317, 55},  {404, 1.2}, {405, 1.3},
+        {406, 16},   {410, 5},    {415, 1.7},  {435, 400},  {418, 2.4}, {421, 550}, {323, 15},
+        {430, 120},
+    };
+    for (const auto& [number, value] : kValues)
+        if (number == nutrientNumber) return value;
+    return std::nullopt;
+}
 
 std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& r, bool* hasBody) {
     std::vector<std::string> out = {"<HTML>", "<HEAD>", "<TITLE>" + escapeHtml(r.name) + "</TITLE>",
@@ -136,6 +151,12 @@ std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& r
                         // "%2.f", unlike the total; a missing per-serve value counts as 0.
                         else if (startsWith(l, "#NUTRIENT_VAL_SERVE")) v = text::fixed(n.perServe.value_or(0.0), 0, 2);
                         else if (startsWith(l, "#NUTRIENT_UNIT")) v = escapeHtml(n.units);
+                        else if (startsWith(l, "#NUTRIENT_VAL_100G"))
+                            v = n.per100g ? text::fixed(*n.per100g, 2) : std::string();
+                        else if (startsWith(l, "#NUTRIENT_DAILY_VALUE")) {
+                            auto dv = DailyValue(n.number);
+                            v = dv && n.perServe ? text::fixed(*n.perServe * 100.0 / *dv, 0) + "%" : std::string();
+                        }
                         return v;
                     });
                 } else {

@@ -87,6 +87,23 @@ std::vector<RenderCase> renderCases() {
          "<body>\n#LIST_NUTRIENTS_START\n<tr>\n#NUTRIENT_NAME\n#NUTRIENT_VAL_TOTAL\n#NUTRIENT_VAL_SERVE\n#NUTRIENT_UNIT\n"
          "#LIST_NUTRIENTS_END\n",
          join({{"<body>", "<tr>", "Energy", "1250.50", "313", "kcal", "<tr>", "Protein", "42.25", " 0", "g"}, kEnd})},
+        {"NutrientsPer100gAndDailyValue",
+         "<body>\n#NUTRITION_COMPLETENESS\n#LIST_NUTRIENTS_START\n#NUTRIENT_VAL_100G\n#NUTRIENT_DAILY_VALUE\n"
+         "#LIST_NUTRIENTS_END\n",
+         join({{"<body>", "1 of 2 ingredients are not linked; totals are incomplete", "312.60", "", "", ""}, kEnd}),
+         [](HtmlRecipe& r) {
+             r.completeness = "1 of 2 ingredients are not linked; totals are incomplete";
+             r.nutrients[0].per100g = 312.6; // energy has no daily value
+             r.nutrients[0].number = 208;
+             r.nutrients[1].number = 203; // protein: no per-serve value, so no share of the day
+         }},
+        {"DailyValueOfAServe", "<body>\n#NUTRITION_COMPLETENESS\n#LIST_NUTRIENTS_START\n#NUTRIENT_DAILY_VALUE\n"
+         "#LIST_NUTRIENTS_END\n",
+         join({{"<body>", "", "", "21%"}, kEnd}),
+         [](HtmlRecipe& r) {
+             r.nutrients[1].number = 203;
+             r.nutrients[1].perServe = 10.5; // of 50 g
+         }},
         {"Procedure", "<body>\n#LIST_PROCEDURE_START\n<li>\n#PROCEDURE_ELEMENT\n#LIST_PROCEDURE_END\n",
          join({{"<body>", "<li>", "Mix.", "<li>", "Rest.", "<li>", "Fry."}, kEnd})},
         {"UnknownTokenDropped", "<body>\n#NOTATOKEN\n#cuisine\n#CUISINE\n", join({{"<body>", "French"}, kEnd})},

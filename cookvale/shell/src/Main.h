@@ -39,6 +39,7 @@ namespace cookvale {
 
 class TDataModuleFoods;
 class TDataModuleRecipes;
+class RecipeBreakdownView;
 class TFormImageContainer;
 class DialogSet;
 class SkinImage;
@@ -166,6 +167,7 @@ public:
     QTabWidget* PageControlRecipe = nullptr;
     ui::DBGrid* DBGridIngredients = nullptr;
     ui::DBMemo* DBMemoProcedures = nullptr;
+    RecipeBreakdownView* RecipeBreakdown = nullptr; // where the totals come from
     QGridLayout* TypesGrid = nullptr;
     ui::DBText* dbTextWebName = nullptr;
     QTreeWidget* TreeViewRecipes = nullptr;

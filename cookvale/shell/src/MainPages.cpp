@@ -9,6 +9,7 @@
 #include "dialogs/Imagecontainer.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
+#include "RecipeBreakdown.h"
 #include "ui/dataaware.h"
 
 #include <QComboBox>
@@ -238,6 +239,8 @@ QWidget* TFormMain::buildRecipeDetails() {
     });
     fieldRow(*sourceForm, "WebPage:", dbTextWebName);
     PageControlRecipe->addTab(source, "Source");
+    RecipeBreakdown = new RecipeBreakdownView(recipes_);
+    PageControlRecipe->addTab(RecipeBreakdown, "Breakdown");
     return PageControlRecipe;
 }
 

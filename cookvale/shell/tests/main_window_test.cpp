@@ -7,13 +7,17 @@
 #include "controls/GraphicButton.h"
 #include "ui/dataaware.h"
 #include "widgets.h"
+#include "RecipeBreakdown.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
 
 #include <cmath>
 #include <filesystem>
@@ -315,6 +319,49 @@ TEST_F(RecipeDetailsFixture, TypesTabShowsTheRecipesTypes) {
     EXPECT_EQ(w().shownTypes(), (QStringList{"Dessert", "Snack"}));
     ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(2)));
     EXPECT_EQ(w().shownTypes(), QStringList{"Snack"});
+}
+
+TEST_F(RecipeDetailsFixture, BreakdownTabShowsWhereTheTotalsComeFrom) {
+    rows("INSERT INTO NUTR_DEF VALUES (301, 'mg', 'Calcium, Ca'); INSERT INTO NUT_DATA VALUES (1001, 301, 24);"
+         "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit, NDB_No, WeightInGram)"
+         " VALUES ('cheese', 1, 1, 'cup', 1002, 90)");
+    openMain();
+    w().show();
+    w().BtnRecipesClick();
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(1)));
+    QTabWidget* tabs = w().PageControlRecipe;
+    const int tab = tabs->indexOf(w().RecipeBreakdown);
+    ASSERT_GE(tab, 0);
+    EXPECT_EQ(tabs->tabText(tab), "Breakdown");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+    EXPECT_EQ(tabs->currentIndex(), tab);
+    ASSERT_TRUE(w().RecipeBreakdown->isVisible());
+
+    auto grid = [&] {
+        QStringList out;
+        QTableWidget* g = w().RecipeBreakdown->GridBreakdown;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g->columnCount(); ++c) cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
+            out << cells.join('|');
+        }
+        return out;
+    };
+    EXPECT_EQ(w().RecipeBreakdown->LabelCompleteness->text(), "1 of 3 ingredients are not linked; totals are incomplete");
+    // Butter: 30 g, all of the energy, 0.255 g of 22.755 g protein; cheese: the rest of the protein.
+    // Totals and per 100 g of the dish's 120 linked grams last.
+    EXPECT_EQ(grid(), (QStringList{"butter|30.0|100.0%|1.1%|100.0%|-|-", "apples|not linked|-|-|-|-|-",
+                                   "cheese|90.0|0.0%|98.9%|0.0%|-|-", "Total|120.0|215.1 kcal|22.8 g|24.3 g|-|-",
+                                   "Per 100 g|100.0|179.3 kcal|19.0 g|20.3 g|-|-"}));
+
+    QComboBox* extra = w().RecipeBreakdown->ComboBoxExtraNutrient;
+    extra->setCurrentIndex(extra->findText("Calcium, Ca"));
+    EXPECT_EQ(w().RecipeBreakdown->GridBreakdown->horizontalHeaderItem(7)->text(), "Calcium, Ca");
+    EXPECT_EQ(grid().at(0), "butter|30.0|100.0%|1.1%|100.0%|-|-|100.0%");
+
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(2)));
+    EXPECT_EQ(w().RecipeBreakdown->LabelCompleteness->text(), "");
+    EXPECT_EQ(w().RecipeBreakdown->GridBreakdown->rowCount(), 0);
 }
 
 // ---- Commands -------------------------------------------------------------------------------------

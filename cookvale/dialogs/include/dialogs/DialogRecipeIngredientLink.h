@@ -5,12 +5,15 @@
 #include "dialogs/DialogSet.h"
 #include "dialogs/Templatedialog.h"
 #include "store/Databasefoods.h"
+#include "store/suggest.h"
 
+#include <memory>
 #include <vector>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QMenu;
 class QAction;
 class QPushButton;
@@ -51,6 +54,12 @@ public:
     void DisplayByFoodGroupClick();
     void SimpleSearchClick();
     void AdvancedSearchClick();
+    // The foods suggested for the current ingredient; a click on one links it.
+    void RefreshSuggestions();
+    void SuggestionClick(int index);
+    // Links every unlinked ingredient whose best suggestion is confident and says how many
+    // were linked and how many are left.
+    void btnLinkAllSuggestedClick();
 
     double LinkGrams = 0.0;
     const std::vector<FoodMeasure>& measures() const { return measures_; }
@@ -86,6 +95,9 @@ public:
     QLabel* LabelAmountIngram = nullptr;
     TGraphicButton* btnAddLinkIngredient = nullptr;
     TGraphicButton* GraphicButton1 = nullptr;
+    // Suggestions.
+    QListWidget* ListSuggestions = nullptr;
+    QPushButton* btnLinkAllSuggested = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -95,8 +107,13 @@ private:
     void move(void (db::Cursor::*step)());
     void tell(const QString& text);
 
+    FoodSuggester& suggester();
+    IngredientLine currentLine() const;
+
     DialogContext& context_;
     std::vector<FoodMeasure> measures_;
+    std::unique_ptr<FoodSuggester> suggester_;
+    std::vector<FoodSuggestion> suggestions_;
     db::Cursor::Subscription foodListSub_;
     db::Cursor::Subscription weightSub_;
 };

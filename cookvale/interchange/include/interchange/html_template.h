@@ -23,11 +23,19 @@ struct HtmlRecipe {
         double total = 0.0;
         std::optional<double> perServe;
         std::string units;
+        std::optional<double> per100g = {}; // of the dish's linked weight
+        int number = 0;                     // Nutr_No, for its daily value
     };
     std::vector<std::string> types;
     std::vector<Ingredient> ingredients;
     std::vector<Nutrient> nutrients; // only those to be shown
+    // "3 of 9 ingredients are not linked; totals are incomplete", or empty.
+    std::string completeness = {};
 };
+
+// The daily value of a nutrient for food labels (adults and children of 4 years and over), in
+// the nutrient's own units; none for a nutrient without one.
+std::optional<double> DailyValue(int nutrientNumber);
 
 // The address the footer links to.
 inline constexpr const char* kProductPage = "https://cookvale.example.org/";

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// Foods suggested for an ingredient line: ranked by how well their description matches the
+// ingredient's name, each with the measure (or gram conversion) its quantity and unit call for.
+#pragma once
+
+#include "db/sqlite.h"
+#include "store/Databaserecipes.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cookvale {
+
+struct IngredientLine {
+    std::string name;
+    double quantity = 0.0;  // 0 counts as 1
+    std::string unit;       // "" for a count ("2 eggs")
+};
+
+struct FoodSuggestion {
+    std::int64_t food = 0;  // NDB_No
+    std::string description;
+    double score = 0.0;     // higher is better; only comparable within one answer
+    // How the quantity becomes grams: through a measure of the food (weightId, measure text
+    // as the food lists it), or by the unit's definition (inGrams). No grams: the unit could
+    // not be matched and the user must choose a measure.
+    std::optional<int> weightId;
+    std::string measure;
+    bool inGrams = false;
+    std::optional<double> grams;
+    // The best suggestion is confident when every word of the name was found in the food and
+    // its grams are known; "link all" takes only those.
+    bool confident = false;
+
+    // The link this suggestion makes for the line it was made for; none without grams.
+    std::optional<IngredientLink> link(const IngredientLine& line) const;
+    // "2 cup = 250 g", "500 g", or "2 ? (choose a measure)" when the grams are unknown.
+    std::string amountText(const IngredientLine& line) const;
+};
+
+// How many ingredient lines "link all" linked and left; its message to the user.
+struct AutolinkCount {
+    int linked = 0;
+    int left = 0;
+    std::string message(bool dryRun = false) const;
+};
+
+// Reads FOOD_DES, WEIGHT and the word index of the descriptions through one connection; keeps
+// its statements prepared between calls.
+class FoodSuggester {
+public:
+    explicit FoodSuggester(db::Connection& conn);
+    ~FoodSuggester();
+    FoodSuggester(const FoodSuggester&) = delete;
+    FoodSuggester& operator=(const FoodSuggester&) = delete;
+
+    // The best `limit` foods, best first. A name with no usable word gives none.
+    std::vector<FoodSuggestion> suggest(const IngredientLine& line, int limit = 5);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Makes sure the word index exists in a data folder made before it was added (built once
+// from FOOD_DES); a no-op otherwise.
+void ensureFoodWordIndex(db::Connection& conn);
+
+// Grams in one unit of a mass unit ("g", "oz", "lb", ...); none for any other unit.
+std::optional<double> gramsPerMassUnit(const std::string& unit);
+// Millilitres in one unit of a volume unit ("cup", "tbsp", "ml", ...); none for any other.
+std::optional<double> millilitresPerVolumeUnit(const std::string& unit);
+
+} // namespace cookvale
