@@ -76,14 +76,6 @@ inline void fitToDescription(QTableView& grid, int descriptionColumn = 0) {
     grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-// A label in white, for the navy client area of the dialogs.
-inline QLabel* whiteLabel(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(pal);
-    return l;
-}
 
 // A slot for a Qt signal that runs fn; an error goes to the program's error display, since
 // it must never unwind through Qt.
