@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -34,11 +35,19 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace cookvale {
 
-double amountFromText(const QString& text) { return leadingNumber(text.toStdString()); }
+double amountFromText(const QString& text, const QLocale& locale) {
+    QString number = text;
+    // The user's own decimal separator ("2,5") reads as the point; a point is always one.
+    if (locale.decimalPoint() != ".") number.replace(locale.decimalPoint(), ".");
+    return leadingNumber(number.toStdString());
+}
+
+double amountFromText(const QString& text) { return amountFromText(text, QLocale()); }
 
 TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::UiServices& services,
                      const TFormImageContainer& images, QString programFolder, QWidget* parent)
@@ -341,9 +350,15 @@ void TFormMain::btnPreferenceClick() {
 void TFormMain::btnPreferenceMouseEnter(QLabel& link) { setTextColour(link, LinkHoverColor); }
 void TFormMain::btnPreferenceMouseLeave(QLabel& link) { setTextColour(link, LinkColor); }
 
-void TFormMain::openInProgramFolder(const QString& relative) {
-    services_.open(QDir(programFolder_).filePath(relative));
+void TFormMain::openPage(const QString& page) {
+    if (services_.open(page)) return;
+    // Without a browser the click would do nothing at all; the user can still open the page.
+    services_.message(QGuiApplication::applicationDisplayName(),
+                      "The page could not be opened. It is at:\n" + QDir::toNativeSeparators(page), ui::Button::Ok,
+                      ui::Icon::Warning);
 }
+
+void TFormMain::openInProgramFolder(const QString& relative) { openPage(QDir(programFolder_).filePath(relative)); }
 
 void TFormMain::btnmailinglistClick() { openInProgramFolder("Cookvale's Mailing List.url"); }
 void TFormMain::btnForumClick() { openInProgramFolder("Cookvale's Forum.url"); }
@@ -352,7 +367,7 @@ void TFormMain::btnHelpClick() { openInProgramFolder("help/help.htm"); }
 
 void TFormMain::lblEnterMouseEnter() { setTextColour(*lblEnter, QColor(0, 0, 255)); }
 void TFormMain::lblEnterMouseLeave() { setTextColour(*lblEnter, QColor(255, 0, 0)); }
-void TFormMain::lblEnterClick() { services_.open(kInformationAddress); }
+void TFormMain::lblEnterClick() { openPage(kInformationAddress); }
 
 namespace {
 
@@ -370,7 +385,7 @@ void TFormMain::dbTextWebNameMouseMove() {
 
 void TFormMain::dbTextWebNameClick() {
     const QString link = webLink(recipes_.qryRecipeDescDisplay);
-    if (!link.isEmpty()) services_.open(link);
+    if (!link.isEmpty()) openPage(link);
 }
 
 // ---- Measure box ----------------------------------------------------------------------------
@@ -395,7 +410,16 @@ void TFormMain::RebuildMeasureBox() {
 void TFormMain::ComboBoxMeasuresChange() {
     const int index = ComboBoxMeasures->currentIndex();
     if (index < 0) return;
-    foods_.SelectMeasure(index, amountFromText(EditAmount->text()));
+    const double amount = amountFromText(EditAmount->text());
+    // No food weighs less than nothing: a negative amount is refused, in sight, and the values
+    // stay those of the last amount that made sense.
+    const bool refused = amount < 0;
+    QPalette look = EditAmount->palette();
+    look.setColor(QPalette::Text, refused ? QColor(200, 0, 0) : palette().color(QPalette::Text));
+    EditAmount->setPalette(look);
+    EditAmount->setToolTip(refused ? kNegativeAmount : QString());
+    if (refused) return;
+    foods_.SelectMeasure(index, amount);
     foods_.tblNutrDataDisplay.refresh();
 }
 
@@ -427,7 +451,28 @@ void TFormMain::runFoodWizard() {
     foods_.qryFoodDescDisplay.locate("NDB_No", foods_.EditedFoodNumber());
 }
 
-void TFormMain::BtnDeleteFoodClick() { foods_.DeleteFood(); }
+void TFormMain::BtnDeleteFoodClick() {
+    foods_.DeleteFood();
+    rerunFoodNode();
+}
+
+// A list the window's own command changed shows the change at once: the selected node runs again,
+// keeping the row that was shown when it is still there.
+void TFormMain::rerunFoodNode() {
+    const db::Value shown = foods_.qryFoodDescDisplay.isOpen() && !foods_.qryFoodDescDisplay.isEmpty()
+                                ? foods_.qryFoodDescDisplay.value("NDB_No")
+                                : db::Value();
+    if (QTreeWidgetItem* node = TreeViewFoods->currentItem()) selectFoodNode(node);
+    if (!shown.isNull()) foods_.qryFoodDescDisplay.locate("NDB_No", shown);
+}
+
+void TFormMain::rerunRecipeNode() {
+    const int row = recipes_.qryRecipeDescDisplay.isOpen() ? recipes_.qryRecipeDescDisplay.currentIndex() : -1;
+    if (QTreeWidgetItem* node = TreeViewRecipes->currentItem()) selectRecipeNode(node);
+    // The row after a deleted one takes its place, as in any list.
+    db::Cursor& list = recipes_.qryRecipeDescDisplay;
+    if (row > 0 && list.isOpen() && !list.isEmpty()) list.moveTo(std::min(row, list.recordCount() - 1));
+}
 
 void TFormMain::BtnEditRecipesClick() {
     if (!recipes_.qryRecipeDescDisplay.isOpen() || recipes_.qryRecipeDescDisplay.isEmpty()) {
@@ -487,7 +532,10 @@ void TFormMain::runRecipeWizard() {
     recipes_.EndRecipeEdit(endOf(result));
 }
 
-void TFormMain::ButtonDeleteRecipeClick() { recipes_.DeleteRecipe(); }
+void TFormMain::ButtonDeleteRecipeClick() {
+    recipes_.DeleteRecipe();
+    rerunRecipeNode();
+}
 
 namespace {
 
@@ -523,9 +571,9 @@ void TFormMain::BtnHtmlViewClick() {
 void TFormMain::BtnImportRecipeClick() {
     const std::optional<QString> chosen = services_.openFile("Open Recipe Dialog", kRecipeFileFilter, {});
     if (!chosen) return;
-    // Messages, the duplicate question and the new row are the import's own; the recipe list
-    // shows it at the next selection of a recipe list node.
+    // Messages, the duplicate question and the new row are the import's own.
     ImportRecipe(recipes_, chosen->toStdString());
+    rerunRecipeNode();
 }
 
 } // namespace cookvale

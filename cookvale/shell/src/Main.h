@@ -16,6 +16,7 @@
 #include <functional>
 
 class QComboBox;
+class QLocale;
 class QLabel;
 class QLineEdit;
 class QPixmap;
@@ -43,8 +44,10 @@ class TFormImageContainer;
 class DialogSet;
 class SkinImage;
 
-// The Amount box's number: leading blanks skipped, a point as the decimal separator, reading
-// stops at the first character that does not fit; no leading number (or no finite one) is 0.
+// The Amount box's number: leading blanks skipped, a point or the locale's decimal separator,
+// reading stops at the first character that does not fit; no leading number (or no finite one)
+// is 0.
+double amountFromText(const QString& text, const QLocale& locale);
 double amountFromText(const QString& text);
 
 // How an edit ends after its dialog closed with this result.
@@ -187,6 +190,7 @@ public:
 
     // The on-line information page behind lblEnter.
     static constexpr const char* kInformationAddress = "https://cookvale.example.org/infobase";
+    static constexpr const char* kNegativeAmount = "An amount cannot be negative";
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -208,6 +212,10 @@ private:
     // Shows the food wizard on the food row just begun and ends the edit by its answer.
     void runFoodWizard();
     void openInProgramFolder(const QString& relative);
+    // Opens a file or address; when nothing could open it, says so and where it is.
+    void openPage(const QString& page);
+    void rerunFoodNode();
+    void rerunRecipeNode();
     DialogSet& dialogs();
     // Shows an edit's dialog; when showing it fails, the edit is abandoned before the error
     // goes on, so that nothing of it waits for a later apply.

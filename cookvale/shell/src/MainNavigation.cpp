@@ -46,6 +46,26 @@ private:
     QTreeWidgetItem*& previous_;
 };
 
+// A node whose action failed does not stay selected: the tree, the header and the list go back to
+// the node selected before it (or to the "View All" node), and that node is the one remembered,
+// so a later cancelled command does not meet the same error again. The error itself goes on.
+template <typename Action>
+void fallBack(QTreeWidget& tree, QTreeWidgetItem* failed, QTreeWidgetItem* before, QTreeWidgetItem* viewAll,
+              QTreeWidgetItem*& previous, Action action) {
+    QTreeWidgetItem* target = before && before != failed ? before : viewAll;
+    if (!target || target == failed) return;
+    {
+        const QSignalBlocker block(&tree);
+        tree.setCurrentItem(target);
+    }
+    previous = target;
+    try {
+        action(target);
+    } catch (...) {
+        // The first error is the one the user is told about.
+    }
+}
+
 void select(QTreeWidget& tree, QTreeWidgetItem* node, void (TFormMain::*change)(QTreeWidgetItem*), TFormMain& w) {
     if (!node) return;
     // Selecting the selected node again is no change for the tree, but its action runs again.
@@ -127,8 +147,15 @@ void TFormMain::rebuildRecipeSearches() {
 // ---- Food tree ------------------------------------------------------------------------------
 
 void TFormMain::TreeViewFoodsChange(QTreeWidgetItem* node) {
-    const RememberSelection remember(*TreeViewFoods, PreviousFoodNode);
-    foodNodeAction(node);
+    QTreeWidgetItem* const before = PreviousFoodNode;
+    try {
+        const RememberSelection remember(*TreeViewFoods, PreviousFoodNode);
+        foodNodeAction(node);
+    } catch (...) {
+        fallBack(*TreeViewFoods, node, before, ViewAllFoodsNode, PreviousFoodNode,
+                 [this](QTreeWidgetItem* n) { foodNodeAction(n); });
+        throw;
+    }
 }
 
 void TFormMain::foodNodeAction(QTreeWidgetItem* node) {
@@ -249,8 +276,15 @@ void TFormMain::editFoodAdvancedSearches() {
 // ---- Recipe tree ----------------------------------------------------------------------------
 
 void TFormMain::TreeViewRecipesChange(QTreeWidgetItem* node) {
-    const RememberSelection remember(*TreeViewRecipes, PreviousRecipeNode);
-    recipeNodeAction(node);
+    QTreeWidgetItem* const before = PreviousRecipeNode;
+    try {
+        const RememberSelection remember(*TreeViewRecipes, PreviousRecipeNode);
+        recipeNodeAction(node);
+    } catch (...) {
+        fallBack(*TreeViewRecipes, node, before, ViewAllRecipesNode, PreviousRecipeNode,
+                 [this](QTreeWidgetItem* n) { recipeNodeAction(n); });
+        throw;
+    }
 }
 
 void TFormMain::recipeNodeAction(QTreeWidgetItem* node) {

@@ -302,6 +302,8 @@ QWidget* TFormMain::buildFoodsPage() {
     ComboBoxMeasures->setEditable(false);
     DBTextAmountInGram = new ui::DBText(foods_.tblNutrDataDisplay, "Gm_Wgt", right);
     DBTextAmountInGram->setObjectName("DBTextAmountInGram");
+    // However long the number, it is no reason to widen the window.
+    DBTextAmountInGram->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     form->addRow("Amount", EditAmount);
     form->addRow("Measure Type:", ComboBoxMeasures);
     form->addRow("Amount (g):", DBTextAmountInGram);

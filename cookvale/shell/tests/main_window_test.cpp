@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 
 #include <cmath>
 #include <filesystem>
@@ -145,11 +146,11 @@ TEST_F(MeasureFixture, AmountTextReadsItsLeadingNumber) {
         double amount;
     } cases[] = {
         {"3", 3},       {"2.5abc", 2.5}, {"abc", 0},   {"", 0},      {"  2", 2},   {"1,5", 1},
-        {".5", 0.5},    {"-1", -1},      {"1e1", 10},  {"inf", 0},   {"nan", 0},   {"2 3", 2},
+        {".5", 0.5},    {"1e1", 10},     {"inf", 0},   {"nan", 0},   {"2 3", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_DOUBLE_EQ(cookvale::amountFromText(c.text), c.amount);
+        EXPECT_DOUBLE_EQ(cookvale::amountFromText(c.text, QLocale::c()), c.amount);
         w().EditAmount->setText(c.text);
         EXPECT_DOUBLE_EQ(foods().CurrentGrams(), 15.0 * c.amount);
         expectPerMeasure(15.0 * c.amount);
@@ -183,6 +184,69 @@ TEST_F(MeasureFixture, TheBoxFollowsTheFoodList) {
     EXPECT_EQ(measures(), (QStringList{"pat", "tbsp"}));
     EXPECT_FALSE(w().DBGridFoodNutrient->isColumnHidden(2));
     EXPECT_FALSE(w().DBTextAmountInGram->isHidden());
+}
+
+// Typed as a user types: a negative amount is refused in sight, the user's decimal comma is a
+// decimal separator, and an absurd amount neither prints a hundred digits nor widens the window.
+TEST_F(MeasureFixture, TypedAmountsRefusedCommaAndHuge) {
+    openMain(false);
+    w().show();
+    w().BtnFoodsClick();
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1001)));
+    w().ComboBoxMeasures->setCurrentIndex(1); // tbsp: 15 g a unit
+    ASSERT_EQ(w().ComboBoxMeasures->currentText(), "tbsp");
+    auto type = [this](const char* text) {
+        w().EditAmount->clear();
+        QTest::keyClicks(w().EditAmount, text);
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* text;
+        QLocale::Language language;
+        double grams; // -1: refused, the last sensible amount's values stay
+    } cases[] = {
+        {"2,5", QLocale::German, 37.5}, {"2.5", QLocale::German, 37.5}, {"2,5", QLocale::English, 30},
+        {"-3", QLocale::English, -1},   {"-0,5", QLocale::German, -1},  {"0", QLocale::English, 0},
+    };
+    const QLocale saved;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + QLocale::languageToCode(c.language).toStdString());
+        QLocale::setDefault(QLocale(c.language));
+        type("4");
+        type(c.text);
+        const bool refused = c.grams < 0;
+        EXPECT_DOUBLE_EQ(foods().CurrentGrams(), refused ? 0.0 : c.grams); // "-" alone reads as 0
+        EXPECT_GE(foods().CurrentGrams(), 0.0);
+        EXPECT_EQ(w().EditAmount->toolTip(), refused ? QString(TFormMain::kNegativeAmount) : QString());
+        EXPECT_EQ(w().EditAmount->palette().color(QPalette::Text) == QColor(200, 0, 0), refused);
+    }
+    QLocale::setDefault(saved);
+
+    const int width = w().width();
+    type("1e100");
+    EXPECT_TRUE(w().DBTextAmountInGram->text().contains("e+")) << w().DBTextAmountInGram->text().toStdString();
+    const QModelIndex perMeasure = w().DBGridFoodNutrient->model().index(0, 2);
+    EXPECT_LE(perMeasure.data().toString().size(), 12) << perMeasure.data().toString().toStdString();
+    EXPECT_EQ(w().width(), width);
+    EXPECT_LE(w().minimumSizeHint().width(), width);
+    type("1");
+    EXPECT_EQ(w().width(), width);
+    EXPECT_EQ(w().DBTextAmountInGram->text(), "15");
+}
+
+// Tab in a list moves the focus on; the list keeps its row.
+TEST_F(MeasureFixture, TabLeavesTheFoodList) {
+    openMain(false);
+    w().show();
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1001)));
+    w().BtnFoodsClick();
+    QApplication::setActiveWindow(&w());
+    w().DBGridFoodDesc->setFocus();
+    const int row = foods().qryFoodDescDisplay.currentIndex();
+    QTest::keyClick(w().DBGridFoodDesc, Qt::Key_Tab);
+    EXPECT_EQ(foods().qryFoodDescDisplay.currentIndex(), row);
+    EXPECT_EQ(w().DBGridFoodDesc->currentIndex().row(), row);
+    if (QApplication::focusWidget()) EXPECT_NE(QApplication::focusWidget(), w().DBGridFoodDesc);
 }
 
 // ---- Header -----------------------------------------------------------------------------------
@@ -237,27 +301,38 @@ TEST_F(MainFixture, ExitClosesTheWindow) {
 
 // ---- Links ----------------------------------------------------------------------------------
 
-TEST_F(MainFixture, LinksOpenTheirFilesInTheProgramFolder) {
+TEST_F(MainFixture, LinksOpenTheirFilesInTheProgramFolderOrSayWhereTheyAre) {
     openMain();
+    w().show();
     const QString folder = QString::fromStdString(program_.string());
     struct Case {
-        void (TFormMain::*click)();
+        QLabel* TFormMain::*link;
         QString target;
     } cases[] = {
-        {&TFormMain::btnmailinglistClick, folder + "/Cookvale's Mailing List.url"},
-        {&TFormMain::btnForumClick, folder + "/Cookvale's Forum.url"},
-        {&TFormMain::btnHomePageClick, folder + "/Cookvale's Home Page.url"},
-        {&TFormMain::btnHelpClick, folder + "/help/help.htm"},
-        {&TFormMain::lblEnterClick, TFormMain::kInformationAddress},
+        {&TFormMain::btnmailinglist, folder + "/Cookvale's Mailing List.url"},
+        {&TFormMain::btnForum, folder + "/Cookvale's Forum.url"},
+        {&TFormMain::btnHomePage, folder + "/Cookvale's Home Page.url"},
+        {&TFormMain::btnHelp, folder + "/help/help.htm"},
+        {&TFormMain::lblEnter, TFormMain::kInformationAddress},
     };
     for (const auto& c : cases) {
-        ui_.answerOpen(false); // refused by the desktop: the window shows nothing of its own
-        (w().*c.click)();
+        SCOPED_TRACE(c.target.toStdString());
+        QWidget* link = w().*c.link;
+        // Opened: nothing of the window's own.
+        ui_.answerOpen(true);
+        QTest::mouseClick(link, Qt::LeftButton);
         ASSERT_FALSE(ui_.shown().empty());
         EXPECT_EQ(ui_.shown().back().kind, ScriptedUiServices::Kind::Open);
         EXPECT_EQ(ui_.shown().back().text, c.target);
+        // Nothing could open it (no browser): the user is told, with where the page is.
+        ui_.answerOpen(false);
+        ui_.answerMessage(ui::Button::Ok);
+        QTest::mouseClick(link, Qt::LeftButton);
+        ASSERT_FALSE(ui_.messages().empty());
+        EXPECT_EQ(ui_.messages().back(), "The page could not be opened. It is at:\n" + c.target);
     }
-    EXPECT_EQ(ui_.shown().size(), std::size(cases));
+    EXPECT_EQ(ui_.messages().size(), std::size(cases));
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
 }
 
 TEST_F(MainFixture, LinksChangeColourUnderTheMouse) {
@@ -399,6 +474,38 @@ TEST_F(CommandFixture, ExportWritesTheDisplayedRecipeAndImportAddsItBack) {
     EXPECT_EQ(said[2], "New Recipe has been added.");
     w().selectRecipeNode(w().ViewAllRecipesNode);
     EXPECT_EQ(recipeList().size(), 3);
+}
+
+// The window's own commands show their change in the list at once, by the toolbar buttons.
+TEST_F(CommandFixture, DeleteAndImportShowInTheListAtOnce) {
+    openMain();
+    w().show();
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(2)));
+    ui_.answerMessage(ui::Button::Yes);
+    QTest::mouseClick(w().ButtonDeleteRecipe, Qt::LeftButton);
+    EXPECT_EQ(recipeList(), QStringList{"Tarte"});
+    EXPECT_EQ(w().DBGridRecipeList->model().rowCount(), 1);
+    // Delete again: the remaining recipe is the one asked about, no internal error.
+    ui_.answerMessage(ui::Button::No);
+    QTest::mouseClick(w().ButtonDeleteRecipe, Qt::LeftButton);
+    ASSERT_EQ(ui_.messages().size(), 2);
+    EXPECT_TRUE(ui_.messages()[1].contains("Tarte")) << ui_.messages()[1].toStdString();
+
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1002)));
+    ui_.answerMessage(ui::Button::Yes);
+    QTest::mouseClick(w().BtnDeleteFood, Qt::LeftButton);
+    EXPECT_FALSE(foodList().contains("Cheese, raw milk"));
+
+    const std::filesystem::path file = program_ / "tarte.rpf";
+    ui_.answerSaveFile(QString::fromStdString(file.string()));
+    QTest::mouseClick(w().BtnExportRecipe, Qt::LeftButton);
+    ui_.answerOpenFile(QString::fromStdString(file.string()));
+    ui_.answerMessage(ui::Button::Yes);
+    ui_.answerMessage(ui::Button::Ok);
+    QTest::mouseClick(w().BtnImportRecipe, Qt::LeftButton);
+    EXPECT_EQ(recipeList(), (QStringList{"Tarte", "Tarte"}));
+    EXPECT_EQ(w().DBGridRecipeList->model().rowCount(), 2);
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
 }
 
 TEST_F(CommandFixture, ExportAndImportCancelledOrWithoutARecipeDoNothing) {

@@ -154,7 +154,7 @@ Statement advancedStatement(Side side, db::Cursor& rules) {
             st.params.emplace_back(v);
         }
     }
-    if (side == Side::Foods) st.sql += " ORDER BY Food_des.\"Desc\"";
+    if (side == Side::Foods) st.sql += " ORDER BY Food_des.\"Desc\" COLLATE NOCASE";
     return st;
 }
 

@@ -157,6 +157,8 @@ DBGrid::DBGrid(db::Cursor& cursor, std::vector<CursorModel::Column> columns, QWi
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A read-only list: Tab moves the focus on, as everywhere else, instead of down a row.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setStretchLastSection(true);
