@@ -3,6 +3,7 @@
 // are built in MainPages.cpp and the navigation trees run in MainNavigation.cpp.
 #include "Main.h"
 
+#include "placement.h"
 #include "widgets.h"
 
 #include "controls/AdvButton.h"
@@ -19,6 +20,7 @@
 #include "ui/dataaware.h"
 #include "ui/uiservices.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -68,9 +70,13 @@ TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     auto* borderLeft = new SkinImage(frame::borderLeft(), this);
+    borderLeft->setObjectName("BorderLeft");
     borderLeft->setFixedWidth(16);
     auto* borderRight = new SkinImage(frame::borderRight(), this);
+    borderRight->setObjectName("BorderRight");
     borderRight->setFixedWidth(16);
+    resizeBy(borderLeft, [](QWidget&, QPoint) { return Qt::Edges(Qt::LeftEdge); });
+    resizeBy(borderRight, [](QWidget&, QPoint) { return Qt::Edges(Qt::RightEdge); });
     NoteBookPages = new QStackedWidget(this);
     NoteBookPages->setObjectName("NoteBookPages");
     NoteBookPages->setAutoFillBackground(true);
@@ -87,9 +93,20 @@ TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     middle->addWidget(NoteBookPages, 1);
     middle->addWidget(borderRight);
     layout->addLayout(middle, 1);
-    layout->addWidget(buildBottom());
+    QWidget* bottom = buildBottom();
+    layout->addWidget(bottom);
+    // The bottom panel resizes by its free space; its corners take both edges. The links on it
+    // stay links.
+    resizeBy(bottom, [](QWidget& panel, QPoint at) {
+        if (panel.childAt(at)) return Qt::Edges();
+        Qt::Edges edges = Qt::BottomEdge;
+        if (at.x() < 16) edges |= Qt::LeftEdge;
+        else if (at.x() >= panel.width() - 16) edges |= Qt::RightEdge;
+        return edges;
+    });
 
-    resize(720, 520);
+    setMinimumSize(kSmallestSize);
+    resize(kOpeningSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();
         move(desk.center() - rect().center());
@@ -305,6 +322,83 @@ void TFormMain::FormShow() {
 void TFormMain::BtnRecipesClick() { NoteBookPages->setCurrentWidget(PageRecipes); }
 void TFormMain::BtnFoodsClick() { NoteBookPages->setCurrentWidget(PageFoods); }
 void TFormMain::BtnInfoBaseClick() { NoteBookPages->setCurrentWidget(PageInfoBase); }
+
+void TFormMain::resizeBy(QWidget* image, std::function<Qt::Edges(QWidget&, QPoint)> edgesAt) {
+    image->setMouseTracking(true);
+    onEvent(image, [this, image, edgesAt = std::move(edgesAt)](QEvent* e) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const Qt::Edges edges = edgesAt(*image, m->position().toPoint());
+            if (m->button() != Qt::LeftButton || !edges) return false;
+            BorderMouseDown(edges, m->globalPosition().toPoint());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            if (resizing_) {
+                BorderMouseMove(m->globalPosition().toPoint());
+                return true;
+            }
+            const Qt::Edges edges = edgesAt(*image, m->position().toPoint());
+            if (edges == (Qt::BottomEdge | Qt::LeftEdge)) image->setCursor(Qt::SizeBDiagCursor);
+            else if (edges == (Qt::BottomEdge | Qt::RightEdge)) image->setCursor(Qt::SizeFDiagCursor);
+            else if (edges == Qt::BottomEdge) image->setCursor(Qt::SizeVerCursor);
+            else if (edges) image->setCursor(Qt::SizeHorCursor);
+            else image->unsetCursor();
+            return false;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!resizing_) return false;
+            BorderMouseUp();
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+void TFormMain::BorderMouseDown(Qt::Edges edges, QPoint global) {
+    if (isMaximized()) return;
+    // The window system resizes with its own feedback where it offers that.
+    if (windowHandle() && windowHandle()->startSystemResize(edges)) return;
+    resizing_ = edges;
+    resizeFrom_ = global;
+    resizeStart_ = geometry();
+}
+
+void TFormMain::BorderMouseMove(QPoint global) {
+    if (!resizing_) return;
+    const QPoint d = global - resizeFrom_;
+    QRect g = resizeStart_;
+    const QSize least = minimumSize();
+    if (resizing_ & Qt::LeftEdge) g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least.width()));
+    if (resizing_ & Qt::RightEdge) g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least.width()));
+    if (resizing_ & Qt::BottomEdge) g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least.height()));
+    setGeometry(g);
+}
+
+void TFormMain::BorderMouseUp() { resizing_ = {}; }
+
+void TFormMain::usePlacementFile(const QString& path) {
+    placementFile_ = path;
+    const std::optional<Placement> kept = readPlacement(path);
+    if (!kept) return;
+    QRect desktop;
+    if (const QScreen* screen = QGuiApplication::screenAt(kept->geometry.center()))
+        desktop = screen->availableGeometry();
+    else if (const QScreen* primary = QGuiApplication::primaryScreen())
+        desktop = primary->availableGeometry();
+    setGeometry(fitOnDesktop(kept->geometry, desktop, minimumSize()));
+    if (kept->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFormMain::closeEvent(QCloseEvent* e) {
+    // A placement that cannot be written is no reason to keep the window open.
+    if (!placementFile_.isEmpty())
+        writePlacement(placementFile_, Placement{isMaximized() ? normalGeometry() : geometry(), isMaximized()});
+    QWidget::closeEvent(e);
+}
 
 void TFormMain::ImgHeaderCenterMouseDown(double x, double y) {
     DragX = x;

@@ -9,6 +9,8 @@
 #include "ui/uiservices.h"
 
 #include <QColor>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -74,6 +76,13 @@ public:
     void ImgHeaderCenterMouseMove(double x, double y);
     void ImgHeaderCenterMouseUp();
     void ImgHeaderCenterDblClick();
+    // The frame's border images resize the window: through the window system where it can,
+    // else by following the pointer. Positions are global.
+    void BorderMouseDown(Qt::Edges edges, QPoint global);
+    void BorderMouseMove(QPoint global);
+    void BorderMouseUp();
+    // Restores the placement kept in the file and keeps the placement there at each close.
+    void usePlacementFile(const QString& path);
     void ButtonMaximizedClick();
     void ButtonMinimizedClick();
     void ButtonExitClick();
@@ -130,6 +139,8 @@ public:
     QTreeWidgetItem* PreviousRecipeNode = nullptr;
 
     // Window state.
+    static constexpr QSize kOpeningSize{720, 520};
+    static constexpr QSize kSmallestSize{640, 460};
     double DragX = 0;
     double DragY = 0;
     bool Dragging = false;
@@ -194,6 +205,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QWidget* buildHeader();
@@ -208,6 +220,8 @@ private:
                                const QPixmap& over, void (TFormMain::*click)() = nullptr);
     QLabel* link(const QString& text);
     void placeHeaderButtons(QWidget& header);
+    // Presses on the image where edgesAt names edges resize the window by them.
+    void resizeBy(QWidget* image, std::function<Qt::Edges(QWidget&, QPoint)> edgesAt);
     void refreshTypes();
     // Shows the food wizard on the food row just begun and ends the edit by its answer.
     void runFoodWizard();
@@ -253,6 +267,10 @@ private:
     QString programFolder_;
     DialogSet* dialogs_ = nullptr;
     bool shownOnce_ = false;
+    QString placementFile_;
+    Qt::Edges resizing_;
+    QPoint resizeFrom_;
+    QRect resizeStart_;
     db::Cursor::Subscription foodListSub_;
     db::Cursor::Subscription typesSub_;
     db::Cursor::Subscription weightSub_;

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -76,6 +77,14 @@ void fitNutrientColumns(QTableView& grid) {
     h->setSectionResizeMode(QHeaderView::ResizeToContents);
     h->setSectionResizeMode(0, QHeaderView::Stretch);
     grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The grid is never narrower than its headers side by side, so no heading is cut; the
+    // lists beside it give way instead.
+    const QFontMetrics fm(h->font());
+    const int margin = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 4;
+    int least = 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    for (int i = 0; i < grid.model()->columnCount(); ++i)
+        least += fm.horizontalAdvance(grid.model()->headerData(i, Qt::Horizontal).toString()) + margin;
+    grid.setMinimumWidth(least);
 }
 
 // A caption and a field's text, side by side, with an optional unit after it.
@@ -168,6 +177,8 @@ QWidget* TFormMain::buildRecipesPage() {
     fitNutrientColumns(*DBGridRecipeNutrientList);
     lists->addWidget(DBGridRecipeList);
     lists->addWidget(DBGridRecipeNutrientList);
+    // A wider window widens the lists; the navigation panel keeps its width.
+    lists->setStretchFactor(0, 1);
     lists->setStretchFactor(1, 1);
     lists->setSizes({190, 298});
     leftColumn->addWidget(lists, 3);
@@ -176,6 +187,7 @@ QWidget* TFormMain::buildRecipesPage() {
     split->addWidget(buildNavigationPanel("Recipes Navigation", TreeViewRecipes));
     TreeViewRecipes->setObjectName("TreeViewRecipes");
     split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     split->setSizes({488, 200});
     column->addWidget(split, 1);
 
@@ -315,6 +327,7 @@ QWidget* TFormMain::buildFoodsPage() {
     fitNutrientColumns(*DBGridFoodNutrient);
     rightColumn->addWidget(DBGridFoodNutrient, 1);
     lists->addWidget(right);
+    lists->setStretchFactor(0, 1);
     lists->setStretchFactor(1, 1);
     lists->setSizes({200, 288});
 
@@ -322,6 +335,7 @@ QWidget* TFormMain::buildFoodsPage() {
     split->addWidget(buildNavigationPanel("USDA Nutrient Database Nagivation", TreeViewFoods));
     TreeViewFoods->setObjectName("TreeViewFoods");
     split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     split->setSizes({488, 200});
     column->addWidget(split, 1);
 

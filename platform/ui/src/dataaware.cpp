@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/dataaware.h"
 
+#include <QHelpEvent>
 #include <QHeaderView>
+#include <QToolTip>
 #include <QSignalBlocker>
 
 namespace ui {
@@ -164,6 +166,28 @@ DBGrid::DBGrid(db::Cursor& cursor, std::vector<CursorModel::Column> columns, QWi
     horizontalHeader()->setStretchLastSection(true);
     setAlternatingRowColors(true);
     setWordWrap(false);
+}
+
+bool DBGrid::viewportEvent(QEvent* e) { return showCutText(*this, e) || QTableView::viewportEvent(e); }
+
+QString cutText(const QAbstractItemView& view, QPoint at) {
+    const QModelIndex index = view.indexAt(at);
+    if (!index.isValid()) return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return {};
+    const QRect shown = view.visualRect(index).intersected(view.viewport()->rect());
+    // The style's text margins on either side, as the item delegate draws them.
+    const int margins = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    return view.fontMetrics().horizontalAdvance(text) + margins > shown.width() ? text : QString();
+}
+
+bool showCutText(QAbstractItemView& view, QEvent* e) {
+    if (e->type() != QEvent::ToolTip) return false;
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QString full = cutText(view, help->pos());
+    if (full.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), full, view.viewport());
+    return true;
 }
 
 } // namespace ui
