@@ -66,6 +66,20 @@ void fallBack(QTreeWidget& tree, QTreeWidgetItem* failed, QTreeWidgetItem* befor
     }
 }
 
+// Runs the node's action and remembers the node; a failed action falls back (see above).
+template <typename Action>
+void runNode(QTreeWidget& tree, QTreeWidgetItem* node, QTreeWidgetItem*& previous, QTreeWidgetItem* viewAll,
+             Action action) {
+    QTreeWidgetItem* const before = previous;
+    try {
+        const RememberSelection remember(tree, previous);
+        action(node);
+    } catch (...) {
+        fallBack(tree, node, before, viewAll, previous, action);
+        throw;
+    }
+}
+
 void select(QTreeWidget& tree, QTreeWidgetItem* node, void (TFormMain::*change)(QTreeWidgetItem*), TFormMain& w) {
     if (!node) return;
     // Selecting the selected node again is no change for the tree, but its action runs again.
@@ -147,15 +161,7 @@ void TFormMain::rebuildRecipeSearches() {
 // ---- Food tree ------------------------------------------------------------------------------
 
 void TFormMain::TreeViewFoodsChange(QTreeWidgetItem* node) {
-    QTreeWidgetItem* const before = PreviousFoodNode;
-    try {
-        const RememberSelection remember(*TreeViewFoods, PreviousFoodNode);
-        foodNodeAction(node);
-    } catch (...) {
-        fallBack(*TreeViewFoods, node, before, ViewAllFoodsNode, PreviousFoodNode,
-                 [this](QTreeWidgetItem* n) { foodNodeAction(n); });
-        throw;
-    }
+    runNode(*TreeViewFoods, node, PreviousFoodNode, ViewAllFoodsNode, [this](QTreeWidgetItem* n) { foodNodeAction(n); });
 }
 
 void TFormMain::foodNodeAction(QTreeWidgetItem* node) {
@@ -276,15 +282,8 @@ void TFormMain::editFoodAdvancedSearches() {
 // ---- Recipe tree ----------------------------------------------------------------------------
 
 void TFormMain::TreeViewRecipesChange(QTreeWidgetItem* node) {
-    QTreeWidgetItem* const before = PreviousRecipeNode;
-    try {
-        const RememberSelection remember(*TreeViewRecipes, PreviousRecipeNode);
-        recipeNodeAction(node);
-    } catch (...) {
-        fallBack(*TreeViewRecipes, node, before, ViewAllRecipesNode, PreviousRecipeNode,
-                 [this](QTreeWidgetItem* n) { recipeNodeAction(n); });
-        throw;
-    }
+    runNode(*TreeViewRecipes, node, PreviousRecipeNode, ViewAllRecipesNode,
+            [this](QTreeWidgetItem* n) { recipeNodeAction(n); });
 }
 
 void TFormMain::recipeNodeAction(QTreeWidgetItem* node) {

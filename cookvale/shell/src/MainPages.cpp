@@ -327,7 +327,8 @@ QWidget* TFormMain::buildFoodsPage() {
     fitNutrientColumns(*DBGridFoodNutrient);
     rightColumn->addWidget(DBGridFoodNutrient, 1);
     lists->addWidget(right);
-    lists->setStretchFactor(0, 1);
+    // The food names are the longest texts here: they take the larger share of extra width.
+    lists->setStretchFactor(0, 2);
     lists->setStretchFactor(1, 1);
     lists->setSizes({200, 288});
 
