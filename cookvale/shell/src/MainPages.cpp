@@ -79,8 +79,11 @@ void fitNutrientColumns(QTableView& grid) {
     grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The grid is never narrower than its headers side by side, so no heading is cut; the
     // lists beside it give way instead.
-    const QFontMetrics fm(h->font());
-    const int margin = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 4;
+    // Measured bold, as some styles draw headings, so that the estimate errs on the wide side.
+    QFont headingFont = h->font();
+    headingFont.setBold(true);
+    const QFontMetrics fm(headingFont);
+    const int margin = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 8;
     int least = 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
     for (int i = 0; i < grid.model()->columnCount(); ++i)
         least += fm.horizontalAdvance(grid.model()->headerData(i, Qt::Horizontal).toString()) + margin;
@@ -327,9 +330,10 @@ QWidget* TFormMain::buildFoodsPage() {
     fitNutrientColumns(*DBGridFoodNutrient);
     rightColumn->addWidget(DBGridFoodNutrient, 1);
     lists->addWidget(right);
-    // The food names are the longest texts here: they take the larger share of extra width.
-    lists->setStretchFactor(0, 2);
-    lists->setStretchFactor(1, 1);
+    // The food names are the longest texts here: they take the extra width; the nutrient grid
+    // keeps the width its headings need.
+    lists->setStretchFactor(0, 1);
+    lists->setStretchFactor(1, 0);
     lists->setSizes({200, 288});
 
     split->addWidget(lists);
