@@ -158,6 +158,14 @@ void TAdvButton::leaveEvent(QEvent* e)
     QWidget::leaveEvent(e);
 }
 
+// A hidden button gets no leave event: the pointer may be elsewhere when it is shown again,
+// and it would show its hover face until the pointer passed over it.
+void TAdvButton::hideEvent(QHideEvent* e)
+{
+    m_mouseOver = false;
+    QWidget::hideEvent(e);
+}
+
 void TAdvButton::paintEvent(QPaintEvent*)
 {
     guarded([this] { paintFace(); });

@@ -159,6 +159,15 @@ void TGraphicButton::leaveEvent(QEvent* e)
     QWidget::leaveEvent(e);
 }
 
+// A hidden button gets no leave event: the pointer may be elsewhere when it is shown again,
+// and it would show its hover face until the pointer passed over it.
+void TGraphicButton::hideEvent(QHideEvent* e)
+{
+    m_pressed = m_down;
+    m_mouseOver = false;
+    QWidget::hideEvent(e);
+}
+
 void TGraphicButton::paintEvent(QPaintEvent*)
 {
     guarded([this] {

@@ -189,6 +189,27 @@ TEST_F(GraphicButtonTest, LeavingWhileHeldShowsTheNormalFaceAndReturningTheHover
     EXPECT_EQ(clicks, 1) << "pressed and released inside";
 }
 
+// A dialog's OK button hidden under the pointer and shown again shows its normal face; the
+// tabs of the main window likewise.
+TEST_F(GraphicButtonTest, HidingForgetsTheHover)
+{
+    setFaces(kI | kD | kO);
+    QWidget dialog;
+    btn.setParent(&dialog);
+    TAdvButton tab(&dialog);
+    dialog.show();
+    enter(btn);
+    enter(tab);
+    ASSERT_EQ(look().face, Face::Over);
+    ASSERT_TRUE(tab.mouseOver());
+    dialog.hide();
+    dialog.show();
+    EXPECT_FALSE(btn.mouseOver());
+    EXPECT_FALSE(tab.mouseOver());
+    EXPECT_EQ(look().face, Face::Image);
+    btn.setParent(nullptr);
+}
+
 TEST_F(GraphicButtonTest, ReleaseOutsideIsNoClick)
 {
     setFaces(kI | kD | kO);

@@ -76,7 +76,8 @@ TFormTemplateDialog::TFormTemplateDialog(const TFormImageContainer& images, QWid
     QFont titleFont = lblDialogTitle->font();
     titleFont.setBold(true);
     lblDialogTitle->setFont(titleFont);
-    lblDialogTitle->setStyleSheet("color: rgb(0, 9, 119);");
+    // White on the title's blue reads at better than 5:1; the navy it was drawn in did not.
+    lblDialogTitle->setStyleSheet("color: white;");
     ButtonExit = skinButton(Panel4, "ButtonExit", images.ImgExitNormal, images.ImgExitDown, images.ImgExitOver,
                             QString());
 

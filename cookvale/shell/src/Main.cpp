@@ -3,6 +3,7 @@
 // are built in MainPages.cpp and the navigation trees run in MainNavigation.cpp.
 #include "Main.h"
 
+#include "placement.h"
 #include "widgets.h"
 
 #include "controls/AdvButton.h"
@@ -20,12 +21,14 @@
 #include "ui/dataaware.h"
 #include "ui/uiservices.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QScreen>
@@ -36,11 +39,19 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace cookvale {
 
-double amountFromText(const QString& text) { return leadingNumber(text.toStdString()); }
+double amountFromText(const QString& text, const QLocale& locale) {
+    QString number = text;
+    // The user's own decimal separator ("2,5") reads as the point; a point is always one.
+    if (locale.decimalPoint() != ".") number.replace(locale.decimalPoint(), ".");
+    return leadingNumber(number.toStdString());
+}
+
+double amountFromText(const QString& text) { return amountFromText(text, QLocale()); }
 
 TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::UiServices& services,
                      const TFormImageContainer& images, QString programFolder, QWidget* parent)
@@ -61,9 +72,13 @@ TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     auto* borderLeft = new SkinImage(frame::borderLeft(), this);
+    borderLeft->setObjectName("BorderLeft");
     borderLeft->setFixedWidth(16);
     auto* borderRight = new SkinImage(frame::borderRight(), this);
+    borderRight->setObjectName("BorderRight");
     borderRight->setFixedWidth(16);
+    resizeBy(borderLeft, [](QWidget&, QPoint) { return Qt::Edges(Qt::LeftEdge); });
+    resizeBy(borderRight, [](QWidget&, QPoint) { return Qt::Edges(Qt::RightEdge); });
     NoteBookPages = new QStackedWidget(this);
     NoteBookPages->setObjectName("NoteBookPages");
     NoteBookPages->setAutoFillBackground(true);
@@ -80,9 +95,20 @@ TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     middle->addWidget(NoteBookPages, 1);
     middle->addWidget(borderRight);
     layout->addLayout(middle, 1);
-    layout->addWidget(buildBottom());
+    QWidget* bottom = buildBottom();
+    layout->addWidget(bottom);
+    // The bottom panel resizes by its free space; its corners take both edges. The links on it
+    // stay links.
+    resizeBy(bottom, [](QWidget& panel, QPoint at) {
+        if (panel.childAt(at)) return Qt::Edges();
+        Qt::Edges edges = Qt::BottomEdge;
+        if (at.x() < 16) edges |= Qt::LeftEdge;
+        else if (at.x() >= panel.width() - 16) edges |= Qt::RightEdge;
+        return edges;
+    });
 
-    resize(720, 520);
+    setMinimumSize(kSmallestSize);
+    resize(kOpeningSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();
         move(desk.center() - rect().center());
@@ -299,6 +325,83 @@ void TFormMain::BtnRecipesClick() { NoteBookPages->setCurrentWidget(PageRecipes)
 void TFormMain::BtnFoodsClick() { NoteBookPages->setCurrentWidget(PageFoods); }
 void TFormMain::BtnInfoBaseClick() { NoteBookPages->setCurrentWidget(PageInfoBase); }
 
+void TFormMain::resizeBy(QWidget* image, std::function<Qt::Edges(QWidget&, QPoint)> edgesAt) {
+    image->setMouseTracking(true);
+    onEvent(image, [this, image, edgesAt = std::move(edgesAt)](QEvent* e) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const Qt::Edges edges = edgesAt(*image, m->position().toPoint());
+            if (m->button() != Qt::LeftButton || !edges) return false;
+            BorderMouseDown(edges, m->globalPosition().toPoint());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            if (resizing_) {
+                BorderMouseMove(m->globalPosition().toPoint());
+                return true;
+            }
+            const Qt::Edges edges = edgesAt(*image, m->position().toPoint());
+            if (edges == (Qt::BottomEdge | Qt::LeftEdge)) image->setCursor(Qt::SizeBDiagCursor);
+            else if (edges == (Qt::BottomEdge | Qt::RightEdge)) image->setCursor(Qt::SizeFDiagCursor);
+            else if (edges == Qt::BottomEdge) image->setCursor(Qt::SizeVerCursor);
+            else if (edges) image->setCursor(Qt::SizeHorCursor);
+            else image->unsetCursor();
+            return false;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!resizing_) return false;
+            BorderMouseUp();
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+void TFormMain::BorderMouseDown(Qt::Edges edges, QPoint global) {
+    if (isMaximized()) return;
+    // The window system resizes with its own feedback where it offers that.
+    if (windowHandle() && windowHandle()->startSystemResize(edges)) return;
+    resizing_ = edges;
+    resizeFrom_ = global;
+    resizeStart_ = geometry();
+}
+
+void TFormMain::BorderMouseMove(QPoint global) {
+    if (!resizing_) return;
+    const QPoint d = global - resizeFrom_;
+    QRect g = resizeStart_;
+    const QSize least = minimumSize();
+    if (resizing_ & Qt::LeftEdge) g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least.width()));
+    if (resizing_ & Qt::RightEdge) g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least.width()));
+    if (resizing_ & Qt::BottomEdge) g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least.height()));
+    setGeometry(g);
+}
+
+void TFormMain::BorderMouseUp() { resizing_ = {}; }
+
+void TFormMain::usePlacementFile(const QString& path) {
+    placementFile_ = path;
+    const std::optional<Placement> kept = readPlacement(path);
+    if (!kept) return;
+    QRect desktop;
+    if (const QScreen* screen = QGuiApplication::screenAt(kept->geometry.center()))
+        desktop = screen->availableGeometry();
+    else if (const QScreen* primary = QGuiApplication::primaryScreen())
+        desktop = primary->availableGeometry();
+    setGeometry(fitOnDesktop(kept->geometry, desktop, minimumSize()));
+    if (kept->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFormMain::closeEvent(QCloseEvent* e) {
+    // A placement that cannot be written is no reason to keep the window open.
+    if (!placementFile_.isEmpty())
+        writePlacement(placementFile_, Placement{isMaximized() ? normalGeometry() : geometry(), isMaximized()});
+    QWidget::closeEvent(e);
+}
+
 void TFormMain::ImgHeaderCenterMouseDown(double x, double y) {
     DragX = x;
     DragY = y;
@@ -343,9 +446,15 @@ void TFormMain::btnPreferenceClick() {
 void TFormMain::btnPreferenceMouseEnter(QLabel& link) { setTextColour(link, LinkHoverColor); }
 void TFormMain::btnPreferenceMouseLeave(QLabel& link) { setTextColour(link, LinkColor); }
 
-void TFormMain::openInProgramFolder(const QString& relative) {
-    services_.open(QDir(programFolder_).filePath(relative));
+void TFormMain::openPage(const QString& page) {
+    if (services_.open(page)) return;
+    // Without a browser the click would do nothing at all; the user can still open the page.
+    services_.message(QGuiApplication::applicationDisplayName(),
+                      "The page could not be opened. It is at:\n" + QDir::toNativeSeparators(page), ui::Button::Ok,
+                      ui::Icon::Warning);
 }
+
+void TFormMain::openInProgramFolder(const QString& relative) { openPage(QDir(programFolder_).filePath(relative)); }
 
 void TFormMain::btnmailinglistClick() { openInProgramFolder("Cookvale's Mailing List.url"); }
 void TFormMain::btnForumClick() { openInProgramFolder("Cookvale's Forum.url"); }
@@ -354,7 +463,7 @@ void TFormMain::btnHelpClick() { openInProgramFolder("help/help.htm"); }
 
 void TFormMain::lblEnterMouseEnter() { setTextColour(*lblEnter, QColor(0, 0, 255)); }
 void TFormMain::lblEnterMouseLeave() { setTextColour(*lblEnter, QColor(255, 0, 0)); }
-void TFormMain::lblEnterClick() { services_.open(kInformationAddress); }
+void TFormMain::lblEnterClick() { openPage(kInformationAddress); }
 
 namespace {
 
@@ -372,7 +481,7 @@ void TFormMain::dbTextWebNameMouseMove() {
 
 void TFormMain::dbTextWebNameClick() {
     const QString link = webLink(recipes_.qryRecipeDescDisplay);
-    if (!link.isEmpty()) services_.open(link);
+    if (!link.isEmpty()) openPage(link);
 }
 
 // ---- Measure box ----------------------------------------------------------------------------
@@ -397,7 +506,16 @@ void TFormMain::RebuildMeasureBox() {
 void TFormMain::ComboBoxMeasuresChange() {
     const int index = ComboBoxMeasures->currentIndex();
     if (index < 0) return;
-    foods_.SelectMeasure(index, amountFromText(EditAmount->text()));
+    const double amount = amountFromText(EditAmount->text());
+    // No food weighs less than nothing: a negative amount is refused, in sight, and the values
+    // stay those of the last amount that made sense.
+    const bool refused = amount < 0;
+    QPalette look = EditAmount->palette();
+    look.setColor(QPalette::Text, refused ? QColor(200, 0, 0) : palette().color(QPalette::Text));
+    EditAmount->setPalette(look);
+    EditAmount->setToolTip(refused ? kNegativeAmount : QString());
+    if (refused) return;
+    foods_.SelectMeasure(index, amount);
     foods_.tblNutrDataDisplay.refresh();
 }
 
@@ -429,7 +547,28 @@ void TFormMain::runFoodWizard() {
     foods_.qryFoodDescDisplay.locate("NDB_No", foods_.EditedFoodNumber());
 }
 
-void TFormMain::BtnDeleteFoodClick() { foods_.DeleteFood(); }
+void TFormMain::BtnDeleteFoodClick() {
+    foods_.DeleteFood();
+    rerunFoodNode();
+}
+
+// A list the window's own command changed shows the change at once: the selected node runs again,
+// keeping the row that was shown when it is still there.
+void TFormMain::rerunFoodNode() {
+    const db::Value shown = foods_.qryFoodDescDisplay.isOpen() && !foods_.qryFoodDescDisplay.isEmpty()
+                                ? foods_.qryFoodDescDisplay.value("NDB_No")
+                                : db::Value();
+    if (QTreeWidgetItem* node = TreeViewFoods->currentItem()) selectFoodNode(node);
+    if (!shown.isNull()) foods_.qryFoodDescDisplay.locate("NDB_No", shown);
+}
+
+void TFormMain::rerunRecipeNode() {
+    const int row = recipes_.qryRecipeDescDisplay.isOpen() ? recipes_.qryRecipeDescDisplay.currentIndex() : -1;
+    if (QTreeWidgetItem* node = TreeViewRecipes->currentItem()) selectRecipeNode(node);
+    // The row after a deleted one takes its place, as in any list.
+    db::Cursor& list = recipes_.qryRecipeDescDisplay;
+    if (row > 0 && list.isOpen() && !list.isEmpty()) list.moveTo(std::min(row, list.recordCount() - 1));
+}
 
 void TFormMain::BtnEditRecipesClick() {
     if (!recipes_.qryRecipeDescDisplay.isOpen() || recipes_.qryRecipeDescDisplay.isEmpty()) {
@@ -489,7 +628,10 @@ void TFormMain::runRecipeWizard() {
     recipes_.EndRecipeEdit(endOf(result));
 }
 
-void TFormMain::ButtonDeleteRecipeClick() { recipes_.DeleteRecipe(); }
+void TFormMain::ButtonDeleteRecipeClick() {
+    recipes_.DeleteRecipe();
+    rerunRecipeNode();
+}
 
 namespace {
 
@@ -529,10 +671,10 @@ void TFormMain::BtnHtmlViewClick() {
 void TFormMain::BtnImportRecipeClick() {
     const QStringList chosen = services_.openFiles("Open Recipe Dialog", kImportFilter, {});
     if (chosen.isEmpty()) return;
-    // The recipe list shows what was added at the next selection of a recipe list node.
     if (chosen.size() == 1 && chosen.front().endsWith(".rpf", Qt::CaseInsensitive)) {
         // One RPF file: messages, the duplicate question and the new row are the import's own.
         ImportRecipe(recipes_, chosen.front().toStdString());
+        rerunRecipeNode();
         return;
     }
     std::vector<std::filesystem::path> files;
@@ -550,6 +692,7 @@ void TFormMain::BtnImportRecipeClick() {
         return !progress.wasCanceled();
     });
     progress.reset();
+    rerunRecipeNode();
     services_.message(QGuiApplication::applicationDisplayName(), QString::fromStdString(summary.text()), ui::Button::Ok,
                       summary.refused.empty() ? ui::Icon::Information : ui::Icon::Warning);
 }

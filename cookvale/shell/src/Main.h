@@ -9,6 +9,8 @@
 #include "ui/uiservices.h"
 
 #include <QColor>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,6 +18,7 @@
 #include <functional>
 
 class QComboBox;
+class QLocale;
 class QLabel;
 class QLineEdit;
 class QPixmap;
@@ -44,8 +47,10 @@ class TFormImageContainer;
 class DialogSet;
 class SkinImage;
 
-// The Amount box's number: leading blanks skipped, a point as the decimal separator, reading
-// stops at the first character that does not fit; no leading number (or no finite one) is 0.
+// The Amount box's number: leading blanks skipped, a point or the locale's decimal separator,
+// reading stops at the first character that does not fit; no leading number (or no finite one)
+// is 0.
+double amountFromText(const QString& text, const QLocale& locale);
 double amountFromText(const QString& text);
 
 // How an edit ends after its dialog closed with this result.
@@ -72,6 +77,13 @@ public:
     void ImgHeaderCenterMouseMove(double x, double y);
     void ImgHeaderCenterMouseUp();
     void ImgHeaderCenterDblClick();
+    // The frame's border images resize the window: through the window system where it can,
+    // else by following the pointer. Positions are global.
+    void BorderMouseDown(Qt::Edges edges, QPoint global);
+    void BorderMouseMove(QPoint global);
+    void BorderMouseUp();
+    // Restores the placement kept in the file and keeps the placement there at each close.
+    void usePlacementFile(const QString& path);
     void ButtonMaximizedClick();
     void ButtonMinimizedClick();
     void ButtonExitClick();
@@ -128,6 +140,8 @@ public:
     QTreeWidgetItem* PreviousRecipeNode = nullptr;
 
     // Window state.
+    static constexpr QSize kOpeningSize{720, 520};
+    static constexpr QSize kSmallestSize{640, 460};
     double DragX = 0;
     double DragY = 0;
     bool Dragging = false;
@@ -189,9 +203,11 @@ public:
 
     // The on-line information page behind lblEnter.
     static constexpr const char* kInformationAddress = "https://cookvale.example.org/infobase";
+    static constexpr const char* kNegativeAmount = "An amount cannot be negative";
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QWidget* buildHeader();
@@ -206,10 +222,16 @@ private:
                                const QPixmap& over, void (TFormMain::*click)() = nullptr);
     QLabel* link(const QString& text);
     void placeHeaderButtons(QWidget& header);
+    // Presses on the image where edgesAt names edges resize the window by them.
+    void resizeBy(QWidget* image, std::function<Qt::Edges(QWidget&, QPoint)> edgesAt);
     void refreshTypes();
     // Shows the food wizard on the food row just begun and ends the edit by its answer.
     void runFoodWizard();
     void openInProgramFolder(const QString& relative);
+    // Opens a file or address; when nothing could open it, says so and where it is.
+    void openPage(const QString& page);
+    void rerunFoodNode();
+    void rerunRecipeNode();
     DialogSet& dialogs();
     // Shows an edit's dialog; when showing it fails, the edit is abandoned before the error
     // goes on, so that nothing of it waits for a later apply.
@@ -247,6 +269,10 @@ private:
     QString programFolder_;
     DialogSet* dialogs_ = nullptr;
     bool shownOnce_ = false;
+    QString placementFile_;
+    Qt::Edges resizing_;
+    QPoint resizeFrom_;
+    QRect resizeStart_;
     db::Cursor::Subscription foodListSub_;
     db::Cursor::Subscription typesSub_;
     db::Cursor::Subscription weightSub_;

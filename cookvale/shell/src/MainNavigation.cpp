@@ -46,6 +46,40 @@ private:
     QTreeWidgetItem*& previous_;
 };
 
+// A node whose action failed does not stay selected: the tree, the header and the list go back to
+// the node selected before it (or to the "View All" node), and that node is the one remembered,
+// so a later cancelled command does not meet the same error again. The error itself goes on.
+template <typename Action>
+void fallBack(QTreeWidget& tree, QTreeWidgetItem* failed, QTreeWidgetItem* before, QTreeWidgetItem* viewAll,
+              QTreeWidgetItem*& previous, Action action) {
+    QTreeWidgetItem* target = before && before != failed ? before : viewAll;
+    if (!target || target == failed) return;
+    {
+        const QSignalBlocker block(&tree);
+        tree.setCurrentItem(target);
+    }
+    previous = target;
+    try {
+        action(target);
+    } catch (...) {
+        // The first error is the one the user is told about.
+    }
+}
+
+// Runs the node's action and remembers the node; a failed action falls back (see above).
+template <typename Action>
+void runNode(QTreeWidget& tree, QTreeWidgetItem* node, QTreeWidgetItem*& previous, QTreeWidgetItem* viewAll,
+             Action action) {
+    QTreeWidgetItem* const before = previous;
+    try {
+        const RememberSelection remember(tree, previous);
+        action(node);
+    } catch (...) {
+        fallBack(tree, node, before, viewAll, previous, action);
+        throw;
+    }
+}
+
 void select(QTreeWidget& tree, QTreeWidgetItem* node, void (TFormMain::*change)(QTreeWidgetItem*), TFormMain& w) {
     if (!node) return;
     // Selecting the selected node again is no change for the tree, but its action runs again.
@@ -127,8 +161,7 @@ void TFormMain::rebuildRecipeSearches() {
 // ---- Food tree ------------------------------------------------------------------------------
 
 void TFormMain::TreeViewFoodsChange(QTreeWidgetItem* node) {
-    const RememberSelection remember(*TreeViewFoods, PreviousFoodNode);
-    foodNodeAction(node);
+    runNode(*TreeViewFoods, node, PreviousFoodNode, ViewAllFoodsNode, [this](QTreeWidgetItem* n) { foodNodeAction(n); });
 }
 
 void TFormMain::foodNodeAction(QTreeWidgetItem* node) {
@@ -249,8 +282,8 @@ void TFormMain::editFoodAdvancedSearches() {
 // ---- Recipe tree ----------------------------------------------------------------------------
 
 void TFormMain::TreeViewRecipesChange(QTreeWidgetItem* node) {
-    const RememberSelection remember(*TreeViewRecipes, PreviousRecipeNode);
-    recipeNodeAction(node);
+    runNode(*TreeViewRecipes, node, PreviousRecipeNode, ViewAllRecipesNode,
+            [this](QTreeWidgetItem* n) { recipeNodeAction(n); });
 }
 
 void TFormMain::recipeNodeAction(QTreeWidgetItem* node) {

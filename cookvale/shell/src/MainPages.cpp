@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -77,6 +78,17 @@ void fitNutrientColumns(QTableView& grid) {
     h->setSectionResizeMode(QHeaderView::ResizeToContents);
     h->setSectionResizeMode(0, QHeaderView::Stretch);
     grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The grid is never narrower than its headers side by side, so no heading is cut; the
+    // lists beside it give way instead.
+    // Measured bold, as some styles draw headings, so that the estimate errs on the wide side.
+    QFont headingFont = h->font();
+    headingFont.setBold(true);
+    const QFontMetrics fm(headingFont);
+    const int margin = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 8;
+    int least = 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    for (int i = 0; i < grid.model()->columnCount(); ++i)
+        least += fm.horizontalAdvance(grid.model()->headerData(i, Qt::Horizontal).toString()) + margin;
+    grid.setMinimumWidth(least);
 }
 
 // A caption and a field's text, side by side, with an optional unit after it.
@@ -169,6 +181,8 @@ QWidget* TFormMain::buildRecipesPage() {
     fitNutrientColumns(*DBGridRecipeNutrientList);
     lists->addWidget(DBGridRecipeList);
     lists->addWidget(DBGridRecipeNutrientList);
+    // A wider window widens the lists; the navigation panel keeps its width.
+    lists->setStretchFactor(0, 1);
     lists->setStretchFactor(1, 1);
     lists->setSizes({190, 298});
     leftColumn->addWidget(lists, 3);
@@ -177,6 +191,7 @@ QWidget* TFormMain::buildRecipesPage() {
     split->addWidget(buildNavigationPanel("Recipes Navigation", TreeViewRecipes));
     TreeViewRecipes->setObjectName("TreeViewRecipes");
     split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     split->setSizes({488, 200});
     column->addWidget(split, 1);
 
@@ -305,6 +320,8 @@ QWidget* TFormMain::buildFoodsPage() {
     ComboBoxMeasures->setEditable(false);
     DBTextAmountInGram = new ui::DBText(foods_.tblNutrDataDisplay, "Gm_Wgt", right);
     DBTextAmountInGram->setObjectName("DBTextAmountInGram");
+    // However long the number, it is no reason to widen the window.
+    DBTextAmountInGram->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     form->addRow("Amount", EditAmount);
     form->addRow("Measure Type:", ComboBoxMeasures);
     form->addRow("Amount (g):", DBTextAmountInGram);
@@ -316,13 +333,17 @@ QWidget* TFormMain::buildFoodsPage() {
     fitNutrientColumns(*DBGridFoodNutrient);
     rightColumn->addWidget(DBGridFoodNutrient, 1);
     lists->addWidget(right);
-    lists->setStretchFactor(1, 1);
+    // The food names are the longest texts here: they take the extra width; the nutrient grid
+    // keeps the width its headings need.
+    lists->setStretchFactor(0, 1);
+    lists->setStretchFactor(1, 0);
     lists->setSizes({200, 288});
 
     split->addWidget(lists);
     split->addWidget(buildNavigationPanel("USDA Nutrient Database Nagivation", TreeViewFoods));
     TreeViewFoods->setObjectName("TreeViewFoods");
     split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     split->setSizes({488, 200});
     column->addWidget(split, 1);
 

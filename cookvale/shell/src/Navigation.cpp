@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Navigation.h"
 
+#include "ui/dataaware.h"
+
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -85,15 +87,23 @@ void NodeDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     QStyledItemDelegate::initStyleOption(option, index);
     const NodeLook look = nodeLook(index.data(Qt::DisplayRole).toString(), !index.parent().isValid());
     if (look.bold) option->font.setBold(true);
-    const bool selectedInFocus =
-        option->state.testFlag(QStyle::State_Selected) && option->state.testFlag(QStyle::State_HasFocus);
-    if (look.colour.isValid() && !selectedInFocus) {
+    // The selected node is drawn in the selection's own colours, focused or not: a node's colour
+    // on the selection colour would be hard to read.
+    const bool selected = option->state.testFlag(QStyle::State_Selected);
+    if (look.colour.isValid() && !selected) {
         option->palette.setColor(QPalette::Text, look.colour);
         option->palette.setColor(QPalette::HighlightedText, look.colour);
     }
 }
 
 NavigationTree::NavigationTree(QWidget* parent) : QTreeWidget(parent) {
+    // White on a deep blue, whether the tree has the focus or not: well over 4.5:1.
+    QPalette p = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, QColor(0, 70, 140));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    setPalette(p);
     connect(this, &QTreeWidget::currentItemChanged, this, [this] { ++changes_; });
 }
 
@@ -108,5 +118,8 @@ void NavigationTree::mousePressEvent(QMouseEvent* e) {
     setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect);
     scrollToItem(current);
 }
+
+// A node name cut by a narrow panel shows whole as a tooltip.
+bool NavigationTree::viewportEvent(QEvent* e) { return ui::showCutText(*this, e) || QTreeWidget::viewportEvent(e); }
 
 } // namespace cookvale::nav

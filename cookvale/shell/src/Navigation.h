@@ -79,6 +79,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
 
 private:
     int changes_ = 0; // current-node changes so far

@@ -2,6 +2,7 @@
 // cookvale: creates the data modules, the skin, the main window and the dialogs, in that
 // order, and runs them.
 #include "Main.h"
+#include "placement.h"
 #include "startupclock.h"
 
 #include "controls/eventguard.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
         // Every dialog centres on the main window; they go before it at the end.
         cookvale::DialogSet dialogs(foods, recipes, services(), images, &main);
         main.setDialogs(dialogs);
+        main.usePlacementFile(cookvale::userPlacementFile());
         StartupMeter meter(mainStart, [&] {
             return foods.qryFoodDescDisplay.isOpen() && foods.qryFoodDescDisplay.recordCount() > 0 &&
                    recipes.qryRecipeDescDisplay.isOpen();

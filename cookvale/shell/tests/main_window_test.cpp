@@ -5,7 +5,9 @@
 
 #include "controls/AdvButton.h"
 #include "controls/GraphicButton.h"
+#include "dialogs/Templatedialog.h"
 #include "ui/dataaware.h"
+#include "placement.h"
 #include "widgets.h"
 #include "RecipeBreakdown.h"
 
@@ -18,7 +20,15 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QDir>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +112,252 @@ TEST_F(MainFixture, EverySkinnedButtonIsShownAtItsFacesSize) {
     EXPECT_EQ(w().BtnNewFood->size(), QSize(32, 32));
 }
 
+// ---- A window that uses the screen --------------------------------------------------------------
+
+namespace {
+
+// A press, a move and a release of the left button on the widget, in global coordinates from the
+// widget's point at.
+void dragOn(QWidget* w, QPoint at, QPoint by) {
+    const QPoint from = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent move(QEvent::MouseMove, at + by, from + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, at + by, from + by, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(MainFixture, TheBordersResizeTheWindowAndTheListsTakeTheWidth) {
+    openMain(false);
+    w().show();
+    w().setGeometry(20, 20, 720, 520);
+    QApplication::processEvents();
+    QWidget* left = w().findChild<QWidget*>("BorderLeft");
+    QWidget* right = w().findChild<QWidget*>("BorderRight");
+    QWidget* bottom = w().findChild<QWidget*>("PanelBottom");
+    ASSERT_TRUE(left && right && bottom);
+    const int listWidth = w().DBGridRecipeList->width();
+    const int treeWidth = w().TreeViewRecipes->width();
+
+    struct Case {
+        const char* name;
+        QWidget* image;
+        QPoint at; // a negative x counts from the right
+        QPoint by;
+        QRect after;
+    } cases[] = {
+        {"right border", right, {8, 100}, {60, 30}, {20, 20, 780, 520}},
+        {"left border", left, {8, 100}, {-10, 30}, {10, 20, 790, 520}},
+        {"bottom", bottom, {300, 38}, {40, 20}, {10, 20, 790, 540}},
+        {"bottom right corner", bottom, {-4, 38}, {-50, -10}, {10, 20, 740, 530}},
+        {"never below the smallest size", bottom, {2, 38}, {400, -400}, {110, 20, 640, 460}},
+        {"a link on the bottom is no border", w().btnPreference, {3, 3}, {50, 50}, {110, 20, 640, 460}},
+    };
+    ui_.answerModal(ui::ModalResult::Cancel); // the preference link's dialog
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dragOn(c.image, c.at.x() < 0 ? QPoint(c.image->width() + c.at.x(), c.at.y()) : c.at, c.by);
+        EXPECT_EQ(w().geometry(), c.after);
+    }
+    EXPECT_EQ(w().minimumSize(), TFormMain::kSmallestSize);
+
+    w().resize(800, 560);
+    QApplication::processEvents();
+    EXPECT_GT(w().DBGridRecipeList->width(), listWidth);
+    EXPECT_EQ(w().TreeViewRecipes->width(), treeWidth);
+}
+
+class PlacementFixture : public MainFixture {
+protected:
+    void SetUp() override {
+        MainFixture::SetUp();
+        ASSERT_TRUE(config_.isValid());
+        saved_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    }
+    void TearDown() override {
+        qputenv("XDG_CONFIG_HOME", saved_);
+        MainFixture::TearDown();
+    }
+    QTemporaryDir config_;
+    QByteArray saved_;
+};
+
+TEST_F(PlacementFixture, SizeAndPositionAreKeptInTheUsersConfigFolder) {
+    const QString file = cookvale::userPlacementFile();
+    EXPECT_EQ(file, config_.path() + "/cookvale/window.conf");
+    openMain(false);
+    // The next run's window, on the same modules.
+    auto nextRun = [&] {
+        TFormMain next(foods(), recipes(), ui_, *images_, QString::fromStdString(program_.string()));
+        next.usePlacementFile(file);
+        return next.geometry();
+    };
+    EXPECT_EQ(nextRun().size(), TFormMain::kOpeningSize) << "no file yet: the opening size";
+    w().usePlacementFile(file);
+    w().show();
+    w().setGeometry(30, 40, 760, 540);
+    w().close();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    // Nothing of it beside the program and its data.
+    EXPECT_TRUE(QDir(QString::fromStdString(program_.string())).entryList({"window*"}, QDir::Files).isEmpty());
+    EXPECT_EQ(nextRun(), QRect(30, 40, 760, 540));
+
+    // A file that is not ours, or cut short, leaves the window at its opening size.
+    for (const char* content : {"", "window1 1 2 3\n", "window1 a b c d 0\n", "window1 0 0 -5 10 0\n", "\x01\x02"}) {
+        SCOPED_TRACE(content);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(content);
+        out.close();
+        EXPECT_EQ(nextRun().size(), TFormMain::kOpeningSize);
+    }
+}
+
+TEST(Placement, AKeptGeometryIsBroughtOntoTheDesktop) {
+    const QRect desk(0, 0, 1024, 768);
+    const QSize least(640, 460);
+    struct Case {
+        QRect kept;
+        QRect shown;
+    } cases[] = {
+        {{10, 20, 800, 600}, {10, 20, 800, 600}},     // on the desktop: as it was
+        {{3000, 2000, 800, 600}, {224, 168, 800, 600}}, // a screen that is gone
+        {{-500, -50, 800, 600}, {0, 0, 800, 600}},
+        {{0, 0, 3000, 2000}, {0, 0, 1024, 768}},      // larger than the desktop
+        {{0, 0, 100, 100}, {0, 0, 640, 460}},         // never below the smallest size
+    };
+    for (const auto& c : cases) EXPECT_EQ(cookvale::fitOnDesktop(c.kept, desk, least), c.shown) << c.kept.x();
+}
+
+// A name cut by its column shows whole as a tooltip; a name that fits has none.
+TEST_F(MainFixture, CutNamesShowWholeAsTooltips) {
+    openMain(false);
+    rows("INSERT INTO FOOD_DES VALUES (1003, 100, 'Beef, Australian, imported, grass-fed, ground, 85% lean meat / "
+         "15% fat, raw');");
+    w().show();
+    w().FormShow();
+    w().BtnFoodsClick();
+    QApplication::processEvents();
+    ui::DBGrid* grid = w().DBGridFoodDesc;
+    auto pointOf = [grid](int row) { return grid->visualRect(grid->model().index(row, 0)).center(); };
+    const int beef = static_cast<int>(foodList().indexOf(
+        "Beef, Australian, imported, grass-fed, ground, 85% lean meat / 15% fat, raw"));
+    ASSERT_GE(beef, 0);
+    const int apples = static_cast<int>(foodList().indexOf("Apples, raw"));
+    EXPECT_EQ(ui::cutText(*grid, pointOf(beef)), foodList()[beef]);
+    EXPECT_EQ(ui::cutText(*grid, pointOf(apples)), QString());
+
+    QHelpEvent help(QEvent::ToolTip, pointOf(beef), grid->viewport()->mapToGlobal(pointOf(beef)));
+    QApplication::sendEvent(grid->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), foodList()[beef]);
+    QToolTip::hideText();
+
+    // The navigation tree too.
+    QTreeWidget* tree = w().TreeViewFoods;
+    QTreeWidgetItem* node = w().ViewAllFoodsNode;
+    const QPoint at = tree->visualItemRect(node).center();
+    EXPECT_EQ(ui::cutText(*tree, at), QString());
+    node->setText(0, QString(80, 'W'));
+    EXPECT_EQ(ui::cutText(*tree, at), QString(80, 'W'));
+}
+
+namespace {
+
+double luminance(QColor c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the drawn text with its background: the strongest of any pixel in the area
+// against the background pixel at bg (text is drawn with full-strength pixels at its core).
+double drawnContrast(const QImage& picture, QRect area, QPoint bg) {
+    const QColor background = picture.pixelColor(bg);
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) best = std::max(best, contrast(picture.pixelColor(x, y), background));
+    return best;
+}
+
+} // namespace
+
+// Dialog titles and the tree's selected node, as drawn, read at 4.5:1 at least.
+TEST_F(MainFixture, TitlesAndTheSelectedNodeAreDrawnInReadableContrast) {
+    openMain(false);
+    cookvale::TFormTemplateDialog dialog(*images_);
+    dialog.setTitle("Food Groups");
+    dialog.resize(300, 200);
+    dialog.show();
+    QApplication::processEvents();
+    QLabel* title = dialog.lblDialogTitle;
+    // The title bar behind the label, with the label on it.
+    const QImage titlePicture = title->parentWidget()->grab().toImage();
+    const QRect at = title->geometry();
+    const int textWidth = title->fontMetrics().horizontalAdvance(title->text());
+    ASSERT_LT(textWidth + 4, at.width());
+    EXPECT_GE(drawnContrast(titlePicture, QRect(at.left(), at.top(), textWidth, at.height()),
+                            QPoint(at.left() + textWidth + 4, at.center().y())),
+              4.5);
+
+    w().show();
+    w().FormShow();
+    w().BtnFoodsClick();
+    QApplication::processEvents();
+    QTreeWidget* tree = w().TreeViewFoods;
+    QTreeWidgetItem* node = w().ViewAllFoodsNode; // a navy root node, selected
+    ASSERT_EQ(tree->currentItem(), node);
+    for (bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        if (focused) {
+            QApplication::setActiveWindow(&w());
+            tree->setFocus();
+        } else {
+            tree->clearFocus();
+        }
+        QApplication::processEvents();
+        const QImage picture = tree->viewport()->grab().toImage();
+        const QRect row = tree->visualItemRect(node);
+        const int textRight = row.left() + tree->fontMetrics().horizontalAdvance(node->text(0)) + 8;
+        ASSERT_LT(textRight, row.right());
+        EXPECT_GE(drawnContrast(picture, QRect(row.left(), row.top() + 1, textRight - row.left(), row.height() - 2),
+                                QPoint(row.right() - 2, row.center().y())),
+                  4.5);
+    }
+}
+
+// At the opening size, every heading of the nutrient grids is shown whole.
+TEST_F(MainFixture, NoGridHeadingIsCutAtTheOpeningSize) {
+    openMain(false);
+    w().show();
+    w().FormShow();
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1001)));
+    for (auto page : {&TFormMain::BtnRecipesClick, &TFormMain::BtnFoodsClick}) {
+        (w().*page)();
+        QApplication::processEvents();
+        EXPECT_EQ(w().size(), TFormMain::kOpeningSize);
+        for (ui::DBGrid* grid : {w().DBGridRecipeNutrientList, w().DBGridFoodNutrient}) {
+            if (!grid->isVisible()) continue;
+            QHeaderView* h = grid->horizontalHeader();
+            for (int i = 0; i < h->count(); ++i) {
+                const QString text = grid->model().headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+                SCOPED_TRACE(grid->objectName().toStdString() + ": " + text.toStdString());
+                if (h->isSectionHidden(i)) continue;
+                EXPECT_GE(h->sectionSize(i), h->fontMetrics().horizontalAdvance(text));
+            }
+        }
+    }
+}
+
 // ---- Measure box ----------------------------------------------------------------------------
 
 class MeasureFixture : public MainFixture {
@@ -149,11 +405,11 @@ TEST_F(MeasureFixture, AmountTextReadsItsLeadingNumber) {
         double amount;
     } cases[] = {
         {"3", 3},       {"2.5abc", 2.5}, {"abc", 0},   {"", 0},      {"  2", 2},   {"1,5", 1},
-        {".5", 0.5},    {"-1", -1},      {"1e1", 10},  {"inf", 0},   {"nan", 0},   {"2 3", 2},
+        {".5", 0.5},    {"1e1", 10},     {"inf", 0},   {"nan", 0},   {"2 3", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_DOUBLE_EQ(cookvale::amountFromText(c.text), c.amount);
+        EXPECT_DOUBLE_EQ(cookvale::amountFromText(c.text, QLocale::c()), c.amount);
         w().EditAmount->setText(c.text);
         EXPECT_DOUBLE_EQ(foods().CurrentGrams(), 15.0 * c.amount);
         expectPerMeasure(15.0 * c.amount);
@@ -187,6 +443,69 @@ TEST_F(MeasureFixture, TheBoxFollowsTheFoodList) {
     EXPECT_EQ(measures(), (QStringList{"pat", "tbsp"}));
     EXPECT_FALSE(w().DBGridFoodNutrient->isColumnHidden(2));
     EXPECT_FALSE(w().DBTextAmountInGram->isHidden());
+}
+
+// Typed as a user types: a negative amount is refused in sight, the user's decimal comma is a
+// decimal separator, and an absurd amount neither prints a hundred digits nor widens the window.
+TEST_F(MeasureFixture, TypedAmountsRefusedCommaAndHuge) {
+    openMain(false);
+    w().show();
+    w().BtnFoodsClick();
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1001)));
+    w().ComboBoxMeasures->setCurrentIndex(1); // tbsp: 15 g a unit
+    ASSERT_EQ(w().ComboBoxMeasures->currentText(), "tbsp");
+    auto type = [this](const char* text) {
+        w().EditAmount->clear();
+        QTest::keyClicks(w().EditAmount, text);
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* text;
+        QLocale::Language language;
+        double grams; // -1: refused, the last sensible amount's values stay
+    } cases[] = {
+        {"2,5", QLocale::German, 37.5}, {"2.5", QLocale::German, 37.5}, {"2,5", QLocale::English, 30},
+        {"-3", QLocale::English, -1},   {"-0,5", QLocale::German, -1},  {"0", QLocale::English, 0},
+    };
+    const QLocale saved;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + QLocale::languageToCode(c.language).toStdString());
+        QLocale::setDefault(QLocale(c.language));
+        type("4");
+        type(c.text);
+        const bool refused = c.grams < 0;
+        EXPECT_DOUBLE_EQ(foods().CurrentGrams(), refused ? 0.0 : c.grams); // "-" alone reads as 0
+        EXPECT_GE(foods().CurrentGrams(), 0.0);
+        EXPECT_EQ(w().EditAmount->toolTip(), refused ? QString(TFormMain::kNegativeAmount) : QString());
+        EXPECT_EQ(w().EditAmount->palette().color(QPalette::Text) == QColor(200, 0, 0), refused);
+    }
+    QLocale::setDefault(saved);
+
+    const int width = w().width();
+    type("1e100");
+    EXPECT_TRUE(w().DBTextAmountInGram->text().contains("e+")) << w().DBTextAmountInGram->text().toStdString();
+    const QModelIndex perMeasure = w().DBGridFoodNutrient->model().index(0, 2);
+    EXPECT_LE(perMeasure.data().toString().size(), 12) << perMeasure.data().toString().toStdString();
+    EXPECT_EQ(w().width(), width);
+    EXPECT_LE(w().minimumSizeHint().width(), width);
+    type("1");
+    EXPECT_EQ(w().width(), width);
+    EXPECT_EQ(w().DBTextAmountInGram->text(), "15");
+}
+
+// Tab in a list moves the focus on; the list keeps its row.
+TEST_F(MeasureFixture, TabLeavesTheFoodList) {
+    openMain(false);
+    w().show();
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1001)));
+    w().BtnFoodsClick();
+    QApplication::setActiveWindow(&w());
+    w().DBGridFoodDesc->setFocus();
+    const int row = foods().qryFoodDescDisplay.currentIndex();
+    QTest::keyClick(w().DBGridFoodDesc, Qt::Key_Tab);
+    EXPECT_EQ(foods().qryFoodDescDisplay.currentIndex(), row);
+    EXPECT_EQ(w().DBGridFoodDesc->currentIndex().row(), row);
+    if (QApplication::focusWidget()) EXPECT_NE(QApplication::focusWidget(), w().DBGridFoodDesc);
 }
 
 // ---- Header -----------------------------------------------------------------------------------
@@ -241,27 +560,38 @@ TEST_F(MainFixture, ExitClosesTheWindow) {
 
 // ---- Links ----------------------------------------------------------------------------------
 
-TEST_F(MainFixture, LinksOpenTheirFilesInTheProgramFolder) {
+TEST_F(MainFixture, LinksOpenTheirFilesInTheProgramFolderOrSayWhereTheyAre) {
     openMain();
+    w().show();
     const QString folder = QString::fromStdString(program_.string());
     struct Case {
-        void (TFormMain::*click)();
+        QLabel* TFormMain::*link;
         QString target;
     } cases[] = {
-        {&TFormMain::btnmailinglistClick, folder + "/Cookvale's Mailing List.url"},
-        {&TFormMain::btnForumClick, folder + "/Cookvale's Forum.url"},
-        {&TFormMain::btnHomePageClick, folder + "/Cookvale's Home Page.url"},
-        {&TFormMain::btnHelpClick, folder + "/help/help.htm"},
-        {&TFormMain::lblEnterClick, TFormMain::kInformationAddress},
+        {&TFormMain::btnmailinglist, folder + "/Cookvale's Mailing List.url"},
+        {&TFormMain::btnForum, folder + "/Cookvale's Forum.url"},
+        {&TFormMain::btnHomePage, folder + "/Cookvale's Home Page.url"},
+        {&TFormMain::btnHelp, folder + "/help/help.htm"},
+        {&TFormMain::lblEnter, TFormMain::kInformationAddress},
     };
     for (const auto& c : cases) {
-        ui_.answerOpen(false); // refused by the desktop: the window shows nothing of its own
-        (w().*c.click)();
+        SCOPED_TRACE(c.target.toStdString());
+        QWidget* link = w().*c.link;
+        // Opened: nothing of the window's own.
+        ui_.answerOpen(true);
+        QTest::mouseClick(link, Qt::LeftButton);
         ASSERT_FALSE(ui_.shown().empty());
         EXPECT_EQ(ui_.shown().back().kind, ScriptedUiServices::Kind::Open);
         EXPECT_EQ(ui_.shown().back().text, c.target);
+        // Nothing could open it (no browser): the user is told, with where the page is.
+        ui_.answerOpen(false);
+        ui_.answerMessage(ui::Button::Ok);
+        QTest::mouseClick(link, Qt::LeftButton);
+        ASSERT_FALSE(ui_.messages().empty());
+        EXPECT_EQ(ui_.messages().back(), "The page could not be opened. It is at:\n" + c.target);
     }
-    EXPECT_EQ(ui_.shown().size(), std::size(cases));
+    EXPECT_EQ(ui_.messages().size(), std::size(cases));
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
 }
 
 TEST_F(MainFixture, LinksChangeColourUnderTheMouse) {
@@ -446,6 +776,38 @@ TEST_F(CommandFixture, ExportWritesTheDisplayedRecipeAndImportAddsItBack) {
     EXPECT_EQ(said[2], "New Recipe has been added.");
     w().selectRecipeNode(w().ViewAllRecipesNode);
     EXPECT_EQ(recipeList().size(), 3);
+}
+
+// The window's own commands show their change in the list at once, by the toolbar buttons.
+TEST_F(CommandFixture, DeleteAndImportShowInTheListAtOnce) {
+    openMain();
+    w().show();
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(2)));
+    ui_.answerMessage(ui::Button::Yes);
+    QTest::mouseClick(w().ButtonDeleteRecipe, Qt::LeftButton);
+    EXPECT_EQ(recipeList(), QStringList{"Tarte"});
+    EXPECT_EQ(w().DBGridRecipeList->model().rowCount(), 1);
+    // Delete again: the remaining recipe is the one asked about, no internal error.
+    ui_.answerMessage(ui::Button::No);
+    QTest::mouseClick(w().ButtonDeleteRecipe, Qt::LeftButton);
+    ASSERT_EQ(ui_.messages().size(), 2);
+    EXPECT_TRUE(ui_.messages()[1].contains("Tarte")) << ui_.messages()[1].toStdString();
+
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1002)));
+    ui_.answerMessage(ui::Button::Yes);
+    QTest::mouseClick(w().BtnDeleteFood, Qt::LeftButton);
+    EXPECT_FALSE(foodList().contains("Cheese, raw milk"));
+
+    const std::filesystem::path file = program_ / "tarte.rpf";
+    ui_.answerSaveFile(QString::fromStdString(file.string()));
+    QTest::mouseClick(w().BtnExportRecipe, Qt::LeftButton);
+    ui_.answerOpenFile(QString::fromStdString(file.string()));
+    ui_.answerMessage(ui::Button::Yes);
+    ui_.answerMessage(ui::Button::Ok);
+    QTest::mouseClick(w().BtnImportRecipe, Qt::LeftButton);
+    EXPECT_EQ(recipeList(), (QStringList{"Tarte", "Tarte"}));
+    EXPECT_EQ(w().DBGridRecipeList->model().rowCount(), 2);
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
 }
 
 TEST_F(CommandFixture, ExportAndImportCancelledOrWithoutARecipeDoNothing) {

@@ -4,6 +4,8 @@
 #include "main_fixture.h"
 
 #include "Navigation.h"
+#include "db/sqlite.h"
+#include "ui/dataaware.h"
 
 #include <QLabel>
 #include <QTest>
@@ -14,6 +16,7 @@
 namespace nav = cookvale::nav;
 using ui::Button;
 using ui::ModalResult;
+using cookvale::TFormMain;
 
 TEST_F(MainFixture, TreesHaveTheirFixedNodesAndTheCategories) {
     openMain();
@@ -329,4 +332,74 @@ TEST_F(MainFixture, SelectedNodeInTheFocusedTreeKeepsTheSelectionColours) {
     const QColor system = focused.palette.color(QPalette::HighlightedText);
     delegate->initStyleOption(&focused, root);
     EXPECT_EQ(focused.palette.color(QPalette::HighlightedText), system);
+}
+
+// A saved search that cannot run says so once and leaves the tree, the header and the list on
+// the node before it; a later cancelled command goes back there, not to the failed search.
+class FailingSearch : public MainFixture {
+protected:
+    void sampleData() override {
+        MainFixture::sampleData();
+        rows(R"(INSERT INTO FD_AdvancedSearch (SID, S_NAME) VALUES (1, 'Bad protein');
+                INSERT INTO FD_AdvancedSearchRules (Field, Condition, RValue, SID) VALUES ('Protein', '>', 'abc', 1);
+                INSERT INTO R_AdvancedSearch (SID, S_NAME) VALUES (1, 'Bad protein');
+                INSERT INTO R_AdvancedSearchRules (Field, Condition, RValue, SID) VALUES ('Protein', '>', 'abc', 1);)");
+    }
+};
+
+TEST_F(FailingSearch, FallsBackToTheNodeBefore) {
+    openMain();
+    struct Side {
+        const char* name;
+        QTreeWidget* tree;
+        QTreeWidgetItem* list;
+        QTreeWidgetItem* search;
+        QTreeWidgetItem* newCategory;
+        QLabel* header;
+        QString listHeader;
+        std::function<void(QTreeWidgetItem*)> select;
+        std::function<QStringList()> rows;
+        QTreeWidgetItem* TFormMain::*previous;
+    } sides[] = {
+        {"foods", w().TreeViewFoods, child(w().FoodGroupsNode, "Fruits"), child(w().FoodAdvancedSearchNode, "Bad protein"),
+         child(w().FoodGroupsNode, "New Food Group"), w().LabelHeaderDescriptionFood, "Food Group: Fruits",
+         [this](QTreeWidgetItem* n) { w().selectFoodNode(n); }, [this] { return foodList(); },
+         &TFormMain::PreviousFoodNode},
+        {"recipes", w().TreeViewRecipes, child(w().RecipeTypesNode, "Dessert"),
+         child(w().RecipeAdvancedSearchNode, "Bad protein"), child(w().CuisinesNode, "New Cuisine"),
+         w().LabelHeaderDescriptionRecipes, "Recipes Types: Dessert",
+         [this](QTreeWidgetItem* n) { w().selectRecipeNode(n); }, [this] { return recipeList(); },
+         &TFormMain::PreviousRecipeNode},
+    };
+    for (auto& s : sides) {
+        SCOPED_TRACE(s.name);
+        s.select(s.list);
+        const QStringList before = s.rows();
+        ASSERT_FALSE(before.isEmpty());
+        EXPECT_THROW(s.select(s.search), db::Error);
+        EXPECT_EQ(s.tree->currentItem(), s.list);
+        EXPECT_EQ(s.header->text(), s.listHeader);
+        EXPECT_EQ(s.rows(), before);
+        EXPECT_EQ(w().*s.previous, s.list);
+        // A cancelled command returns to the list node, with no second error.
+        ui_.answerModal(ModalResult::Cancel);
+        EXPECT_NO_THROW(s.select(s.newCategory));
+        EXPECT_EQ(s.tree->currentItem(), s.list);
+        EXPECT_EQ(s.rows(), before);
+    }
+}
+
+// Lists sort as a person reads, whatever the case of the names.
+TEST_F(MainFixture, ListsSortWithoutRegardToCase) {
+    openMain();
+    rows(R"(INSERT INTO FOOD_DES VALUES (1010, 100, 'BURGER KING, burger'), (1011, 100, 'Babyfood, apple');
+            INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID) VALUES (7, 'APPLE PIE', 1), (8, 'apricot jam', 1);)");
+    w().selectFoodNode(w().ViewAllFoodsNode);
+    w().selectRecipeNode(w().ViewAllRecipesNode);
+    EXPECT_EQ(foodList(), (QStringList{"Apples, frozen, raw", "Apples, raw", "Babyfood, apple", "BURGER KING, burger",
+                                       "Butter, salted", "Cheese, raw milk"}));
+    EXPECT_EQ(w().DBGridFoodDesc->model().index(3, 0).data().toString(), "BURGER KING, burger");
+    EXPECT_EQ(recipeList(), (QStringList{"APPLE PIE", "Apple snack", "apricot jam", "Tarte"}));
+    w().selectFoodNode(child(w().FoodGroupsNode, "Dairy"));
+    EXPECT_EQ(foodList(), (QStringList{"Babyfood, apple", "BURGER KING, burger", "Butter, salted", "Cheese, raw milk"}));
 }

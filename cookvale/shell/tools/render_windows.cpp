@@ -172,6 +172,8 @@ int run(const Options& o) {
     cookvale::DialogSet dialogs(foods, recipes, services, images, &main);
     main.setDialogs(dialogs);
     main.show();
+    // As a user who enlarged the window sees it: the lists wide enough for whole names.
+    main.resize(1100, 720);
     Renderer r(o.out);
 
     // Recipes: the first recipe of the list with its Info tab, then its ingredients.

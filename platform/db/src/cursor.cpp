@@ -768,10 +768,21 @@ void Cursor::notify(CursorEvent e) {
     for (auto& [id, fn] : copy) fn(e);
 }
 
+namespace {
+constexpr double kScientificFrom = 1e9;
+} // namespace
+
 std::string formatNumber(const std::string& format, double v) {
     auto dot = format.find('.');
     int decimals = dot == std::string::npos ? 0 : static_cast<int>(format.size() - dot - 1);
     if (!std::isfinite(v)) return std::to_string(v);
+    // Far beyond any real quantity, every digit written out would only make the text wider than
+    // any window: such a number is written in scientific form, three significant digits.
+    if (std::fabs(v) >= kScientificFrom) {
+        char big[32];
+        std::snprintf(big, sizeof big, "%.3g", v);
+        return big;
+    }
     // Round the value as written with 15 significant digits, half away from zero, so that
     // 1.485 shows as 1.49 although its binary value lies just below.
     char buf[64];

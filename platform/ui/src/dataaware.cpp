@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/dataaware.h"
 
+#include <QHelpEvent>
 #include <QHeaderView>
+#include <QToolTip>
 #include <QSignalBlocker>
 
 namespace ui {
@@ -157,11 +159,35 @@ DBGrid::DBGrid(db::Cursor& cursor, std::vector<CursorModel::Column> columns, QWi
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A read-only list: Tab moves the focus on, as everywhere else, instead of down a row.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setStretchLastSection(true);
     setAlternatingRowColors(true);
     setWordWrap(false);
+}
+
+bool DBGrid::viewportEvent(QEvent* e) { return showCutText(*this, e) || QTableView::viewportEvent(e); }
+
+QString cutText(const QAbstractItemView& view, QPoint at) {
+    const QModelIndex index = view.indexAt(at);
+    if (!index.isValid()) return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return {};
+    const QRect shown = view.visualRect(index).intersected(view.viewport()->rect());
+    // The style's text margins on either side, as the item delegate draws them.
+    const int margins = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    return view.fontMetrics().horizontalAdvance(text) + margins > shown.width() ? text : QString();
+}
+
+bool showCutText(QAbstractItemView& view, QEvent* e) {
+    if (e->type() != QEvent::ToolTip) return false;
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QString full = cutText(view, help->pos());
+    if (full.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), full, view.viewport());
+    return true;
 }
 
 } // namespace ui

@@ -107,11 +107,22 @@ private:
 
 // A read-only grid of a cursor, one row selected at a time, its current row in step with the
 // cursor's. Column titles and formats as CursorModel gives them.
+// The full text of the item at the view's viewport point when the item shows only part of it;
+// empty when it shows all of it (or there is no item).
+QString cutText(const QAbstractItemView& view, QPoint at);
+
+// For a view's viewportEvent: a tooltip event over a cut item shows the item's full text.
+// True when the event was a tooltip event and is handled.
+bool showCutText(QAbstractItemView& view, QEvent* e);
+
 class DBGrid : public QTableView {
 public:
     DBGrid(db::Cursor& cursor, std::vector<CursorModel::Column> columns, QWidget* parent = nullptr);
 
     CursorModel& model() const { return *model_; }
+
+protected:
+    bool viewportEvent(QEvent* e) override;
 
 private:
     CursorModel* model_;
