@@ -83,6 +83,19 @@ int CopyFileOver(const std::string& source, const std::string& target, mode_t mo
     return error;
 }
 
+int WriteFileOver(const std::string& target, const std::string& text, mode_t mode) {
+    std::string temp = FolderOf(target) + "/.vexsetup-XXXXXX";
+    int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) return errno;
+    int error = WriteAll(out, text.data(), text.size());
+    if (!error && ::fchmod(out, mode) != 0) error = errno;
+    if (!error && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && !error) error = errno;
+    if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    if (error) ::unlink(temp.c_str());
+    return error;
+}
+
 int CopyProductFile(const std::string& source, const std::string& target, mode_t mode) {
     SetNormalAttributes(target);
     struct stat st {};

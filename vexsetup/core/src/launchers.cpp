@@ -2,6 +2,7 @@
 #include "vexsetup/launchers.h"
 
 #include "registry/desktopentry.h"
+#include "vexsetup/files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,12 +13,6 @@
 namespace vexsetup {
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 [[noreturn]] void Fail(const std::string& path, int error) {
     throw LauncherError("Cannot create the shortcut " + path + ": " + std::strerror(error) + ".");
@@ -50,34 +45,10 @@ std::string DesktopEntryText(const Launcher& launcher) {
 }
 
 void WriteLauncher(const std::string& path, const Launcher& launcher, bool executable) {
-    const std::string text = DesktopEntryText(launcher);
-    std::string temp = FolderOf(path) + "/.vexsetup-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) Fail(path, errno);
-    int error = 0;
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0 && !error) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) error = n < 0 ? errno : ENOSPC;
-        else {
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
-    if (!error && ::fchmod(fd, executable ? 0755 : 0644) != 0) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error) {
-        // A folder of the launcher's name cannot be replaced; say so rather than "is a directory".
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) error = EEXIST;
-    }
-    if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error) {
-        ::unlink(temp.c_str());
-        Fail(path, error);
-    }
+    // A folder of the launcher's name cannot be replaced; say so rather than "is a directory".
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail(path, EEXIST);
+    if (int error = WriteFileOver(path, DesktopEntryText(launcher), executable ? 0755 : 0644)) Fail(path, error);
 }
 
 std::string LauncherFileName(const std::string& shortcutName) {

@@ -22,6 +22,10 @@ bool SetNormalAttributes(const std::string& path);
 // errno of the step that failed.
 int CopyFileOver(const std::string& source, const std::string& target, mode_t mode);
 
+// Replaces target with a file holding text, with the given mode, written beside it and renamed
+// over it like CopyFileOver. 0 when done, else the errno of the step that failed.
+int WriteFileOver(const std::string& target, const std::string& text, mode_t mode);
+
 // Puts one product file in place: normal attributes on target, then source copied over it.
 // A missing source leaves target as it was (an earlier install's copy is kept). The source is not
 // deleted here: the caller does that once every file is in place. 0 when done, else the errno.
