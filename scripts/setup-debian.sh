@@ -4,17 +4,18 @@
 # Usage: setup-debian.sh [cookvale]   (cookvale: only what building and running cookvale needs)
 set -euo pipefail
 
-# Building and running cookvale: the compiler, Qt (WebEngine for the HTML preview), SQLite.
+# Building and running cookvale: the compiler, Qt (WebEngine for the HTML preview), SQLite,
+# and gumbo for reading recipes from saved web pages.
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev qt6-webengine-dev
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 libgumbo-dev
 )
 
 if [ "${1:-}" != cookvale ]; then
   # The other programs, the tests, the benchmarks and the desktop and browser checks.
   packages+=(
-    qt6-websockets-dev libgumbo-dev
+    qt6-websockets-dev
     libgtest-dev libbenchmark-dev
     libcurl4-openssl-dev
     chromium xvfb xauth x11-utils xdotool trayer
