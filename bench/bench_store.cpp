@@ -208,7 +208,7 @@ void BM_SimpleFoodSearchBareScan(benchmark::State& state, const char* keyword) {
     db::Connection c(dbFile());
     for (auto _ : state) {
         db::Statement st(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES "
-                            "WHERE LOWER(\"Desc\") LIKE ? ORDER BY \"Desc\"");
+                            "WHERE LOWER(\"Desc\") LIKE ? ORDER BY \"Desc\" COLLATE NOCASE, NDB_No");
         st.bind(1, db::Value("%" + std::string(keyword) + "%"));
         benchmark::DoNotOptimize(drain(st));
     }
@@ -219,7 +219,7 @@ void BM_SimpleFoodSearchBareIndexed(benchmark::State& state, const char* keyword
     db::Connection c(dbFile());
     for (auto _ : state) {
         db::Statement st(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE NDB_No IN "
-                            "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?) ORDER BY \"Desc\"");
+                            "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?) ORDER BY \"Desc\" COLLATE NOCASE, NDB_No");
         st.bind(1, db::Value("\"" + std::string(keyword) + "\""));
         benchmark::DoNotOptimize(drain(st));
     }

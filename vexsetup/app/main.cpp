@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "ui/guardedapplication.h"
 #include "ui/qtuiservices.h"
 #include "vexsetup/desktop_services.h"
 #include "vexsetup/pages.h"
@@ -27,21 +28,6 @@ std::string ProgramFolder(const char* argv0) {
     return exe.parent_path().string();
 }
 
-// The application's standard exception display: an error that escapes a handler is shown, and the
-// page it came from stays open.
-class SetupApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            QMessageBox::critical(activeWindow(), vexsetup::kApplicationTitle, QString::fromStdString(e.what()));
-            return false;
-        }
-    }
-};
-
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         if (const char* value = std::getenv(name); value && *value) return true;
@@ -56,7 +42,12 @@ int RunWindowed(int& argc, char** argv) {
                   << vexsetup::kUsage;
         return 2;
     }
-    SetupApplication app(argc, argv);
+    // The application's standard exception display: an error that escapes a handler is shown, and
+    // the page it came from stays open.
+    ui::GuardedApplication app(argc, argv, [](const std::exception& e) {
+        QMessageBox::critical(QApplication::activeWindow(), vexsetup::kApplicationTitle,
+                              QString::fromStdString(e.what()));
+    });
     ui::QtUiServices services;
     vexsetup::ServicesUi ui(services);
     vexsetup::SystemDesktop desktop;

@@ -13,6 +13,7 @@
 #include "store/Databaserecipes.h"
 
 #include "db/session.h"
+#include "ui/guardedapplication.h"
 #include "ui/qtuiservices.h"
 
 #include <QApplication>
@@ -33,20 +34,6 @@ ui::QtUiServices& services() {
     return instance;
 }
 
-// An error escaping an event handler is shown and the program goes on.
-class Application : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            services().message(applicationDisplayName(), QString::fromUtf8(e.what()), ui::Button::Ok,
-                               ui::Icon::Error);
-        }
-        return false;
-    }
-};
 
 // --measure-startup: once the main window has painted for the first time (so it is shown, with
 // both lists already filled by its construction), print the time since process start and quit.
@@ -89,7 +76,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--measure-startup") == 0) measureStartup = true;
 
-    Application app(argc, argv);
+    // An error escaping an event handler is shown and the program goes on.
+    ui::GuardedApplication app(argc, argv, [](const std::exception& e) {
+        services().message(QApplication::applicationDisplayName(), QString::fromUtf8(e.what()), ui::Button::Ok,
+                           ui::Icon::Error);
+    });
     QApplication::setApplicationName("Cookvale");
     QApplication::setApplicationDisplayName("Cookvale");
     cookvale::MessagePrompt prompt(services());
