@@ -4,42 +4,14 @@
 #include "controls/eventguard.h"
 #include "facepaint.h"
 
-#include <QEnterEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 
 using controls::guarded;
 using controls::detail::usable;
 
-TGraphicButton::TGraphicButton(QWidget* parent) : QWidget(parent)
-{
-    // Window-less in spirit: the parent shows through wherever no face is drawn.
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
-    resize(25, 25);
-}
+TGraphicButton::TGraphicButton(QWidget* parent) : SkinButton(parent, FontOverShows::AtNextPaint) {}
 
 TGraphicButton::~TGraphicButton() = default;
-
-void TGraphicButton::setImage(const QPixmap* image)
-{
-    m_image = image;
-    if (usable(image)) resize(controls::detail::imageSize(*image));
-    update();
-}
-
-void TGraphicButton::setImageDown(const QPixmap* image)
-{
-    m_imageDown = image;
-    update();
-}
-
-void TGraphicButton::setImageOver(const QPixmap* image)
-{
-    m_imageOver = image;
-    update();
-}
 
 void TGraphicButton::setAllowDown(bool allow)
 {
@@ -60,20 +32,7 @@ void TGraphicButton::setText(const QString& text)
     update();
 }
 
-void TGraphicButton::setFontColor(const QColor& color)
-{
-    m_fontColor = color;
-    update();
-}
-
-// No repaint here: the new font shows when something else repaints the button.
-void TGraphicButton::setFontOver(const QFont& font, const QColor& color)
-{
-    m_fontOver = font;
-    m_fontOverColor = color;
-}
-
-void TGraphicButton::CMLeftButtonDown()
+void TGraphicButton::leftButtonDown()
 {
     if (m_allowDown) setDown(!m_down);
     // A toggling button keeps showing its previous state until the release.
@@ -81,108 +40,29 @@ void TGraphicButton::CMLeftButtonDown()
     update();
 }
 
-void TGraphicButton::CMLeftButtonUp()
+void TGraphicButton::leftButtonUp(bool)
 {
     m_pressed = m_down;
     update();
 }
 
-void TGraphicButton::CMMouseEnter()
-{
-    m_mouseOver = true;
-    update();
-}
-
-void TGraphicButton::CMMouseLeave()
-{
-    m_pressed = m_down;
-    m_mouseOver = false;
-    update();
-}
-
-void TGraphicButton::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(e);
-        return;
-    }
-    e->accept(); // taken here: a press on a button must not start a drag of the window
-    m_clickArmed = true;
-    guarded([this] { CMLeftButtonDown(); });
-}
-
-// A double-click is a second press: a toggling button toggles again and its release clicks.
-void TGraphicButton::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    mousePressEvent(e);
-}
-
-void TGraphicButton::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(e);
-        return;
-    }
-    e->accept();
-    const bool click = m_clickArmed && rect().contains(e->position().toPoint());
-    m_clickArmed = false;
-    guarded([this, click] {
-        CMLeftButtonUp();
-        if (!click) return;
-        // A handler may close the window that owns the button; emit only if it still exists.
-        const QPointer<TGraphicButton> alive(this);
-        if (OnClick) OnClick();
-        if (alive) emit clicked();
-    });
-}
-
-// While the left button is held the pointer may cross the edge; the platform does not always
-// report that as leave and enter, so the crossing is taken from the moves as well.
-void TGraphicButton::mouseMoveEvent(QMouseEvent* e)
-{
-    if (m_clickArmed && (e->buttons() & Qt::LeftButton)) {
-        const bool inside = rect().contains(e->position().toPoint());
-        if (inside != m_mouseOver) guarded([this, inside] { inside ? CMMouseEnter() : CMMouseLeave(); });
-    }
-    QWidget::mouseMoveEvent(e);
-}
-
-void TGraphicButton::enterEvent(QEnterEvent* e)
-{
-    guarded([this] { CMMouseEnter(); });
-    QWidget::enterEvent(e);
-}
-
-void TGraphicButton::leaveEvent(QEvent* e)
-{
-    guarded([this] { CMMouseLeave(); });
-    QWidget::leaveEvent(e);
-}
-
-// A hidden button gets no leave event: the pointer may be elsewhere when it is shown again,
-// and it would show its hover face until the pointer passed over it.
-void TGraphicButton::hideEvent(QHideEvent* e)
-{
-    m_pressed = m_down;
-    m_mouseOver = false;
-    QWidget::hideEvent(e);
-}
+// Leaving, or being hidden, ends a press that has not been released over the button.
+void TGraphicButton::pointerGone() { m_pressed = m_down; }
 
 void TGraphicButton::paintEvent(QPaintEvent*)
 {
     guarded([this] {
         QPainter p(this);
-        const bool useOver =
-            (m_allowDown && !m_mouseOver && m_pressed) || (!m_allowDown && m_mouseOver);
-        p.setFont(useOver ? m_fontOver : font());
-        p.setPen(useOver ? m_fontOverColor : m_fontColor);
+        const bool over = mouseOver();
+        const bool useOver = (m_allowDown && !over && m_pressed) || (!m_allowDown && over);
+        p.setFont(useOver ? fontOver() : font());
+        p.setPen(useOver ? fontOverColor() : fontColor());
         p.setBrush(Qt::NoBrush);
         const QFontMetrics fm = p.fontMetrics();
 
-        const QSize box = usable(m_image) ? controls::detail::imageSize(*m_image) : size();
+        const QSize box = usable(image()) ? controls::detail::imageSize(*image()) : size();
         const QPointF origin = controls::detail::centredOrigin(fm, m_text, box);
-        m_textX = origin.x();
-        m_textY = origin.y();
+        setTextOrigin(origin);
 
         // Faces tried in order; the text shift d belongs to the face actually drawn.
         struct Choice {
@@ -191,14 +71,14 @@ void TGraphicButton::paintEvent(QPaintEvent*)
         };
         Choice tries[3] = {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
         if (m_pressed) {
-            tries[0] = {m_imageDown, 1};
-            tries[1] = {m_image, 0};
-        } else if (m_mouseOver && !m_allowDown) {
-            tries[0] = {m_imageOver, 0};
-            tries[1] = {m_imageDown, 1};
-            tries[2] = {m_image, 0};
+            tries[0] = {imageDown(), 1};
+            tries[1] = {image(), 0};
+        } else if (over && !m_allowDown) {
+            tries[0] = {imageOver(), 0};
+            tries[1] = {imageDown(), 1};
+            tries[2] = {image(), 0};
         } else {
-            tries[0] = {m_image, 0};
+            tries[0] = {image(), 0};
         }
         for (const Choice& c : tries) {
             if (!usable(c.image)) continue;

@@ -3,29 +3,17 @@
 // group behaviour of a speed button (one Down button per GroupIndex among its siblings).
 #pragma once
 
-#include <QColor>
-#include <QFont>
-#include <QPointF>
-#include <QWidget>
+#include "controls/SkinButton.h"
 
-#include <functional>
-
-class QPixmap;
-
-class TAdvButton : public QWidget {
+class TAdvButton : public controls::SkinButton {
     Q_OBJECT
 public:
+    // A FontOver change repaints at once.
     explicit TAdvButton(QWidget* parent = nullptr);
     ~TAdvButton() override;
 
     // Image is the face of a Down tab and sets the size; ImageDown the face of the others.
     // ImageOver is kept but never drawn.
-    void setImage(const QPixmap* image);
-    void setImageDown(const QPixmap* image);
-    void setImageOver(const QPixmap* image);
-    const QPixmap* image() const { return m_image; }
-    const QPixmap* imageDown() const { return m_imageDown; }
-    const QPixmap* imageOver() const { return m_imageOver; }
 
     void setCaption(const QString& caption);
     QString caption() const { return m_caption; }
@@ -40,49 +28,19 @@ public:
     void setDown(bool down);
     bool down() const { return m_down; }
 
-    // Font is the widget's font in fontColor(); FontOver is the font of a tab that is neither
-    // Down nor under the mouse.
-    void setFontColor(const QColor& color);
-    QColor fontColor() const { return m_fontColor; }
-    void setFontOver(const QFont& font, const QColor& color);
-    QFont fontOver() const { return m_fontOver; }
-    QColor fontOverColor() const { return m_fontOverColor; }
-
-    bool mouseOver() const { return m_mouseOver; }
-    QPointF textOrigin() const { return {m_textX, m_textY}; } // from the last paint with an Image
-
-    std::function<void()> OnClick;
-
-signals:
-    void clicked();
+    // Font is the font of a tab that is Down or under the mouse; FontOver that of the others.
+    // textOrigin() comes from the last paint with an Image.
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void enterEvent(QEnterEvent* e) override;
-    void leaveEvent(QEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
+    void leftButtonUp(bool click) override;
 
 private:
-    void CMMouseEnter();
-    void CMMouseLeave();
     void paintFace();
     void releaseSiblings();
 
-    const QPixmap* m_image = nullptr;
-    const QPixmap* m_imageDown = nullptr;
-    const QPixmap* m_imageOver = nullptr;
     QString m_caption;
     int m_groupIndex = 0;
     bool m_allowAllUp = false;
     bool m_down = false;
-    QColor m_fontColor = Qt::black;
-    QFont m_fontOver;
-    QColor m_fontOverColor = Qt::black;
-    bool m_mouseOver = false;
-    bool m_clickArmed = false;
-    double m_textX = 0;
-    double m_textY = 0;
 };

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "controls/SkinButton.h"
+
+#include "controls/eventguard.h"
+#include "facepaint.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace controls {
+
+SkinButton::SkinButton(QWidget* parent, FontOverShows fontOverShows)
+    : QWidget(parent), m_fontOverShows(fontOverShows)
+{
+    // Window-less in spirit: the parent shows through wherever no face is drawn.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    resize(25, 25);
+}
+
+void SkinButton::setImage(const QPixmap* image)
+{
+    m_image = image;
+    if (detail::usable(image)) resize(detail::imageSize(*image));
+    update();
+}
+
+void SkinButton::setImageDown(const QPixmap* image)
+{
+    m_imageDown = image;
+    update();
+}
+
+void SkinButton::setImageOver(const QPixmap* image)
+{
+    m_imageOver = image;
+    update();
+}
+
+void SkinButton::setFontColor(const QColor& color)
+{
+    m_fontColor = color;
+    update();
+}
+
+void SkinButton::setFontOver(const QFont& font, const QColor& color)
+{
+    m_fontOver = font;
+    m_fontOverColor = color;
+    if (m_fontOverShows == FontOverShows::AtOnce) update();
+}
+
+void SkinButton::setHover(bool over)
+{
+    m_mouseOver = over;
+    if (!over) pointerGone();
+    update();
+}
+
+void SkinButton::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(e);
+        return;
+    }
+    e->accept(); // taken here: a press on a button must not start a drag of the window
+    m_clickArmed = true;
+    guarded([this] { leftButtonDown(); });
+}
+
+void SkinButton::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(e);
+        return;
+    }
+    e->accept();
+    const bool click = m_clickArmed && rect().contains(e->position().toPoint());
+    m_clickArmed = false;
+    guarded([this, click] {
+        leftButtonUp(click);
+        if (!click) return;
+        // A handler may close the window that owns the button; emit only if it still exists.
+        const QPointer<SkinButton> alive(this);
+        if (OnClick) OnClick();
+        if (alive) emit clicked();
+    });
+}
+
+// While the left button is held the pointer may cross the edge; the platform does not always
+// report that as leave and enter, so the crossing is taken from the moves as well.
+void SkinButton::mouseMoveEvent(QMouseEvent* e)
+{
+    if (m_clickArmed && (e->buttons() & Qt::LeftButton)) {
+        const bool inside = rect().contains(e->position().toPoint());
+        if (inside != m_mouseOver) guarded([this, inside] { setHover(inside); });
+    }
+    QWidget::mouseMoveEvent(e);
+}
+
+void SkinButton::enterEvent(QEnterEvent* e)
+{
+    guarded([this] { setHover(true); });
+    QWidget::enterEvent(e);
+}
+
+void SkinButton::leaveEvent(QEvent* e)
+{
+    guarded([this] { setHover(false); });
+    QWidget::leaveEvent(e);
+}
+
+// A hidden button gets no leave event: the pointer may be elsewhere when it is shown again,
+// and it would show its hover face until the pointer passed over it.
+void SkinButton::hideEvent(QHideEvent* e)
+{
+    m_mouseOver = false;
+    pointerGone();
+    QWidget::hideEvent(e);
+}
+
+} // namespace controls
