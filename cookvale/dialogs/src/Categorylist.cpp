@@ -4,7 +4,6 @@
 #include "controls/GraphicButton.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogparts.h"
-#include "eventhook.h"
 #include "ui/dataaware.h"
 #include "ui/uiservices.h"
 

@@ -6,7 +6,6 @@
 #include "dialogs/DialogMeasurement.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogs/Wizardmenu.h"
-#include "eventhook.h"
 #include "rowedit.h"
 #include "store/Databasefoods.h"
 #include "ui/dataaware.h"

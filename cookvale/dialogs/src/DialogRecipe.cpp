@@ -11,7 +11,6 @@
 #include "dialogs/Imagecontainer.h"
 #include "dialogs/Wizardmenu.h"
 #include "dialogparts.h"
-#include "eventhook.h"
 #include "numberbox.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
@@ -119,13 +118,7 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
     makeNumberBox(DBEditPrepTime, context_.services, "Preparation Time");
     makeNumberBox(DBEditCookTime, context_.services, "Cooking Time");
     connect(DBLookupComboBoxCuisine, &QComboBox::activated, this,
-            [this](int index) {
-                try {
-                    cuisineChosen(index);
-                } catch (const std::exception& ex) {
-                    controls::reportEventException(ex);
-                }
-            });
+            [this](int index) { controls::guarded([this, index] { cuisineChosen(index); }); });
 
     auto* form = new QGridLayout;
     form->addWidget(text("Recipe Name:", page), 0, 0);

@@ -2,7 +2,6 @@
 #include "dialogs/DialogRecipeIngredientEdit.h"
 
 #include "dialogparts.h"
-#include "eventhook.h"
 #include "numberbox.h"
 #include "store/Databaserecipes.h"
 #include "ui/dataaware.h"

@@ -3,6 +3,8 @@
 // hover look, and one routine per glyph draws the symbol on a 24-unit grid scaled to the face.
 #include "dialogs/Imagecontainer.h"
 
+#include "controls/skinpalette.h"
+
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -18,10 +20,11 @@ namespace {
 
 enum class Look { Up, Down, Over };
 
-// Colours of the dialogs: background, title bar, and the lighter blues of a raised face.
-const QColor kDialogBlue(2, 81, 213);
-const QColor kTitleBlue(1, 69, 182);
-const QColor kNavy(0, 9, 119);
+using controls::skin::kDialogBlue;
+using controls::skin::kNavy;
+using controls::skin::kTitleBlue;
+
+// The colours of the glyphs' details.
 const QColor kOkGreen(96, 222, 128);
 const QColor kCancelRed(255, 112, 112);
 const QColor kCloseRed(214, 48, 49);

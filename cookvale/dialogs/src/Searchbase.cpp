@@ -6,7 +6,6 @@
 #include "db/cursor.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogparts.h"
-#include "eventhook.h"
 #include "ui/dataaware.h"
 
 #include <QApplication>
@@ -30,23 +29,9 @@ namespace {
 // Text on the navy client panel is white; the boxes and grids keep their own colours. Each
 // text control gets its own palette: under the frame's style sheet a parent's is not inherited.
 void whiteText(QWidget* root) {
-    auto paint = [](QWidget* w) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        w->setPalette(pal);
-    };
     for (QWidget* w : root->findChildren<QWidget*>())
-        if (qobject_cast<QLabel*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QGroupBox*>(w)) paint(w);
-}
-
-// Qt's signals must not carry an exception into its event loop.
-template <class F>
-void guarded(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& ex) {
-        controls::reportEventException(ex);
-    }
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QGroupBox*>(w))
+            controls::skin::setTextColour(*w, Qt::white);
 }
 
 // A box cannot take more than its field holds, so a post never fails on length.
@@ -118,7 +103,7 @@ TSimpleSearchDialog::TSimpleSearchDialog(DialogContext& context, QWidget* owner,
     finishLayout(*this, body);
 
     // Escape in the box reaches the base, which cancels.
-    connect(EditSearchSimple, &QLineEdit::returnPressed, this, [this] { guarded([this] { BtnOkClick(); }); });
+    connect(EditSearchSimple, &QLineEdit::returnPressed, this, [this] { controls::guarded([this] { BtnOkClick(); }); });
 }
 
 void TSimpleSearchDialog::BtnOkClick() {
@@ -173,7 +158,7 @@ TSearchListDialog::TSearchListDialog(DialogContext& context, QWidget* owner, Sea
 
     // A double click picks the search, as OK does.
     connect(dbGridAdvancedSearch, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex&) { guarded([this] { BtnOkClick(); }); });
+            [this](const QModelIndex&) { controls::guarded([this] { BtnOkClick(); }); });
     if (texts.escapeInGridCancels) {
         new EventHook(dbGridAdvancedSearch, [this](QEvent* e) {
             if (!isKey(e, {Qt::Key_Escape})) return false;
@@ -333,7 +318,7 @@ QLineEdit* TSearchRulesDialog::entryBox(int maxLength) {
 }
 
 void TSearchRulesDialog::addOnEnter(QLineEdit* box) {
-    connect(box, &QLineEdit::returnPressed, this, [this] { guarded([this] { btnAddConditionClick(); }); });
+    connect(box, &QLineEdit::returnPressed, this, [this] { controls::guarded([this] { btnAddConditionClick(); }); });
 }
 
 QWidget* TSearchRulesDialog::nutrientPage(db::Cursor& nutrients) {

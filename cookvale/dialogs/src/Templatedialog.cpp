@@ -2,19 +2,20 @@
 #include "dialogs/Templatedialog.h"
 
 #include "controls/GraphicButton.h"
+#include "controls/buttonfactory.h"
+#include "controls/skinpalette.h"
 #include "dialogs/Imagecontainer.h"
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QWindow>
-
-#include <cmath>
 
 namespace cookvale {
+
+using controls::skinButton;
+namespace skin = controls::skin;
 
 namespace {
 
@@ -28,34 +29,22 @@ QWidget* frameStrip(QWidget* parent, const char* name, bool horizontal) {
     auto* w = new QFrame(parent);
     w->setObjectName(name);
     w->setStyleSheet(QStringLiteral("#%1 { background: qlineargradient(x1:0, y1:0, x2:%2, y2:%3, "
-                                    "stop:0 rgb(88, 140, 236), stop:1 rgb(2, 81, 213)); }")
+                                    "stop:0 %4, stop:1 %5); }")
                          .arg(QLatin1String(name))
                          .arg(horizontal ? 0 : 1)
-                         .arg(horizontal ? 1 : 0));
+                         .arg(horizontal ? 1 : 0)
+                         .arg(skin::kFrameLight.name(), skin::kDialogBlue.name()));
     return w;
 }
-
-TGraphicButton* skinButton(QWidget* parent, const char* name, const QPixmap& up, const QPixmap& down,
-                           const QPixmap& over, const QString& hint) {
-    auto* b = new TGraphicButton(parent);
-    b->setObjectName(name);
-    b->setImage(&up);
-    b->setImageDown(&down);
-    b->setImageOver(&over);
-    b->setToolTip(hint);
-    return b;
-}
-
-bool waylandSession() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 } // namespace
 
 TFormTemplateDialog::TFormTemplateDialog(const TFormImageContainer& images, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), images_(images) {
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), WindowDrag(static_cast<QWidget&>(*this)), images_(images) {
     setObjectName("FormTemplateDialog");
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(2, 81, 213));
+    pal.setColor(QPalette::Window, skin::kDialogBlue);
     setPalette(pal);
 
     Panel1 = frameStrip(this, "Panel1", false);
@@ -65,12 +54,13 @@ TFormTemplateDialog::TFormTemplateDialog(const TFormImageContainer& images, QWid
 
     Panel3 = new QFrame(this);
     Panel3->setObjectName("Panel3");
-    Panel3->setStyleSheet("#Panel3 { background: rgb(0, 0, 128); }");
+    Panel3->setStyleSheet("#Panel3 { background: " + skin::kPanelNavy.name() + "; }");
 
     Panel4 = new QFrame(Panel3);
     Panel4->setObjectName("Panel4");
     Panel4->setStyleSheet("#Panel4 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                          "stop:0 rgb(30, 98, 208), stop:1 rgb(1, 69, 182)); }");
+                          "stop:0 rgb(30, 98, 208), stop:1 " +
+                          skin::kTitleBlue.name() + "); }");
     lblDialogTitle = new QLabel(Panel4);
     lblDialogTitle->setObjectName("lblDialogTitle");
     QFont titleFont = lblDialogTitle->font();
@@ -78,13 +68,13 @@ TFormTemplateDialog::TFormTemplateDialog(const TFormImageContainer& images, QWid
     lblDialogTitle->setFont(titleFont);
     // White on the title's blue reads at better than 5:1; the navy it was drawn in did not.
     lblDialogTitle->setStyleSheet("color: white;");
-    ButtonExit = skinButton(Panel4, "ButtonExit", images.ImgExitNormal, images.ImgExitDown, images.ImgExitOver,
-                            QString());
+    ButtonExit =
+        skinButton(Panel4, "ButtonExit", images.ImgExitNormal, images.ImgExitDown, images.ImgExitOver, QString());
 
     Bevel1 = new QFrame(Panel3);
     Bevel1->setObjectName("Bevel1");
     Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setStyleSheet("#Bevel1 { background: rgb(88, 140, 236); border: none; }");
+    Bevel1->setStyleSheet("#Bevel1 { background: " + skin::kFrameLight.name() + "; border: none; }");
 
     client_ = new QWidget(Panel3);
     client_->setObjectName("ClientArea");
@@ -190,24 +180,10 @@ bool TFormTemplateDialog::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormTemplateDialog::frameMouse(QObject*, QEvent* e) {
-    auto* me = static_cast<QMouseEvent*>(e);
-    const QPointF pos = me->position();
-    if (e->type() == QEvent::MouseButtonPress) {
-        DragStartX = pos.x();
-        DragStartY = pos.y();
-        Dragging = true;
-        // Wayland does not let a program place its windows; the compositor moves it instead.
-        if (waylandSession() && windowHandle() && !isMaximized()) {
-            Dragging = false;
-            windowHandle()->startSystemMove();
-        }
-    } else if (e->type() == QEvent::MouseMove) {
-        if (Dragging && !isMaximized())
-            move(x() + static_cast<int>(std::trunc(pos.x() - DragStartX)),
-                 y() + static_cast<int>(std::trunc(pos.y() - DragStartY)));
-    } else {
-        Dragging = false;
-    }
+    const QPointF pos = static_cast<QMouseEvent*>(e)->position();
+    if (e->type() == QEvent::MouseButtonPress) dragBegin(pos);
+    else if (e->type() == QEvent::MouseMove) dragTo(pos);
+    else dragEnd();
 }
 
 void TFormTemplateDialog::resizeEvent(QResizeEvent* e) {

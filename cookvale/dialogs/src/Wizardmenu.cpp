@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "dialogs/Wizardmenu.h"
 
-#include "eventhook.h"
+#include "controls/eventhook.h"
+#include "controls/skinpalette.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -27,12 +28,6 @@ void fill(QWidget* w, const QColor& colour) {
     w->setAutoFillBackground(true);
 }
 
-void textColour(QWidget* w, const QColor& colour) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    w->setPalette(pal);
-}
-
 } // namespace
 
 TWizardMenu::TWizardMenu(QWidget* parent) : QWidget(parent) {
@@ -56,12 +51,12 @@ TWizardMenu::TWizardMenu(QWidget* parent) : QWidget(parent) {
     QFont titleFont = lblHeaderTitle->font();
     titleFont.setBold(true);
     lblHeaderTitle->setFont(titleFont);
-    textColour(lblHeaderTitle, Qt::black);
+    controls::skin::setTextColour(*lblHeaderTitle, Qt::black);
     lblHeaderDesc = new QLabel(PanelHeader);
     lblHeaderDesc->setObjectName("lblHeaderDesc");
     lblHeaderDesc->setWordWrap(true);
     lblHeaderDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    textColour(lblHeaderDesc, Qt::black);
+    controls::skin::setTextColour(*lblHeaderDesc, Qt::black);
     auto* header = new QVBoxLayout(PanelHeader);
     header->setContentsMargins(10, 6, 10, 6);
     header->setSpacing(2);
@@ -101,7 +96,7 @@ QWidget* TWizardMenu::addPage(const QString& pageName, const QString& caption, c
     e.label->setAlignment(Qt::AlignCenter);
     e.label->setWordWrap(true);
     e.label->setCursor(Qt::PointingHandCursor);
-    textColour(e.label, Qt::white);
+    controls::skin::setTextColour(*e.label, Qt::white);
     auto* inner = new QHBoxLayout(e.panel);
     inner->setContentsMargins(4, 0, 4, 0);
     inner->addWidget(e.label);
@@ -114,7 +109,7 @@ QWidget* TWizardMenu::addPage(const QString& pageName, const QString& caption, c
     menu->insertWidget(menu->count() - 1, e.panel);
 
     const int index = entryCount();
-    new EventHook(e.label, [this, index](QEvent* ev) { return labelEvent(index, ev); });
+    new controls::EventHook(e.label, [this, index](QEvent* ev) { return labelEvent(index, ev); });
     paintEntry(e, kEntryColour, false);
     entries_.push_back(e);
     return entries_.back().page;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "controls/GraphicButton.h"
+#include "controls/buttonfactory.h"
 #include "controls/eventguard.h"
+#include "controls/eventhook.h"
+#include "controls/skinpalette.h"
 #include "dialogs/Templatedialog.h"
-#include "eventhook.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -16,45 +18,26 @@
 #include <QPixmap>
 #include <QString>
 
-#include <exception>
 #include <initializer_list>
 
 namespace cookvale {
+
+using controls::EventHook;
+using controls::slotGuard;
 
 constexpr int kOkRowHeight = 56; // room under a dialog's controls for the base's OK and Cancel
 
 inline TGraphicButton* skinnedButton(QWidget* parent, const QPixmap& up, const QPixmap& down, const QPixmap& over,
                                      const QString& hint, const char* name) {
-    auto* b = new TGraphicButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setImage(&up);
-    b->setImageDown(&down);
-    b->setImageOver(&over);
-    b->setFixedSize(48, 48);
-    b->setToolTip(hint);
-    return b;
+    return controls::skinButton(parent, name, up, down, over, hint, QSize(48, 48));
 }
 
 // A caption in white, for the navy client panel.
 inline QLabel* whiteLabel(const QString& text, QWidget* parent, bool wrap = false) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(wrap);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(pal);
+    controls::skin::setTextColour(*l, Qt::white);
     return l;
-}
-
-// A slot body: an exception goes to the application's handler, never through Qt's loop.
-template <class F>
-auto slotGuard(F fn) {
-    return [fn](auto&&...) {
-        try {
-            fn();
-        } catch (const std::exception& ex) {
-            controls::reportEventException(ex);
-        }
-    };
 }
 
 // True for a key press of one of the keys.

@@ -8,6 +8,7 @@
 
 #include "controls/AdvButton.h"
 #include "controls/GraphicButton.h"
+#include "controls/buttonfactory.h"
 #include "dialogs/DialogFood.h"
 #include "dialogs/DialogPreference.h"
 #include "dialogs/DialogSaveHTM.h"
@@ -56,6 +57,7 @@ double amountFromText(const QString& text) { return amountFromText(text, QLocale
 TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::UiServices& services,
                      const TFormImageContainer& images, QString programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      WindowDrag(static_cast<QWidget&>(*this)),
       foods_(foods),
       recipes_(recipes),
       services_(services),
@@ -193,12 +195,7 @@ QWidget* TFormMain::buildHeader() {
 
     auto caption = [&](TGraphicButton*& button, const char* name, const QPixmap& up, const QPixmap& down,
                        const QPixmap& over, const QString& hint, void (TFormMain::*click)()) {
-        button = new TGraphicButton(header);
-        button->setObjectName(name);
-        button->setImage(&up);
-        button->setImageDown(&down);
-        button->setImageOver(&over);
-        button->setToolTip(hint);
+        button = controls::skinButton(header, name, up, down, over, hint);
         button->OnClick = [this, click] { (this->*click)(); };
     };
     caption(ButtonMinimized, "ButtonMinimized", images_.ImgMinNormal, images_.ImgMinDown, images_.ImgMinOver,
@@ -241,9 +238,7 @@ QLabel* TFormMain::link(const QString& text) {
     f.setBold(true);
     label->setFont(f);
     label->setCursor(Qt::PointingHandCursor);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(p);
+    setTextColour(*label, Qt::white);
     onEvent(label, [this, label](QEvent* e) {
         if (e->type() == QEvent::Enter) btnPreferenceMouseEnter(*label);
         else if (e->type() == QEvent::Leave) btnPreferenceMouseLeave(*label);
@@ -402,26 +397,14 @@ void TFormMain::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
 }
 
-void TFormMain::ImgHeaderCenterMouseDown(double x, double y) {
-    DragX = x;
-    DragY = y;
-    Dragging = true;
-    // A Wayland compositor places windows itself: it moves the window while the button is held.
-    if (!isMaximized() && QGuiApplication::platformName().startsWith("wayland") && windowHandle()) {
-        Dragging = false;
-        windowHandle()->startSystemMove();
-    }
-}
+void TFormMain::ImgHeaderCenterMouseDown(double x, double y) { dragBegin({x, y}); }
 
-void TFormMain::ImgHeaderCenterMouseMove(double x, double y) {
-    if (!Dragging || isMaximized()) return;
-    move(pos().x() + static_cast<int>(x - DragX), pos().y() + static_cast<int>(y - DragY));
-}
+void TFormMain::ImgHeaderCenterMouseMove(double x, double y) { dragTo({x, y}); }
 
-void TFormMain::ImgHeaderCenterMouseUp() { Dragging = false; }
+void TFormMain::ImgHeaderCenterMouseUp() { dragEnd(); }
 
 void TFormMain::ImgHeaderCenterDblClick() {
-    Dragging = false;
+    dragEnd();
     ButtonMaximizedClick();
 }
 

@@ -4,6 +4,7 @@
 // The window owns no data; it shows the data modules' cursors and calls their operations.
 #pragma once
 
+#include "controls/windowdrag.h"
 #include "db/cursor.h"
 #include "store/editunit.h"
 #include "ui/uiservices.h"
@@ -56,7 +57,7 @@ double amountFromText(const QString& text);
 // How an edit ends after its dialog closed with this result.
 inline EditEnd endOf(ui::ModalResult result) { return result == ui::ModalResult::Ok ? EditEnd::Ok : EditEnd::Cancel; }
 
-class TFormMain : public QWidget {
+class TFormMain : public QWidget, public controls::WindowDrag {
 public:
     // The skin must exist first: the buttons take their faces and sizes from it here.
     // programFolder holds help/help.htm and the internet shortcut files.
@@ -142,9 +143,6 @@ public:
     // Window state.
     static constexpr QSize kOpeningSize{720, 520};
     static constexpr QSize kSmallestSize{640, 460};
-    double DragX = 0;
-    double DragY = 0;
-    bool Dragging = false;
     const QColor LinkColor{132, 209, 251};
     const QColor LinkHoverColor{214, 240, 254};
 

@@ -6,6 +6,7 @@
 #include "widgets.h"
 
 #include "controls/GraphicButton.h"
+#include "controls/buttonfactory.h"
 #include "dialogs/Imagecontainer.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
@@ -31,8 +32,6 @@ namespace cookvale {
 
 namespace {
 
-const QColor kNavy(0, 0, 128);
-
 QWidget* toolbar(QWidget* parent, QHBoxLayout*& row) {
     auto* bar = new QWidget(parent);
     bar->setFixedHeight(35);
@@ -56,7 +55,7 @@ QLabel* heading(const QString& text, QWidget* parent) {
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
     QPalette p = label->palette();
-    p.setColor(QPalette::Window, QColor(1, 69, 182));
+    p.setColor(QPalette::Window, controls::skin::kTitleBlue);
     p.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(p);
     QFont f = label->font();
@@ -108,13 +107,7 @@ void fieldRow(QFormLayout& form, const QString& caption, ui::DBText* text, const
 
 TGraphicButton* TFormMain::toolButton(const char* name, const QString& hint, const QPixmap& up,
                                       const QPixmap& down, const QPixmap& over, void (TFormMain::*click)()) {
-    auto* b = new TGraphicButton(this);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setFixedSize(32, 32); // the image sizes the button, but a layout would not keep that size
-    b->setImage(&up);
-    b->setImageDown(&down);
-    b->setImageOver(&over);
+    auto* b = controls::skinButton(this, name, up, down, over, hint, QSize(32, 32));
     if (click) b->OnClick = [this, click] { (this->*click)(); };
     return b;
 }
@@ -380,7 +373,7 @@ QWidget* TFormMain::buildInfoBasePage() {
         f.setBold(true);
         f.setPixelSize(first ? 20 : 14);
         label->setFont(f);
-        setTextColour(*label, kNavy);
+        setTextColour(*label, controls::skin::kPanelNavy);
         column->addWidget(label);
         first = false;
     }

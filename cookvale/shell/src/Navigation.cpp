@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Navigation.h"
 
+#include "controls/skinpalette.h"
 #include "ui/dataaware.h"
 
 #include <QMouseEvent>
@@ -74,7 +75,7 @@ void replaceChildren(QTreeWidget& tree, QTreeWidgetItem& root, const QStringList
 }
 
 NodeLook nodeLook(const QString& text, bool isRoot) {
-    if (isRoot) return {true, QColor(0, 0, 128)};
+    if (isRoot) return {true, controls::skin::kPanelNavy};
     if (text == kNewSearch || text == kNewFoodGroup || text == kNewRecipeType || text == kNewCuisine)
         return {true, QColor(0, 128, 0)};
     if (text == kEditFoodGroups || text == kClearSearchHistory || text == kEditAdvancedSearch ||

@@ -1,23 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Small pieces the main window is made of: event hooks on plain widgets, stretched skin
-// images, and the frame pictures of the main window.
+// Small pieces the main window is made of: stretched skin images and the frame pictures of the
+// main window.
 #pragma once
+
+#include "controls/eventhook.h"
+#include "controls/skinpalette.h"
 
 #include <QPixmap>
 #include <QWidget>
 
-#include <functional>
-
-class QEvent;
-
 namespace cookvale {
 
-// Calls fn for every event that reaches target (before target sees it); fn returns true to
-// swallow the event. The hook lives as long as target.
-void onEvent(QObject* target, std::function<bool(QEvent*)> fn);
-
-// Sets the colour a label's text is drawn in.
-void setTextColour(QWidget& w, const QColor& colour);
+using controls::onEvent;
+using controls::skin::setTextColour;
 
 // A picture drawn stretched over the whole widget.
 class SkinImage : public QWidget {

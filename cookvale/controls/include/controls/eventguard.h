@@ -33,4 +33,11 @@ void guarded(F&& work) noexcept
     }
 }
 
+// A slot for connect() that runs fn guarded; the signal's arguments are not passed on.
+template <class F>
+auto slotGuard(F fn)
+{
+    return [fn](auto&&...) { guarded(fn); };
+}
+
 } // namespace controls

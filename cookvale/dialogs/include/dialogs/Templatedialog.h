@@ -3,6 +3,8 @@
 // OK and Cancel, the result rule, Escape, and dragging the window by its frame.
 #pragma once
 
+#include "controls/windowdrag.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -13,7 +15,7 @@ namespace cookvale {
 
 class TFormImageContainer;
 
-class TFormTemplateDialog : public QDialog {
+class TFormTemplateDialog : public QDialog, public controls::WindowDrag {
     Q_OBJECT
 public:
     enum Result { mrOk = 1, mrCancel = 2 };
@@ -47,10 +49,6 @@ public:
     TGraphicButton* ButtonExit = nullptr;
     TGraphicButton* BtnOk = nullptr;
     TGraphicButton* BtnCancel = nullptr;
-
-    bool Dragging = false;
-    double DragStartX = 0;
-    double DragStartY = 0;
 
     const TFormImageContainer& images() const { return images_; }
 

@@ -3,6 +3,8 @@
 // header with the selected page's title and description, and the pages, addressed by name.
 #pragma once
 
+#include "controls/skinpalette.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -19,7 +21,7 @@ namespace cookvale {
 class TWizardMenu : public QWidget {
 public:
     static inline const QColor kEntryColour{73, 107, 243};   // an entry, and the menu column
-    static inline const QColor kCurrentColour{0, 9, 119};    // the current entry
+    static inline const QColor kCurrentColour = controls::skin::kNavy; // the current entry
 
     struct Entry {
         QString pageName;
