@@ -4,8 +4,10 @@
 #include "controls/eventguard.h"
 #include "facepaint.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPointer>
 
 namespace controls {
@@ -92,21 +94,32 @@ void SkinButton::mouseReleaseEvent(QMouseEvent* e)
 // report that as leave and enter, so the crossing is taken from the moves as well.
 void SkinButton::mouseMoveEvent(QMouseEvent* e)
 {
+    const bool inside = rect().contains(e->position().toPoint());
     if (m_clickArmed && (e->buttons() & Qt::LeftButton)) {
-        const bool inside = rect().contains(e->position().toPoint());
         if (inside != m_mouseOver) guarded([this, inside] { setHover(inside); });
+    } else if (m_awaitingPointer && inside) {
+        awaitPointer(false);
+        guarded([this] { setHover(true); });
     }
     QWidget::mouseMoveEvent(e);
 }
 
+void SkinButton::awaitPointer(bool await)
+{
+    m_awaitingPointer = await;
+    setMouseTracking(await);
+}
+
 void SkinButton::enterEvent(QEnterEvent* e)
 {
+    awaitPointer(false);
     guarded([this] { setHover(true); });
     QWidget::enterEvent(e);
 }
 
 void SkinButton::leaveEvent(QEvent* e)
 {
+    awaitPointer(false);
     guarded([this] { setHover(false); });
     QWidget::leaveEvent(e);
 }
@@ -117,7 +130,20 @@ void SkinButton::hideEvent(QHideEvent* e)
 {
     m_mouseOver = false;
     pointerGone();
+    awaitPointer(false);
     QWidget::hideEvent(e);
+}
+
+// Nor does a button that moves away from under a resting pointer (its window was maximised,
+// the frame laid out anew): it would keep its hover face at its new place. The move Qt sends
+// as a widget is first shown or painted is no movement.
+void SkinButton::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (e->pos() == e->oldPos() || !m_mouseOver || m_clickArmed) return;
+    if (rect().contains(mapFromGlobal(QCursor::pos()))) return;
+    awaitPointer(true);
+    guarded([this] { setHover(false); });
 }
 
 } // namespace controls

@@ -6,6 +6,7 @@
 #include "controls/AdvButton.h"
 #include "controls/GraphicButton.h"
 
+#include <QCursor>
 #include <QTest>
 
 using namespace buttontesting;
@@ -61,6 +62,23 @@ TEST_F(DispatchTest, DragOutWhileHeldShowsTheNormalFaceAndReleasingOutsideIsNoCl
     EXPECT_EQ(observe(*btn, QString()).face, Face::Image);
     QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, offButton());
     EXPECT_EQ(clicks, 0);
+}
+
+// The caption buttons of a frameless window move when it is maximised, under a pointer that
+// does not move; no leave event comes then.
+TEST_F(DispatchTest, MovingFromUnderTheRestingPointerDropsTheHoverFace)
+{
+    QCursor::setPos(window.mapToGlobal(onButton()));
+    QApplication::processEvents();
+    ASSERT_TRUE(btn->mouseOver());
+    btn->move(btn->pos() + QPoint(btn->width() / 4, 0)); // still under the pointer
+    EXPECT_TRUE(btn->mouseOver());
+    btn->move(120, 50);
+    EXPECT_FALSE(btn->mouseOver());
+    EXPECT_EQ(observe(*btn, QString()).face, Face::Image);
+    QCursor::setPos(window.mapToGlobal(btn->geometry().center()));
+    QApplication::processEvents();
+    EXPECT_TRUE(btn->mouseOver()) << "the pointer coming over it shows the hover face again";
 }
 
 TEST_F(DispatchTest, TabClickThroughTheWindowSelectsIt)

@@ -12,6 +12,7 @@
 #include "RecipeBreakdown.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -547,6 +548,35 @@ TEST_F(MainFixture, DraggingTheHeaderMovesTheWindowUnlessMaximised) {
     w().ButtonMaximizedClick();
     EXPECT_TRUE(w().isMaximized());
     w().ButtonMaximizedClick();
+    EXPECT_FALSE(w().isMaximized());
+}
+
+// Maximising moves the caption buttons to the new right edge while the pointer rests where the
+// click was: the button must not keep its hover face there.
+TEST_F(MainFixture, MaximiseButtonIsNotLeftHoveredAtItsNewPlace) {
+    openMain();
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    w().move(100, 100);
+    TGraphicButton& button = *w().ButtonMaximized;
+    const QPoint at = button.mapToGlobal(button.rect().center());
+    QCursor::setPos(at);
+    QApplication::processEvents();
+    ASSERT_TRUE(button.mouseOver());
+
+    QTest::mouseClick(w().windowHandle(), Qt::LeftButton, {}, w().mapFromGlobal(at));
+    QApplication::processEvents();
+    ASSERT_TRUE(w().isMaximized());
+    ASSERT_NE(button.mapToGlobal(button.rect().center()), at) << "the button did not move";
+    EXPECT_FALSE(button.mouseOver());
+
+    // At its new place the pointer brings the hover face, and a click there restores the window.
+    const QPoint moved = button.mapToGlobal(button.rect().center());
+    QCursor::setPos(moved);
+    QApplication::processEvents();
+    EXPECT_TRUE(button.mouseOver());
+    QTest::mouseClick(w().windowHandle(), Qt::LeftButton, {}, w().mapFromGlobal(moved));
+    QApplication::processEvents();
     EXPECT_FALSE(w().isMaximized());
 }
 

@@ -64,9 +64,13 @@ protected:
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     void setHover(bool over);
+    // After a move took the button from under the pointer, Qt still counts the pointer as over
+    // it and sends no enter when it comes back; the moves over the button tell that instead.
+    void awaitPointer(bool await);
 
     const QPixmap* m_image = nullptr;
     const QPixmap* m_imageDown = nullptr;
@@ -77,6 +81,7 @@ private:
     FontOverShows m_fontOverShows;
     bool m_mouseOver = false;
     bool m_clickArmed = false; // a left press inside that a release inside completes
+    bool m_awaitingPointer = false;
     QPointF m_textOrigin;
 };
 
