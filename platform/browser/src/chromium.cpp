@@ -84,6 +84,13 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
     refused.delete(n);
     if (args) open.apply(window, args);
   }});
+  const refuse = args => {
+    const n = ++lastRefused;
+    refused.set(n, args);
+    setTimeout(() => refused.delete(n), 5000);
+    say('r' + n + ' ' + rule.by);
+    return null;
+  };
   const settle = (entry, allowed) => {
     if (entry.done) return;
     entry.done = true;
@@ -93,13 +100,7 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
       for (const [f, args] of entry.calls) { try { entry.doc[f](...args); } catch (x) {} }
   };
   let current = function (...args) {
-    if (refuses()) {
-      const n = ++lastRefused;
-      refused.set(n, args);
-      setTimeout(() => refused.delete(n), 5000);
-      say('r' + n + ' ' + rule.by);
-      return null;
-    }
+    if (refuses()) return refuse(args);
     const w = open.apply(window, args);
     if (!w || seen.has(w)) return w;
     seen.add(w);
@@ -125,6 +126,17 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
     }, 3000);
     return w;
   };
+  // A link to a new window opens it once its click has gone through the page: refused there,
+  // when the page itself has not stopped the click by then.
+  window.addEventListener('click', e => {
+    if (e.defaultPrevented || e.button !== 0 || !refuses()) return;
+    const a = e.composedPath().find(n => n instanceof HTMLAnchorElement || n instanceof HTMLAreaElement);
+    if (!a || !a.href || a.protocol === 'javascript:') return;
+    const base = a.ownerDocument.querySelector('base[target]');
+    if ((a.target || (base ? base.target : '')).toLowerCase() !== '_blank') return;
+    e.preventDefault();
+    refuse([a.href, '_blank', a.relList.contains('noopener') || a.relList.contains('noreferrer') ? 'noopener' : '']);
+  });
   // A page may put its own window.open in place (it then calls this one), but cannot take this
   // one away.
   Object.defineProperty(window, 'open', {configurable: false, enumerable: true,
