@@ -306,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"FromAFrameMadeAfterwards",
                  "var f = document.createElement('iframe'); document.body.appendChild(f);"
                  " f.contentWindow.open('/popup.html');"},
-        StopCase{"ThroughDocumentOpen", "document.open('/popup.html', '', '');"}),
+        StopCase{"ThroughDocumentOpen", "document.open('/popup.html', '', '');"},
+        StopCase{"ClaimingCtrlWasHeld", "try { popquellInput('10'); } catch (e) {} open('/popup.html');"}),
     [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 // A popup of a page no sink watches is judged by the sweep on its own address, which is known

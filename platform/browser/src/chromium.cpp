@@ -58,7 +58,9 @@ const QString kInputBinding = QStringLiteral("popquellInput");
 const QString kWatchScript = QStringLiteral(R"JS((() => {
   if (window.__popquellWatch) return;
   Object.defineProperty(window, '__popquellWatch', {value: true});
+  // The page itself cannot report keys: the report is taken out of its reach.
   const tell = window.popquellInput;
+  delete window.popquellInput;
   const say = m => { try { tell(m); } catch (x) {} };
   let keys = '00', keysAt = -Infinity;
   const report = e => {
