@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 // How long a page's reported input counts as the cause of what it does next.
 constexpr auto kInputLasts = std::chrono::milliseconds(1500);
+// How long a window a page refused and its sink then let through is awaited as already decided.
+constexpr auto kReopenLasts = std::chrono::seconds(3);
 
 struct Target {
     QString type;
@@ -568,7 +570,9 @@ struct Chromium::Impl {
             [this, page, sessionId, contextId, number] {
                 if (ask(page))
                     return;
-                reopening.insert(page, Clock::now());
+                const auto now = Clock::now();
+                reopening.removeIf([&](auto e) { return now - e.value() > kReopenLasts; });
+                reopening.insert(page, now);
                 post(message(nextId++, QStringLiteral("Runtime.evaluate"),
                              {{QStringLiteral("expression"),
                                QStringLiteral("window.__popquellReopen(%1)").arg(number)},
@@ -687,8 +691,7 @@ struct Chromium::Impl {
         }
         // A window its page refused and the handler then let through was decided on already.
         bool cancel = false;
-        if (auto r = reopening.find(page);
-            r != reopening.end() && Clock::now() - *r < std::chrono::seconds(3))
+        if (auto r = reopening.find(page); r != reopening.end() && Clock::now() - *r < kReopenLasts)
             reopening.erase(r);
         else
             cancel = ask(page);
