@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Measures one sweep over ten open pages (real Chromium, and the scripted browser for the
 // filter's own share) and the delay from a page's window.open to its popup's being gone, for a
-// popup with its opener, one without (noopener) and one of a target=_blank link.
+// popup with its opener, one without (noopener), one of a target=_blank link and one of a form.
 #include "popquell/interceptor.h"
 
 #include "browser/chromium.h"
@@ -124,6 +124,10 @@ int main()
         {"target=_blank link",
          "setTimeout(() => { const a = document.createElement('a'); a.href = '/popup.html';"
          " a.target = '_blank'; document.body.append(a); a.click(); a.remove(); }, 0)",
+         {}, {}},
+        {"target=_blank form",
+         "setTimeout(() => { const f = document.createElement('form'); f.action = '/popup.html';"
+         " f.target = '_blank'; document.body.append(f); f.submit(); f.remove(); }, 0)",
          {}, {}},
     };
     for (int i = 0; i < 30; ++i) {

@@ -306,6 +306,11 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"FromAFrameMadeAfterwards",
                  "var f = document.createElement('iframe'); document.body.appendChild(f);"
                  " f.contentWindow.open('/popup.html');"},
+        StopCase{"FormToANewWindow",
+                 "var f = document.createElement('form'); f.action = '/popup.html'; f.target = '_blank';"
+                 " document.body.append(f); f.submit();"},
+        StopCase{"FormSentByAButton", "document.getElementById('s').click();",
+                 "<form action='/popup.html' target=_blank><button id=s>go</button></form>"},
         StopCase{"ThroughDocumentOpen", "document.open('/popup.html', '', '');"},
         StopCase{"ClaimingCtrlWasHeld", "try { popquellInput('10'); } catch (e) {} open('/popup.html');"}),
     [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });

@@ -75,7 +75,8 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
   let rule = null;
   Object.defineProperty(window, '__popquellRule', {value: r => { rule = r; }});
   const page = () => { try { return window.top.location.href; } catch (x) { return rule.page; } };
-  const refuses = () => rule !== null && rule.stop
+  let lettingThrough = false;
+  const refuses = () => rule !== null && rule.stop && !lettingThrough
       && !(keys !== '00' && performance.now() - keysAt <= %1) && !rule.allowed.includes(page());
   const writes = ['open', 'write', 'writeln', 'close'];
   const open = window.open;
@@ -84,13 +85,16 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
   const refused = new Map();
   let lastRefused = 0;
   Object.defineProperty(window, '__popquellReopen', {value: n => {
-    const args = refused.get(n);
+    const again = refused.get(n);
     refused.delete(n);
-    if (args) open.apply(window, args);
+    if (!again) return;
+    lettingThrough = true;
+    try { again(); } finally { lettingThrough = false; }
   }});
-  const refuse = args => {
+  // again: what opens the window after all.
+  const refuse = again => {
     const n = ++lastRefused;
-    refused.set(n, args);
+    refused.set(n, again);
     setTimeout(() => refused.delete(n), 5000);
     say('r' + n + ' ' + rule.by);
     return null;
@@ -104,7 +108,7 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
       for (const [f, args] of entry.calls) { try { entry.doc[f](...args); } catch (x) {} }
   };
   let current = function (...args) {
-    if (refuses()) return refuse(args);
+    if (refuses()) return refuse(() => open.apply(window, args));
     const w = open.apply(window, args);
     if (!w || seen.has(w)) return w;
     seen.add(w);
@@ -130,17 +134,38 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
     }, 3000);
     return w;
   };
-  // A link to a new window opens it once its click has gone through the page: refused there,
-  // when the page itself has not stopped the click by then.
+  // A link or form to a new window opens it once its click or submission has gone through the
+  // page: refused there, when the page itself has not stopped it by then.
+  const toNewWindow = (el, target) => {
+    const base = el.ownerDocument.querySelector('base[target]');
+    return (target || (base ? base.target : '')).toLowerCase() === '_blank';
+  };
   window.addEventListener('click', e => {
     if (e.defaultPrevented || e.button !== 0 || !refuses()) return;
     const a = e.composedPath().find(n => n instanceof HTMLAnchorElement || n instanceof HTMLAreaElement);
-    if (!a || !a.href || a.protocol === 'javascript:') return;
-    const base = a.ownerDocument.querySelector('base[target]');
-    if ((a.target || (base ? base.target : '')).toLowerCase() !== '_blank') return;
+    if (!a || !a.href || a.protocol === 'javascript:' || !toNewWindow(a, a.target)) return;
     e.preventDefault();
-    refuse([a.href, '_blank', a.relList.contains('noopener') || a.relList.contains('noreferrer') ? 'noopener' : '']);
+    const features = a.relList.contains('noopener') || a.relList.contains('noreferrer') ? 'noopener' : '';
+    refuse(() => open.call(window, a.href, '_blank', features));
   });
+  const formSubmit = HTMLFormElement.prototype.submit;
+  window.addEventListener('submit', e => {
+    const f = e.target;
+    if (e.defaultPrevented || !(f instanceof HTMLFormElement) || !refuses()) return;
+    const target = e.submitter && e.submitter.hasAttribute('formtarget')
+        ? e.submitter.getAttribute('formtarget') : f.target;
+    if (!toNewWindow(f, target)) return;
+    e.preventDefault();
+    refuse(() => formSubmit.call(f));
+  });
+  HTMLFormElement.prototype.submit = function () {
+    if (refuses() && toNewWindow(this, this.target)) {
+      const f = this;
+      refuse(() => formSubmit.call(f));
+      return;
+    }
+    return formSubmit.call(this);
+  };
   // A page may put its own window.open in place (it then calls this one), but cannot take this
   // one away.
   Object.defineProperty(window, 'open', {configurable: false, enumerable: true,
