@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Measures one sweep over ten open pages (real Chromium, and the scripted browser for the
 // filter's own share) and the delay from a page's window.open to its popup's being gone, for a
-// popup with its opener and one without (noopener).
+// popup with its opener, one without (noopener), one of a target=_blank link and one of a form.
 #include "popquell/interceptor.h"
 
 #include "browser/chromium.h"
@@ -121,6 +121,14 @@ int main()
     Road roads[] = {
         {"with opener", "setTimeout(() => window.open('/popup.html'), 0)", {}, {}},
         {"without opener", "setTimeout(() => window.open('/popup.html', '', 'noopener'), 0)", {}, {}},
+        {"target=_blank link",
+         "setTimeout(() => { const a = document.createElement('a'); a.href = '/popup.html';"
+         " a.target = '_blank'; document.body.append(a); a.click(); a.remove(); }, 0)",
+         {}, {}},
+        {"target=_blank form",
+         "setTimeout(() => { const f = document.createElement('form'); f.action = '/popup.html';"
+         " f.target = '_blank'; document.body.append(f); f.submit(); f.remove(); }, 0)",
+         {}, {}},
     };
     for (int i = 0; i < 30; ++i) {
         for (Road& road : roads) {

@@ -133,6 +133,12 @@ void Interceptor::sweep()
             sweepWindow(w);
     }
     Allow_Flag = false;
+    tellRefusal();
+}
+
+void Interceptor::tellRefusal()
+{
+    attempt([&] { windows_.setRefusal(Blocking_Enabled, lstWhiteList.entries()); });
 }
 
 void Interceptor::sweepWindow(const browser::WindowId& w)
@@ -191,6 +197,8 @@ void Interceptor::sweepWindow(const browser::WindowId& w)
 void Interceptor::Toggle_Enable()
 {
     Blocking_Enabled = !Blocking_Enabled;
+    // At once: a page must not go on refusing windows once blocking is off.
+    tellRefusal();
     ui_.blockingChanged(Blocking_Enabled);
 }
 

@@ -77,17 +77,24 @@ protected:
         filter_.reset();
         if (!layer_ || !layer_->connected())
             return;
-        // Leave the shared browser with none of this test's pages.
-        const QJsonArray infos = layer_->command("Target.getTargets").value("targetInfos").toArray();
-        for (const auto& v : infos) {
-            const QString url = v.toObject().value("url").toString();
-            if (url.startsWith(server_.url("/"))) {
-                try {
-                    layer_->quit(v.toObject().value("targetId").toString().toStdString());
-                } catch (const browser::Error&) {
-                }
+        // Leave the shared browser with none of this test's pages, and wait until it says so:
+        // the next test counts the pages it opens.
+        const auto ours = [&] {
+            std::vector<std::string> ids;
+            const QJsonArray infos = layer_->command("Target.getTargets").value("targetInfos").toArray();
+            for (const auto& v : infos) {
+                if (v.toObject().value("url").toString().startsWith(server_.url("/")))
+                    ids.push_back(v.toObject().value("targetId").toString().toStdString());
+            }
+            return ids;
+        };
+        for (const std::string& id : ours()) {
+            try {
+                layer_->quit(id);
+            } catch (const browser::Error&) {
             }
         }
+        waitUntil([&] { return ours().empty(); }, 2000ms);
     }
 
     QString open(const QByteArray& path)
@@ -207,20 +214,47 @@ TEST_F(Popups, WithBlockingOffEverythingGoesThrough)
     EXPECT_EQ(filter_->Blocked_Total, 0);
 }
 
-// Every road by which a page gets a new window, stopped: none of them may stay open, be
-// reported gone yet linger, or run a line of its script, now or after the watcher has gone.
+TEST_F(Popups, TurningBlockingOffLetsAWatchedPagesNextPopupThrough)
+{
+    server_.page("/later.html",
+                 "<html><body><script>setTimeout(() => open('/popup.html'), 800);</script></body></html>");
+    ticks_.start();
+    const std::string page = open("/later.html").toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::count(filter_->IE_Events.begin(), filter_->IE_Events.end(), page) == 1;
+    }));
+    testsupport::spin(100ms);
+    filter_->Toggle_Enable();
+    EXPECT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
+    EXPECT_EQ(filter_->Blocked_Total, 0);
+}
+
+// Every road by which a page or one of its frames gets a new window, stopped: none of them may
+// stay open, be reported gone yet linger, or run a line of script, its own or what its opener puts
+// into it, now or after the watcher has gone. A script that runs in a popup calls its opener's
+// fetch, which no hold on the popup's own requests could hide.
 struct StopCase {
     const char* name;
-    QByteArray opener;  // the body's onload handler; /popup.html is the popup's page
+    QByteArray onload;  // the page's load handler; /popup.html is the popup's page
+    QByteArray body = {};  // more of the page; {other} is this server under another site's name
 };
+
+void PrintTo(const StopCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class StoppedPopups : public Popups, public testing::WithParamInterface<StopCase> {};
 
 TEST_P(StoppedPopups, AreGoneWithinTheSweepAndNeverRun)
 {
-    server_.page("/road.html", "<html><body onload=\"" + GetParam().opener
-                                   + "\"><a id=a href='/popup.html' target=_blank>x</a></body></html>");
+    const QByteArray other = server_.url("").replace("127.0.0.1", "localhost").toUtf8();
+    server_.page("/road.html", "<html><body><a id=a href='/popup.html' target=_blank>x</a>"
+                                   + QByteArray(GetParam().body).replace("{other}", other)
+                                   + "<script>onload = () => { " + GetParam().onload
+                                   + " };</script></body></html>");
     server_.delay("/road.html", 500);
+    server_.page("/frame.html", "<html><body><script>onload = () => open('/popup.html');</script></body></html>");
     const int before = pagesOpen();
     ticks_.start();
     open("/road.html");
@@ -229,6 +263,8 @@ TEST_P(StoppedPopups, AreGoneWithinTheSweepAndNeverRun)
         << pagesOpen() - before - 1 << " new windows still open";
     testsupport::spin(300ms);
     EXPECT_EQ(filter_->Blocked_Total, 1);
+    EXPECT_EQ(filter_->lstBlockedUrls.entries(),
+              std::vector<std::string>{server_.url("/road.html").toStdString()});
     EXPECT_EQ(server_.hits("/popup-ran"), 0);
     EXPECT_EQ(server_.hits("/popup.html"), 0);
     // The watcher goes: nothing it held may load now.
@@ -247,12 +283,36 @@ TEST_P(StoppedPopups, AreGoneWithinTheSweepAndNeverRun)
 INSTANTIATE_TEST_SUITE_P(
     Roads, StoppedPopups,
     testing::Values(
-        StopCase{"WithOpener", "window.open('/popup.html')"},
-        StopCase{"NoOpener", "window.open('/popup.html', 'n', 'noopener')"},
+        StopCase{"WithOpener", "open('/popup.html')"},
+        StopCase{"NoOpener", "open('/popup.html', 'n', 'noopener')"},
         StopCase{"TargetBlankLink", "document.getElementById('a').click()"},
         StopCase{"BlankWrittenByTheOpener",
-                 "var w = window.open(''); w.document.write('<script>fetch(\\'/popup-ran\\')</' + 'script>');"
-                 " w.document.close();"}),
+                 "var w = open(''); w.document.write('<script>opener.fetch(\\'/popup-ran\\')</' + 'script>');"
+                 " w.document.close();"},
+        StopCase{"BlankGivenAScriptElement",
+                 "var w = open(''); var s = w.document.createElement('script');"
+                 " s.text = \"opener.fetch('/popup-ran')\"; w.document.body.appendChild(s);"},
+        StopCase{"BlankMadeToEval", "var w = open(''); w.eval(\"opener.fetch('/popup-ran')\");"},
+        StopCase{"BlankGivenAnErrorHandler",
+                 "var w = open(''); w.document.body.innerHTML ="
+                 " \"<img src=/none onerror=\\\"opener.fetch('/popup-ran')\\\">\";"},
+        StopCase{"BlankSentToAScriptAddress",
+                 "var w = open(''); w.location = \"javascript:opener.fetch('/popup-ran')\";"},
+        StopCase{"FromASameOriginFrame", "", "<iframe src='/frame.html'></iframe>"},
+        StopCase{"FromACrossSiteFrame", "", "<iframe src='{other}/frame.html'></iframe>"},
+        StopCase{"FromASrcdocFrameThatEvalsInIt", "",
+                 "<iframe srcdoc=\"<script>var w = open(''); w.eval(&quot;opener.fetch('/popup-ran')&quot;);"
+                 "</script>\"></iframe>"},
+        StopCase{"FromAFrameMadeAfterwards",
+                 "var f = document.createElement('iframe'); document.body.appendChild(f);"
+                 " f.contentWindow.open('/popup.html');"},
+        StopCase{"FormToANewWindow",
+                 "var f = document.createElement('form'); f.action = '/popup.html'; f.target = '_blank';"
+                 " document.body.append(f); f.submit();"},
+        StopCase{"FormSentByAButton", "document.getElementById('s').click();",
+                 "<form action='/popup.html' target=_blank><button id=s>go</button></form>"},
+        StopCase{"ThroughDocumentOpen", "document.open('/popup.html', '', '');"},
+        StopCase{"ClaimingCtrlWasHeld", "try { popquellInput('10'); } catch (e) {} open('/popup.html');"}),
     [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 // A popup of a page no sink watches is judged by the sweep on its own address, which is known
@@ -319,21 +379,7 @@ TEST_P(ClickedPopups, TakeTheirKeysFromThePage)
                && std::count(filter_->IE_Events.begin(), filter_->IE_Events.end(),
                              target.toStdString()) == 1;
     })) << "pages in the sweep: " << filter_->Html_Count;
-    // Input reaches the page only once it is in front and has been drawn.
-    layer_->command("Target.activateTarget", {{"targetId", target}});
-    // The browser's first frames can take a while on a busy machine.
-    ASSERT_TRUE(waitUntil([&] {
-        try {
-            layer_->command(
-                "Runtime.evaluate",
-                {{"expression", "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))"},
-                 {"awaitPromise", true}},
-                session);
-            return true;
-        } catch (const browser::Error&) {
-            return false;
-        }
-    }, 15000ms));
+    ASSERT_TRUE(testsupport::bringToFront(*layer_, target, session));
     // The click is answered only once the window it opens is decided on, which happens on this
     // thread's event loop: so it is given from another thread.
     std::string clickFailed;
@@ -403,10 +449,14 @@ TEST_F(Popups, TheHeadlessProgramLogsStopsAndSavesOnSigterm)
         return out.count(expected) == 2;
     })) << out.toStdString();
 
+    // And nothing more: this test's own watcher of the same browser takes no part.
+    testsupport::spin(300ms);
+    out += popquell.readAllStandardOutput();
+    EXPECT_EQ(out.count("\n"), 2) << out.toStdString();
     ::kill(static_cast<pid_t>(popquell.processId()), SIGTERM);
     ASSERT_TRUE(popquell.waitForFinished(5000));
     EXPECT_EQ(popquell.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(popquell.exitCode(), 0) << popquell.readAllStandardError().toStdString();
+    EXPECT_EQ(popquell.exitCode(), 0);
 
     QFile counters(folder + "/system.dat");
     ASSERT_TRUE(counters.open(QIODevice::ReadOnly));

@@ -251,6 +251,26 @@ TEST_F(Filters, BlockingOffLetsEveryNewWindowOpenWithoutReadingKeys)
     EXPECT_FALSE(browser.openFrom("a", "q", "http://ads.example/pop"));
 }
 
+// The pages refuse, themselves, what the event filter would stop: they learn the whitelist on
+// every sweep, and that blocking went off at once, before any sweep.
+TEST_F(Filters, ThePagesAreToldWhatToRefuse)
+{
+    using Refusal = std::pair<bool, std::vector<std::string>>;
+    filter.lstWhiteList.append("http://good.example/");
+    watch("a", "http://ads.example/");
+    EXPECT_EQ(browser.refusal, (Refusal{true, {"http://good.example/"}}));
+    std::string typed = "http://better.example/";
+    filter.Add_URL_Click(typed);
+    filter.sweep();
+    EXPECT_EQ(browser.refusal, (Refusal{true, {"http://good.example/", "http://better.example/"}}));
+    filter.Toggle_Enable();
+    ASSERT_TRUE(browser.refusal);
+    EXPECT_FALSE(browser.refusal->first);
+    filter.Toggle_Enable();
+    filter.sweep();
+    EXPECT_TRUE(browser.refusal->first);
+}
+
 TEST_F(Filters, AnOpenerThatCannotBeReadLetsTheWindowOpenForTheSweepToJudge)
 {
     watch("a", "http://ads.example/");

@@ -133,6 +133,12 @@ public:
         sinks.at(static_cast<std::size_t>(slot - 1)) = id;
     }
     void clearSinks() override { sinks.fill({}); }
+    void setRefusal(bool enabled, const std::vector<std::string>& allowedPages) override
+    {
+        refusal = {enabled, allowedPages};
+    }
+    // What the pages were last told to refuse by: blocking on, and the addresses let through.
+    std::optional<std::pair<bool, std::vector<std::string>>> refusal;
 
 private:
     Window& get(const browser::WindowId& id, const std::string& op)

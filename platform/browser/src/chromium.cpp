@@ -5,11 +5,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
 #include <QUrl>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <atomic>
@@ -27,36 +29,76 @@ using Clock = std::chrono::steady_clock;
 
 // How long a page's reported input counts as the cause of what it does next.
 constexpr auto kInputLasts = std::chrono::milliseconds(1500);
+// How long a window a page refused and its sink then let through is awaited as already decided.
+constexpr auto kReopenLasts = std::chrono::seconds(3);
 
 struct Target {
     QString type;
     QString url;
     QString openerId;
     QString sessionId;
+    QString pageId;  // for a frame in a renderer of its own: the page it is part of
+    bool watched = false;  // the watch script is in place (or on its way)
     bool registerAsBrowser = false;
     Clock::time_point created = Clock::now();
     std::optional<Modifiers> input;  // the last input the page reported
     Clock::time_point inputAt;
 };
 
-// Installed in every page that is let run. Each click or key press reports the Ctrl and Shift
-// it carried, so the decision on a window opened by that input need not ask the keyboard (which
-// a session without an X display cannot read). And a new window the page can reach takes no
-// writes into its document until the watcher has decided on it: a stopped window never runs
-// what its opener would have written into it; an allowed one gets every write, in order.
+// Installed in every page that is let run, and in each of its frames. Each click or key press
+// reports the Ctrl and Shift it carried, so the decision on a window opened by that input need
+// not ask the keyboard (which a session without an X display cannot read).
+// A page the watcher has given a rule refuses, in the moment it asks, a new window the watcher
+// would stop: it gets null, as from a refused window.open, and the watcher that gave the rule is
+// told ("r", a number which __popquellReopen takes to open the window after all, and the
+// watcher's name: another watcher of the same browser leaves the report alone). A window thus never
+// exists, and nothing can be written or run in it.
+// And a new window the page can reach takes no writes into its document until the watcher has
+// decided on it: a stopped window never runs what its opener would have written into it; an
+// allowed one gets every write, in order.
 const QString kInputBinding = QStringLiteral("popquellInput");
 const QString kWatchScript = QStringLiteral(R"JS((() => {
   if (window.__popquellWatch) return;
   Object.defineProperty(window, '__popquellWatch', {value: true});
+  // The page itself cannot report keys: the report is taken out of its reach.
+  const tell = window.popquellInput;
+  delete window.popquellInput;
+  const say = m => { try { tell(m); } catch (x) {} };
+  let keys = '00', keysAt = -Infinity;
   const report = e => {
-    try { popquellInput((e.ctrlKey ? '1' : '0') + (e.shiftKey ? '1' : '0')); } catch (x) {}
+    keys = (e.ctrlKey ? '1' : '0') + (e.shiftKey ? '1' : '0');
+    keysAt = performance.now();
+    say(keys);
   };
   for (const t of ['mousedown', 'click', 'auxclick', 'keydown'])
     window.addEventListener(t, report, true);
+  let rule = null;
+  Object.defineProperty(window, '__popquellRule', {value: r => { rule = r; }});
+  const page = () => { try { return window.top.location.href; } catch (x) { return rule.page; } };
+  let lettingThrough = false;
+  const refuses = () => rule !== null && rule.stop && !lettingThrough
+      && !(keys !== '00' && performance.now() - keysAt <= %1) && !rule.allowed.includes(page());
   const writes = ['open', 'write', 'writeln', 'close'];
   const open = window.open;
   const seen = new WeakSet();
   const waiting = [];
+  const refused = new Map();
+  let lastRefused = 0;
+  Object.defineProperty(window, '__popquellReopen', {value: n => {
+    const again = refused.get(n);
+    refused.delete(n);
+    if (!again) return;
+    lettingThrough = true;
+    try { again(); } finally { lettingThrough = false; }
+  }});
+  // again: what opens the window after all.
+  const refuse = again => {
+    const n = ++lastRefused;
+    refused.set(n, again);
+    setTimeout(() => refused.delete(n), 5000);
+    say('r' + n + ' ' + rule.by);
+    return null;
+  };
   const settle = (entry, allowed) => {
     if (entry.done) return;
     entry.done = true;
@@ -65,7 +107,8 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
     if (allowed)
       for (const [f, args] of entry.calls) { try { entry.doc[f](...args); } catch (x) {} }
   };
-  window.open = function (...args) {
+  let current = function (...args) {
+    if (refuses()) return refuse(() => open.apply(window, args));
     const w = open.apply(window, args);
     if (!w || seen.has(w)) return w;
     seen.add(w);
@@ -91,11 +134,52 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
     }, 3000);
     return w;
   };
+  // A link or form to a new window opens it once its click or submission has gone through the
+  // page: refused there, when the page itself has not stopped it by then.
+  const toNewWindow = (el, target) => {
+    const base = el.ownerDocument.querySelector('base[target]');
+    return (target || (base ? base.target : '')).toLowerCase() === '_blank';
+  };
+  window.addEventListener('click', e => {
+    if (e.defaultPrevented || e.button !== 0 || !refuses()) return;
+    const a = e.composedPath().find(n => n instanceof HTMLAnchorElement || n instanceof HTMLAreaElement);
+    if (!a || !a.href || a.protocol === 'javascript:' || !toNewWindow(a, a.target)) return;
+    e.preventDefault();
+    const features = a.relList.contains('noopener') || a.relList.contains('noreferrer') ? 'noopener' : '';
+    refuse(() => open.call(window, a.href, '_blank', features));
+  });
+  const formSubmit = HTMLFormElement.prototype.submit;
+  window.addEventListener('submit', e => {
+    const f = e.target;
+    if (e.defaultPrevented || !(f instanceof HTMLFormElement) || !refuses()) return;
+    const target = e.submitter && e.submitter.hasAttribute('formtarget')
+        ? e.submitter.getAttribute('formtarget') : f.target;
+    if (!toNewWindow(f, target)) return;
+    e.preventDefault();
+    refuse(() => formSubmit.call(f));
+  });
+  HTMLFormElement.prototype.submit = function () {
+    if (refuses() && toNewWindow(this, this.target)) {
+      const f = this;
+      refuse(() => formSubmit.call(f));
+      return;
+    }
+    return formSubmit.call(this);
+  };
+  // A page may put its own window.open in place (it then calls this one), but cannot take this
+  // one away.
+  Object.defineProperty(window, 'open', {configurable: false, enumerable: true,
+                                         get: () => current, set: f => { current = f; }});
+  // document.open with three arguments opens a window, the same way.
+  const docOpen = Document.prototype.open;
+  Document.prototype.open = function (...a) {
+    return a.length >= 3 && this.defaultView ? this.defaultView.open(...a) : docOpen.apply(this, a);
+  };
   Object.defineProperty(window, '__popquellDecided', {value: allowed => {
     const entry = waiting.shift();
     if (entry) settle(entry, allowed);
   }});
-})())JS");
+})())JS").arg(std::chrono::milliseconds(kInputLasts).count());
 
 QByteArray message(int id, const QString& method, const QJsonObject& params,
                    const QString& sessionId)
@@ -112,6 +196,8 @@ QByteArray message(int id, const QString& method, const QJsonObject& params,
 struct Chromium::Impl {
     Location where;
     std::chrono::milliseconds timeout;
+    // This watcher among others of the same browser, as its rules name it.
+    const QString name = QString::number(QRandomGenerator::global()->generate64(), 36);
 
     // Shared between the socket thread and the owner's thread.
     std::mutex mutex;
@@ -124,12 +210,18 @@ struct Chromium::Impl {
     QSet<QString> closing;  // stopped or quit, not yet reported gone
     QSet<QString> stopping;  // stopped, not yet asked to close
     QHash<QString, QString> sessionTargets;  // attached session -> window
+    QHash<QString, QString> pageRules;  // page -> the rule its frames refuse new windows by
     std::map<int, std::promise<QJsonObject>> waiting;
     std::atomic<int> nextId{1};
 
     // Owner's thread only.
     NewWindowHandler handler;
     std::array<QString, kSinkSlots> sinks;
+    bool refusing = false;
+    std::vector<std::string> allowedPages;
+    QString allowedJson = QStringLiteral("[]");
+    QHash<QString, QString> pushedRules;  // session -> the rule it was given
+    QHash<QString, Clock::time_point> reopening;  // page -> when a refused window was let open
     QObject ownerContext;  // lives on the owner's thread; decisions are queued to it
 
     // Socket thread.
@@ -138,6 +230,8 @@ struct Chromium::Impl {
     QWebSocket* socket = nullptr;
     std::map<int, QString> releases;  // a stopped window's session, closed when the answer comes
     QHash<QString, QByteArray> tellOnLoad;  // an allowed window's session -> its opener's news
+    QHash<QString, QStringList> ruleScripts;  // session -> its rule's script identifiers
+    std::map<int, QString> ruleAnswers;  // a rule being put in place -> its session
 
     // --- socket thread -------------------------------------------------------------------
 
@@ -187,7 +281,10 @@ struct Chromium::Impl {
     {
         releases.clear();
         tellOnLoad.clear();
+        ruleScripts.clear();
+        ruleAnswers.clear();
         std::lock_guard lock(mutex);
+        pageRules.clear();
         isConnected = false;
         isConnecting = false;
         autoAttachId = -1;
@@ -259,9 +356,12 @@ struct Chromium::Impl {
         } else if (method == QLatin1String("Target.targetDestroyed")) {
             const QString id = p.value(QStringLiteral("targetId")).toString();
             std::lock_guard lock(mutex);
-            if (auto it = targets.constFind(id); it != targets.cend())
+            if (auto it = targets.constFind(id); it != targets.cend()) {
                 sessionTargets.remove(it->sessionId);
+                ruleScripts.remove(it->sessionId);
+            }
             targets.remove(id);
+            pageRules.remove(id);
             pending.remove(id);
             closing.remove(id);
             stopping.remove(id);
@@ -270,20 +370,29 @@ struct Chromium::Impl {
         }
     }
 
-    // Of the attached pages' events only three matter: a page reporting its user's input, an
-    // allowed window having loaded, and a stopped window's request, which is refused so that
-    // nothing of it ever loads.
+    // Of the attached pages' events only these matter: a page reporting its user's input or a
+    // window it refused, a frame of its own renderer attached to it, an allowed window having
+    // loaded, and a stopped window's request, which is refused so that nothing of it ever loads.
     void onPageEvent(const QString& sessionId, const QString& method, const QJsonObject& p)
     {
         if (method == QLatin1String("Runtime.bindingCalled")
             && p.value(QStringLiteral("name")).toString() == kInputBinding) {
             const QString keys = p.value(QStringLiteral("payload")).toString();
+            if (keys.startsWith(QLatin1Char('r'))) {
+                const QStringList words = keys.mid(1).split(QLatin1Char(' '));
+                if (words.size() == 2 && words[1] == name)
+                    onRefused(sessionId, p.value(QStringLiteral("executionContextId")).toInt(),
+                              words[0].toInt());
+                return;
+            }
             std::lock_guard lock(mutex);
             auto it = targets.find(sessionTargets.value(sessionId));
             if (it != targets.end() && keys.size() == 2) {
                 it->input = Modifiers{keys[0] == QLatin1Char('1'), keys[1] == QLatin1Char('1')};
                 it->inputAt = Clock::now();
             }
+        } else if (method == QLatin1String("Target.attachedToTarget")) {
+            onFrameAttached(sessionId, p);
         } else if (method == QLatin1String("Page.loadEventFired")) {
             const QByteArray told = tellOnLoad.take(sessionId);
             if (!told.isEmpty())
@@ -318,6 +427,13 @@ struct Chromium::Impl {
     void onAnswer(const QJsonObject& m)
     {
         const int id = m.value(QStringLiteral("id")).toInt();
+        if (auto rule = ruleAnswers.find(id); rule != ruleAnswers.end()) {
+            const QString identifier = m.value(QStringLiteral("result")).toObject()
+                                           .value(QStringLiteral("identifier")).toString();
+            if (!identifier.isEmpty())
+                ruleScripts[rule->second].append(identifier);
+            ruleAnswers.erase(rule);
+        }
         if (auto next = releases.find(id); next != releases.end()) {
             const QString sessionId = next->second;
             releases.erase(next);
@@ -359,7 +475,12 @@ struct Chromium::Impl {
         {
             std::lock_guard lock(mutex);
             upsert(info);
-            targets[targetId].sessionId = sessionId;
+            // A second session on a watched window (another client's attach through this socket)
+            // is left alone: the window is watched once, and reports its news once.
+            QString& session = targets[targetId].sessionId;
+            if (!paused && !session.isEmpty())
+                return;
+            session = sessionId;
             sessionTargets.insert(sessionId, targetId);
             if (paused && !openerId.isEmpty())
                 pending.insert(targetId);
@@ -385,8 +506,9 @@ struct Chromium::Impl {
             Qt::QueuedConnection);
     }
 
-    // Puts the input report into the page: into every document it will load and, for a page
-    // already running, into the one it shows.
+    // Puts the watch script into the page (or a frame in a renderer of its own): into every
+    // document it will load and, when it is already running, into those it shows. Its frames in
+    // other renderers are held at their start until they are watched in the same way.
     void watch(const QString& sessionId, bool running)
     {
         // The binding reports only while the runtime is enabled, and a script goes into new
@@ -396,10 +518,94 @@ struct Chromium::Impl {
         send(message(nextId++, QStringLiteral("Runtime.addBinding"),
                      {{QStringLiteral("name"), kInputBinding}}, sessionId));
         send(message(nextId++, QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-                     {{QStringLiteral("source"), kWatchScript}}, sessionId));
-        if (running)
-            send(message(nextId++, QStringLiteral("Runtime.evaluate"),
-                         {{QStringLiteral("expression"), kWatchScript}}, sessionId));
+                     {{QStringLiteral("source"), kWatchScript},
+                      {QStringLiteral("runImmediately"), running}},
+                     sessionId));
+        send(message(nextId++, QStringLiteral("Target.setAutoAttach"),
+                     {{QStringLiteral("autoAttach"), true},
+                      {QStringLiteral("waitForDebuggerOnStart"), true},
+                      {QStringLiteral("flatten"), true},
+                      {QStringLiteral("filter"),
+                       QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("iframe")}}}}},
+                     sessionId));
+        std::lock_guard lock(mutex);
+        if (auto it = targets.find(sessionTargets.value(sessionId)); it != targets.end())
+            it->watched = true;
+    }
+
+    // Caller holds the mutex.
+    QString pageOf(const QString& targetId) const
+    {
+        const QString page = targets.value(targetId).pageId;
+        return page.isEmpty() ? targetId : page;
+    }
+
+    // A frame of a watched page in a renderer of its own, held at its start: it is watched, and
+    // given its page's rule, before a line of its script runs.
+    void onFrameAttached(const QString& parentSession, const QJsonObject& p)
+    {
+        const QJsonObject info = p.value(QStringLiteral("targetInfo")).toObject();
+        const QString targetId = info.value(QStringLiteral("targetId")).toString();
+        const QString sessionId = p.value(QStringLiteral("sessionId")).toString();
+        QString rule;
+        {
+            std::lock_guard lock(mutex);
+            upsert(info);
+            Target& t = targets[targetId];
+            t.sessionId = sessionId;
+            t.pageId = pageOf(sessionTargets.value(parentSession));
+            sessionTargets.insert(sessionId, targetId);
+            rule = pageRules.value(t.pageId);
+        }
+        const bool paused = p.value(QStringLiteral("waitingForDebugger")).toBool();
+        watch(sessionId, !paused);
+        if (!rule.isEmpty())
+            setRule(sessionId, rule);
+        if (paused)
+            resume(sessionId);
+    }
+
+    // Gives the page's documents, those it shows and those it will load, the rule by which they
+    // refuse new windows; the rule given before is taken back.
+    void setRule(const QString& sessionId, const QString& rule)
+    {
+        for (const QString& old : ruleScripts.take(sessionId))
+            send(message(nextId++, QStringLiteral("Page.removeScriptToEvaluateOnNewDocument"),
+                         {{QStringLiteral("identifier"), old}}, sessionId));
+        const int id = nextId++;
+        ruleAnswers.emplace(id, sessionId);
+        send(message(id, QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+                     {{QStringLiteral("source"),
+                       QStringLiteral("window.__popquellRule && window.__popquellRule(%1)").arg(rule)},
+                      {QStringLiteral("runImmediately"), true}},
+                     sessionId));
+    }
+
+    // A watched page refused a window: the handler of its sink has the last word, and a window
+    // it lets through is opened after all (its opener then has no handle on it).
+    void onRefused(const QString& sessionId, int contextId, int number)
+    {
+        QString page;
+        {
+            std::lock_guard lock(mutex);
+            page = pageOf(sessionTargets.value(sessionId));
+        }
+        QMetaObject::invokeMethod(
+            &ownerContext,
+            [this, page, sessionId, contextId, number] {
+                if (ask(page))
+                    return;
+                const auto now = Clock::now();
+                reopening.removeIf([&](auto e) { return now - e.value() > kReopenLasts; });
+                reopening.insert(page, now);
+                post(message(nextId++, QStringLiteral("Runtime.evaluate"),
+                             {{QStringLiteral("expression"),
+                               QStringLiteral("window.__popquellReopen(%1)").arg(number)},
+                              {QStringLiteral("contextId"), contextId},
+                              {QStringLiteral("userGesture"), true}},
+                             sessionId));
+            },
+            Qt::QueuedConnection);
     }
 
     void resume(const QString& sessionId)
@@ -445,23 +651,75 @@ struct Chromium::Impl {
         QMetaObject::invokeMethod(worker, [this, text] { send(text); }, Qt::QueuedConnection);
     }
 
+    // The handler's Cancel for a new window of the page; false when no sink holds the page.
+    bool ask(const QString& page)
+    {
+        for (int slot = 1; slot <= kSinkSlots; ++slot) {
+            if (sinks[slot - 1] != page)
+                continue;
+            if (!handler)
+                return false;
+            try {
+                return handler(slot);
+            } catch (const std::exception&) {
+                return false;  // an undecided window opens; the sweep still sees it
+            }
+        }
+        return false;
+    }
+
+    // Each watched page and frame gets the rule of its page: whether it refuses new windows (its
+    // page is held by a sink and blocking is on), the addresses that may open them all the same,
+    // and the page's address for frames that cannot read it.
+    void pushRules()
+    {
+        std::vector<std::pair<QString, QString>> rules;  // session, rule
+        {
+            std::lock_guard lock(mutex);
+            pageRules.clear();
+            for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+                if (!it->watched || it->sessionId.isEmpty())
+                    continue;
+                const QString page = pageOf(it.key());
+                auto rule = pageRules.find(page);
+                if (rule == pageRules.end()) {
+                    const bool stop = refusing && std::find(sinks.begin(), sinks.end(), page) != sinks.end();
+                    const QByteArray url =
+                        QJsonDocument(QJsonArray{targets.value(page).url}).toJson(QJsonDocument::Compact);
+                    rule = pageRules.insert(
+                        page, QStringLiteral("{\"stop\":%1,\"by\":\"%2\",\"page\":%3,\"allowed\":%4}")
+                                  .arg(stop ? QStringLiteral("true") : QStringLiteral("false"), name,
+                                       QString::fromUtf8(url.mid(1, url.size() - 2)),
+                                       stop ? allowedJson : QStringLiteral("[]")));
+                }
+                rules.emplace_back(it->sessionId, *rule);
+            }
+        }
+        QHash<QString, QString> pushed;
+        for (const auto& [sessionId, rule] : rules) {
+            if (pushedRules.value(sessionId) != rule)
+                QMetaObject::invokeMethod(worker, [this, sessionId, rule] { setRule(sessionId, rule); },
+                                          Qt::QueuedConnection);
+            pushed.insert(sessionId, rule);
+        }
+        pushedRules = std::move(pushed);
+    }
+
     // reachable: the opener holds the new window's handle, and its page waits to be told.
     void decide(const QString& targetId, const QString& openerId, const QString& sessionId,
                 bool reachable)
     {
-        bool cancel = false;
-        for (int slot = 1; slot <= kSinkSlots; ++slot) {
-            if (sinks[slot - 1] != openerId)
-                continue;
-            if (handler) {
-                try {
-                    cancel = handler(slot);
-                } catch (const std::exception&) {
-                    cancel = false;  // an undecided window opens; the sweep still sees it
-                }
-            }
-            break;
+        QString page;
+        {
+            std::lock_guard lock(mutex);
+            page = pageOf(openerId);
         }
+        // A window its page refused and the handler then let through was decided on already.
+        bool cancel = false;
+        if (auto r = reopening.find(page); r != reopening.end() && Clock::now() - *r < kReopenLasts)
+            reopening.erase(r);
+        else
+            cancel = ask(page);
         std::lock_guard lock(mutex);
         pending.remove(targetId);
         // The opener's page is told the decision: at once when the window is stopped, and
@@ -679,6 +937,19 @@ void Chromium::connectSink(int slot, const WindowId& w)
 void Chromium::clearSinks()
 {
     d_->sinks.fill(QString());
+}
+
+void Chromium::setRefusal(bool enabled, const std::vector<std::string>& allowedPages)
+{
+    if (allowedPages != d_->allowedPages) {
+        d_->allowedPages = allowedPages;
+        QJsonArray all;
+        for (const std::string& url : allowedPages)
+            all.append(QString::fromStdString(url));
+        d_->allowedJson = QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+    }
+    d_->refusing = enabled;
+    d_->pushRules();
 }
 
 }  // namespace browser

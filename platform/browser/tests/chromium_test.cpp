@@ -166,6 +166,43 @@ TEST_F(ChromiumLayer, ANewWindowThatIsNotCancelledRuns)
     EXPECT_TRUE(layer_->hasOpener(popups[0]));
 }
 
+// A page told to refuse new windows refuses them itself, so none comes to exist; the handler
+// still has the last word, once, and a window it lets through opens after all.
+class RefusingPages : public ChromiumLayer, public testing::WithParamInterface<bool> {};
+
+TEST_P(RefusingPages, AskTheHandlerOnceAndOpenWhatItLetsThrough)
+{
+    const bool cancel = GetParam();
+    int raised = 0;
+    layer_->setNewWindowHandler([&](int) {
+        ++raised;
+        return cancel;
+    });
+    const auto id = open(server_.url("/opener.html"));
+    layer_->connectSink(2, id);
+    // Told again and again, as the sweep does: the page is watched only a moment after it opened.
+    ASSERT_TRUE(waitUntil([&] {
+        layer_->setRefusal(true, {"http://elsewhere.example/"});
+        return raised == 1;
+    }));
+    testsupport::spin(400ms);
+    EXPECT_EQ(raised, 1);
+    if (cancel) {
+        EXPECT_TRUE(openedBy(id).empty());
+        EXPECT_EQ(server_.hits("/popup.html"), 0);
+    } else {
+        EXPECT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
+        const auto popups = openedBy(id);
+        EXPECT_EQ(popups.size(), 1u);
+        created_.insert(created_.end(), popups.begin(), popups.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Verdicts, RefusingPages, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "Cancelled" : "LetThrough");
+                         });
+
 TEST_F(ChromiumLayer, ANewWindowOfAnUnwatchedPageRunsWithoutAsking)
 {
     int raised = 0;
@@ -199,19 +236,8 @@ TEST_F(ChromiumLayer, ReportsTheKeysOfThePagesLastInputForAMomentOnly)
             .value("result").toObject().value("value").toBool();
     }));
     EXPECT_FALSE(layer_->recentInput(id));
-    // A Shift-click, once the page is in front and drawn (input reaches it only then).
-    layer_->command("Target.activateTarget", {{"targetId", QString::fromStdString(id)}});
-    ASSERT_TRUE(waitUntil([&] {
-        try {
-            layer_->command("Runtime.evaluate",
-                            {{"expression", "new Promise(r => requestAnimationFrame(() => r(1)))"},
-                             {"awaitPromise", true}},
-                            session);
-            return true;
-        } catch (const browser::Error&) {
-            return false;
-        }
-    }, 15000ms));
+    // A Shift-click, once the page is in front and drawn.
+    ASSERT_TRUE(testsupport::bringToFront(*layer_, QString::fromStdString(id), session));
     for (const char* type : {"mousePressed", "mouseReleased"})
         layer_->command("Input.dispatchMouseEvent",
                         {{"type", type}, {"x", 10}, {"y", 10}, {"button", "left"}, {"clickCount", 1},

@@ -69,6 +69,8 @@ private:
     void playKillSound();
     void showNotices();
     void sweepWindow(const browser::WindowId& w);
+    // Lets the watched pages refuse, themselves, the windows NewWindow2 would stop.
+    void tellRefusal();
 
     browser::Windows& windows_;
     KeyState& keys_;

@@ -52,6 +52,7 @@ public:
     void setNewWindowHandler(NewWindowHandler handler) override;
     void connectSink(int slot, const WindowId& w) override;
     void clearSinks() override;
+    void setRefusal(bool enabled, const std::vector<std::string>& allowedPages) override;
 
     struct Impl;
 

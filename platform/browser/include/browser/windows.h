@@ -64,6 +64,16 @@ public:
     virtual void setNewWindowHandler(NewWindowHandler handler) = 0;
     virtual void connectSink(int slot, const WindowId& w) = 0;
     virtual void clearSinks() = 0;
+
+    // Lets the pages held by sinks refuse a new window themselves, in the moment they ask for it,
+    // so that a window the handler would stop never comes to exist (the page gets what a refused
+    // window.open gives: null). While enabled, such a page refuses a window asked for with
+    // neither Ctrl nor Shift on its last input, unless its own address is in allowedPages
+    // (compared exactly); the handler is then called for its slot as for any other new window,
+    // and a window it lets through after all (the state changed meanwhile) opens then. Other
+    // pages, and every page while not enabled, ask as before. Called whenever the state may have
+    // changed; only what changed reaches the browser.
+    virtual void setRefusal(bool /*enabled*/, const std::vector<std::string>& /*allowedPages*/) {}
 };
 
 }  // namespace browser

@@ -40,6 +40,26 @@ void spin(std::chrono::milliseconds time)
     waitUntil([] { return false; }, time);
 }
 
+bool bringToFront(browser::Chromium& layer, const QString& targetId, const QString& session)
+{
+    layer.command(QStringLiteral("Target.activateTarget"), {{QStringLiteral("targetId"), targetId}});
+    return waitUntil(
+        [&] {
+            try {
+                layer.command(QStringLiteral("Runtime.evaluate"),
+                              {{QStringLiteral("expression"),
+                                QStringLiteral("new Promise(r => requestAnimationFrame(() => "
+                                               "requestAnimationFrame(() => r(1))))")},
+                               {QStringLiteral("awaitPromise"), true}},
+                              session);
+                return true;
+            } catch (const browser::Error&) {
+                return false;
+            }
+        },
+        std::chrono::milliseconds(15000));
+}
+
 HeadlessChromium::HeadlessChromium()
 {
     process_.setStandardOutputFile(QProcess::nullDevice());

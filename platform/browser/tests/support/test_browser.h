@@ -3,7 +3,10 @@
 // the event loop.
 #pragma once
 
+#include "browser/chromium.h"
+
 #include <QByteArray>
+#include <QString>
 #include <QHash>
 #include <QProcess>
 #include <QStringList>
@@ -25,6 +28,10 @@ bool waitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 // Runs the event loop for the given time.
 void spin(std::chrono::milliseconds time);
+
+// Brings the page to front and waits until it has drawn two frames: input reaches a page only
+// then, and the first frames can take a while on a busy machine. False when it never drew.
+bool bringToFront(browser::Chromium& layer, const QString& targetId, const QString& session);
 
 class HeadlessChromium {
 public:
