@@ -126,19 +126,25 @@ std::optional<ListOption> listOption(const Invocation& inv, const char* command,
     throw UsageError(std::string(command) + ": unknown option " + args[0]);
 }
 
+// Runs a --search or --advanced option on either side's searches; false for any other option.
+bool runSearchOption(cookvale::SearchStore& searches, const ListOption& option) {
+    if (option.name == "--search") {
+        if (option.remember) searches.AddSimpleSearchKeyword(option.value);
+        searches.RunSimpleSearch(option.value);
+    } else if (option.name == "--advanced") {
+        searches.RunAdvancedSearch(option.value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int listFoods(const Invocation& inv) {
     auto option = listOption(inv, "foods", {"--group", "--search", "--advanced"});
     Store s(inv, false, Store::Modules::FoodsOnly);
     auto& f = *s.foods;
     // Without an option the list stays as the module opens it: every food.
-    if (option && option->name == "--group") {
-        f.ShowFoodsOfGroup(option->value);
-    } else if (option && option->name == "--search") {
-        if (option->remember) f.AddSimpleSearchKeyword(option->value);
-        f.RunSimpleSearch(option->value);
-    } else if (option) {
-        f.RunAdvancedSearch(option->value);
-    }
+    if (option && !runSearchOption(f, *option)) f.ShowFoodsOfGroup(option->value);
     auto& q = f.qryFoodDescDisplay;
     for (int i = 0; i < q.recordCount(); ++i)
         std::cout << q.valueAt(i, "NDB_No").asText() << '\t' << q.valueAt(i, "Desc").asText() << '\n';
@@ -177,15 +183,11 @@ int listRecipes(const Invocation& inv) {
     auto option = listOption(inv, "recipes", {"--cuisine", "--type", "--search", "--advanced"});
     Store s(inv, false);
     auto& r = *s.recipes;
-    if (!option) r.ShowAllRecipes();
-    else if (option->name == "--cuisine") r.ShowRecipesOfCuisine(option->value);
-    else if (option->name == "--type") r.ShowRecipesOfType(option->value);
-    else if (option->name == "--search") {
-        if (option->remember) r.AddSimpleSearchKeyword(option->value);
-        r.RunSimpleSearch(option->value);
-    } else {
-        r.ShowAllRecipes();
-        r.RunAdvancedSearch(option->value);
+    // A saved search of no such name leaves the list as it is: every recipe.
+    if (!option || option->name == "--advanced") r.ShowAllRecipes();
+    if (option && !runSearchOption(r, *option)) {
+        if (option->name == "--cuisine") r.ShowRecipesOfCuisine(option->value);
+        else r.ShowRecipesOfType(option->value);
     }
     auto& q = r.qryRecipeDescDisplay;
     for (int i = 0; i < q.recordCount(); ++i)

@@ -188,6 +188,9 @@ TEST_F(StoreCommands, ListOptionsRunTheSearchesAndRecordOnlyRememberedKeywords) 
     EXPECT_EQ(lines(cli({"recipes", "--type", "Drink"}).out), (std::vector<std::string>{"1\tWarm milk"}));
     EXPECT_EQ(lines(cli({"recipes", "--search", "warm"}).out), (std::vector<std::string>{"1\tWarm milk"}));
     EXPECT_EQ(lines(cli({"recipes", "--search", "Milk", "--remember"}).out), (std::vector<std::string>{"1\tWarm milk"}));
+    // A saved search of no such name leaves the whole list.
+    EXPECT_EQ(lines(cli({"foods", "--advanced", "none"}).out), (std::vector<std::string>{"2\tButter", "1\tMilk"}));
+    EXPECT_EQ(lines(cli({"recipes", "--advanced", "none"}).out), (std::vector<std::string>{"1\tWarm milk"}));
     db::Connection c((data_ / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
     EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Food_SimpleSearch"), 1);
     EXPECT_EQ(text(c, "SELECT Keyword FROM Food_SimpleSearch"), "utt");

@@ -11,7 +11,7 @@
 namespace cookvale {
 
 TDialogFoodAdvancedSearch::TDialogFoodAdvancedSearch(DialogContext& context, QWidget* owner)
-    : TSearchRulesDialog(context, owner, searchStoreOf(context.foods)) {
+    : TSearchRulesDialog(context, owner, context.foods) {
     setObjectName("DialogFoodAdvancedSearch");
     setTitle("Advanced Search");
     TDataModuleFoods& foods = context.foods;

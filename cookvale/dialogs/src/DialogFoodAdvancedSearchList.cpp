@@ -7,7 +7,7 @@
 namespace cookvale {
 
 TDialogFoodAdvancedSearchList::TDialogFoodAdvancedSearchList(DialogContext& context, QWidget* owner)
-    : TSearchListDialog(context, owner, searchStoreOf(context.foods),
+    : TSearchListDialog(context, owner, context.foods,
                         {"Predefined Advanced Search", /*appendNew=*/false, /*escapeInGridCancels=*/false}) {
     setObjectName("DialogFoodAdvancedSearchList");
 }

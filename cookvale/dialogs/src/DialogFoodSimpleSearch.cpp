@@ -6,7 +6,7 @@
 namespace cookvale {
 
 TDialogFoodSimpleSearch::TDialogFoodSimpleSearch(DialogContext& context, QWidget* owner)
-    : TSimpleSearchDialog(context, owner, searchStoreOf(context.foods), "Search") {
+    : TSimpleSearchDialog(context, owner, context.foods, "Search") {
     setObjectName("DialogFoodSimpleSearch");
 }
 

@@ -10,7 +10,7 @@
 namespace cookvale {
 
 TDialogRecipeAdvancedSearch::TDialogRecipeAdvancedSearch(DialogContext& context, QWidget* owner)
-    : TSearchRulesDialog(context, owner, searchStoreOf(context.recipes)) {
+    : TSearchRulesDialog(context, owner, context.recipes) {
     setObjectName("DialogRecipeAdvancedSearch");
     setTitle("Advance Search");
     TDataModuleRecipes& recipes = context.recipes;

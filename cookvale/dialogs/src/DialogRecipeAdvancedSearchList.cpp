@@ -7,7 +7,7 @@
 namespace cookvale {
 
 TDialogRecipeAdvancedSearchList::TDialogRecipeAdvancedSearchList(DialogContext& context, QWidget* owner)
-    : TSearchListDialog(context, owner, searchStoreOf(context.recipes),
+    : TSearchListDialog(context, owner, context.recipes,
                         {QString(), /*appendNew=*/true, /*escapeInGridCancels=*/true}) {
     setObjectName("DialogRecipeAdvancedSearchList");
 }

@@ -6,7 +6,7 @@
 namespace cookvale {
 
 TDialogRecipeSimpleSearch::TDialogRecipeSimpleSearch(DialogContext& context, QWidget* owner)
-    : TSimpleSearchDialog(context, owner, searchStoreOf(context.recipes), "Ok") {
+    : TSimpleSearchDialog(context, owner, context.recipes, "Ok") {
     setObjectName("DialogRecipeSimpleSearch");
 }
 

@@ -71,9 +71,9 @@ void finishSearchEdit(db::Cursor& searches, db::Cursor& rules, ui::ModalResult r
 // ---------------------------------------------------------------------------------------------
 // Keyword dialog
 
-TSimpleSearchDialog::TSimpleSearchDialog(DialogContext& context, QWidget* owner, SearchStore store,
+TSimpleSearchDialog::TSimpleSearchDialog(DialogContext& context, QWidget* owner, SearchStore& store,
                                          const QString& okHint)
-    : TFormTemplateDialog(context.images, owner), context_(context), store_(std::move(store)) {
+    : TFormTemplateDialog(context.images, owner), context_(context), store_(store) {
     setTitle("Simple Search");
     resize(330, 150);
 
@@ -90,7 +90,7 @@ TSimpleSearchDialog::TSimpleSearchDialog(DialogContext& context, QWidget* owner,
     Label1->setObjectName("Label1");
     EditSearchSimple = new QLineEdit(area);
     EditSearchSimple->setObjectName("EditSearchSimple");
-    limitTo(EditSearchSimple, store_.history, "Keyword");
+    limitTo(EditSearchSimple, store_.tblSimpleSearch, "Keyword");
     Label1->setBuddy(EditSearchSimple);
 
     whiteText(area);
@@ -109,7 +109,7 @@ TSimpleSearchDialog::TSimpleSearchDialog(DialogContext& context, QWidget* owner,
 void TSimpleSearchDialog::BtnOkClick() {
     const QString keyword = EditSearchSimple->text();
     if (keyword.isEmpty()) return;
-    store_.addKeyword(keyword.toStdString());
+    store_.AddSimpleSearchKeyword(keyword.toStdString());
     CloseOk();
 }
 
@@ -122,17 +122,17 @@ void TSimpleSearchDialog::showEvent(QShowEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Saved-search list
 
-TSearchListDialog::TSearchListDialog(DialogContext& context, QWidget* owner, SearchStore store, const Texts& texts)
+TSearchListDialog::TSearchListDialog(DialogContext& context, QWidget* owner, SearchStore& store, const Texts& texts)
     : TFormTemplateDialog(context.images, owner),
       context_(context),
-      store_(std::move(store)),
+      store_(store),
       appendNew_(texts.appendNew) {
     setTitle("Advanced Search List");
     resize(380, 340);
 
     const TFormImageContainer& img = context.images;
     QWidget* area = clientArea();
-    dbGridAdvancedSearch = new ui::DBGrid(store_.searches, {{"S_NAME", texts.columnTitle}}, area);
+    dbGridAdvancedSearch = new ui::DBGrid(store_.tblAdvancedSearch, {{"S_NAME", texts.columnTitle}}, area);
     dbGridAdvancedSearch->setObjectName("dbGridAdvancedSearch");
     BtnCreate = skinnedButton(area, img.ImgCreateUp, img.ImgCreateDown, img.ImgCreateOver,
                               "Create New Advanced Search", "BtnCreate");
@@ -169,11 +169,11 @@ TSearchListDialog::TSearchListDialog(DialogContext& context, QWidget* owner, Sea
 }
 
 void TSearchListDialog::BtnCreateClick() {
-    db::Cursor& searches = store_.searches;
+    db::Cursor& searches = store_.tblAdvancedSearch;
     if (appendNew_) searches.append();
     else searches.insert();
     try {
-        searches.setValue("SID", store_.newSearchID());
+        searches.setValue("SID", store_.NewAdvancedSearchID());
     } catch (...) {
         searches.cancel();
         throw;
@@ -183,14 +183,14 @@ void TSearchListDialog::BtnCreateClick() {
 
 void TSearchListDialog::BtnEditClick() {
     // On an empty cursor the data layer cannot edit; there is nothing to edit either.
-    if (store_.searches.isEmpty()) return;
-    store_.searches.edit();
+    if (store_.tblAdvancedSearch.isEmpty()) return;
+    store_.tblAdvancedSearch.edit();
     editStartedRow();
 }
 
 void TSearchListDialog::BtnDeleteClick() {
-    if (store_.searches.isEmpty()) return;
-    store_.deleteSearch();
+    if (store_.tblAdvancedSearch.isEmpty()) return;
+    store_.DeleteAdvancedSearch();
     CloseOk();
 }
 
@@ -200,17 +200,17 @@ void TSearchListDialog::editStartedRow() {
         result = context_.services.showModal(ruleDialog());
     } catch (...) {
         // A row left in insert or edit would be posted by the next move of the list.
-        finishSearchEdit(store_.searches, store_.rules, ui::ModalResult::Cancel);
+        finishSearchEdit(store_.tblAdvancedSearch, store_.tblAdvancedSearchRules, ui::ModalResult::Cancel);
         throw;
     }
-    finishSearchEdit(store_.searches, store_.rules, result);
+    finishSearchEdit(store_.tblAdvancedSearch, store_.tblAdvancedSearchRules, result);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Rule dialog
 
-TSearchRulesDialog::TSearchRulesDialog(DialogContext& context, QWidget* owner, SearchStore store)
-    : TFormTemplateDialog(context.images, owner), context_(context), store_(std::move(store)) {
+TSearchRulesDialog::TSearchRulesDialog(DialogContext& context, QWidget* owner, SearchStore& store)
+    : TFormTemplateDialog(context.images, owner), context_(context), store_(store) {
     resize(640, 520);
 
     const TFormImageContainer& img = context.images;
@@ -218,9 +218,9 @@ TSearchRulesDialog::TSearchRulesDialog(DialogContext& context, QWidget* owner, S
 
     lblSearchName = new QLabel("Search Name:", area);
     lblSearchName->setObjectName("lblSearchName");
-    dbedtRuleGroupName = new ui::DBEdit(store_.searches, "S_NAME", area);
+    dbedtRuleGroupName = new ui::DBEdit(store_.tblAdvancedSearch, "S_NAME", area);
     dbedtRuleGroupName->setObjectName("dbedtRuleGroupName");
-    limitTo(dbedtRuleGroupName, store_.searches, "S_NAME");
+    limitTo(dbedtRuleGroupName, store_.tblAdvancedSearch, "S_NAME");
     lblSearchName->setBuddy(dbedtRuleGroupName);
 
     RadioGroupRules = new QGroupBox(" Condition Selection:", area);
@@ -242,7 +242,7 @@ TSearchRulesDialog::TSearchRulesDialog(DialogContext& context, QWidget* owner, S
     btnAddCondition->OnClick = [this] { btnAddConditionClick(); };
     btnRemove->OnClick = [this] { btnRemoveClick(); };
 
-    DBGridRules = new ui::DBGrid(store_.rules, {{"Field", "Conditions:"}, {"Condition", " "}, {"RValue", " "}}, area);
+    DBGridRules = new ui::DBGrid(store_.tblAdvancedSearchRules, {{"Field", "Conditions:"}, {"Condition", " "}, {"RValue", " "}}, area);
     DBGridRules->setObjectName("DBGridRules");
     DBGridRules->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     DBGridRules->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -338,12 +338,12 @@ QWidget* TSearchRulesDialog::nutrientPage(db::Cursor& nutrients) {
     ComboBoxCondition->addItems({"=", "<", ">", "<=", ">="});
     ComboBoxCondition->setCurrentIndex(-1);
     ComboBoxCondition->setMinimumWidth(64);
-    if (int n = fieldLength(store_.rules, "Condition"); n > 0) ComboBoxCondition->lineEdit()->setMaxLength(n);
+    if (int n = fieldLength(store_.tblAdvancedSearchRules, "Condition"); n > 0) ComboBoxCondition->lineEdit()->setMaxLength(n);
     addOnEnter(ComboBoxCondition->lineEdit());
     conditionLabel->setBuddy(ComboBoxCondition);
 
     auto* valueLabel = new QLabel("Value:", page);
-    edtValue = entryBox(fieldLength(store_.rules, "RValue"));
+    edtValue = entryBox(fieldLength(store_.tblAdvancedSearchRules, "RValue"));
     edtValue->setParent(page);
     edtValue->setObjectName("edtValue");
     valueLabel->setBuddy(edtValue);
@@ -388,8 +388,8 @@ bool TSearchRulesDialog::check(bool ok, const QString& message, QWidget* focus) 
 
 void TSearchRulesDialog::addRule(const std::string& field, const std::string& condition, const std::string& value,
                                  const std::string& extraInfo) {
-    db::Cursor& searches = store_.searches;
-    db::Cursor& rules = store_.rules;
+    db::Cursor& searches = store_.tblAdvancedSearch;
+    db::Cursor& rules = store_.tblAdvancedSearchRules;
     if (searches.isEmpty()) return;
     const db::Value sid = searches.value("SID");
     if (sid.isNull()) return;
@@ -414,8 +414,8 @@ void TSearchRulesDialog::btnAddConditionClick() {
 }
 
 void TSearchRulesDialog::btnRemoveClick() {
-    if (store_.rules.isEmpty()) return;
-    store_.rules.remove();
+    if (store_.tblAdvancedSearchRules.isEmpty()) return;
+    store_.tblAdvancedSearchRules.remove();
 }
 
 void TSearchRulesDialog::BtnOkClick() {
@@ -423,7 +423,7 @@ void TSearchRulesDialog::BtnOkClick() {
     if (!check(!dbedtRuleGroupName->text().trimmed().isEmpty(), "Please Enter the Rule Group Name",
                dbedtRuleGroupName))
         return;
-    if (!check(!store_.rules.isEmpty(), "Please Add at list one  Condition", DBGridRules)) return;
+    if (!check(!store_.tblAdvancedSearchRules.isEmpty(), "Please Add at list one  Condition", DBGridRules)) return;
     CloseOk();
 }
 

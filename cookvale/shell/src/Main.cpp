@@ -87,6 +87,7 @@ TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     PageRecipes = buildRecipesPage();
     PageFoods = buildFoodsPage();
     PageInfoBase = buildInfoBasePage();
+    buildNavigation();
     PageRecipes->setObjectName("Recipes");
     PageFoods->setObjectName("Foods");
     PageInfoBase->setObjectName("InfoBase");
@@ -574,15 +575,6 @@ void TFormMain::BtnNewRecipeClick() {
     runRecipeWizard();
 }
 
-ui::ModalResult TFormMain::showOrAbandon(QDialog& dialog, const std::function<void()>& abandon) {
-    try {
-        return services_.showModal(dialog);
-    } catch (...) {
-        abandon();
-        throw;
-    }
-}
-
 void TFormMain::runRecipeWizard() {
     QTreeWidgetItem* const foodNode = TreeViewFoods->currentItem();
     // The food list is the one the linking dialog left; the node selected before rebuilds it,
@@ -596,8 +588,8 @@ void TFormMain::runRecipeWizard() {
                 // The linking dialog may have written saved searches and keywords.
                 // The rebuilds move a remembered node that goes with them to its new twin.
                 w.PreviousFoodNode = node;
-                w.rebuildFoodKeywords();
-                w.rebuildFoodSearches();
+                w.foodNav_->rebuildKeywords();
+                w.foodNav_->rebuildSearches();
                 node = w.PreviousFoodNode;
                 w.selectFoodNode(w.FoodSimpleSearchNode);
                 w.selectFoodNode(node);
@@ -607,7 +599,7 @@ void TFormMain::runRecipeWizard() {
         }
     } restore{*this, foodNode};
     const ui::ModalResult result =
-        showOrAbandon(*dialogs().DialogRecipe, [this] { recipes_.EndRecipeEdit(EditEnd::Cancel); });
+        showOrAbandon(services_, *dialogs().DialogRecipe, [this] { recipes_.EndRecipeEdit(EditEnd::Cancel); });
     recipes_.EndRecipeEdit(endOf(result));
 }
 

@@ -4,6 +4,8 @@
 // The window owns no data; it shows the data modules' cursors and calls their operations.
 #pragma once
 
+#include "SideNavigation.h"
+
 #include "controls/windowdrag.h"
 #include "db/cursor.h"
 #include "store/editunit.h"
@@ -17,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLocale;
@@ -53,9 +56,6 @@ class SkinImage;
 // is 0.
 double amountFromText(const QString& text, const QLocale& locale);
 double amountFromText(const QString& text);
-
-// How an edit ends after its dialog closed with this result.
-inline EditEnd endOf(ui::ModalResult result) { return result == ui::ModalResult::Ok ? EditEnd::Ok : EditEnd::Cancel; }
 
 class TFormMain : public QWidget, public controls::WindowDrag {
 public:
@@ -231,34 +231,12 @@ private:
     void rerunFoodNode();
     void rerunRecipeNode();
     DialogSet& dialogs();
-    // Shows an edit's dialog; when showing it fails, the edit is abandoned before the error
-    // goes on, so that nothing of it waits for a later apply.
-    ui::ModalResult showOrAbandon(QDialog& dialog, const std::function<void()>& abandon);
     // The recipe wizard for the edit just begun, then the end of the edit and the food list
     // rebuilt by the node that was selected before (the linking dialog changes it).
     void runRecipeWizard();
 
-    void foodNodeAction(QTreeWidgetItem* node);
-    void recipeNodeAction(QTreeWidgetItem* node);
-    void newFoodGroup();
-    void editFoodGroups();
-    void newFoodSimpleSearch();
-    void clearFoodSearchHistory();
-    void newFoodAdvancedSearch();
-    void editFoodAdvancedSearches();
-    void newRecipeCategory(bool types);
-    void editRecipeCategories(bool types);
-    void newRecipeSimpleSearch();
-    void clearRecipeSearchHistory();
-    void newRecipeAdvancedSearch();
-    void editRecipeAdvancedSearches();
-    void rebuildFoodGroups();
-    void rebuildFoodKeywords();
-    void rebuildFoodSearches();
-    void rebuildCuisines();
-    void rebuildTypes();
-    void rebuildRecipeKeywords();
-    void rebuildRecipeSearches();
+    // Both sides' navigation, over the trees and headers the pages made.
+    void buildNavigation();
 
     TDataModuleFoods& foods_;
     TDataModuleRecipes& recipes_;
@@ -266,6 +244,8 @@ private:
     const TFormImageContainer& images_;
     QString programFolder_;
     DialogSet* dialogs_ = nullptr;
+    std::unique_ptr<SideNavigation> foodNav_;
+    std::unique_ptr<SideNavigation> recipeNav_;
     bool shownOnce_ = false;
     QString placementFile_;
     Qt::Edges resizing_;

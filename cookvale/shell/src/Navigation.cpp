@@ -19,26 +19,14 @@ QStringList withNames(QStringList fixed, const std::vector<std::string>& names) 
 
 } // namespace
 
-QStringList foodGroupChildren(const std::vector<std::string>& groups) {
-    return withNames({kNewFoodGroup, kEditFoodGroups}, groups);
-}
-
-QStringList cuisineChildren(const std::vector<std::string>& cuisines) {
-    return withNames({kNewCuisine, kEditCuisines}, cuisines);
-}
-
-QStringList typeChildren(const std::vector<std::string>& types) {
-    return withNames({kNewRecipeType, kEditRecipeType}, types);
+QStringList editedChildren(const QString& newNode, const QString& editNode, const std::vector<std::string>& names) {
+    return withNames({newNode, editNode}, names);
 }
 
 QStringList simpleSearchChildren(const std::vector<std::string>& keywordsNewestFirst) {
     QStringList fixed{kNewSearch};
     if (!keywordsNewestFirst.empty()) fixed << kClearSearchHistory;
     return withNames(fixed, keywordsNewestFirst);
-}
-
-QStringList advancedSearchChildren(const std::vector<std::string>& namesNewestFirst) {
-    return withNames({kNewSearch, kEditAdvancedSearch}, namesNewestFirst);
 }
 
 QTreeWidgetItem* addRoot(QTreeWidget& tree, const QString& text, const QStringList& children) {

@@ -33,13 +33,10 @@ inline const QString kNewRecipeType = QStringLiteral("New Recipe Type");
 inline const QString kEditRecipeType = QStringLiteral("Edit Recipe Type");
 inline const QString kViewAllRecipes = QStringLiteral("View All Recipes");
 
-// Child lists, in tree order.
-QStringList foodGroupChildren(const std::vector<std::string>& groups);
-QStringList cuisineChildren(const std::vector<std::string>& cuisines);
-QStringList typeChildren(const std::vector<std::string>& types);
+// Child lists, in tree order. A root over a table's rows: its two commands, then the rows.
+QStringList editedChildren(const QString& newNode, const QString& editNode, const std::vector<std::string>& names);
 // "Clear Search History" only while there is a history.
 QStringList simpleSearchChildren(const std::vector<std::string>& keywordsNewestFirst);
-QStringList advancedSearchChildren(const std::vector<std::string>& namesNewestFirst);
 
 QTreeWidgetItem* addRoot(QTreeWidget& tree, const QString& text, const QStringList& children = {});
 

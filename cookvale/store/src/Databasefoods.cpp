@@ -44,7 +44,8 @@ void addNutrientLookups(db::Cursor& c, db::Cursor& defs) {
 
 TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& programFolder,
                                    UserPrompt& prompt)
-    : db_(attachDatabase(session, programFolder)),
+    : SearchStore(attachDatabase(session, programFolder), search::Side::Foods, prompt),
+      db_(database()),
       tblFoodGroups(db_, "tblFoodGroups", "FD_GROUP", true),
       tblFoodDesc(db_, "tblFoodDesc", "FOOD_DES", true),
       tblNutrData(db_, "tblNutrData", "NUT_DATA", true),
@@ -54,9 +55,6 @@ TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& prog
       qryFoodDescDisplay(db_, "qryFoodDescDisplay"),
       tblNutrDataDisplay(db_, "tblNutrDataDisplay", "NUT_DATA", false),
       tblWeightDisplay(db_, "tblWeightDisplay", "WEIGHT", false),
-      tblSimpleSearch(db_, "tblSimpleSearch", "Food_SimpleSearch", false),
-      tblAdvancedSearch(db_, "tblAdvancedSearch", "FD_AdvancedSearch", true),
-      tblAdvancedSearchRules(db_, "tblAdvancedSearchRules", "FD_AdvancedSearchRules", true),
       prompt_(prompt) {
     tblFoodDesc.addLookupField("FdGrp_Desc", "FdGrp_Cd", tblFoodGroups, "FdGrp_Cd", "FdGrp_Desc");
     tblNutrData.setMaster(&tblFoodDesc, "NDB_No", "NDB_No");
@@ -77,14 +75,10 @@ TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& prog
             return db::Value(r.value("Nutr_Val").asDouble() * (0.01 * currentGrams_));
         },
         "#.##");
-    tblAdvancedSearchRules.setMaster(&tblAdvancedSearch, "SID", "SID");
 
     for (db::Cursor* c : std::initializer_list<db::Cursor*>{(&tblFoodGroups), (&tblFoodDesc),
                           (&tblNutrData), (&tblNutrDef),
                           (&tblNutrPref), (&tblWeight),
-                          (&tblSimpleSearch),
-                          (&tblAdvancedSearch),
-                          (&tblAdvancedSearchRules),
                           (&qryFoodDescDisplay),
                           (&tblNutrDataDisplay),
                           (&tblWeightDisplay)})
@@ -126,9 +120,7 @@ void TDataModuleFoods::DeleteFoodGroup() {
 }
 
 void TDataModuleFoods::SetFoodListSQL(const std::string& sql, std::vector<db::Value> params) {
-    qryFoodDescDisplay.close();
-    qryFoodDescDisplay.setSql(sql, std::move(params));
-    qryFoodDescDisplay.open();
+    fillList(sql, std::move(params));
 }
 
 void TDataModuleFoods::ShowAllFoods() { SetFoodListSQL(sql::kAllFoods); }
@@ -259,50 +251,6 @@ void TDataModuleFoods::ShowFoodsOfGroup(const std::string& groupDescription) {
     SetFoodListSQL(sql::kFoodsOfGroup, {db::Value(groupDescription)});
 }
 
-void TDataModuleFoods::RunSimpleSearch(const std::string& keyword) {
-    search::Statement st = search::simpleStatement(search::Side::Foods, db_, keyword);
-    SetFoodListSQL(st.sql, std::move(st.params));
-}
-
-void TDataModuleFoods::RunAdvancedSearch(const std::string& name) {
-    if (!search::selectSearch(tblAdvancedSearch, name)) return;
-    search::Statement st;
-    try {
-        st = search::advancedStatement(search::Side::Foods, tblAdvancedSearchRules);
-    } catch (...) {
-        qryFoodDescDisplay.close(); // the list shows nothing until the next statement runs
-        throw;
-    }
-    SetFoodListSQL(st.sql, std::move(st.params));
-}
-
-const std::vector<std::string>& TDataModuleFoods::GetSimpleSearchKeywords() {
-    return search::keywords(tblSimpleSearch, keywords_);
-}
-
-void TDataModuleFoods::AddSimpleSearchKeyword(const std::string& keyword) { search::addKeyword(tblSimpleSearch, keyword); }
-void TDataModuleFoods::ClearSimpleSearchHistory() { search::clearHistory(tblSimpleSearch); }
-
-const std::vector<std::string>& TDataModuleFoods::GetAdvancedSearchNames() {
-    return search::searchNames(tblAdvancedSearch, searchNames_);
-}
-
-int TDataModuleFoods::NewAdvancedSearchID() {
-    return search::newSearchID(db_, "FD_AdvancedSearch", tblAdvancedSearch, pendingSearchInserts_);
-}
-
-void TDataModuleFoods::DeleteAdvancedSearch() { search::deleteSearch(prompt_, tblAdvancedSearch, tblAdvancedSearchRules); }
-
 void TDataModuleFoods::EndFoodGroupEdit(EditEnd how) { EditUnit(db_, {&tblFoodGroups}).end(how); }
-
-void TDataModuleFoods::BeginNewAdvancedSearch() {
-    const int id = NewAdvancedSearchID();
-    tblAdvancedSearch.insert();
-    tblAdvancedSearch.setValue("SID", id);
-}
-
-void TDataModuleFoods::EndAdvancedSearchEdit(EditEnd how) {
-    EditUnit(db_, {&tblAdvancedSearch, &tblAdvancedSearchRules}).end(how);
-}
 
 } // namespace cookvale

@@ -41,7 +41,8 @@ void addTotalsFields(db::Cursor& c, db::Cursor& defs) {
 } // namespace
 
 TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
-    : foods_(foods),
+    : SearchStore(foods.database(), search::Side::Recipes, foods.prompt()),
+      foods_(foods),
       db_(foods.database()),
       qryNutrDef_Lookup(db_, "qryNutrDef_Lookup"),
       qryFoodDesc_Lookup(db_, "qryFoodDesc_Lookup"),
@@ -59,10 +60,7 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
       qryRecipeDescDisplay(db_, "qryRecipeDescDisplay"),
       tblRecipeDesAndTypesDisplay(db_, "tblRecipeDesAndTypesDisplay", "Recipe_DesAndTypes", false),
       tblRecipeIngredientsDisplay(db_, "tblRecipeIngredientsDisplay", "Recipe_Ingredients", false),
-      tblRecipeNutrDisplay(db_, "tblRecipeNutrDisplay", "Recipe_NUT_DATA", false),
-      tblSimpleSearch(db_, "tblSimpleSearch", "Recipe_SimpleSearch", false),
-      tblAdvancedSearch(db_, "tblAdvancedSearch", "R_AdvancedSearch", true),
-      tblAdvancedSearchRules(db_, "tblAdvancedSearchRules", "R_AdvancedSearchRules", true) {
+      tblRecipeNutrDisplay(db_, "tblRecipeNutrDisplay", "Recipe_NUT_DATA", false) {
     qryNutrDef_Lookup.setSql(sql::kAllNutrDef);
     qryFoodDesc_Lookup.setSql(sql::kAllFoodDesc);
     qryWeight_Lookup.setSql(sql::kAllWeight);
@@ -79,7 +77,6 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
     tblRecipeDesAndTypesDisplay.setMaster(&qryRecipeDescDisplay, "R_ID", "R_ID");
     tblRecipeIngredientsDisplay.setMaster(&qryRecipeDescDisplay, "R_ID", "R_ID");
     tblRecipeNutrDisplay.setMaster(&qryRecipeDescDisplay, "R_ID", "R_ID");
-    tblAdvancedSearchRules.setMaster(&tblAdvancedSearch, "SID", "SID");
 
     for (db::Cursor* c : std::initializer_list<db::Cursor*>{(&tblRecipeDesAndTypes),
                           (&tblRecipeDesAndTypesAddEditOnly),
@@ -120,9 +117,6 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
                           (&tblRecipeDesAndTypesAddEditOnly),
                           (&tblRecipeIngredients),
                           (&tblRecipeIngredientsAddEditOnly),
-                          (&tblSimpleSearch),
-                          (&tblAdvancedSearch),
-                          (&tblAdvancedSearchRules),
                           (&tblRecipeDesAndTypesDisplay),
                           (&tblRecipeIngredientsDisplay),
                           (&tblRecipeNutrDisplay)})
@@ -166,9 +160,7 @@ void TDataModuleRecipes::DeleteCuisine() {
 }
 
 void TDataModuleRecipes::SetRecipeListSQL(const std::string& sql, std::vector<db::Value> params) {
-    qryRecipeDescDisplay.close();
-    qryRecipeDescDisplay.setSql(sql, std::move(params));
-    qryRecipeDescDisplay.open();
+    fillList(sql, std::move(params));
 }
 
 void TDataModuleRecipes::ShowAllRecipes() { SetRecipeListSQL(sql::kAllRecipes); }
@@ -425,40 +417,6 @@ void TDataModuleRecipes::ShowRecipesOfType(const std::string& recipeType) {
     SetRecipeListSQL(sql::kRecipesOfType, {db::Value(recipeType)});
 }
 
-void TDataModuleRecipes::RunSimpleSearch(const std::string& keyword) {
-    search::Statement st = search::simpleStatement(search::Side::Recipes, db_, keyword);
-    SetRecipeListSQL(st.sql, std::move(st.params));
-}
-
-void TDataModuleRecipes::RunAdvancedSearch(const std::string& name) {
-    if (!search::selectSearch(tblAdvancedSearch, name)) return;
-    search::Statement st;
-    try {
-        st = search::advancedStatement(search::Side::Recipes, tblAdvancedSearchRules);
-    } catch (...) {
-        qryRecipeDescDisplay.close(); // the list shows nothing until the next statement runs
-        throw;
-    }
-    SetRecipeListSQL(st.sql, std::move(st.params));
-}
-
-const std::vector<std::string>& TDataModuleRecipes::GetSimpleSearchKeywords() {
-    return search::keywords(tblSimpleSearch, keywords_);
-}
-
-void TDataModuleRecipes::AddSimpleSearchKeyword(const std::string& keyword) { search::addKeyword(tblSimpleSearch, keyword); }
-void TDataModuleRecipes::ClearSimpleSearchHistory() { search::clearHistory(tblSimpleSearch); }
-
-const std::vector<std::string>& TDataModuleRecipes::GetAdvancedSearchNames() {
-    return search::searchNames(tblAdvancedSearch, searchNames_);
-}
-
-int TDataModuleRecipes::NewAdvancedSearchID() {
-    return search::newSearchID(db_, "R_AdvancedSearch", tblAdvancedSearch, pendingSearchInserts_);
-}
-
-void TDataModuleRecipes::DeleteAdvancedSearch() { search::deleteSearch(foods_.prompt(), tblAdvancedSearch, tblAdvancedSearchRules); }
-
 db::Cursor& TDataModuleRecipes::categoryCursor(RecipeCategory which) {
     return which == RecipeCategory::Types ? static_cast<db::Cursor&>(tblRecipeTypes) : tblRecipeCuisine;
 }
@@ -468,16 +426,6 @@ void TDataModuleRecipes::BeginNewRecipeCategory(RecipeCategory which) { category
 
 void TDataModuleRecipes::EndRecipeCategoryEdit(RecipeCategory which, EditEnd how) {
     EditUnit(db_, {&categoryCursor(which)}).end(how);
-}
-
-void TDataModuleRecipes::BeginNewAdvancedSearch() {
-    const int id = NewAdvancedSearchID();
-    tblAdvancedSearch.insert();
-    tblAdvancedSearch.setValue("SID", id);
-}
-
-void TDataModuleRecipes::EndAdvancedSearchEdit(EditEnd how) {
-    EditUnit(db_, {&tblAdvancedSearch, &tblAdvancedSearchRules}).end(how);
 }
 
 } // namespace cookvale

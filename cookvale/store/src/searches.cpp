@@ -118,7 +118,7 @@ Statement simpleStatement(Side side, db::Database& db, const std::string& keywor
     st.sql = foods ? sql::kFoodsContainingBase : sql::kAdvancedRecipesBase;
     st.sql += "WHERE" + containsClause(db, foods ? kFoodNames : kRecipeNames, keyword, st.params);
     // Rows of one name keep the order of their keys, as a scan gives them.
-    st.sql += foods ? "ORDER BY Food_des.\"Desc\" COLLATE NOCASE, Food_des.NDB_No" : "ORDER BY Recipe_des.\"Recipe Name\" COLLATE NOCASE, Recipe_des.R_ID";
+    st.sql += foods ? "ORDER BY Food_des.\"Desc\" COLLATE FOLD, Food_des.NDB_No" : "ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD, Recipe_des.R_ID";
     return st;
 }
 
@@ -228,7 +228,7 @@ Statement advancedStatement(Side side, db::Cursor& rules) {
             st.params.emplace_back(v);
         }
     }
-    if (side == Side::Foods) st.sql += " ORDER BY Food_des.\"Desc\" COLLATE NOCASE";
+    if (side == Side::Foods) st.sql += " ORDER BY Food_des.\"Desc\" COLLATE FOLD";
     return st;
 }
 

@@ -6,7 +6,7 @@ namespace cookvale::sql {
 
 // All foods, by description.
 inline constexpr const char* kAllFoods =
-    "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES ORDER BY \"Desc\" COLLATE NOCASE";
+    "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES ORDER BY \"Desc\" COLLATE FOLD";
 
 // All recipes, by name.
 inline constexpr const char* kAllRecipes =
@@ -14,14 +14,14 @@ inline constexpr const char* kAllRecipes =
     "Recipe_des.\"Preperation Time\", Recipe_des.\"Cooking Time\", "
     "Recipe_des.\"Number of Serves\", Recipe_des.Procedures, Recipe_des.Author, "
     "Recipe_des.Source, Recipe_des.\"Web Page Name\", Recipe_des.\"Web Page Link\" "
-    "FROM Recipe_Des Recipe_des ORDER BY Recipe_des.\"Recipe Name\" COLLATE NOCASE";
+    "FROM Recipe_Des Recipe_des ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD";
 
 // Foods of the group with this description (bound), by description.
 inline constexpr const char* kFoodsOfGroup =
     "SELECT Food_des.NDB_No, Food_des.FdGrp_Cd, Fd_group.FdGrp_Desc, Food_des.\"Desc\" "
     "FROM FOOD_DES Food_des, FD_GROUP Fd_group "
     "WHERE Fd_group.FdGrp_Cd = Food_des.FdGrp_Cd AND Fd_group.FdGrp_Desc = ? "
-    "ORDER BY Food_des.\"Desc\" COLLATE NOCASE";
+    "ORDER BY Food_des.\"Desc\" COLLATE FOLD";
 
 // Simple food searches: the columns, then the test (search::simpleStatement).
 inline constexpr const char* kFoodsContainingBase =
@@ -39,7 +39,7 @@ inline constexpr const char* kRecipesOfCuisine =
     "Recipe_cuisine.Cuisine_ID, Recipe_cuisine.Cuisine "
     "FROM Recipe_Des Recipe_des, Recipe_Cuisine Recipe_cuisine "
     "WHERE (Recipe_cuisine.Cuisine_ID = Recipe_des.Cuisine_ID) AND (Recipe_cuisine.Cuisine = ?) "
-    "ORDER BY Recipe_des.\"Recipe Name\" COLLATE NOCASE";
+    "ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD";
 
 // Recipes linked to a type with this name (bound), once per link, by name.
 inline constexpr const char* kRecipesOfType =
@@ -51,7 +51,7 @@ inline constexpr const char* kRecipesOfType =
     "FROM Recipe_Des Recipe_des, Recipe_Types Recipe_types, Recipe_DesAndTypes Recipe_desandtypes "
     "WHERE (Recipe_des.R_ID = Recipe_desandtypes.R_ID) "
     "AND (Recipe_desandtypes.RTYPE_ID = Recipe_types.RTYPE_ID) "
-    "AND (Recipe_types.\"Recipe Type\" = ?) ORDER BY Recipe_des.\"Recipe Name\" COLLATE NOCASE";
+    "AND (Recipe_types.\"Recipe Type\" = ?) ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD";
 
 // No ORDER BY: a recipe saved search lists its rows in storage order.
 inline constexpr const char* kAdvancedRecipesBase =

@@ -2,6 +2,7 @@
 #include "store_fixture.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -388,4 +389,38 @@ TEST_F(RecipeOperations, CategoriesInUseCannotBeDeleted) {
     EXPECT_EQ(prompt_.shown.back(), "Confirmation!: Are you sure you want to delete [ Side ]");
     EXPECT_EQ(recipes_->GetCuisineNames(), (std::vector<std::string>{"French"}));
     EXPECT_EQ(recipes_->GetRecipeTypeNames(), (std::vector<std::string>{"Main"}));
+}
+
+// Every list sorts its names as a person reads them: accented and capital letters among their
+// plain lower-case twins, not after Z.
+TEST_F(StoreFixture, ListsSortAccentedNamesAmongTheirLetters) {
+    rows(R"(INSERT INTO FD_GROUP VALUES (100, 'Dairy');
+            INSERT INTO FOOD_DES VALUES (1, 100, 'Oats, raw'), (2, 100, 'Ölmühle, raw'), (3, 100, 'Eggs, raw'),
+                                        (4, 100, 'Émincé, raw'), (5, 100, 'fish, raw');
+            INSERT INTO Recipe_Cuisine (Cuisine) VALUES ('French');
+            INSERT INTO Recipe_Types ("Recipe Type") VALUES ('Dessert');
+            INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID) VALUES (1, 'Oats, raw', 1), (2, 'Ölmühle, raw', 1),
+                (3, 'Eggs, raw', 1), (4, 'Émincé, raw', 1), (5, 'fish, raw', 1);
+            INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (1, 1), (1, 2), (1, 3), (1, 4), (1, 5);)");
+    openModules();
+    const std::vector<std::string> read = {"Eggs, raw", "Émincé, raw", "fish, raw", "Oats, raw", "Ölmühle, raw"};
+    struct Case {
+        const char* list;
+        std::function<void()> fill;
+        bool recipes;
+    } cases[] = {
+        {"all foods", [this] { foods_->ShowAllFoods(); }, false},
+        {"foods of a group", [this] { foods_->ShowFoodsOfGroup("Dairy"); }, false},
+        {"foods by keyword", [this] { foods_->RunSimpleSearch("raw"); }, false},
+        {"all recipes", [this] { recipes_->ShowAllRecipes(); }, true},
+        {"recipes of a cuisine", [this] { recipes_->ShowRecipesOfCuisine("French"); }, true},
+        {"recipes of a type", [this] { recipes_->ShowRecipesOfType("Dessert"); }, true},
+        {"recipes by keyword", [this] { recipes_->RunSimpleSearch("raw"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        c.fill();
+        EXPECT_EQ(c.recipes ? column(recipes_->qryRecipeDescDisplay, "Recipe Name") : column(foods_->qryFoodDescDisplay, "Desc"),
+                  read);
+    }
 }

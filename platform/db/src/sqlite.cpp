@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "db/sqlite.h"
 
+#include "db/collation.h"
+
 #include <sqlite3.h>
 
 namespace db {
@@ -21,6 +23,7 @@ Connection::Connection(const std::string& path, Mode mode) : path_(path) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
+    check(addFoldCollation(db_), "Cannot add the FOLD collation");
     exec("PRAGMA foreign_keys = OFF");
 }
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // What the food and recipe search dialogs share: the keyword dialog, the list of saved
-// searches and the rule editor of one saved search. Each side supplies its own cursors and
-// store operations; the two sides differ only in texts and rule pages.
+// searches and the rule editor of one saved search. Each side supplies its own search store
+// (its data module); the two sides differ only in texts and rule pages.
 #pragma once
 
 #include "dialogs/DialogSet.h"
 #include "dialogs/Templatedialog.h"
+#include "store/searchstore.h"
 #include "ui/uiservices.h"
 
 #include <QString>
@@ -31,28 +32,6 @@ class DBGrid;
 
 namespace cookvale {
 
-// One side's search store: the history, saved-search and rule cursors and the operations the
-// dialogs call on them.
-struct SearchStore {
-    db::Cursor& history;
-    db::Cursor& searches;
-    db::Cursor& rules;
-    std::function<void(const std::string&)> addKeyword;
-    std::function<int()> newSearchID;
-    std::function<void()> deleteSearch;
-};
-
-// Both data modules offer the same search operations under the same names.
-template <class Module>
-SearchStore searchStoreOf(Module& m) {
-    return {m.tblSimpleSearch,
-            m.tblAdvancedSearch,
-            m.tblAdvancedSearchRules,
-            [&m](const std::string& k) { m.AddSimpleSearchKeyword(k); },
-            [&m] { return m.NewAdvancedSearchID(); },
-            [&m] { m.DeleteAdvancedSearch(); }};
-}
-
 // Ends the saved-search row a rule dialog was shown for: OK posts it; Cancel cancels it, and
 // for a row that was being created also drops the rules added meanwhile. Those would
 // otherwise be written without a saved search and show up under the next new search, which
@@ -71,13 +50,13 @@ public:
     QLineEdit* EditSearchSimple = nullptr;
 
 protected:
-    TSimpleSearchDialog(DialogContext& context, QWidget* owner, SearchStore store, const QString& okHint);
+    TSimpleSearchDialog(DialogContext& context, QWidget* owner, SearchStore& store, const QString& okHint);
     void showEvent(QShowEvent* e) override;
 
     DialogContext& context_;
 
 private:
-    SearchStore store_;
+    SearchStore& store_;
 };
 
 // The saved searches of one side. Everything changed here stays pending in the saved-search
@@ -105,7 +84,7 @@ protected:
         bool appendNew = false;
         bool escapeInGridCancels = false;
     };
-    TSearchListDialog(DialogContext& context, QWidget* owner, SearchStore store, const Texts& texts);
+    TSearchListDialog(DialogContext& context, QWidget* owner, SearchStore& store, const Texts& texts);
 
     virtual TFormTemplateDialog& ruleDialog() = 0;
 
@@ -114,7 +93,7 @@ protected:
 private:
     void editStartedRow();
 
-    SearchStore store_;
+    SearchStore& store_;
     bool appendNew_;
 };
 
@@ -148,7 +127,7 @@ public:
     QLineEdit* edtValue = nullptr;
 
 protected:
-    TSearchRulesDialog(DialogContext& context, QWidget* owner, SearchStore store);
+    TSearchRulesDialog(DialogContext& context, QWidget* owner, SearchStore& store);
 
     // Adds a radio item and its page; add runs when a rule is added on that page.
     void addPage(const QString& item, QWidget* page, std::function<void()> add);
@@ -170,7 +149,7 @@ protected:
     DialogContext& context_;
 
 private:
-    SearchStore store_;
+    SearchStore& store_;
     QButtonGroup* items_ = nullptr;
     std::vector<std::function<void()>> adders_;
     db::Cursor* nutrients_ = nullptr;

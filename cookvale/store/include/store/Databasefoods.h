@@ -4,6 +4,7 @@
 #include "db/cursor.h"
 #include "db/session.h"
 #include "store/editunit.h"
+#include "store/searchstore.h"
 #include "store/userprompt.h"
 
 #include <functional>
@@ -26,15 +27,15 @@ struct FoodMeasure {
     int WeightID = 0;
 };
 
-// Owns every cursor on the food side of the database; windows bind to them by name.
-class TDataModuleFoods {
+// Owns every cursor on the food side of the database; windows bind to them by name. Its
+// searches fill the food list.
+class TDataModuleFoods : public SearchStore {
 public:
     TDataModuleFoods(db::Session& session, const std::string& programFolder, UserPrompt& prompt);
     ~TDataModuleFoods();
     TDataModuleFoods(const TDataModuleFoods&) = delete;
     TDataModuleFoods& operator=(const TDataModuleFoods&) = delete;
 
-    db::Database& database() { return db_; }
     UserPrompt& prompt() { return prompt_; }
 
     // Food groups.
@@ -56,23 +57,6 @@ public:
     void ShowFoodsOfGroup(const std::string& groupDescription);
     // Called whenever the food list's current row or rows change (measure boxes follow it).
     [[nodiscard]] db::Cursor::Subscription onFoodListChanged(std::function<void()> fn);
-
-    // Searches: keyword history (newest first, at most 12; a keyword that is not UTF-8 text
-    // is searched but not kept) and saved rule-based searches. A rule whose value is not a
-    // decimal number where one is needed, or a text holding a NUL, fails the list, which
-    // then shows no rows.
-    void RunSimpleSearch(const std::string& keyword);
-    void RunAdvancedSearch(const std::string& name);
-    const std::vector<std::string>& GetSimpleSearchKeywords();
-    void AddSimpleSearchKeyword(const std::string& keyword);
-    void ClearSimpleSearchHistory();
-    const std::vector<std::string>& GetAdvancedSearchNames();
-    int NewAdvancedSearchID();
-    void DeleteAdvancedSearch();
-    // A saved-search edit: a new search (begin) or the list dialog (no begin); the end writes
-    // the searches and their rules together, or drops both.
-    void BeginNewAdvancedSearch();
-    void EndAdvancedSearchEdit(EditEnd how);
 
     // Measures of the displayed food, and the gram weight chosen from them.
     const std::vector<FoodMeasure>& GetFoodMeasures();
@@ -120,16 +104,14 @@ public:
     db::QueryCursor qryFoodDescDisplay;
     db::TableCursor tblNutrDataDisplay;
     db::TableCursor tblWeightDisplay;
-    db::TableCursor tblSimpleSearch;
-    db::TableCursor tblAdvancedSearch;
-    db::TableCursor tblAdvancedSearchRules;
+
+protected:
+    db::QueryCursor& searchList() override { return qryFoodDescDisplay; }
 
 private:
     UserPrompt& prompt_;
     double currentGrams_ = 0.0;
     int pendingGroupInserts_ = 0;
-    std::vector<std::string> keywords_, searchNames_;
-    int pendingSearchInserts_ = 0;
     std::vector<std::string> groupNames_;
     std::vector<FoodMeasure> measures_;
     db::Cursor::Subscription prefPosted_;

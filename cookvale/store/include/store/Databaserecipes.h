@@ -3,6 +3,7 @@
 
 #include "db/cursor.h"
 #include "store/editunit.h"
+#include "store/searchstore.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,8 +27,9 @@ struct IngredientLink {
 
 enum class RecipeCategory { Cuisines, Types };
 
-// Owns every cursor on the recipe side of the database; windows bind to them by name.
-class TDataModuleRecipes {
+// Owns every cursor on the recipe side of the database; windows bind to them by name. Its
+// searches fill the recipe list.
+class TDataModuleRecipes : public SearchStore {
 public:
     // Created after the foods module, which it asks for the preference filter.
     explicit TDataModuleRecipes(TDataModuleFoods& foods);
@@ -35,7 +37,6 @@ public:
     TDataModuleRecipes(const TDataModuleRecipes&) = delete;
     TDataModuleRecipes& operator=(const TDataModuleRecipes&) = delete;
 
-    db::Database& database() { return db_; }
     TDataModuleFoods& foods() { return foods_; }
 
     // Category lists (pending rows included).
@@ -54,23 +55,6 @@ public:
     void ShowAllRecipes();
     void ShowRecipesOfCuisine(const std::string& cuisine);
     void ShowRecipesOfType(const std::string& recipeType);
-
-    // Searches: keyword history (newest first, at most 12; a keyword that is not UTF-8 text
-    // is searched but not kept) and saved rule-based searches. A rule whose value is not a
-    // decimal number where one is needed, or a text holding a NUL, fails the list, which
-    // then shows no rows.
-    void RunSimpleSearch(const std::string& keyword);
-    void RunAdvancedSearch(const std::string& name);
-    const std::vector<std::string>& GetSimpleSearchKeywords();
-    void AddSimpleSearchKeyword(const std::string& keyword);
-    void ClearSimpleSearchHistory();
-    const std::vector<std::string>& GetAdvancedSearchNames();
-    int NewAdvancedSearchID();
-    void DeleteAdvancedSearch();
-    // A saved-search edit: a new search (begin) or the list dialog (no begin); the end writes
-    // the searches and their rules together, or drops both.
-    void BeginNewAdvancedSearch();
-    void EndAdvancedSearchEdit(EditEnd how);
 
     // Recipe edits through the staging tables.
     int NewRecipeID();
@@ -105,8 +89,6 @@ private:
     TDataModuleFoods& foods_;
     db::Database& db_;
     std::vector<std::string> cuisineNames_, typeNames_;
-    std::vector<std::string> keywords_, searchNames_;
-    int pendingSearchInserts_ = 0;
     Editing editing_ = Editing::None;
 
 public:
@@ -127,9 +109,9 @@ public:
     db::TableCursor tblRecipeDesAndTypesDisplay;
     db::TableCursor tblRecipeIngredientsDisplay;
     db::TableCursor tblRecipeNutrDisplay;
-    db::TableCursor tblSimpleSearch;
-    db::TableCursor tblAdvancedSearch;
-    db::TableCursor tblAdvancedSearchRules;
+
+protected:
+    db::QueryCursor& searchList() override { return qryRecipeDescDisplay; }
 };
 
 } // namespace cookvale

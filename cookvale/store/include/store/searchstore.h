@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// The searches of one side of the database, foods or recipes: the keyword history, the saved
+// rule-based searches and the list they fill. Both data modules offer them, through this one
+// class; the navigation trees, the search dialogs and the command line use it by this name.
+#pragma once
+
+#include "db/cursor.h"
+#include "store/editunit.h"
+#include "store/userprompt.h"
+
+#include <string>
+#include <vector>
+
+namespace cookvale {
+
+namespace search {
+enum class Side;
+}
+
+class SearchStore {
+public:
+    SearchStore(const SearchStore&) = delete;
+    SearchStore& operator=(const SearchStore&) = delete;
+
+    db::Database& database() { return db_; }
+
+    // Keyword history (newest first, at most 12; a keyword that is not UTF-8 text is searched
+    // but not kept) and saved rule-based searches. A rule whose value is not a decimal number
+    // where one is needed, or a text holding a NUL, fails the list, which then shows no rows.
+    void RunSimpleSearch(const std::string& keyword);
+    void RunAdvancedSearch(const std::string& name);
+    const std::vector<std::string>& GetSimpleSearchKeywords();
+    void AddSimpleSearchKeyword(const std::string& keyword);
+    void ClearSimpleSearchHistory();
+    const std::vector<std::string>& GetAdvancedSearchNames();
+    int NewAdvancedSearchID();
+    void DeleteAdvancedSearch();
+    // A saved-search edit: a new search (begin) or the list dialog (no begin); the end writes
+    // the searches and their rules together, or drops both.
+    void BeginNewAdvancedSearch();
+    void EndAdvancedSearchEdit(EditEnd how);
+
+    db::TableCursor tblSimpleSearch;
+    db::TableCursor tblAdvancedSearch;
+    db::TableCursor tblAdvancedSearchRules; // the rules of the current saved search
+
+protected:
+    // Opens the side's search tables.
+    SearchStore(db::Database& db, search::Side side, UserPrompt& prompt);
+    ~SearchStore() = default;
+
+    // The list the searches fill; it is closed when a search fails.
+    virtual db::QueryCursor& searchList() = 0;
+    // Closes the list, gives it the statement and opens it again.
+    void fillList(const std::string& sql, std::vector<db::Value> params);
+
+private:
+
+    db::Database& db_;
+    search::Side side_;
+    UserPrompt& prompt_;
+    std::vector<std::string> keywords_, searchNames_;
+    int pendingSearchInserts_ = 0;
+};
+
+} // namespace cookvale

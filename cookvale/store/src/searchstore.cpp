@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#include "store/searchstore.h"
+
+#include "searches.h"
+
+namespace cookvale {
+
+namespace {
+
+struct SideTables {
+    const char* history;
+    const char* searches;
+    const char* rules;
+};
+
+SideTables tablesOf(search::Side side) {
+    if (side == search::Side::Foods) return {"Food_SimpleSearch", "FD_AdvancedSearch", "FD_AdvancedSearchRules"};
+    return {"Recipe_SimpleSearch", "R_AdvancedSearch", "R_AdvancedSearchRules"};
+}
+
+} // namespace
+
+SearchStore::SearchStore(db::Database& db, search::Side side, UserPrompt& prompt)
+    : tblSimpleSearch(db, "tblSimpleSearch", tablesOf(side).history, false),
+      tblAdvancedSearch(db, "tblAdvancedSearch", tablesOf(side).searches, true),
+      tblAdvancedSearchRules(db, "tblAdvancedSearchRules", tablesOf(side).rules, true),
+      db_(db),
+      side_(side),
+      prompt_(prompt) {
+    tblAdvancedSearchRules.setMaster(&tblAdvancedSearch, "SID", "SID");
+    for (db::Cursor* c : {&tblSimpleSearch, &tblAdvancedSearch, &tblAdvancedSearchRules}) c->open();
+}
+
+void SearchStore::fillList(const std::string& sql, std::vector<db::Value> params) {
+    db::QueryCursor& list = searchList();
+    list.close();
+    list.setSql(sql, std::move(params));
+    list.open();
+}
+
+void SearchStore::RunSimpleSearch(const std::string& keyword) {
+    search::Statement st = search::simpleStatement(side_, db_, keyword);
+    fillList(st.sql, std::move(st.params));
+}
+
+void SearchStore::RunAdvancedSearch(const std::string& name) {
+    if (!search::selectSearch(tblAdvancedSearch, name)) return;
+    search::Statement st;
+    try {
+        st = search::advancedStatement(side_, tblAdvancedSearchRules);
+    } catch (...) {
+        searchList().close(); // the list shows nothing until the next statement runs
+        throw;
+    }
+    fillList(st.sql, std::move(st.params));
+}
+
+const std::vector<std::string>& SearchStore::GetSimpleSearchKeywords() {
+    return search::keywords(tblSimpleSearch, keywords_);
+}
+
+void SearchStore::AddSimpleSearchKeyword(const std::string& keyword) { search::addKeyword(tblSimpleSearch, keyword); }
+void SearchStore::ClearSimpleSearchHistory() { search::clearHistory(tblSimpleSearch); }
+
+const std::vector<std::string>& SearchStore::GetAdvancedSearchNames() {
+    return search::searchNames(tblAdvancedSearch, searchNames_);
+}
+
+int SearchStore::NewAdvancedSearchID() {
+    return search::newSearchID(db_, tblAdvancedSearch.table(), tblAdvancedSearch, pendingSearchInserts_);
+}
+
+void SearchStore::DeleteAdvancedSearch() { search::deleteSearch(prompt_, tblAdvancedSearch, tblAdvancedSearchRules); }
+
+void SearchStore::BeginNewAdvancedSearch() {
+    const int id = NewAdvancedSearchID();
+    tblAdvancedSearch.insert();
+    tblAdvancedSearch.setValue("SID", id);
+}
+
+void SearchStore::EndAdvancedSearchEdit(EditEnd how) {
+    EditUnit(db_, {&tblAdvancedSearch, &tblAdvancedSearchRules}).end(how);
+}
+
+} // namespace cookvale
