@@ -93,10 +93,34 @@ private:
     const char* pending_ = "";
 };
 
+// Bytes both texts share, cut back to where a character starts in both, so that folding may
+// begin there: names in a sorted list mostly share long beginnings ("Beef, Australian, …").
+std::size_t sharedStart(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin());
+    const auto continues = [](std::string_view s, std::size_t at) {
+        return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
+    };
+    // Only a continuation byte can lie inside a character, so any other byte starts one.
+    while (i > 0 && (continues(a, i) || continues(b, i))) --i;
+    return i;
+}
+
 } // namespace
 
 int compareFolded(std::string_view a, std::string_view b) {
-    Folded fa(a), fb(b);
+    const std::size_t start = sharedStart(a, b);
+    // ASCII letters fold by themselves; the decoder is needed only from the first other byte,
+    // which every ASCII byte before it leaves at a character's start in both texts.
+    std::size_t at = start;
+    for (; at < a.size() && at < b.size(); ++at) {
+        const auto ca = static_cast<unsigned char>(a[at]), cb = static_cast<unsigned char>(b[at]);
+        if ((ca | cb) >= 0x80) break;
+        const int la = ca >= 'A' && ca <= 'Z' ? ca + ('a' - 'A') : ca;
+        const int lb = cb >= 'A' && cb <= 'Z' ? cb + ('a' - 'A') : cb;
+        if (la != lb) return la < lb ? -1 : 1;
+    }
+    Folded fa(a.substr(at)), fb(b.substr(at));
     for (;;) {
         char32_t ca = 0, cb = 0;
         const bool ha = fa.next(ca), hb = fb.next(cb);
@@ -106,7 +130,7 @@ int compareFolded(std::string_view a, std::string_view b) {
         }
         if (ca != cb) return ca < cb ? -1 : 1;
     }
-    const int bytes = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    const int bytes = std::memcmp(a.data() + start, b.data() + start, std::min(a.size(), b.size()) - start);
     if (bytes != 0) return bytes;
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }

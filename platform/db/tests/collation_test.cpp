@@ -38,6 +38,10 @@ const Case kCases[] = {
     {"\xff", "\u00e9", 1, "a byte that is not UTF-8 sorts after every character"},
     {"a\xc3", "a", 1, "a cut sequence is a character of its own"},
     {"a\xc3(", "a\xc3\xa9", 1, "a bad continuation is a character of its own"},
+    {"caf\u00e9 au lait", "caf\u00e8 noir", -1, "a shared first byte of two letters is no shared letter"},
+    {"caf\u00e9", "caf\u00e8", 1, "alike when folded after a shared beginning: by their bytes"},
+    {"a\xc3", "a\xc3\xa9", 1, "a cut sequence at the end of a shared beginning stays a character"},
+    {"x\u00c6b", "xaec", -1, "a ligature after a shared beginning reads as its two letters"},
 };
 
 TEST(FoldCollation, OrdersNamesAsAPersonReads) {
