@@ -73,13 +73,14 @@ std::vector<std::string> sqlite3(const std::string& sql) {
 
 void BM_CliFoods(benchmark::State& state) { runEach(state, cli({"foods"})); }
 void BM_Sqlite3Foods(benchmark::State& state) {
-    runEach(state, sqlite3("SELECT NDB_No, \"Desc\" FROM FOOD_DES ORDER BY \"Desc\""));
+    // The same rows in the same order as the command lists them.
+    runEach(state, sqlite3("SELECT NDB_No, \"Desc\" FROM FOOD_DES ORDER BY \"Desc\" COLLATE NOCASE, NDB_No"));
 }
 
 void BM_CliFoodSearch(benchmark::State& state) { runEach(state, cli({"foods", "--search", "cheddar"})); }
 void BM_Sqlite3FoodSearch(benchmark::State& state) {
     runEach(state, sqlite3("SELECT NDB_No, \"Desc\" FROM FOOD_DES WHERE NDB_No IN (SELECT rowid FROM "
-                           "FOOD_DES_Search WHERE FOOD_DES_Search MATCH '\"cheddar\"') ORDER BY \"Desc\""));
+                           "FOOD_DES_Search WHERE FOOD_DES_Search MATCH '\"cheddar\"') ORDER BY \"Desc\" COLLATE NOCASE, NDB_No"));
 }
 
 void BM_CliFood(benchmark::State& state) { runEach(state, cli({"food", "1001"})); }
@@ -91,7 +92,7 @@ void BM_Sqlite3Food(benchmark::State& state) {
 
 void BM_CliRecipes(benchmark::State& state) { runEach(state, cli({"recipes"})); }
 void BM_Sqlite3Recipes(benchmark::State& state) {
-    runEach(state, sqlite3("SELECT R_ID, \"Recipe Name\" FROM Recipe_Des ORDER BY \"Recipe Name\""));
+    runEach(state, sqlite3("SELECT R_ID, \"Recipe Name\" FROM Recipe_Des ORDER BY \"Recipe Name\" COLLATE NOCASE"));
 }
 
 } // namespace

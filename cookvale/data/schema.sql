@@ -19,6 +19,9 @@ CREATE TABLE FOOD_DES (
   FdGrp_Cd INTEGER,
   "Desc" TEXT(177)
 );
+-- The food list runs by name (case ignored, then by number): read in this index's order it
+-- needs no sort, and the index holds every column the list shows.
+CREATE INDEX FOOD_DES_Name_Index ON FOOD_DES ("Desc" COLLATE NOCASE, NDB_No, FdGrp_Cd);
 
 CREATE TABLE NUT_DATA (
   NDB_No INTEGER,

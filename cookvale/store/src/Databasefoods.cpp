@@ -58,6 +58,7 @@ TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& prog
       tblAdvancedSearch(db_, "tblAdvancedSearch", "FD_AdvancedSearch", true),
       tblAdvancedSearchRules(db_, "tblAdvancedSearchRules", "FD_AdvancedSearchRules", true),
       prompt_(prompt) {
+    search::ensureSearchIndexes(db_.connection());
     tblFoodDesc.addLookupField("FdGrp_Desc", "FdGrp_Cd", tblFoodGroups, "FdGrp_Cd", "FdGrp_Desc");
     tblNutrData.setMaster(&tblFoodDesc, "NDB_No", "NDB_No");
     tblWeight.setMaster(&tblFoodDesc, "NDB_No", "NDB_No");
