@@ -70,7 +70,9 @@ void BM_OpenBothModules(benchmark::State& state) {
     }
 }
 
-// The reads the two modules' open needs, straight from SQLite on one connection.
+// The reads the two modules' open made when every cursor read its rows at open, straight from
+// SQLite on one connection. Cursors now read when first needed, so the open above reads less
+// than this (the preferences and the lookup list it counts).
 void BM_OpenBareReads(benchmark::State& state) {
     for (auto _ : state) {
         db::Connection c(dbFile());
