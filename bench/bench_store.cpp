@@ -70,7 +70,9 @@ void BM_OpenBothModules(benchmark::State& state) {
     }
 }
 
-// The reads the two modules' open needs, straight from SQLite on one connection.
+// The reads the two modules' open made when every cursor read its rows at open, straight from
+// SQLite on one connection. Cursors now read when first needed, so the open above reads less
+// than this (the preferences and the lookup list it counts).
 void BM_OpenBareReads(benchmark::State& state) {
     for (auto _ : state) {
         db::Connection c(dbFile());
@@ -208,7 +210,7 @@ void BM_SimpleFoodSearchBareScan(benchmark::State& state, const char* keyword) {
     db::Connection c(dbFile());
     for (auto _ : state) {
         db::Statement st(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES "
-                            "WHERE LOWER(\"Desc\") LIKE ? ORDER BY \"Desc\" COLLATE NOCASE, NDB_No");
+                            "WHERE LOWER(\"Desc\") LIKE ? ORDER BY \"Desc\" COLLATE FOLD, NDB_No");
         st.bind(1, db::Value("%" + std::string(keyword) + "%"));
         benchmark::DoNotOptimize(drain(st));
     }
@@ -219,7 +221,7 @@ void BM_SimpleFoodSearchBareIndexed(benchmark::State& state, const char* keyword
     db::Connection c(dbFile());
     for (auto _ : state) {
         db::Statement st(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE NDB_No IN "
-                            "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?) ORDER BY \"Desc\" COLLATE NOCASE, NDB_No");
+                            "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?) ORDER BY \"Desc\" COLLATE FOLD, NDB_No");
         st.bind(1, db::Value("\"" + std::string(keyword) + "\""));
         benchmark::DoNotOptimize(drain(st));
     }

@@ -19,6 +19,10 @@ CREATE TABLE FOOD_DES (
   FdGrp_Cd INTEGER,
   "Desc" TEXT(177)
 );
+-- The food list runs by name as a person reads it (case and accents ignored, then by number):
+-- read in this index's order it needs no sort, and the index holds every column the list shows.
+-- FOLD is the database layer's own collation, so this table is written through that layer.
+CREATE INDEX FOOD_DES_Name_Index ON FOOD_DES ("Desc" COLLATE FOLD, NDB_No, FdGrp_Cd);
 
 CREATE TABLE NUT_DATA (
   NDB_No INTEGER,

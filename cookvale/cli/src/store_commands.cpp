@@ -146,8 +146,12 @@ int listFoods(const Invocation& inv) {
     // Without an option the list stays as the module opens it: every food.
     if (option && !runSearchOption(f, *option)) f.ShowFoodsOfGroup(option->value);
     auto& q = f.qryFoodDescDisplay;
+    // Every food can be thousands of lines: they are written in one piece, not line by line.
+    const std::string number = "NDB_No", name = "Desc";
+    std::string out;
     for (int i = 0; i < q.recordCount(); ++i)
-        std::cout << q.valueAt(i, "NDB_No").asText() << '\t' << q.valueAt(i, "Desc").asText() << '\n';
+        out.append(q.valueAt(i, number).asText()).append(1, '\t').append(q.valueAt(i, name).asText()).append(1, '\n');
+    std::cout << out;
     return 0;
 }
 

@@ -745,7 +745,10 @@ TEST_F(CommandFixture, EditRecipeWithAnEmptyListSaysSo) {
 
 TEST_F(CommandFixture, EditOfARowMissingFromItsTableIsAnInternalError) {
     openMain();
-    // Rows stored behind the modules' backs: the lists see them, the tables do not.
+    // Rows stored behind the modules' backs after the tables read theirs (a table reads when
+    // first needed): the lists see them, the tables do not.
+    ASSERT_GT(foods().tblFoodDesc.recordCount(), 0);
+    ASSERT_GT(recipes().tblRecipeDesc.recordCount(), 0);
     rows(R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID) VALUES (7, 'Aaa ghost', 1);
             INSERT INTO FOOD_DES VALUES (1000, 100, 'Aaa ghost food');)");
     w().selectRecipeNode(w().ViewAllRecipesNode);

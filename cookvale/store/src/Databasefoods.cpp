@@ -56,6 +56,7 @@ TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& prog
       tblNutrDataDisplay(db_, "tblNutrDataDisplay", "NUT_DATA", false),
       tblWeightDisplay(db_, "tblWeightDisplay", "WEIGHT", false),
       prompt_(prompt) {
+    search::ensureSearchIndexes(db_.connection());
     tblFoodDesc.addLookupField("FdGrp_Desc", "FdGrp_Cd", tblFoodGroups, "FdGrp_Cd", "FdGrp_Desc");
     tblNutrData.setMaster(&tblFoodDesc, "NDB_No", "NDB_No");
     tblWeight.setMaster(&tblFoodDesc, "NDB_No", "NDB_No");

@@ -170,7 +170,10 @@ int TDataModuleRecipes::NewRecipeID() {
 }
 
 EditUnit TDataModuleRecipes::recipeUnit() {
-    return EditUnit(db_, {&tblRecipeDesc, &tblRecipeDesAndTypesAddEditOnly, &tblRecipeIngredients, &tblRecipeNutr});
+    // The recipe row is written last: its name index joins the transaction with that write,
+    // and from then on the end of every further statement would flush and merge that index,
+    // at a cost that grows with the number of stored recipes.
+    return EditUnit(db_, {&tblRecipeDesAndTypesAddEditOnly, &tblRecipeIngredients, &tblRecipeNutr, &tblRecipeDesc});
 }
 
 EditUnit TDataModuleRecipes::stagingUnit() {

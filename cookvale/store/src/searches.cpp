@@ -2,6 +2,7 @@
 #include "searches.h"
 
 #include "statements.h"
+#include "datafolder/datafolder.h"
 #include "db/utf8.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <locale.h>
 #include <stdlib.h>
+#include <string_view>
 
 namespace cookvale::search {
 
@@ -120,6 +122,59 @@ Statement simpleStatement(Side side, db::Database& db, const std::string& keywor
     // Rows of one name keep the order of their keys, as a scan gives them.
     st.sql += foods ? "ORDER BY Food_des.\"Desc\" COLLATE FOLD, Food_des.NDB_No" : "ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD, Recipe_des.R_ID";
     return st;
+}
+
+namespace {
+
+// The schema's statements from `start` to the end of the statement (a trigger's END;) or,
+// for a trigram index, to the next such index or the end of the keyword section.
+std::string schemaStatements(std::string_view schema, const std::string& start, bool indexWithTriggers) {
+    const auto from = schema.find(start);
+    if (from == std::string_view::npos) throw db::Error("The schema has no statement " + start);
+    std::size_t to = indexWithTriggers ? schema.find("CREATE VIRTUAL TABLE", from + start.size())
+                                       : schema.find(';', from);
+    if (indexWithTriggers) to = std::min(to, schema.find("-- Word index", from));
+    if (to == std::string_view::npos) throw db::Error("The schema has no end of " + start);
+    return std::string(schema.substr(from, to - from + (indexWithTriggers ? 0 : 1)));
+}
+
+} // namespace
+
+void ensureSearchIndexes(db::Connection& conn) {
+    struct Wanted {
+        const char* type;
+        const char* name;
+        bool trigram;
+    };
+    static constexpr Wanted kWanted[] = {{"index", "FOOD_DES_Name_Index", false},
+                                         {"index", "NUT_DATA_Nutr_Index", false},
+                                         {"table", "FOOD_DES_Search", true},
+                                         {"table", "Recipe_Des_Search", true}};
+    std::vector<const Wanted*> missing;
+    {
+        db::Statement has(conn, "SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?");
+        for (const Wanted& w : kWanted) {
+            has.bind(1, db::Value(std::string(w.type))).bind(2, db::Value(std::string(w.name)));
+            if (!has.step()) missing.push_back(&w);
+            has.reset();
+        }
+    }
+    if (missing.empty()) return;
+    const std::string_view schema = datafolder::schemaSql();
+    try {
+        db::Transaction t(conn);
+        for (const Wanted* w : missing) {
+            const std::string prefix = w->trigram ? "CREATE VIRTUAL TABLE " : "CREATE INDEX ";
+            conn.exec(schemaStatements(schema, prefix + w->name + " ", w->trigram));
+            // A trigram index starts empty; the rows the table holds already go in at once.
+            if (w->trigram)
+                conn.exec(std::string("INSERT INTO ") + w->name + " (" + w->name + ") VALUES ('rebuild')");
+        }
+        t.commit();
+    } catch (const db::Error&) {
+        // Indexes only make searches faster: a folder that cannot take them (read-only, full)
+        // is searched as before, by scanning, and nothing of it has changed.
+    }
 }
 
 void addKeyword(db::Cursor& history, const std::string& keyword) {

@@ -4,9 +4,9 @@
 
 namespace cookvale::sql {
 
-// All foods, by description.
+// All foods, by description; foods of one name by number.
 inline constexpr const char* kAllFoods =
-    "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES ORDER BY \"Desc\" COLLATE FOLD";
+    "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES ORDER BY \"Desc\" COLLATE FOLD, NDB_No";
 
 // All recipes, by name.
 inline constexpr const char* kAllRecipes =

@@ -312,3 +312,39 @@ TEST_F(IndexedKeywordSearch, GivesTheRowsAndOrderOfAScan) {
         EXPECT_EQ(foods_->qryFoodDescDisplay.sql().find("MATCH"), std::string::npos);
     }
 }
+
+// A data folder made before the search indexes existed gets them when the modules first open
+// it: filled with the rows it holds, kept in step from then on, and made once.
+TEST_F(StoreFixture, OldDataFolderGetsTheSearchIndexesOnFirstOpen) {
+    rows(R"(
+        DROP INDEX FOOD_DES_Name_Index; DROP INDEX NUT_DATA_Nutr_Index;
+        DROP TABLE FOOD_DES_Search; DROP TABLE Recipe_Des_Search;
+        DROP TRIGGER FOOD_DES_Search_Insert; DROP TRIGGER FOOD_DES_Search_Delete;
+        DROP TRIGGER FOOD_DES_Search_Update; DROP TRIGGER Recipe_Des_Search_Insert;
+        DROP TRIGGER Recipe_Des_Search_Delete; DROP TRIGGER Recipe_Des_Search_Update;)");
+    sampleData();
+    openModules();
+    auto count = [&](const std::string& sql) {
+        db::Statement st(foods_->database().connection(), sql);
+        st.step();
+        return st.getInt(0);
+    };
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name IN ('FOOD_DES_Name_Index', "
+                    "'NUT_DATA_Nutr_Index', 'FOOD_DES_Search', 'Recipe_Des_Search') "
+                    "OR (type = 'trigger' AND name GLOB '*_Search_*')"),
+              4 + 6);
+    foods_->RunSimpleSearch("UTT");
+    ASSERT_NE(foods_->qryFoodDescDisplay.sql().find("MATCH"), std::string::npos);
+    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Butter"}) << "rows stored before";
+    recipes_->RunSimpleSearch("snack");
+    EXPECT_EQ(column(recipes_->qryRecipeDescDisplay, "Recipe Name"), Names{"Apple snack"});
+    foods_->database().connection().exec("INSERT INTO FOOD_DES VALUES (1002, 100, 'Buttermilk')");
+    foods_->RunSimpleSearch("utter");
+    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), (Names{"Butter", "Buttermilk"})) << "rows stored after";
+
+    const auto schemaVersion = count("PRAGMA schema_version");
+    recipes_.reset();
+    foods_.reset();
+    openModules();
+    EXPECT_EQ(count("PRAGMA schema_version"), schemaVersion) << "a second open changes nothing";
+}

@@ -107,29 +107,19 @@ void Cursor::resolveFields() {
 
 void Cursor::open() {
     if (isOpen()) return;
-    resolveFields();
+    resolveFields(); // a missing table or a statement that does not compile throws here
     state_ = State::Browse;
     linkKnown_ = false;
-    try {
-        rebuild(false);
-    } catch (...) {
-        state_ = State::Inactive;
-        view_.clear();
-        cur_ = -1;
-        throw;
-    }
-    if (master_) {
-        const Value* lv = masterLinkValue();
-        lastLink_ = lv ? *lv : Value();
-        linkKnown_ = true;
-    }
-    for (Cursor* d : details_)
-        if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
+    view_.clear();
+    cur_ = -1;
+    pending_ = PendingRead{};
+    rebuild(false, false, true);
 }
 
 void Cursor::close() {
     if (!isOpen()) return;
     state_ = State::Inactive;
+    pending_ = PendingRead{};
     view_.clear();
     changes_.clear();
     stamped_ = false;
@@ -204,6 +194,13 @@ Cursor::Position Cursor::savePosition(bool keepPosition) {
 }
 
 void Cursor::restorePosition(bool keepPosition, const Position& p) {
+    placePosition(keepPosition, p);
+    notify(CursorEvent::DataChanged);
+    for (Cursor* d : details_)
+        if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
+}
+
+void Cursor::placePosition(bool keepPosition, const Position& p) {
     invalidateIndexes();
     int target = view_.empty() ? -1 : 0;
     if (keepPosition && !view_.empty()) {
@@ -224,18 +221,48 @@ void Cursor::restorePosition(bool keepPosition, const Position& p) {
     cur_ = target;
     bof_ = cur_ <= 0;
     eof_ = view_.empty();
+}
+
+void Cursor::rebuild(bool keepPosition, bool reuse, bool relink) {
+    if (!pending_.due) {
+        pending_.due = true;
+        pending_.keepPosition = keepPosition;
+        pending_.reuse = reuse;
+        pending_.relink = relink;
+        pending_.position = savePosition(keepPosition);
+    } else {
+        pending_.keepPosition = pending_.keepPosition && keepPosition;
+        pending_.reuse = pending_.reuse && reuse;
+        pending_.relink = pending_.relink || relink;
+    }
+    invalidateIndexes();
     notify(CursorEvent::DataChanged);
     for (Cursor* d : details_)
         if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
 }
 
-void Cursor::rebuild(bool keepPosition, bool reuse) {
-    Position p = savePosition(keepPosition);
-    // The view already holds the stored rows and the pending ones placed among them.
-    if (reuse && keepPosition && fresh()) {
-        restorePosition(keepPosition, p);
-        return;
+void Cursor::readPending() {
+    const PendingRead p = pending_;
+    pending_.due = false; // what runs below reads the view as it is being made
+    try {
+        bool keep = p.keepPosition;
+        if (p.relink && master_) {
+            const Value* lv = masterLinkValue();
+            Value link = lv ? *lv : Value();
+            keep = keep && linkKnown_ && link == lastLink_ && link.isNull() == lastLink_.isNull();
+            lastLink_ = std::move(link);
+            linkKnown_ = true;
+        }
+        // The view already holds the stored rows and the pending ones placed among them.
+        if (!(p.reuse && keep && fresh())) readView();
+        placePosition(keep, p.position);
+    } catch (...) {
+        pending_ = p; // asked again, the read is tried again
+        throw;
     }
+}
+
+void Cursor::readView() {
     std::vector<Row> rows = readRows();
     if (const std::string* table = storedTable()) {
         readStamp_ = db_->stamp(*table);
@@ -266,7 +293,6 @@ void Cursor::rebuild(bool keepPosition, bool reuse) {
                              [&](const Row& a, const Row& b) { return rowLess(a, b); });
     }
     view_ = std::move(rows);
-    restorePosition(keepPosition, p);
 }
 
 void Cursor::reloadRows(std::vector<std::int64_t> rowids) {
@@ -299,6 +325,13 @@ void Cursor::reloadRows(std::vector<std::int64_t> rowids) {
 }
 
 void Cursor::masterEvent(CursorEvent e) {
+    // A master whose rows are not read yet is not read for this: the links are compared
+    // when the detail's rows are.
+    if (master_ && master_->pending_.due) {
+        checkBrowse();
+        rebuild(true, true, true);
+        return;
+    }
     const Value* lv = masterLinkValue();
     Value link = lv ? *lv : Value();
     bool same = linkKnown_ && link == lastLink_ && link.isNull() == lastLink_.isNull();
@@ -322,11 +355,33 @@ const Value* Cursor::masterLinkValue() const {
 
 bool Cursor::isEmpty() const {
     if (state_ == State::Insert) return false;
+    ensureRows();
     return view_.empty();
+}
+
+int Cursor::recordCount() const {
+    ensureRows();
+    return static_cast<int>(view_.size());
+}
+
+int Cursor::currentIndex() const {
+    ensureRows();
+    return cur_;
+}
+
+bool Cursor::eof() const {
+    ensureRows();
+    return eof_;
+}
+
+bool Cursor::bof() const {
+    ensureRows();
+    return bof_;
 }
 
 const Cursor::Row* Cursor::currentRow() const {
     if (state_ == State::Insert || state_ == State::Edit) return &buffer_;
+    ensureRows();
     if (cur_ < 0 || cur_ >= recordCount()) return nullptr;
     return &view_[static_cast<std::size_t>(cur_)];
 }
@@ -346,6 +401,7 @@ void Cursor::checkBrowse() {
 }
 
 void Cursor::first() {
+    ensureRows();
     checkBrowse();
     setCurrent(view_.empty() ? -1 : 0);
     bof_ = true;
@@ -353,6 +409,7 @@ void Cursor::first() {
 }
 
 void Cursor::last() {
+    ensureRows();
     checkBrowse();
     setCurrent(recordCount() - 1);
     eof_ = true;
@@ -360,6 +417,7 @@ void Cursor::last() {
 }
 
 void Cursor::next() {
+    ensureRows();
     checkBrowse();
     if (cur_ + 1 < recordCount()) {
         setCurrent(cur_ + 1);
@@ -371,6 +429,7 @@ void Cursor::next() {
 }
 
 void Cursor::prior() {
+    ensureRows();
     checkBrowse();
     if (cur_ > 0) {
         setCurrent(cur_ - 1);
@@ -382,6 +441,7 @@ void Cursor::prior() {
 }
 
 void Cursor::moveTo(int index) {
+    ensureRows();
     checkBrowse();
     if (view_.empty()) return;
     setCurrent(std::clamp(index, 0, recordCount() - 1));
@@ -389,6 +449,7 @@ void Cursor::moveTo(int index) {
 }
 
 bool Cursor::locate(const std::string& field, const Value& v) {
+    ensureRows();
     checkBrowse();
     int row = findRow(field, v);
     if (row < 0) return false;
@@ -400,6 +461,7 @@ bool Cursor::locate(const std::string& field, const Value& v) {
 int Cursor::findRow(const std::string& fieldName, const Value& key) const {
     int idx = fieldIndex(fieldName);
     if (idx < 0) throw Error(name_ + ": no field " + fieldName);
+    ensureRows();
     if (idx >= dataFields_) {
         for (int i = 0; i < recordCount(); ++i)
             if (valueAt(i, fieldName) == key) return i;
@@ -506,6 +568,7 @@ void Cursor::setValue(const std::string& f, const Value& v) {
 void Cursor::insert() {
     if (!isOpen()) throw Error(name_ + ": cursor is not open");
     if (readOnly_) throw Error(name_ + ": cannot modify a read-only cursor");
+    ensureRows();
     checkBrowse();
     buffer_ = Row{};
     buffer_.v.assign(static_cast<std::size_t>(dataFields_), Value());
@@ -523,6 +586,7 @@ void Cursor::edit() {
     if (!isOpen()) throw Error(name_ + ": cursor is not open");
     if (readOnly_) throw Error(name_ + ": cannot modify a read-only cursor");
     if (state_ == State::Insert || state_ == State::Edit) return;
+    ensureRows();
     if (view_.empty()) throw Error(name_ + ": cannot edit an empty cursor");
     buffer_ = view_[static_cast<std::size_t>(cur_)];
     state_ = State::Edit;
@@ -573,6 +637,7 @@ void Cursor::placeRow(Row row) {
 
 void Cursor::post() {
     if (state_ != State::Insert && state_ != State::Edit) return;
+    ensureRows();
     Row r = buffer_;
     bool inserting = state_ == State::Insert;
     if (inserting) {
@@ -628,6 +693,7 @@ void Cursor::remove() {
         return;
     }
     if (state_ == State::Edit) cancel();
+    ensureRows();
     if (view_.empty()) throw Error(name_ + ": cannot delete from an empty cursor");
     Row r = view_[static_cast<std::size_t>(cur_)];
     if (cached_) {
@@ -657,6 +723,7 @@ void Cursor::applyUpdates() { db_->applyUpdates({this}); }
 
 void Cursor::discardUpdates() {
     cancel();
+    ensureRows();
     std::vector<std::int64_t> stored;
     for (const auto& c : changes_)
         if (c.row.rowid != 0) stored.push_back(c.row.rowid);

@@ -178,7 +178,10 @@ void Database::applyUpdates(std::initializer_list<Cursor*> cursors) {
 }
 
 void Database::applyUpdates(const std::vector<Cursor*>& cursors) {
-    for (Cursor* c : cursors) c->checkBrowse();
+    for (Cursor* c : cursors) {
+        c->ensureRows();
+        c->checkBrowse();
+    }
     try {
         Transaction t(conn_);
         for (Cursor* c : cursors) c->writeChanges();

@@ -139,9 +139,20 @@ void QueryCursor::setSql(std::string sql, std::vector<Value> params) {
     params_ = std::move(params);
 }
 
+// Kept from the open for the reads: a text is compiled once, not once more per read.
+Statement& QueryCursor::statement() {
+    if (!statement_ || statementText_ != sql_) {
+        statement_.reset();
+        statement_ = std::make_unique<Statement>(database().connection(), sql_);
+        statementText_ = sql_;
+    }
+    statement_->tryReset();
+    return *statement_;
+}
+
 void QueryCursor::describeFields(std::vector<FieldDef>& out) {
     if (sql_.empty()) throw Error(name() + ": no statement");
-    Statement st(database().connection(), sql_);
+    Statement& st = statement();
     for (int i = 0; i < st.columnCount(); ++i) {
         FieldDef f;
         f.name = st.columnName(i);
@@ -150,7 +161,7 @@ void QueryCursor::describeFields(std::vector<FieldDef>& out) {
 }
 
 std::vector<Cursor::Row> QueryCursor::readRows() {
-    Statement st(database().connection(), sql_);
+    Statement& st = statement();
     for (std::size_t i = 0; i < params_.size(); ++i) st.bind(static_cast<int>(i) + 1, params_[i]);
     std::vector<Row> rows;
     const int n = dataFieldCount();
@@ -160,6 +171,7 @@ std::vector<Cursor::Row> QueryCursor::readRows() {
         for (int i = 0; i < n; ++i) r.v.push_back(st.get(i));
         rows.push_back(std::move(r));
     }
+    st.tryReset(); // no read stays open on the connection
     return rows;
 }
 

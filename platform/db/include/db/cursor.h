@@ -92,6 +92,10 @@ public:
     const std::string& name() const { return name_; }
     Database& database() const { return *db_; }
 
+    // Opening checks the table or statement; the rows are read when something first needs
+    // them (a count, a value, a move), so cursors nobody reads cost no reading. The same holds
+    // for every later re-read (a refresh, a new master row, a filter): listeners hear
+    // DataChanged at once, the rows come when asked for.
     void open();
     void close();
     bool isOpen() const { return state_ != State::Inactive; }
@@ -101,15 +105,15 @@ public:
 
     // Navigation. Moving while a row is being inserted or edited posts it first.
     bool isEmpty() const;
-    int recordCount() const { return static_cast<int>(view_.size()); }
-    int currentIndex() const { return cur_; }
+    int recordCount() const;
+    int currentIndex() const;
     void first();
     void last();
     void next();
     void prior();
     void moveTo(int index);
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
+    bool eof() const;
+    bool bof() const;
     // Makes the first row whose field equals the value current; false (and no move) if none.
     bool locate(const std::string& field, const Value& v);
 
@@ -220,13 +224,29 @@ private:
         std::uint64_t pending = 0;
         int index = -1;
     };
+    // A read put off until the rows are needed; several in a row merge into one.
+    struct PendingRead {
+        bool due = false;
+        bool keepPosition = true;
+        bool reuse = true;
+        bool relink = false; // the master's row was not read yet: compare links at the read
+        Position position;
+    };
     void notify(CursorEvent e);
-    // Reads the rows again; with reuse, a fresh cursor keeps the rows it has.
-    void rebuild(bool keepPosition, bool reuse = false);
+    // Marks the rows to be read again (with reuse, a fresh cursor keeps the rows it has) and
+    // tells listeners and details; the read itself happens at the first need.
+    void rebuild(bool keepPosition, bool reuse = false, bool relink = false);
+    void ensureRows() const {
+        if (pending_.due) const_cast<Cursor*>(this)->readPending();
+    }
+    void readPending();
+    void readView();
     // Ends a change set without reading the whole table: drops the set's rows from the view
     // (found by their place in its order), then reads back the stored rows of these rowids.
     void reloadRows(std::vector<std::int64_t> rowids);
     Position savePosition(bool keepPosition);
+    // Puts the current row back after a read; restorePosition also tells listeners and details.
+    void placePosition(bool keepPosition, const Position& p);
     void restorePosition(bool keepPosition, const Position& p);
     bool visible(const Row& r) const;
     bool rowLess(const Row& a, const Row& b) const;
@@ -256,6 +276,7 @@ private:
     std::vector<Change> changes_;
     std::vector<std::pair<std::uint64_t, std::int64_t>> appliedInserts_; // pending -> rowid
     std::vector<std::int64_t> writtenRows_;  // rowids an apply wrote, until it reads them back
+    PendingRead pending_;
     TableStamp readStamp_;
     bool stamped_ = false;
     std::uint64_t nextPending_ = 1;
@@ -330,6 +351,10 @@ protected:
 private:
     std::string sql_;
     std::vector<Value> params_;
+    Statement& statement();
+
+    std::unique_ptr<Statement> statement_;
+    std::string statementText_;
 };
 
 // Shows at most as many decimals as the format has after its point, drops trailing zeros.
