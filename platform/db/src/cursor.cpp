@@ -142,10 +142,10 @@ bool Cursor::fresh() {
     return table && stamped_ && isOpen() && db_->stamp(*table) == readStamp_;
 }
 
-void Cursor::wroteRow(bool wasFresh) {
+void Cursor::wroteRow(bool wasFresh, std::int64_t rowid) {
     const std::string* table = storedTable();
     if (!table) return;
-    db_->noteWrite(*table);
+    db_->noteWrite(*table, rowid);
     if (wasFresh) readStamp_ = db_->stamp(*table);
 }
 
@@ -254,7 +254,7 @@ void Cursor::readPending() {
             linkKnown_ = true;
         }
         // The view already holds the stored rows and the pending ones placed among them.
-        if (!(p.reuse && keep && fresh())) readView();
+        if (!(p.reuse && keep && (fresh() || catchUp()))) readView();
         placePosition(keep, p.position);
     } catch (...) {
         pending_ = p; // asked again, the read is tried again
@@ -293,6 +293,27 @@ void Cursor::readView() {
                              [&](const Row& a, const Row& b) { return rowLess(a, b); });
     }
     view_ = std::move(rows);
+}
+
+bool Cursor::catchUp() {
+    const std::string* table = storedTable();
+    if (!table || !stamped_ || !isOpen() || !changes_.empty()) return false;
+    std::vector<std::int64_t> rowids;
+    if (!db_->rowsWrittenSince(*table, readStamp_, rowids)) return false;
+    std::sort(rowids.begin(), rowids.end());
+    rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+    std::vector<Row> rows = readRowsById(rowids);
+    // Inserted, changed and deleted rows alike leave the view; the stored ones come back
+    // where their values place them.
+    std::erase_if(view_, [&](const Row& r) { return std::binary_search(rowids.begin(), rowids.end(), r.rowid); });
+    auto less = [&](const Row& a, const Row& b) { return rowLess(a, b); };
+    for (Row& r : rows) {
+        if (!visible(r)) continue;
+        view_.insert(std::upper_bound(view_.begin(), view_.end(), r, less), std::move(r));
+    }
+    readStamp_ = db_->stamp(*table);
+    invalidateIndexes();
+    return true;
 }
 
 void Cursor::reloadRows(std::vector<std::int64_t> rowids) {

@@ -167,10 +167,24 @@ TableStamp Database::stamp(const std::string& table) {
     return {epoch_, versions_[table]};
 }
 
-void Database::noteWrite(const std::string& table) {
+void Database::noteWrite(const std::string& table, std::int64_t rowid) {
     ++versions_[table];
     // The rows the statement and its triggers changed are this layer's own.
     knownChanges_ = conn_.totalChanges();
+    constexpr std::size_t kKept = 4096;
+    auto& written = written_[table];
+    written.push_back(rowid);
+    if (written.size() > kKept) written.pop_front();
+}
+
+bool Database::rowsWrittenSince(const std::string& table, const TableStamp& since, std::vector<std::int64_t>& rowids) {
+    const TableStamp now = stamp(table);
+    if (now.epoch != since.epoch || now.version < since.version) return false;
+    const std::uint64_t behind = now.version - since.version;
+    const auto& written = written_[table];
+    if (behind > written.size()) return false;
+    rowids.assign(written.end() - static_cast<std::ptrdiff_t>(behind), written.end());
+    return true;
 }
 
 void Database::applyUpdates(std::initializer_list<Cursor*> cursors) {

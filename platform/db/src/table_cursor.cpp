@@ -105,7 +105,7 @@ void TableCursor::storeInsert(Row& row) {
     st.run();
     st.tryReset();
     row.rowid = database().connection().lastInsertRowid();
-    wroteRow(wasFresh);
+    wroteRow(wasFresh, row.rowid);
     if (rowidAlias_ >= 0 && row.v[static_cast<std::size_t>(rowidAlias_)].isNull())
         row.v[static_cast<std::size_t>(rowidAlias_)] = Value(row.rowid);
 }
@@ -120,7 +120,7 @@ void TableCursor::storeUpdate(const Row& row) {
     bool wasFresh = fresh();
     st.run();
     st.tryReset();
-    wroteRow(wasFresh);
+    wroteRow(wasFresh, row.rowid);
 }
 
 void TableCursor::storeDelete(const Row& row) {
@@ -129,7 +129,7 @@ void TableCursor::storeDelete(const Row& row) {
     bool wasFresh = fresh();
     st.run();
     st.tryReset();
-    wroteRow(wasFresh);
+    wroteRow(wasFresh, row.rowid);
 }
 
 QueryCursor::QueryCursor(Database& db, std::string name) : Cursor(db, std::move(name), true, false) {}

@@ -421,3 +421,79 @@ TEST_F(DbFixture, EventsReachSubscribersAndAreHeldWhileControlsAreDisabled) {
     recipes.first();
     EXPECT_EQ(scrolled, 1) << "a dropped subscription hears nothing";
 }
+
+// A cursor that rows were written beside (by another cursor of the same database) reads back
+// only those rows at its refresh; what it then shows must be what a fresh read shows.
+struct WrittenBesideCase {
+    const char* name;
+    void (*write)(TableCursor& writer);
+};
+
+class WrittenBesideTest : public DbFixture, public ::testing::WithParamInterface<WrittenBesideCase> {};
+
+TEST_P(WrittenBesideTest, RefreshShowsWhatAFreshReadShows) {
+    TableCursor watcher(*db_, "tblWatcher", "Ingredient", false);
+    TableCursor recipes(*db_, "tblRecipe", "Recipe", false);
+    TableCursor detail(*db_, "tblDetail", "Ingredient", false);
+    detail.setMaster(&recipes, "R_ID", "R_ID");
+    watcher.open();
+    recipes.open();
+    detail.open();
+    ASSERT_EQ(watcher.recordCount(), 3); // read before the writes
+    ASSERT_EQ(detail.recordCount(), 2);  // the ingredients of recipe 1
+    ASSERT_TRUE(watcher.locate("Name", Value("beef")));
+
+    TableCursor writer(*db_, "tblWriter", "Ingredient", false);
+    writer.open();
+    GetParam().write(writer);
+
+    watcher.refresh();
+    detail.refresh();
+    TableCursor fresh(*db_, "tblFresh", "Ingredient", false);
+    fresh.open();
+    EXPECT_EQ(column(watcher, "ING_ID"), column(fresh, "ING_ID"));
+    EXPECT_EQ(column(watcher, "Name"), column(fresh, "Name"));
+    EXPECT_EQ(column(watcher, "Grams"), column(fresh, "Grams"));
+    std::vector<std::string> ofRecipe1;
+    for (int i = 0; i < fresh.recordCount(); ++i)
+        if (fresh.valueAt(i, "R_ID").asInt() == 1) ofRecipe1.push_back(fresh.valueAt(i, "Name").asText());
+    EXPECT_EQ(column(detail, "Name"), ofRecipe1) << "a detail keeps to its master's rows";
+    if (watcher.locate("Name", Value("beef"))) EXPECT_EQ(watcher.value("Name").asText(), "beef");
+}
+
+void appendIngredient(TableCursor& w, int recipe, const char* name, double grams) {
+    w.append();
+    w.setValue("R_ID", recipe);
+    w.setValue("Name", name);
+    w.setValue("Grams", grams);
+    w.post();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrittenBesideTest,
+    ::testing::Values(
+        WrittenBesideCase{"Inserts", [](TableCursor& w) {
+                              appendIngredient(w, 1, "dill", 2);
+                              appendIngredient(w, 7, "flour", 250);
+                          }},
+        WrittenBesideCase{"Edit", [](TableCursor& w) {
+                              ASSERT_TRUE(w.locate("Name", Value("leek")));
+                              w.edit();
+                              w.setValue("Name", "onion");
+                              w.setValue("R_ID", 2);
+                              w.post();
+                          }},
+        WrittenBesideCase{"Delete", [](TableCursor& w) {
+                              ASSERT_TRUE(w.locate("Name", Value("salt")));
+                              w.remove();
+                          }},
+        WrittenBesideCase{"InsertThenDeleteOfTheSameRow", [](TableCursor& w) {
+                              appendIngredient(w, 1, "dill", 2);
+                              w.remove();
+                          }},
+        WrittenBesideCase{"MoreWritesThanAreRemembered", [](TableCursor& w) {
+                              db::Transaction t(w.database().connection());
+                              for (int i = 0; i < 5000; ++i) appendIngredient(w, 1 + i % 2, "pinch", i);
+                              t.commit();
+                          }}),
+    [](const ::testing::TestParamInfo<WrittenBesideCase>& info) { return std::string(info.param.name); });

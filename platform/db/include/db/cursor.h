@@ -193,7 +193,7 @@ protected:
     virtual const std::string* storedTable() const { return nullptr; }
     virtual std::vector<Row> readRowsById(const std::vector<std::int64_t>& rowids);
     // After a write of the cursor's own: the write is part of what the cursor shows.
-    void wroteRow(bool wasFresh);
+    void wroteRow(bool wasFresh, std::int64_t rowid);
     // True when the rows read last are still what the table holds (pending rows aside).
     bool fresh();
 
@@ -244,6 +244,9 @@ private:
     // Ends a change set without reading the whole table: drops the set's rows from the view
     // (found by their place in its order), then reads back the stored rows of these rowids.
     void reloadRows(std::vector<std::int64_t> rowids);
+    // Brings a view with no changes of its own up to date with the rows other cursors wrote
+    // to its table since it was read, reading back only those; false when that is not known.
+    bool catchUp();
     Position savePosition(bool keepPosition);
     // Puts the current row back after a read; restorePosition also tells listeners and details.
     void placePosition(bool keepPosition, const Position& p);

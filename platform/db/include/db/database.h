@@ -4,6 +4,8 @@
 #include "db/cursor.h"
 #include "db/sqlite.h"
 
+#include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -51,7 +53,10 @@ public:
 
     TableStamp stamp(const std::string& table);
     // Called by the cursors after each row they write.
-    void noteWrite(const std::string& table);
+    void noteWrite(const std::string& table, std::int64_t rowid);
+    // The rows the cursors wrote to a table since a stamp of it, when only they wrote to it
+    // since and the record of their writes reaches back that far; false otherwise.
+    bool rowsWrittenSince(const std::string& table, const TableStamp& since, std::vector<std::int64_t>& rowids);
 
 private:
     void noticeOutsideWrites();
@@ -63,6 +68,9 @@ private:
     std::map<std::string, std::vector<Column>> columns_;
     std::map<std::string, std::int64_t> reserved_;
     std::map<std::string, std::uint64_t> versions_;
+    // Per table, the rowid each recent version wrote (the last version's at the back); kept
+    // short, since a cursor further behind reads its table whole anyway.
+    std::map<std::string, std::deque<std::int64_t>> written_;
     std::uint64_t epoch_ = 1;
     std::int64_t knownChanges_ = 0;
     std::int64_t knownDataVersion_ = 0;
