@@ -16,6 +16,12 @@ namespace db {
 
 namespace {
 
+std::vector<std::int64_t> sortedUnique(std::vector<std::int64_t> v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+}
+
 Value coerce(FieldType t, const Value& v) {
     if (v.isNull()) return v;
     switch (t) {
@@ -299,21 +305,23 @@ bool Cursor::catchUp() {
     const std::string* table = storedTable();
     if (!table || !stamped_ || !isOpen() || !changes_.empty()) return false;
     std::vector<std::int64_t> rowids;
-    if (!db_->rowsWrittenSince(*table, readStamp_, rowids)) return false;
-    std::sort(rowids.begin(), rowids.end());
-    rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
-    std::vector<Row> rows = readRowsById(rowids);
-    // Inserted, changed and deleted rows alike leave the view; the stored ones come back
-    // where their values place them.
-    std::erase_if(view_, [&](const Row& r) { return std::binary_search(rowids.begin(), rowids.end(), r.rowid); });
+    TableStamp now = readStamp_; // taken on only once the rows are in: a failed read is tried again
+    if (!db_->rowsWrittenSince(*table, now, rowids)) return false;
+    // Inserted, changed and deleted rows alike leave the view; the stored ones come back.
+    const std::vector<std::int64_t> sorted = sortedUnique(std::move(rowids));
+    std::erase_if(view_, [&](const Row& r) { return std::binary_search(sorted.begin(), sorted.end(), r.rowid); });
+    placeStoredRows(sorted);
+    readStamp_ = now;
+    invalidateIndexes();
+    return true;
+}
+
+void Cursor::placeStoredRows(const std::vector<std::int64_t>& rowids) {
     auto less = [&](const Row& a, const Row& b) { return rowLess(a, b); };
-    for (Row& r : rows) {
+    for (Row& r : readRowsById(rowids)) {
         if (!visible(r)) continue;
         view_.insert(std::upper_bound(view_.begin(), view_.end(), r, less), std::move(r));
     }
-    readStamp_ = db_->stamp(*table);
-    invalidateIndexes();
-    return true;
 }
 
 void Cursor::reloadRows(std::vector<std::int64_t> rowids) {
@@ -335,13 +343,7 @@ void Cursor::reloadRows(std::vector<std::int64_t> rowids) {
         }
     }
     changes_.clear();
-    std::sort(rowids.begin(), rowids.end());
-    rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
-    for (Row& r : readRowsById(rowids)) {
-        if (!visible(r)) continue;
-        auto it = std::upper_bound(view_.begin(), view_.end(), r, less);
-        view_.insert(it, std::move(r));
-    }
+    placeStoredRows(sortedUnique(std::move(rowids)));
     restorePosition(true, p);
 }
 

@@ -177,13 +177,14 @@ void Database::noteWrite(const std::string& table, std::int64_t rowid) {
     if (written.size() > kKept) written.pop_front();
 }
 
-bool Database::rowsWrittenSince(const std::string& table, const TableStamp& since, std::vector<std::int64_t>& rowids) {
+bool Database::rowsWrittenSince(const std::string& table, TableStamp& since, std::vector<std::int64_t>& rowids) {
     const TableStamp now = stamp(table);
     if (now.epoch != since.epoch || now.version < since.version) return false;
     const std::uint64_t behind = now.version - since.version;
     const auto& written = written_[table];
     if (behind > written.size()) return false;
     rowids.assign(written.end() - static_cast<std::ptrdiff_t>(behind), written.end());
+    since = now;
     return true;
 }
 

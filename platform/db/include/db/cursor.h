@@ -247,6 +247,9 @@ private:
     // Brings a view with no changes of its own up to date with the rows other cursors wrote
     // to its table since it was read, reading back only those; false when that is not known.
     bool catchUp();
+    // Reads the stored rows of these rowids (sorted, unique) and puts each the view shows where
+    // its values place it.
+    void placeStoredRows(const std::vector<std::int64_t>& rowids);
     Position savePosition(bool keepPosition);
     // Puts the current row back after a read; restorePosition also tells listeners and details.
     void placePosition(bool keepPosition, const Position& p);

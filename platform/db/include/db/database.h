@@ -55,8 +55,9 @@ public:
     // Called by the cursors after each row they write.
     void noteWrite(const std::string& table, std::int64_t rowid);
     // The rows the cursors wrote to a table since a stamp of it, when only they wrote to it
-    // since and the record of their writes reaches back that far; false otherwise.
-    bool rowsWrittenSince(const std::string& table, const TableStamp& since, std::vector<std::int64_t>& rowids);
+    // since and the record of their writes reaches back that far; the stamp is then brought up
+    // to now. False (and the stamp as it was) otherwise.
+    bool rowsWrittenSince(const std::string& table, TableStamp& since, std::vector<std::int64_t>& rowids);
 
 private:
     void noticeOutsideWrites();
