@@ -195,14 +195,21 @@ void BM_CalculateRecipe25Bare(benchmark::State& state) {
     }
 }
 
-// A keyword search through the data module: keywords of 3+ characters use the trigram index.
+// What a user sees of a search's list: its length (the scroll bar) and the first screenful.
+constexpr int kScreenRows = 30;
+
+// A keyword search through the data module, as the window shows it: keywords of 3+ characters
+// use the trigram index, and the list is counted and read a screenful at a time.
 void BM_SimpleFoodSearch(benchmark::State& state, const char* keyword) {
     Modules m;
+    auto& list = m.foods->qryFoodDescDisplay;
     for (auto _ : state) {
         m.foods->RunSimpleSearch(keyword);
-        benchmark::DoNotOptimize(m.foods->qryFoodDescDisplay.recordCount());
+        std::size_t n = static_cast<std::size_t>(list.recordCount());
+        for (int i = 0; i < kScreenRows; ++i) n += list.valueAt(i, "Desc").asText().size();
+        benchmark::DoNotOptimize(n);
     }
-    state.counters["rows"] = m.foods->qryFoodDescDisplay.recordCount();
+    state.counters["rows"] = list.recordCount();
 }
 
 // The scan every search was before the index: LIKE over every description.
@@ -216,14 +223,39 @@ void BM_SimpleFoodSearchBareScan(benchmark::State& state, const char* keyword) {
     }
 }
 
-// The same rows straight from the index, as bare as the module's statement can be.
+// The whole sorted list straight from the index, as the module read it before it read a
+// screenful at a time.
 void BM_SimpleFoodSearchBareIndexed(benchmark::State& state, const char* keyword) {
     db::Connection c(dbFile());
+    db::Statement st(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE NDB_No IN "
+                        "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?) "
+                        "ORDER BY \"Desc\" COLLATE FOLD, NDB_No");
     for (auto _ : state) {
-        db::Statement st(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE NDB_No IN "
-                            "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?) ORDER BY \"Desc\" COLLATE FOLD, NDB_No");
+        st.tryReset();
         st.bind(1, db::Value("\"" + std::string(keyword) + "\""));
         benchmark::DoNotOptimize(drain(st));
+    }
+}
+
+// The least SQLite does for what the window shows: the count from the index, then the first
+// screenful by the quicker way for the list's length (the module's two ways, prepared once).
+void BM_SimpleFoodSearchBareScreen(benchmark::State& state, const char* keyword) {
+    db::Connection c(dbFile());
+    db::Statement count(c, "SELECT count(*) FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?");
+    const std::string rows = "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE {}NDB_No IN "
+                             "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?) "
+                             "ORDER BY \"Desc\" COLLATE FOLD, NDB_No LIMIT " + std::to_string(kScreenRows);
+    auto with = [&](const char* keyUse) { return std::string(rows).replace(rows.find("{}"), 2, keyUse); };
+    db::Statement sorted(c, with("")), walked(c, with("+"));
+    const db::Value phrase("\"" + std::string(keyword) + "\"");
+    for (auto _ : state) {
+        count.tryReset();
+        count.bind(1, phrase);
+        const std::int64_t n = count.step() ? count.getInt(0) : 0;
+        db::Statement& st = n >= 700 ? walked : sorted;
+        st.tryReset();
+        st.bind(1, phrase);
+        benchmark::DoNotOptimize(drain(st) + static_cast<std::size_t>(n));
     }
 }
 
@@ -402,11 +434,16 @@ void BM_LinkIngredientBare(benchmark::State& state) {
 } // namespace
 
 BENCHMARK_CAPTURE(BM_SimpleFoodSearch, cheddar, "cheddar")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScreen, cheddar, "cheddar")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareIndexed, cheddar, "cheddar")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScan, cheddar, "cheddar")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SimpleFoodSearch, raw, "raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScreen, raw, "raw")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareIndexed, raw, "raw")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScan, raw, "raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearch, cooked, "cooked")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScreen, cooked, "cooked")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareIndexed, cooked, "cooked")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SimpleFoodSearch, short_mi, "mi")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScan, short_mi, "mi")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NutrientRuleSearch)->Unit(benchmark::kMicrosecond);

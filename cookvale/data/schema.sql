@@ -175,37 +175,34 @@ CREATE INDEX R_AdvancedSearchRules_SQL_Index ON R_AdvancedSearchRules (SID);
 
 -- Keyword indexes ---------------------------------------------------------------------------
 -- Trigram indexes of the food descriptions and recipe names, so a keyword search ("contains")
--- reads the few matching rows instead of every row. They hold no copy of the texts (the
--- tables are their content) and triggers keep them in step with every insert, update and
--- delete. A search still applies its LIKE test to what the index finds: the index only
--- narrows the rows down.
+-- reads the matching rows instead of every row. Each holds the names as LOWER() gives them and
+-- compares case-sensitively, so a phrase of the lowered keyword finds exactly the rows whose
+-- LOWER(name) LIKE '%keyword%': the searches need no second test, and a count of the index's
+-- matches is the count of the list. Triggers keep them in step with every insert, update and
+-- delete.
 
-CREATE VIRTUAL TABLE FOOD_DES_Search USING fts5(
-  "Desc", content = 'FOOD_DES', content_rowid = 'NDB_No', tokenize = 'trigram');
+CREATE VIRTUAL TABLE FOOD_DES_Search USING fts5("Desc", tokenize = 'trigram case_sensitive 1');
 CREATE TRIGGER FOOD_DES_Search_Insert AFTER INSERT ON FOOD_DES BEGIN
-  INSERT INTO FOOD_DES_Search (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
+  INSERT INTO FOOD_DES_Search (rowid, "Desc") VALUES (new.NDB_No, LOWER(new."Desc"));
 END;
 CREATE TRIGGER FOOD_DES_Search_Delete AFTER DELETE ON FOOD_DES BEGIN
-  INSERT INTO FOOD_DES_Search (FOOD_DES_Search, rowid, "Desc") VALUES ('delete', old.NDB_No, old."Desc");
+  DELETE FROM FOOD_DES_Search WHERE rowid = old.NDB_No;
 END;
 CREATE TRIGGER FOOD_DES_Search_Update AFTER UPDATE OF NDB_No, "Desc" ON FOOD_DES BEGIN
-  INSERT INTO FOOD_DES_Search (FOOD_DES_Search, rowid, "Desc") VALUES ('delete', old.NDB_No, old."Desc");
-  INSERT INTO FOOD_DES_Search (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
+  DELETE FROM FOOD_DES_Search WHERE rowid = old.NDB_No;
+  INSERT INTO FOOD_DES_Search (rowid, "Desc") VALUES (new.NDB_No, LOWER(new."Desc"));
 END;
 
-CREATE VIRTUAL TABLE Recipe_Des_Search USING fts5(
-  "Recipe Name", content = 'Recipe_Des', content_rowid = 'R_ID', tokenize = 'trigram');
+CREATE VIRTUAL TABLE Recipe_Des_Search USING fts5("Recipe Name", tokenize = 'trigram case_sensitive 1');
 CREATE TRIGGER Recipe_Des_Search_Insert AFTER INSERT ON Recipe_Des BEGIN
-  INSERT INTO Recipe_Des_Search (rowid, "Recipe Name") VALUES (new.R_ID, new."Recipe Name");
+  INSERT INTO Recipe_Des_Search (rowid, "Recipe Name") VALUES (new.R_ID, LOWER(new."Recipe Name"));
 END;
 CREATE TRIGGER Recipe_Des_Search_Delete AFTER DELETE ON Recipe_Des BEGIN
-  INSERT INTO Recipe_Des_Search (Recipe_Des_Search, rowid, "Recipe Name")
-    VALUES ('delete', old.R_ID, old."Recipe Name");
+  DELETE FROM Recipe_Des_Search WHERE rowid = old.R_ID;
 END;
 CREATE TRIGGER Recipe_Des_Search_Update AFTER UPDATE OF R_ID, "Recipe Name" ON Recipe_Des BEGIN
-  INSERT INTO Recipe_Des_Search (Recipe_Des_Search, rowid, "Recipe Name")
-    VALUES ('delete', old.R_ID, old."Recipe Name");
-  INSERT INTO Recipe_Des_Search (rowid, "Recipe Name") VALUES (new.R_ID, new."Recipe Name");
+  DELETE FROM Recipe_Des_Search WHERE rowid = old.R_ID;
+  INSERT INTO Recipe_Des_Search (rowid, "Recipe Name") VALUES (new.R_ID, LOWER(new."Recipe Name"));
 END;
 
 -- Word index of the food descriptions ---------------------------------------------------------

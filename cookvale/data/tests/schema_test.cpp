@@ -155,7 +155,9 @@ TEST_F(Schema, KeywordIndexesFollowInsertsUpdatesAndDeletes) {
         st.step();
         return st.getText(0);
     };
-    EXPECT_EQ(found("FOOD_DES_Search", "MILK"), "2,4");
+    // The indexes hold the names lowered as LOWER() lowers them; searches lower the keyword.
+    EXPECT_EQ(found("FOOD_DES_Search", "milk"), "2,4");
+    EXPECT_EQ(found("FOOD_DES_Search", "MILK"), "");
     EXPECT_EQ(found("FOOD_DES_Search", "butter"), "2");
     EXPECT_EQ(found("FOOD_DES_Search", "cream"), "3");
     EXPECT_EQ(found("Recipe_Des_Search", "milk"), "2");

@@ -63,7 +63,7 @@ TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& prog
     addNutrientLookups(tblNutrData, tblNutrDef);
     addNutrientLookups(tblNutrPref, tblNutrDef);
 
-    qryFoodDescDisplay.setSql(sql::kAllFoods);
+    qryFoodDescDisplay.setSql(sql::kAllFoods, {}, db::ListPaging(sql::kCountFoods));
     tblNutrDataDisplay.setMaster(&qryFoodDescDisplay, "NDB_No", "NDB_No");
     tblWeightDisplay.setMaster(&qryFoodDescDisplay, "NDB_No", "NDB_No");
     addNutrientLookups(tblNutrDataDisplay, tblNutrDef);
@@ -124,7 +124,7 @@ void TDataModuleFoods::SetFoodListSQL(const std::string& sql, std::vector<db::Va
     fillList(sql, std::move(params));
 }
 
-void TDataModuleFoods::ShowAllFoods() { SetFoodListSQL(sql::kAllFoods); }
+void TDataModuleFoods::ShowAllFoods() { fillList(sql::kAllFoods, {}, db::ListPaging(sql::kCountFoods)); }
 
 db::Cursor::Subscription TDataModuleFoods::onFoodListChanged(std::function<void()> fn) {
     return qryFoodDescDisplay.subscribe([fn = std::move(fn)](db::CursorEvent e) {

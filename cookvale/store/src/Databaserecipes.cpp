@@ -64,7 +64,7 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
     qryNutrDef_Lookup.setSql(sql::kAllNutrDef);
     qryFoodDesc_Lookup.setSql(sql::kAllFoodDesc);
     qryWeight_Lookup.setSql(sql::kAllWeight);
-    qryRecipeDescDisplay.setSql(sql::kAllRecipes);
+    qryRecipeDescDisplay.setSql(sql::kAllRecipes, {}, db::ListPaging(sql::kCountRecipes));
 
     tblRecipeDesc.addLookupField("CuisineDesc", "Cuisine_ID", tblRecipeCuisine, "Cuisine_ID", "Cuisine");
     qryRecipeDescDisplay.addLookupField("CuisineDesc", "Cuisine_ID", tblRecipeCuisine, "Cuisine_ID",
@@ -163,7 +163,7 @@ void TDataModuleRecipes::SetRecipeListSQL(const std::string& sql, std::vector<db
     fillList(sql, std::move(params));
 }
 
-void TDataModuleRecipes::ShowAllRecipes() { SetRecipeListSQL(sql::kAllRecipes); }
+void TDataModuleRecipes::ShowAllRecipes() { fillList(sql::kAllRecipes, {}, db::ListPaging(sql::kCountRecipes)); }
 
 int TDataModuleRecipes::NewRecipeID() {
     return static_cast<int>(db_.largestValue("Recipe_Des", "R_ID")) + 1;

@@ -80,51 +80,17 @@ namespace {
 
 struct NameColumn {
     const char* column; // qualified
-    const char* key;    // the table's rowid alias
+    const char* key;    // the table's rowid alias, qualified
     const char* index;  // its trigram index
+    const char* table;
+    const char* keyName;
+    const char* columnName;
 };
 
-constexpr NameColumn kFoodNames{"Food_des.\"Desc\"", "Food_des.NDB_No", "FOOD_DES_Search"};
-constexpr NameColumn kRecipeNames{"Recipe_des.\"Recipe Name\"", "Recipe_des.R_ID", "Recipe_Des_Search"};
-
-// The index matches a run of three characters at least: shorter keywords, and bytes that are
-// not text, keep the scan.
-bool indexable(db::Database& db, const NameColumn& names, const std::string& keyword) {
-    return db::utf8Length(keyword) >= 3 && db::isValidUtf8(keyword) && db.hasTable(names.index);
-}
-
-// " column contains keyword ", with its parameters appended.
-std::string containsClause(db::Database& db, const NameColumn& names, const std::string& keyword,
-                           std::vector<db::Value>& params) {
-    std::string test = containsTest(names.column);
-    std::string pattern = containsPattern(keyword);
-    if (!indexable(db, names, keyword)) {
-        params.emplace_back(std::move(pattern));
-        return test;
-    }
-    // One phrase of the keyword's characters; inside quotes only a quote is special.
-    std::string phrase = "\"";
-    for (char c : keyword) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
-    phrase += '"';
-    params.emplace_back(std::move(phrase));
-    params.emplace_back(std::move(pattern));
-    return std::string(" ") + names.key + " IN ( SELECT rowid FROM " + names.index + " WHERE " + names.index +
-           " MATCH ? ) AND" + test;
-}
-
-} // namespace
-
-Statement simpleStatement(Side side, db::Database& db, const std::string& keyword) {
-    const bool foods = side == Side::Foods;
-    Statement st;
-    st.sql = foods ? sql::kFoodsContainingBase : sql::kAdvancedRecipesBase;
-    st.sql += "WHERE" + containsClause(db, foods ? kFoodNames : kRecipeNames, keyword, st.params);
-    // Rows of one name keep the order of their keys, as a scan gives them.
-    st.sql += foods ? "ORDER BY Food_des.\"Desc\" COLLATE FOLD, Food_des.NDB_No" : "ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD, Recipe_des.R_ID";
-    return st;
-}
-
-namespace {
+constexpr NameColumn kFoodNames{"Food_des.\"Desc\"", "Food_des.NDB_No", "FOOD_DES_Search",
+                                "FOOD_DES", "NDB_No", "\"Desc\""};
+constexpr NameColumn kRecipeNames{"Recipe_des.\"Recipe Name\"", "Recipe_des.R_ID", "Recipe_Des_Search",
+                                  "Recipe_Des", "R_ID", "\"Recipe Name\""};
 
 // The schema's statements from `start` to the end of the statement (a trigger's END;) or,
 // for a trigram index, to the next such index or the end of the keyword section.
@@ -138,38 +104,129 @@ std::string schemaStatements(std::string_view schema, const std::string& start, 
     return std::string(schema.substr(from, to - from + (indexWithTriggers ? 0 : 1)));
 }
 
+// The trigram index's definition as this program makes it (the engine keeps it as written).
+const std::string& indexDefinition(const NameColumn& names) {
+    static const std::string food = [] {
+        std::string s = schemaStatements(datafolder::schemaSql(), "CREATE VIRTUAL TABLE FOOD_DES_Search ", true);
+        return s.substr(0, s.find(';'));
+    }();
+    static const std::string recipe = [] {
+        std::string s = schemaStatements(datafolder::schemaSql(), "CREATE VIRTUAL TABLE Recipe_Des_Search ", true);
+        return s.substr(0, s.find(';'));
+    }();
+    return &names == &kFoodNames ? food : recipe;
+}
+
+// An index of another shape (an older folder's that could not be built again) finds other
+// rows than the test: it is not used.
+bool indexCurrent(db::Database& db, const NameColumn& names) {
+    db::Statement& st = db.prepared("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    st.bind(1, db::Value(std::string(names.index)));
+    const bool current = st.step() && st.getTextView(0) == indexDefinition(names);
+    st.tryReset();
+    return current;
+}
+
+// The index matches a run of three characters at least: shorter keywords, and bytes that are
+// not text, keep the scan.
+bool indexable(db::Database& db, const NameColumn& names, const std::string& keyword) {
+    return db::utf8Length(keyword) >= 3 && db::isValidUtf8(keyword) && keyword.find('\0') == std::string::npos &&
+           indexCurrent(db, names);
+}
+
+// The index's query for "contains keyword": one phrase of the keyword's characters as the
+// index holds them (lowered as LOWER() lowers); inside quotes only a quote is special.
+std::string phraseOf(const std::string& keyword) {
+    std::string phrase = "\"";
+    for (char c : folded(keyword)) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return phrase + '"';
+}
+
+// " column contains keyword ", with its parameters appended.
+std::string containsClause(db::Database& db, const NameColumn& names, const std::string& keyword,
+                           std::vector<db::Value>& params, bool* indexed = nullptr) {
+    const bool useIndex = indexable(db, names, keyword);
+    if (indexed) *indexed = useIndex;
+    if (!useIndex) {
+        params.emplace_back(containsPattern(keyword));
+        return containsTest(names.column);
+    }
+    // The index holds what the test compares, so what it finds is the answer.
+    params.emplace_back(phraseOf(keyword));
+    return std::string(" ") + names.key + " IN ( SELECT rowid FROM " + names.index + " WHERE " + names.index +
+           " MATCH ? ) ";
+}
+
+// Past this many matches, a search's first rows come sooner by walking the names in order
+// (the name index) and keeping the matching ones than by reading every match and sorting.
+constexpr std::int64_t kWalkNamesFrom = 700;
+
+} // namespace
+
+Statement simpleStatement(Side side, db::Database& db, const std::string& keyword) {
+    const bool foods = side == Side::Foods;
+    const NameColumn& names = foods ? kFoodNames : kRecipeNames;
+    Statement st;
+    const std::string base = foods ? sql::kFoodsContainingBase : sql::kAdvancedRecipesBase;
+    bool indexed = false;
+    const std::string contains = containsClause(db, names, keyword, st.params, &indexed);
+    // Rows of one name keep the order of their keys, as a scan gives them.
+    const std::string order = foods ? "ORDER BY Food_des.\"Desc\" COLLATE FOLD, Food_des.NDB_No"
+                                    : "ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD, Recipe_des.R_ID";
+    st.sql = base + "WHERE" + contains + order;
+    if (!indexed) return st;
+
+    // The list is counted from the index alone and read a screenful at a time.
+    const std::string index = names.index;
+    st.paging.countSql = "SELECT count(*) FROM " + index + " WHERE " + index + " MATCH ?";
+    if (foods) {
+        // "+" keeps the engine from reading the matches by key, so it walks the name index.
+        st.paging.longHeadSql = base + "WHERE +" + contains + order;
+        st.paging.longFrom = kWalkNamesFrom;
+    }
+    return st;
+}
+
+namespace {
+
+void buildKeywordIndex(db::Connection& conn, std::string_view schema, const NameColumn& names) {
+    const std::string index = names.index;
+    conn.exec("DROP TABLE IF EXISTS " + index + "; DROP TRIGGER IF EXISTS " + index + "_Insert; DROP TRIGGER IF EXISTS " +
+              index + "_Delete; DROP TRIGGER IF EXISTS " + index + "_Update;");
+    conn.exec(schemaStatements(schema, "CREATE VIRTUAL TABLE " + index + " ", true));
+    // The index starts empty; the names the table holds already go in at once, as the
+    // triggers would have put them.
+    conn.exec("INSERT INTO " + index + " (rowid, " + names.columnName + ") SELECT " + names.keyName + ", LOWER(" +
+              names.columnName + ") FROM " + names.table);
+}
+
 } // namespace
 
 void ensureSearchIndexes(db::Connection& conn) {
-    struct Wanted {
-        const char* type;
-        const char* name;
-        bool trigram;
-    };
-    static constexpr Wanted kWanted[] = {{"index", "FOOD_DES_Name_Index", false},
-                                         {"index", "NUT_DATA_Nutr_Index", false},
-                                         {"table", "FOOD_DES_Search", true},
-                                         {"table", "Recipe_Des_Search", true}};
-    std::vector<const Wanted*> missing;
+    static constexpr const char* kIndexes[] = {"FOOD_DES_Name_Index", "NUT_DATA_Nutr_Index"};
+    const std::string_view schema = datafolder::schemaSql();
+    std::vector<const char*> missingIndexes;
+    std::vector<const NameColumn*> staleKeywordIndexes;
     {
-        db::Statement has(conn, "SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?");
-        for (const Wanted& w : kWanted) {
-            has.bind(1, db::Value(std::string(w.type))).bind(2, db::Value(std::string(w.name)));
-            if (!has.step()) missing.push_back(&w);
+        db::Statement has(conn, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+        for (const char* name : kIndexes) {
+            has.bind(1, db::Value(std::string(name)));
+            if (!has.step()) missingIndexes.push_back(name);
             has.reset();
         }
+        db::Statement stored(conn, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+        for (const NameColumn* names : {&kFoodNames, &kRecipeNames}) {
+            stored.bind(1, db::Value(std::string(names->index)));
+            if (!stored.step() || stored.getTextView(0) != indexDefinition(*names)) staleKeywordIndexes.push_back(names);
+            stored.reset();
+        }
     }
-    if (missing.empty()) return;
-    const std::string_view schema = datafolder::schemaSql();
+    if (missingIndexes.empty() && staleKeywordIndexes.empty()) return;
     try {
         db::Transaction t(conn);
-        for (const Wanted* w : missing) {
-            const std::string prefix = w->trigram ? "CREATE VIRTUAL TABLE " : "CREATE INDEX ";
-            conn.exec(schemaStatements(schema, prefix + w->name + " ", w->trigram));
-            // A trigram index starts empty; the rows the table holds already go in at once.
-            if (w->trigram)
-                conn.exec(std::string("INSERT INTO ") + w->name + " (" + w->name + ") VALUES ('rebuild')");
-        }
+        for (const char* name : missingIndexes)
+            conn.exec(schemaStatements(schema, std::string("CREATE INDEX ") + name + " ", false));
+        for (const NameColumn* names : staleKeywordIndexes) buildKeywordIndex(conn, schema, *names);
         t.commit();
     } catch (const db::Error&) {
         // Indexes only make searches faster: a folder that cannot take them (read-only, full)

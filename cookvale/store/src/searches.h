@@ -15,6 +15,7 @@ namespace cookvale::search {
 struct Statement {
     std::string sql;
     std::vector<db::Value> params;
+    db::ListPaging paging; // how the list is read in parts, when it can be
 };
 
 // The LIKE pattern for "contains k": wildcards in k match only themselves. A keyword holding

@@ -31,16 +31,16 @@ SearchStore::SearchStore(db::Database& db, search::Side side, UserPrompt& prompt
     for (db::Cursor* c : {&tblSimpleSearch, &tblAdvancedSearch, &tblAdvancedSearchRules}) c->open();
 }
 
-void SearchStore::fillList(const std::string& sql, std::vector<db::Value> params) {
+void SearchStore::fillList(const std::string& sql, std::vector<db::Value> params, db::ListPaging paging) {
     db::QueryCursor& list = searchList();
     list.close();
-    list.setSql(sql, std::move(params));
+    list.setSql(sql, std::move(params), std::move(paging));
     list.open();
 }
 
 void SearchStore::RunSimpleSearch(const std::string& keyword) {
     search::Statement st = search::simpleStatement(side_, db_, keyword);
-    fillList(st.sql, std::move(st.params));
+    fillList(st.sql, std::move(st.params), std::move(st.paging));
 }
 
 void SearchStore::RunAdvancedSearch(const std::string& name) {

@@ -8,6 +8,9 @@ namespace cookvale::sql {
 inline constexpr const char* kAllFoods =
     "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES ORDER BY \"Desc\" COLLATE FOLD, NDB_No";
 
+// How many rows the all-foods list has, for reading it a screenful at a time.
+inline constexpr const char* kCountFoods = "SELECT count(*) FROM FOOD_DES";
+
 // All recipes, by name.
 inline constexpr const char* kAllRecipes =
     "SELECT Recipe_des.\"Recipe Name\", Recipe_des.R_ID, Recipe_des.Cuisine_ID, "
@@ -15,6 +18,7 @@ inline constexpr const char* kAllRecipes =
     "Recipe_des.\"Number of Serves\", Recipe_des.Procedures, Recipe_des.Author, "
     "Recipe_des.Source, Recipe_des.\"Web Page Name\", Recipe_des.\"Web Page Link\" "
     "FROM Recipe_Des Recipe_des ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD";
+inline constexpr const char* kCountRecipes = "SELECT count(*) FROM Recipe_Des";
 
 // Foods of the group with this description (bound), by description.
 inline constexpr const char* kFoodsOfGroup =

@@ -262,7 +262,9 @@ protected:
             "Milk, whole", "MILK, skim", "Buttermilk", "Milk, whole", "Cr\u00e8me fra\u00eeche", "CR\u00c8ME br\u00fbl\u00e9e",
             "Creme caramel", "O'Brien potatoes 100%", "Potatoes 1000", "Potatoes 1_0 x", "Potatoes 1x0",
             "Say \"cheese\"", "back\\slash pie", "ab", "a", "Tea 50% off", "Raw_honey", "Rawhoney",
-            "\u00c9clair", "\u00e9clair au caf\u00e9"};
+            "\u00c9clair", "\u00e9clair au caf\u00e9",
+            // Letters whose case folds to ASCII ones (Kelvin sign, long s): LIKE keeps them apart.
+            "\u212Aiwi", "Kiwi", "Gla\u017F\u017Fe", "Glasse"};
         std::string foods = "INSERT INTO FOOD_DES VALUES (900, 100, NULL), (901, 100, '')";
         std::string recipes = "INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (900, NULL), (901, '')";
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -295,7 +297,7 @@ TEST_F(IndexedKeywordSearch, GivesTheRowsAndOrderOfAScan) {
         "milk", "MILK", "Milk, w", "ilk", "mi", "m", "", "cr\u00e8me", "CR\u00c8ME", "cr\u00c8me", "creme",
         "\u00e8me", "100%", "0%", "%", "%%%", "1_0", "_", "___", "O'Brien", "'br", "'", "\"cheese\"", "\"",
         "k\\s", "\\", "raw_", "w_h", "\u00e9cl", "\u00c9CL", "caf\u00e9", " pie", "es 1", "zzz", "ab",
-        "Potatoes 1000"};
+        "Potatoes 1000", "kiw", "KIWI", "\u212Aiw", "lass", "a\u017F\u017F"};
     std::vector<std::vector<std::string>> indexed;
     for (const auto& k : keywords) {
         indexed.push_back(results(k));
@@ -347,4 +349,61 @@ TEST_F(StoreFixture, OldDataFolderGetsTheSearchIndexesOnFirstOpen) {
     foods_.reset();
     openModules();
     EXPECT_EQ(count("PRAGMA schema_version"), schemaVersion) << "a second open changes nothing";
+}
+
+// A list longer than a screenful is counted from the index and read a screenful first: the
+// count, the first rows and the whole list are still exactly what a scan gives, whichever way
+// the first rows are found.
+TEST_F(StoreFixture, LongKeywordListsGiveTheRowsOfAScan) {
+    std::string foods = "INSERT INTO FOOD_DES VALUES (1, 100, 'Stew')";
+    for (int i = 0; i < 900; ++i) {
+        // Names spread over the alphabet and keys out of name order; every tenth has no match.
+        const std::string word = i % 10 == 0 ? "Baked" : (i % 3 ? "raw" : "RAW");
+        const std::string name = std::string(1, static_cast<char>('A' + (i * 7) % 26)) + " food " +
+                                 std::to_string(i % 450) + ", " + word;
+        foods += ", (" + std::to_string(100000 - i * 13) + ", 100, '" + name + "')";
+    }
+    rows(foods + ";");
+    openModules();
+    auto& list = foods_->qryFoodDescDisplay;
+    for (const std::string keyword : {"raw", "1, r", "food 4"}) {
+        db::Statement scan(foods_->database().connection(),
+                           "SELECT \"Desc\" FROM FOOD_DES WHERE LOWER(\"Desc\") LIKE ? ORDER BY \"Desc\" COLLATE FOLD, NDB_No");
+        scan.bind(1, db::Value("%" + keyword + "%"));
+        Names expected;
+        while (scan.step()) expected.push_back(scan.getText(0));
+        ASSERT_GT(expected.size(), 64u) << keyword;
+
+        foods_->RunSimpleSearch(keyword);
+        ASSERT_NE(list.sql().find("MATCH"), std::string::npos);
+        EXPECT_EQ(list.recordCount(), static_cast<int>(expected.size())) << keyword;
+        for (int i = 0; i < 30; ++i)
+            EXPECT_EQ(list.valueAt(i, "Desc").asText(), expected[static_cast<std::size_t>(i)]) << keyword << " " << i;
+        EXPECT_EQ(column(list, "Desc"), expected) << keyword;
+    }
+}
+
+// A folder whose keyword indexes are of an older shape (one that folds case itself, so its
+// matches needed a second test) gets them built again: the searches trust what they find.
+TEST_F(StoreFixture, OldShapeKeywordIndexesAreBuiltAgain) {
+    rows(R"(
+        DROP TABLE FOOD_DES_Search; DROP TRIGGER FOOD_DES_Search_Insert; DROP TRIGGER FOOD_DES_Search_Delete;
+        DROP TRIGGER FOOD_DES_Search_Update;
+        CREATE VIRTUAL TABLE FOOD_DES_Search USING fts5(
+          "Desc", content = 'FOOD_DES', content_rowid = 'NDB_No', tokenize = 'trigram');
+        CREATE TRIGGER FOOD_DES_Search_Insert AFTER INSERT ON FOOD_DES BEGIN
+          INSERT INTO FOOD_DES_Search (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
+        END;
+        INSERT INTO FD_GROUP VALUES (100, 'Dairy');
+        INSERT INTO FOOD_DES VALUES (1, 100, 'Butter'), (2, 100, 'Kiwi butter'), (3, 100, 'Kiwi');)");
+    openModules();
+    db::Statement def(foods_->database().connection(), "SELECT sql FROM sqlite_master WHERE name = 'FOOD_DES_Search'");
+    ASSERT_TRUE(def.step());
+    EXPECT_NE(def.getText(0).find("case_sensitive 1"), std::string::npos);
+    foods_->RunSimpleSearch("KIW");
+    ASSERT_NE(foods_->qryFoodDescDisplay.sql().find("MATCH"), std::string::npos);
+    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Kiwi"});
+    foods_->database().connection().exec("UPDATE FOOD_DES SET \"Desc\" = 'Kiwi butter' WHERE NDB_No = 2");
+    foods_->RunSimpleSearch("i butt");
+    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Kiwi butter"}) << "the triggers are the new ones";
 }

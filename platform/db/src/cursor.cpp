@@ -117,6 +117,7 @@ void Cursor::open() {
     state_ = State::Browse;
     linkKnown_ = false;
     view_.clear();
+    unreadFrom_ = kAllRead;
     cur_ = -1;
     pending_ = PendingRead{};
     rebuild(false, false, true);
@@ -127,6 +128,7 @@ void Cursor::close() {
     state_ = State::Inactive;
     pending_ = PendingRead{};
     view_.clear();
+    unreadFrom_ = kAllRead;
     changes_.clear();
     stamped_ = false;
     cur_ = -1;
@@ -269,12 +271,22 @@ void Cursor::readPending() {
 }
 
 void Cursor::readView() {
-    std::vector<Row> rows = readRows();
+    const bool filtering = filtered_ && filter_ && !filter_->empty();
+    std::vector<Row> rows;
+    int total = 0;
+    // A filter and pending changes are applied over the whole list: only a plain view is read
+    // in parts.
+    if (!filtering && changes_.empty() && readHead(rows, total)) {
+        unreadFrom_ = rows.size() < static_cast<std::size_t>(total) ? rows.size() : kAllRead;
+        rows.resize(static_cast<std::size_t>(total));
+        view_ = std::move(rows);
+        return;
+    }
+    rows = readRows();
     if (const std::string* table = storedTable()) {
         readStamp_ = db_->stamp(*table);
         stamped_ = true;
     }
-    bool filtering = filtered_ && filter_ && !filter_->empty();
     if (filtering || !changes_.empty()) {
         std::vector<std::int64_t> changed;
         for (auto& c : changes_)
@@ -299,6 +311,23 @@ void Cursor::readView() {
                              [&](const Row& a, const Row& b) { return rowLess(a, b); });
     }
     view_ = std::move(rows);
+    unreadFrom_ = kAllRead;
+}
+
+const Cursor::Row* Cursor::viewRow(int index) const {
+    if (index < 0) return nullptr;
+    if (static_cast<std::size_t>(index) >= unreadFrom_) const_cast<Cursor*>(this)->readRest();
+    return static_cast<std::size_t>(index) < view_.size() ? &view_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void Cursor::readRest() {
+    // The list as it is now; written to since its first rows were read, it may have another
+    // length, and the current row stays within it.
+    view_ = readRows();
+    unreadFrom_ = kAllRead;
+    invalidateIndexes();
+    if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
+    eof_ = eof_ || view_.empty();
 }
 
 bool Cursor::catchUp() {
@@ -406,7 +435,8 @@ const Cursor::Row* Cursor::currentRow() const {
     if (state_ == State::Insert || state_ == State::Edit) return &buffer_;
     ensureRows();
     if (cur_ < 0 || cur_ >= recordCount()) return nullptr;
-    return &view_[static_cast<std::size_t>(cur_)];
+    viewRow(cur_); // the rest of the list may keep the current row within a shorter one
+    return cur_ >= 0 ? &view_[static_cast<std::size_t>(cur_)] : nullptr;
 }
 
 void Cursor::setCurrent(int index, bool notifyScroll) {
@@ -490,6 +520,7 @@ int Cursor::findRow(const std::string& fieldName, const Value& key) const {
             if (valueAt(i, fieldName) == key) return i;
         return -1;
     }
+    if (unreadFrom_ != kAllRead) const_cast<Cursor*>(this)->readRest();
     auto& slot = indexes_[idx];
     if (slot.first != version_ || (slot.second.empty() && !view_.empty())) {
         slot.second.clear();
@@ -561,7 +592,8 @@ Value Cursor::valueAt(int row, const std::string& f) const {
         return r ? valueOfRow(*r, row, idx) : Value();
     }
     if (row < 0 || row >= recordCount()) return {};
-    return valueOfRow(view_[static_cast<std::size_t>(row)], row, idx);
+    const Row* r = viewRow(row); // null when the rest of the list, read now, is shorter
+    return r ? valueOfRow(*r, row, idx) : Value();
 }
 
 static std::string display(const FieldDef& f, const Value& v) {

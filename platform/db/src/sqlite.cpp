@@ -98,6 +98,7 @@ int Statement::tryReset() noexcept {
 }
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 std::string Statement::columnName(int i) const { return sqlite3_column_name(stmt_, i); }
 bool Statement::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
 Statement::Kind Statement::kind(int i) const {

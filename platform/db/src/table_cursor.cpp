@@ -134,35 +134,42 @@ void TableCursor::storeDelete(const Row& row) {
 
 QueryCursor::QueryCursor(Database& db, std::string name) : Cursor(db, std::move(name), true, false) {}
 
-void QueryCursor::setSql(std::string sql, std::vector<Value> params) {
+void QueryCursor::setSql(std::string sql, std::vector<Value> params, ListPaging paging) {
     sql_ = std::move(sql);
     params_ = std::move(params);
+    paging_ = std::move(paging);
 }
 
-// Kept from the open for the reads: a text is compiled once, not once more per read.
-Statement& QueryCursor::statement() {
-    if (!statement_ || statementText_ != sql_) {
-        statement_.reset();
-        statement_ = std::make_unique<Statement>(database().connection(), sql_);
-        statementText_ = sql_;
+Statement& QueryCursor::statement(Kept& kept, const std::string& text) {
+    if (!kept.statement || kept.text != text) {
+        kept.statement.reset();
+        kept.statement = std::make_unique<Statement>(database().connection(), text);
+        kept.text = text;
     }
-    statement_->tryReset();
-    return *statement_;
+    Statement& st = *kept.statement;
+    st.tryReset();
+    const int n = std::min(st.parameterCount(), static_cast<int>(params_.size()));
+    for (int i = 0; i < n; ++i) st.bind(i + 1, params_[static_cast<std::size_t>(i)]);
+    return st;
 }
 
 void QueryCursor::describeFields(std::vector<FieldDef>& out) {
     if (sql_.empty()) throw Error(name() + ": no statement");
-    Statement& st = statement();
+    Statement& st = statement(list_, sql_);
     for (int i = 0; i < st.columnCount(); ++i) {
         FieldDef f;
         f.name = st.columnName(i);
         out.push_back(f);
     }
+    // The other statements of the list fail at the open too, not at the first read.
+    if (paging_.enabled()) {
+        statement(count_, paging_.countSql);
+        statement(head_, limited(sql_));
+        if (!paging_.longHeadSql.empty()) statement(longHead_, limited(paging_.longHeadSql));
+    }
 }
 
-std::vector<Cursor::Row> QueryCursor::readRows() {
-    Statement& st = statement();
-    for (std::size_t i = 0; i < params_.size(); ++i) st.bind(static_cast<int>(i) + 1, params_[i]);
+std::vector<Cursor::Row> QueryCursor::read(Statement& st) {
     std::vector<Row> rows;
     const int n = dataFieldCount();
     while (st.step()) {
@@ -173,6 +180,28 @@ std::vector<Cursor::Row> QueryCursor::readRows() {
     }
     st.tryReset(); // no read stays open on the connection
     return rows;
+}
+
+std::vector<Cursor::Row> QueryCursor::readRows() { return read(statement(list_, sql_)); }
+
+std::string QueryCursor::limited(const std::string& sql) const {
+    return sql + " LIMIT " + std::to_string(paging_.headRows);
+}
+
+bool QueryCursor::readHead(std::vector<Row>& head, int& total) {
+    if (!paging_.enabled()) return false;
+    Statement& count = statement(count_, paging_.countSql);
+    total = count.step() ? static_cast<int>(count.getInt(0)) : 0;
+    count.tryReset();
+    if (total <= paging_.headRows) {
+        head = readRows();
+        total = static_cast<int>(head.size());
+        return true;
+    }
+    const bool longList = !paging_.longHeadSql.empty() && total >= paging_.longFrom;
+    head = longList ? read(statement(longHead_, limited(paging_.longHeadSql))) : read(statement(head_, limited(sql_)));
+    total = std::max(total, static_cast<int>(head.size()));
+    return true;
 }
 
 } // namespace db

@@ -60,6 +60,21 @@ private:
 
 using CalcFunction = std::function<Value(const RowRef&)>;
 
+// How a long list is read in parts: how many rows it has, then its first rows; the rest is
+// read whole, by the list's own statement, when something needs a row past them (a value, a
+// move there, a search for a row). A list no longer than the first rows is read whole at once.
+struct ListPaging {
+    ListPaging() = default;
+    explicit ListPaging(std::string count) : countSql(std::move(count)) {}
+    std::string countSql; // one number: how many rows the list's statement gives
+    int headRows = 64;
+    // The same rows in the same order by another way, quicker to the first ones of a list at
+    // least this long; otherwise the first rows come from the list's own statement.
+    std::string longHeadSql;
+    int longFrom = 0;
+    bool enabled() const { return !countSql.empty(); }
+};
+
 enum class CursorEvent {
     Scrolled,     // the current row moved
     DataChanged,  // rows were read again, added, changed or removed
@@ -184,6 +199,9 @@ protected:
 
     // Subclasses read their rows (already restricted to the master link) in view order.
     virtual std::vector<Row> readRows() = 0;
+    // A list read in parts puts its first rows in `head` and its length in `total`; false
+    // when the cursor reads its rows whole.
+    virtual bool readHead(std::vector<Row>& /*head*/, int& /*total*/) { return false; }
     virtual void describeFields(std::vector<FieldDef>& out) = 0;
     virtual void storeInsert(Row& row);
     virtual void storeUpdate(const Row& row);
@@ -241,6 +259,9 @@ private:
     }
     void readPending();
     void readView();
+    // A row of the view; a row past the first ones of a list read in parts has the rest read.
+    const Row* viewRow(int index) const;
+    void readRest();
     // Ends a change set without reading the whole table: drops the set's rows from the view
     // (found by their place in its order), then reads back the stored rows of these rowids.
     void reloadRows(std::vector<std::int64_t> rowids);
@@ -279,6 +300,8 @@ private:
     std::vector<FieldDef> fields_;
     int dataFields_ = 0;
     std::vector<Row> view_;
+    static constexpr std::size_t kAllRead = static_cast<std::size_t>(-1);
+    std::size_t unreadFrom_ = kAllRead; // rows of view_ from here on wait for readRest
     std::vector<Change> changes_;
     std::vector<std::pair<std::uint64_t, std::int64_t>> appliedInserts_; // pending -> rowid
     std::vector<std::int64_t> writtenRows_;  // rowids an apply wrote, until it reads them back
@@ -343,24 +366,33 @@ private:
     std::string selectText_;
 };
 
-// The rows of a SELECT; read-only. Parameters are bound, never pasted into the text.
+// The rows of a SELECT; read-only. Parameters are bound, never pasted into the text; every
+// statement of the list (its count and first rows too) takes the same ones, as many as it has.
 class QueryCursor : public Cursor {
 public:
     QueryCursor(Database& db, std::string name);
-    void setSql(std::string sql, std::vector<Value> params = {});
+    void setSql(std::string sql, std::vector<Value> params = {}, ListPaging paging = {});
     const std::string& sql() const { return sql_; }
 
 protected:
     std::vector<Row> readRows() override;
+    bool readHead(std::vector<Row>& head, int& total) override;
     void describeFields(std::vector<FieldDef>& out) override;
 
 private:
+    struct Kept {
+        std::unique_ptr<Statement> statement;
+        std::string text;
+    };
+    // The statement of this text, compiled once and kept for the reads after.
+    Statement& statement(Kept& kept, const std::string& text);
+    std::vector<Row> read(Statement& st);
+    std::string limited(const std::string& sql) const;
+
     std::string sql_;
     std::vector<Value> params_;
-    Statement& statement();
-
-    std::unique_ptr<Statement> statement_;
-    std::string statementText_;
+    ListPaging paging_;
+    Kept list_, count_, head_, longHead_;
 };
 
 // Shows at most as many decimals as the format has after its point, drops trailing zeros.

@@ -51,6 +51,10 @@ public:
     // Quotes an identifier for statement text; names come from the schema, not from users.
     static std::string quote(const std::string& identifier);
 
+    // A statement prepared once and kept, reset for its next use: for reads made again and
+    // again (a key for every posted row, a check at every search), not compiled each time.
+    Statement& prepared(const std::string& sql);
+
     TableStamp stamp(const std::string& table);
     // Called by the cursors after each row they write.
     void noteWrite(const std::string& table, std::int64_t rowid);
@@ -61,9 +65,6 @@ public:
 
 private:
     void noticeOutsideWrites();
-    // A statement prepared once and kept, reset for its next use. Keys are allocated for
-    // every posted row, so their reads must not be compiled again each time.
-    Statement& prepared(const std::string& sql);
 
     Connection conn_;
     std::map<std::string, std::vector<Column>> columns_;

@@ -81,6 +81,7 @@ public:
     int tryReset() noexcept;
 
     int columnCount() const;
+    int parameterCount() const;
     std::string columnName(int i) const;
     bool isNull(int i) const;
     enum class Kind { Null, Integer, Real, Text };
