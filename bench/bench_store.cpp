@@ -238,23 +238,23 @@ void BM_SimpleFoodSearchBareIndexed(benchmark::State& state, const char* keyword
 }
 
 // The least SQLite does for what the window shows: the count from the index, then the first
-// screenful by the quicker way for the list's length (the module's two ways, prepared once).
+// screenful by the quicker way for the list's length (the module's two ways, prepared once):
+// the matches sorted, or the name index walked with the LIKE test.
 void BM_SimpleFoodSearchBareScreen(benchmark::State& state, const char* keyword) {
     db::Connection c(dbFile());
     db::Statement count(c, "SELECT count(*) FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?");
-    const std::string rows = "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE {}NDB_No IN "
-                             "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?) "
-                             "ORDER BY \"Desc\" COLLATE FOLD, NDB_No LIMIT " + std::to_string(kScreenRows);
-    auto with = [&](const char* keyUse) { return std::string(rows).replace(rows.find("{}"), 2, keyUse); };
-    db::Statement sorted(c, with("")), walked(c, with("+"));
-    const db::Value phrase("\"" + std::string(keyword) + "\"");
+    const std::string screen = " ORDER BY \"Desc\" COLLATE FOLD, NDB_No LIMIT " + std::to_string(kScreenRows);
+    db::Statement sorted(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE NDB_No IN "
+                            "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?)" + screen);
+    db::Statement walked(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE \"Desc\" LIKE ?" + screen);
+    const db::Value phrase("\"" + std::string(keyword) + "\""), pattern("%" + std::string(keyword) + "%");
     for (auto _ : state) {
         count.tryReset();
         count.bind(1, phrase);
         const std::int64_t n = count.step() ? count.getInt(0) : 0;
         db::Statement& st = n >= 700 ? walked : sorted;
         st.tryReset();
-        st.bind(1, phrase);
+        st.bind(1, n >= 700 ? pattern : phrase);
         benchmark::DoNotOptimize(drain(st) + static_cast<std::size_t>(n));
     }
 }

@@ -158,7 +158,8 @@ std::string containsClause(db::Database& db, const NameColumn& names, const std:
 }
 
 // Past this many matches, a search's first rows come sooner by walking the names in order
-// (the name index) and keeping the matching ones than by reading every match and sorting.
+// (the name index) and keeping the matching ones than by reading every match and sorting;
+// fewer, and the walk may pass most names before it has a screenful.
 constexpr std::int64_t kWalkNamesFrom = 700;
 
 } // namespace
@@ -180,8 +181,12 @@ Statement simpleStatement(Side side, db::Database& db, const std::string& keywor
     const std::string index = names.index;
     st.paging.countSql = "SELECT count(*) FROM " + index + " WHERE " + index + " MATCH ?";
     if (foods) {
-        // "+" keeps the engine from reading the matches by key, so it walks the name index.
-        st.paging.longHeadSql = base + "WHERE +" + contains + order;
+        // The name index holds the names in the list's order: walking it and testing each name
+        // (the scan's test, which LIKE's own folding of ASCII letters makes the same without
+        // LOWER) stops at the first screenful. The pattern is the second parameter, which
+        // the other statements of the list do not take.
+        st.params.emplace_back(containsPattern(keyword));
+        st.paging.longHeadSql = base + "WHERE " + names.column + " LIKE ?2 ESCAPE '\\' " + order;
         st.paging.longFrom = kWalkNamesFrom;
     }
     return st;

@@ -357,8 +357,9 @@ TEST_F(StoreFixture, OldDataFolderGetsTheSearchIndexesOnFirstOpen) {
 TEST_F(StoreFixture, LongKeywordListsGiveTheRowsOfAScan) {
     std::string foods = "INSERT INTO FOOD_DES VALUES (1, 100, 'Stew')";
     for (int i = 0; i < 900; ++i) {
-        // Names spread over the alphabet and keys out of name order; every tenth has no match.
-        const std::string word = i % 10 == 0 ? "Baked" : (i % 3 ? "raw" : "RAW");
+        // Names spread over the alphabet and keys out of name order; in every tenth the "_" a
+        // LIKE without its escape would take for any character is another one.
+        const std::string word = std::string(i % 3 ? "raw" : "RAW") + (i % 10 == 0 ? " 1x0" : " 1_0");
         const std::string name = std::string(1, static_cast<char>('A' + (i * 7) % 26)) + " food " +
                                  std::to_string(i % 450) + ", " + word;
         foods += ", (" + std::to_string(100000 - i * 13) + ", 100, '" + name + "')";
@@ -366,10 +367,12 @@ TEST_F(StoreFixture, LongKeywordListsGiveTheRowsOfAScan) {
     rows(foods + ";");
     openModules();
     auto& list = foods_->qryFoodDescDisplay;
-    for (const std::string keyword : {"raw", "1, r", "food 4"}) {
+    // Long enough to walk the name index for the first rows, then shorter ones that sort.
+    for (const std::string keyword : {"raw", "w 1_0", "1x0", "food 4"}) {
         db::Statement scan(foods_->database().connection(),
-                           "SELECT \"Desc\" FROM FOOD_DES WHERE LOWER(\"Desc\") LIKE ? ORDER BY \"Desc\" COLLATE FOLD, NDB_No");
-        scan.bind(1, db::Value("%" + keyword + "%"));
+                           "SELECT \"Desc\" FROM FOOD_DES WHERE LOWER(\"Desc\") LIKE ? ESCAPE '\\' "
+                           "ORDER BY \"Desc\" COLLATE FOLD, NDB_No");
+        scan.bind(1, db::Value("%" + std::string(keyword == "w 1_0" ? "w 1\\_0" : keyword) + "%"));
         Names expected;
         while (scan.step()) expected.push_back(scan.getText(0));
         ASSERT_GT(expected.size(), 64u) << keyword;
@@ -377,8 +380,13 @@ TEST_F(StoreFixture, LongKeywordListsGiveTheRowsOfAScan) {
         foods_->RunSimpleSearch(keyword);
         ASSERT_NE(list.sql().find("MATCH"), std::string::npos);
         EXPECT_EQ(list.recordCount(), static_cast<int>(expected.size())) << keyword;
+        // The first screenful came with the count: names changed now are not in it (a first
+        // read that missed rows would read the rest, and show the change).
+        auto& conn = foods_->database().connection();
+        conn.exec("BEGIN; UPDATE FOOD_DES SET \"Desc\" = 'changed';");
         for (int i = 0; i < 30; ++i)
             EXPECT_EQ(list.valueAt(i, "Desc").asText(), expected[static_cast<std::size_t>(i)]) << keyword << " " << i;
+        conn.exec("ROLLBACK;");
         EXPECT_EQ(column(list, "Desc"), expected) << keyword;
     }
 }
