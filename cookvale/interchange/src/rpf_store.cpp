@@ -162,6 +162,10 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
                              &r.tblRecipeDesAndTypes, &r.tblRecipeIngredients, &r.tblRecipeNutr});
     int id = 0;
     try {
+        // One transaction also holds the key of every new row, the write and the reads back
+        // after it: outside one, each of those reads locks and unlocks the file on its own,
+        // some two hundred times an import, which costs more than the write itself.
+        db::Transaction t(database.connection());
         // A file without a cuisine links none rather than inventing a nameless one.
         db::Value cuisine;
         if (recipe.cuisine.find_first_not_of(' ') != std::string::npos)
@@ -229,16 +233,22 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
             r.tblRecipeNutr.setValue("Nutr_Val", static_cast<double>(n.value));
             r.tblRecipeNutr.post();
         }
+        unit.commit();
+        r.tblRecipeIngredientsDisplay.refresh();
+        r.tblRecipeNutrDisplay.refresh();
+        r.tblRecipeDesAndTypesDisplay.refresh();
+        // New nutrient definitions must reach the lookups that name the totals.
+        r.qryNutrDef_Lookup.refresh();
+        t.commit();
     } catch (...) {
+        // The transaction is gone: the edited cursors read their tables again as their change
+        // sets go, and the views refreshed inside it must not keep rows it had written.
         unit.abandon();
+        for (db::Cursor* c : {&r.tblRecipeIngredientsDisplay, &r.tblRecipeNutrDisplay, &r.tblRecipeDesAndTypesDisplay})
+            c->refresh();
+        r.qryNutrDef_Lookup.refresh();
         throw;
     }
-    unit.commit();
-    r.tblRecipeIngredientsDisplay.refresh();
-    r.tblRecipeNutrDisplay.refresh();
-    r.tblRecipeDesAndTypesDisplay.refresh();
-    // New nutrient definitions must reach the lookups that name the totals.
-    r.qryNutrDef_Lookup.refresh();
     return id;
 }
 

@@ -371,6 +371,35 @@ TEST_P(ImportFailure, StoresNothingAndLeavesNoPendingRows) {
     EXPECT_EQ(count("Recipe_Ingredients"), 4);
 }
 
+// Every statement succeeds and the commit refuses the whole (a deferred constraint): nothing
+// is stored, and the lists show what the tables hold, not the rows the refused write had made.
+TEST_F(RpfStore, RefusedCommitStoresNothingAndShowsNothingNew) {
+    display(1);
+    ASSERT_TRUE(cookvale::ExportRecipe(*recipes_, file("tarte.rpf")));
+    std::string text = slurp(file("tarte.rpf"));
+    text.replace(text.find("RECIPECUISINE=French"), 20, "RECIPECUISINE=Basque");
+    text.replace(text.find("Energy=500 kcal"), 15, "Energy=500 kJ");
+    spit(file("tarte.rpf"), text);
+    rows("CREATE TABLE Audit (R_ID INTEGER REFERENCES Recipe_Des (R_ID) DEFERRABLE INITIALLY DEFERRED);"
+         "CREATE TRIGGER audit AFTER INSERT ON Recipe_Des BEGIN INSERT INTO Audit VALUES (NEW.R_ID + 1000); END;");
+    recipes_->database().connection().exec("PRAGMA foreign_keys = ON");
+    std::string before = tableDump();
+    prompt_.answers = {true};
+    EXPECT_THROW(cookvale::ImportRecipe(*recipes_, file("tarte.rpf")), std::exception);
+    EXPECT_EQ(tableDump(), before);
+    EXPECT_EQ(recipes_->tblRecipeCuisine.recordCount(), 1);
+    EXPECT_EQ(recipes_->tblRecipeDesc.recordCount(), 2);
+    EXPECT_FALSE(recipes_->tblRecipeDesc.locate("R_ID", 3));
+    EXPECT_EQ(recipes_->foods().tblNutrDef.recordCount(), 3);
+    EXPECT_EQ(recipes_->qryNutrDef_Lookup.recordCount(), 3);
+    // With the constraint met, the same file imports whole.
+    recipes_->database().connection().exec("PRAGMA foreign_keys = OFF");
+    prompt_.shown.clear();
+    prompt_.answers = {true};
+    EXPECT_EQ(cookvale::ImportRecipe(*recipes_, file("tarte.rpf")), 3);
+    EXPECT_EQ(recipes_->tblRecipeCuisine.recordCount(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tables, ImportFailure,
                          ::testing::Values(FailureCase{"Ingredients", "Recipe_Ingredients"},
                                            FailureCase{"Totals", "Recipe_NUT_DATA"},

@@ -61,6 +61,8 @@ public:
 
 private:
     void noticeOutsideWrites();
+    // Changes whenever another connection commits to the file.
+    std::int64_t dataVersion();
     // A statement prepared once and kept, reset for its next use. Keys are allocated for
     // every posted row, so their reads must not be compiled again each time.
     Statement& prepared(const std::string& sql);
@@ -68,6 +70,13 @@ private:
     Connection conn_;
     std::map<std::string, std::vector<Column>> columns_;
     std::map<std::string, std::int64_t> reserved_;
+    // When each table's largest key was last read: this connection's count of changed rows
+    // and the file's data version then.
+    struct KeysRead {
+        std::int64_t changes;
+        std::int64_t dataVersion;
+    };
+    std::map<std::string, KeysRead> keysRead_;
     std::map<std::string, std::uint64_t> versions_;
     // Per table, the rowid each recent version wrote (the last version's at the back); kept
     // short, since a cursor further behind reads its table whole anyway.
