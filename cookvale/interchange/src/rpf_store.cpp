@@ -157,9 +157,11 @@ bool FindDuplicateRecipe(TDataModuleRecipes& recipes, const RecipeT& recipe) {
 int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
     TDataModuleFoods& foods = r.foods();
     db::Database& database = r.database();
-    // Everything the import adds is one edit: written in one transaction, or not at all.
-    EditUnit unit(database, {&r.tblRecipeCuisine, &r.tblRecipeTypes, &foods.tblNutrDef, &r.tblRecipeDesc,
-                             &r.tblRecipeDesAndTypes, &r.tblRecipeIngredients, &r.tblRecipeNutr});
+    // Everything the import adds is one edit: written in one transaction, or not at all. The
+    // recipe row is written last, as a save writes it, so its name index joins the
+    // transaction only at the end.
+    EditUnit unit(database, {&r.tblRecipeCuisine, &r.tblRecipeTypes, &foods.tblNutrDef, &r.tblRecipeDesAndTypes,
+                             &r.tblRecipeIngredients, &r.tblRecipeNutr, &r.tblRecipeDesc});
     int id = 0;
     try {
         // One transaction also holds the key of every new row, the write and the reads back

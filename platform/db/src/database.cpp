@@ -158,11 +158,17 @@ std::int64_t Database::reserveKey(const std::string& table, const std::string& c
 }
 
 std::int64_t Database::dataVersion() {
+    // Every check of a cursor's rows asks, hundreds of times in a save: while this connection
+    // writes no other can commit, so a version read in the same write transaction still holds.
+    const bool writing = conn_.inWriteTransaction();
+    if (writing && versionWhileWriting_ && versionWriteEnds_ == conn_.writeEnds()) return version_;
     if (!dataVersion_) dataVersion_ = std::make_unique<Statement>(conn_, "PRAGMA data_version");
     dataVersion_->step();
-    std::int64_t version = dataVersion_->getInt(0);
+    version_ = dataVersion_->getInt(0);
     dataVersion_->tryReset();
-    return version;
+    versionWhileWriting_ = writing;
+    versionWriteEnds_ = conn_.writeEnds();
+    return version_;
 }
 
 void Database::noticeOutsideWrites() {

@@ -86,6 +86,11 @@ private:
     std::int64_t knownDataVersion_ = 0;
     std::uint64_t knownRollbacks_ = 0;
     std::unique_ptr<Statement> dataVersion_;
+    // The data version read last, and whether it was read in a write transaction (the
+    // connection's count of ended ones then): it holds until that transaction ends.
+    std::int64_t version_ = 0;
+    bool versionWhileWriting_ = false;
+    std::uint64_t versionWriteEnds_ = 0;
     std::map<std::string, std::unique_ptr<Statement>> prepared_;
 };
 
