@@ -49,3 +49,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace
+
+namespace {
+
+using KeysInTransactions = DbFixture;
+
+// Inside a write transaction no other connection can commit; between two of them one can,
+// and the second must see what it stored.
+TEST_F(KeysInTransactions, CommitBesideBetweenTwoWriteTransactionsIsSeen) {
+    db::TableCursor cuisines(*db_, "tblCuisine", "Cuisine", true);
+    cuisines.open();
+    auto postInTransaction = [&](const char* name) {
+        db::Transaction t(db_->connection());
+        cuisines.append();
+        cuisines.setValue("Cuisine", name);
+        cuisines.post();
+        t.commit();
+        return cuisines.value("Cuisine_ID").asInt();
+    };
+    EXPECT_EQ(postInTransaction("Greek"), 3);
+    {
+        db::Connection c(file_);
+        c.exec("INSERT INTO Cuisine (Cuisine_ID, Cuisine) VALUES (50, 'Lao')");
+    }
+    EXPECT_EQ(postInTransaction("Basque"), 51);
+}
+
+} // namespace
