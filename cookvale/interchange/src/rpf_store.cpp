@@ -239,8 +239,9 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
         r.tblRecipeIngredientsDisplay.refresh();
         r.tblRecipeNutrDisplay.refresh();
         r.tblRecipeDesAndTypesDisplay.refresh();
-        // New nutrient definitions must reach the lookups that name the totals.
-        r.qryNutrDef_Lookup.refresh();
+        // New nutrient definitions must reach the lookups that name the totals; without any,
+        // the lookup keeps its rows rather than reading every definition again.
+        if (added > 0) r.qryNutrDef_Lookup.refresh();
         t.commit();
     } catch (...) {
         // The transaction is gone: the edited cursors read their tables again as their change

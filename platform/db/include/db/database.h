@@ -59,13 +59,15 @@ public:
     // to now. False (and the stamp as it was) otherwise.
     bool rowsWrittenSince(const std::string& table, TableStamp& since, std::vector<std::int64_t>& rowids);
 
+    // A statement prepared once and kept, reset for its next use: for reads made at every
+    // post or apply (keys for posted rows, rows read back), which must not be compiled again
+    // each time. Step it to its end or reset it before the next use of the same text.
+    Statement& prepared(const std::string& sql);
+
 private:
     void noticeOutsideWrites();
     // Changes whenever another connection commits to the file.
     std::int64_t dataVersion();
-    // A statement prepared once and kept, reset for its next use. Keys are allocated for
-    // every posted row, so their reads must not be compiled again each time.
-    Statement& prepared(const std::string& sql);
 
     Connection conn_;
     std::map<std::string, std::vector<Column>> columns_;
