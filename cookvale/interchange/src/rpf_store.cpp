@@ -159,8 +159,10 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
     db::Database& database = r.database();
     // Everything the import adds is one edit: written in one transaction, or not at all. The
     // recipe row is written last, as a save writes it, so its name index joins the
-    // transaction only at the end.
-    EditUnit unit(database, {&r.tblRecipeCuisine, &r.tblRecipeTypes, &foods.tblNutrDef, &r.tblRecipeDesAndTypes,
+    // transaction only at the end. The type links go through the new recipe's own links, as a
+    // save's do: the list of every link is then not read, nor searched at each import.
+    auto& links = r.tblRecipeDesAndTypesAddEditOnly;
+    EditUnit unit(database, {&r.tblRecipeCuisine, &r.tblRecipeTypes, &foods.tblNutrDef, &links,
                              &r.tblRecipeIngredients, &r.tblRecipeNutr, &r.tblRecipeDesc});
     int id = 0;
     try {
@@ -215,10 +217,10 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
         desc.post();
 
         for (const auto& type : recipe.types) {
-            r.tblRecipeDesAndTypes.append();
-            r.tblRecipeDesAndTypes.setValue("R_ID", id);
-            r.tblRecipeDesAndTypes.setValue("RTYPE_ID", type.id);
-            r.tblRecipeDesAndTypes.post();
+            links.append();
+            links.setValue("R_ID", id);
+            links.setValue("RTYPE_ID", type.id);
+            links.post();
         }
         for (const auto& ing : recipe.ingredients) {
             r.tblRecipeIngredients.append();
@@ -236,6 +238,7 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
             r.tblRecipeNutr.post();
         }
         unit.commit();
+        r.tblRecipeDesAndTypes.refresh();
         r.tblRecipeIngredientsDisplay.refresh();
         r.tblRecipeNutrDisplay.refresh();
         r.tblRecipeDesAndTypesDisplay.refresh();
@@ -247,7 +250,8 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
         // The transaction is gone: the edited cursors read their tables again as their change
         // sets go, and the views refreshed inside it must not keep rows it had written.
         unit.abandon();
-        for (db::Cursor* c : {&r.tblRecipeIngredientsDisplay, &r.tblRecipeNutrDisplay, &r.tblRecipeDesAndTypesDisplay})
+        for (db::Cursor* c : {&r.tblRecipeDesAndTypes, &r.tblRecipeIngredientsDisplay, &r.tblRecipeNutrDisplay,
+                              &r.tblRecipeDesAndTypesDisplay})
             c->refresh();
         r.qryNutrDef_Lookup.refresh();
         throw;
