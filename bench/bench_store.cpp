@@ -237,13 +237,14 @@ void BM_SimpleFoodSearchBareIndexed(benchmark::State& state, const char* keyword
     }
 }
 
-// The least SQLite does for what the window shows: the count from the index, then the first
-// screenful by the quicker way for the list's length (the module's two ways, prepared once):
-// the matches sorted, or the name index walked with the LIKE test.
+// The least SQLite does for what the module reads for the window: the count from the index,
+// then the list's first rows (as many as the module reads at once) by the quicker way for the
+// list's length (the module's two ways, prepared once): the matches sorted, or the name index
+// walked with the LIKE test.
 void BM_SimpleFoodSearchBareScreen(benchmark::State& state, const char* keyword) {
     db::Connection c(dbFile());
     db::Statement count(c, "SELECT count(*) FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?");
-    const std::string screen = " ORDER BY \"Desc\" COLLATE FOLD, NDB_No LIMIT " + std::to_string(kScreenRows);
+    const std::string screen = " ORDER BY \"Desc\" COLLATE FOLD, NDB_No LIMIT " + std::to_string(db::ListPaging().headRows);
     db::Statement sorted(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE NDB_No IN "
                             "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?)" + screen);
     db::Statement walked(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE \"Desc\" LIKE ?" + screen);

@@ -146,11 +146,13 @@ int listFoods(const Invocation& inv) {
     // Without an option the list stays as the module opens it: every food.
     if (option && !runSearchOption(f, *option)) f.ShowFoodsOfGroup(option->value);
     auto& q = f.qryFoodDescDisplay;
-    // Every food can be thousands of lines: they are written in one piece, not line by line.
-    const std::string number = "NDB_No", name = "Desc";
+    // Every food can be thousands of lines: they are read in one pass, kept nowhere, and
+    // written in one piece, not line by line.
+    const int number = q.fieldIndex("NDB_No"), name = q.fieldIndex("Desc");
     std::string out;
-    for (int i = 0; i < q.recordCount(); ++i)
-        out.append(q.valueAt(i, number).asText()).append(1, '\t').append(q.valueAt(i, name).asText()).append(1, '\n');
+    q.forEachRow([&](const db::Statement& row) {
+        out.append(row.getTextView(number)).append(1, '\t').append(row.getTextView(name)).append(1, '\n');
+    });
     std::cout << out;
     return 0;
 }
@@ -162,8 +164,7 @@ int showFood(const Invocation& inv) {
     int measure = a.measure ? static_cast<int>(wholeNumber(*a.measure, "--measure")) - 1 : 0;
     double amount = a.amount ? number(*a.amount, "--amount") : 1.0;
     Store s(inv, false, Store::Modules::FoodsOnly);
-    auto& list = s.foods->qryFoodDescDisplay;
-    if (!list.locate("NDB_No", db::Value(static_cast<std::int64_t>(id)))) {
+    if (!s.foods->ShowFood(id)) {
         std::cerr << "No food with NDB_No " << id << '\n';
         return 1;
     }
@@ -242,7 +243,7 @@ int deleteFood(const Invocation& inv) {
     Args a = parse(inv, "delete-food", true, true, false);
     long id = wholeNumber(a.id, "NDB_No");
     Store s(inv, a.yes, Store::Modules::FoodsOnly);
-    if (!s.foods->qryFoodDescDisplay.locate("NDB_No", db::Value(static_cast<std::int64_t>(id)))) {
+    if (!s.foods->ShowFood(id)) {
         std::cerr << "No food with NDB_No " << id << '\n';
         return 1;
     }
@@ -280,8 +281,7 @@ int linkIngredient(const Invocation& inv) {
     Store s(inv, false);
     if (!locateRecipe(s, id)) return 1;
     // The food and its measures as the linking dialog finds them: the food list's row.
-    s.foods->ShowAllFoods();
-    if (!s.foods->qryFoodDescDisplay.locate("NDB_No", db::Value(static_cast<std::int64_t>(food)))) {
+    if (!s.foods->ShowFood(food)) {
         std::cerr << "No food with NDB_No " << food << '\n';
         return 1;
     }

@@ -60,6 +60,7 @@ void showStoredRows(TDataModuleRecipes& r) {
     for (db::Cursor* c : {static_cast<db::Cursor*>(&r.tblRecipeCuisine), static_cast<db::Cursor*>(&r.tblRecipeTypes),
                           static_cast<db::Cursor*>(&r.foods().tblNutrDef), static_cast<db::Cursor*>(&r.tblRecipeDesc),
                           static_cast<db::Cursor*>(&r.tblRecipeDesAndTypes),
+                          static_cast<db::Cursor*>(&r.tblRecipeDesAndTypesAddEditOnly),
                           static_cast<db::Cursor*>(&r.tblRecipeIngredients), static_cast<db::Cursor*>(&r.tblRecipeNutr),
                           static_cast<db::Cursor*>(&r.tblRecipeDesAndTypesDisplay),
                           static_cast<db::Cursor*>(&r.tblRecipeIngredientsDisplay),

@@ -157,11 +157,19 @@ bool FindDuplicateRecipe(TDataModuleRecipes& recipes, const RecipeT& recipe) {
 int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
     TDataModuleFoods& foods = r.foods();
     db::Database& database = r.database();
-    // Everything the import adds is one edit: written in one transaction, or not at all.
-    EditUnit unit(database, {&r.tblRecipeCuisine, &r.tblRecipeTypes, &foods.tblNutrDef, &r.tblRecipeDesc,
-                             &r.tblRecipeDesAndTypes, &r.tblRecipeIngredients, &r.tblRecipeNutr});
+    // Everything the import adds is one edit: written in one transaction, or not at all. The
+    // recipe row is written last, as a save writes it, so its name index joins the
+    // transaction only at the end. The type links go through the new recipe's own links, as a
+    // save's do: the list of every link is then not read, nor searched at each import.
+    auto& links = r.tblRecipeDesAndTypesAddEditOnly;
+    EditUnit unit(database, {&r.tblRecipeCuisine, &r.tblRecipeTypes, &foods.tblNutrDef, &links,
+                             &r.tblRecipeIngredients, &r.tblRecipeNutr, &r.tblRecipeDesc});
     int id = 0;
     try {
+        // One transaction also holds the key of every new row, the write and the reads back
+        // after it: outside one, each of those reads locks and unlocks the file on its own,
+        // some two hundred times an import, which costs more than the write itself.
+        db::Transaction t(database.connection());
         // A file without a cuisine links none rather than inventing a nameless one.
         db::Value cuisine;
         if (recipe.cuisine.find_first_not_of(' ') != std::string::npos)
@@ -209,10 +217,10 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
         desc.post();
 
         for (const auto& type : recipe.types) {
-            r.tblRecipeDesAndTypes.append();
-            r.tblRecipeDesAndTypes.setValue("R_ID", id);
-            r.tblRecipeDesAndTypes.setValue("RTYPE_ID", type.id);
-            r.tblRecipeDesAndTypes.post();
+            links.append();
+            links.setValue("R_ID", id);
+            links.setValue("RTYPE_ID", type.id);
+            links.post();
         }
         for (const auto& ing : recipe.ingredients) {
             r.tblRecipeIngredients.append();
@@ -229,16 +237,25 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
             r.tblRecipeNutr.setValue("Nutr_Val", static_cast<double>(n.value));
             r.tblRecipeNutr.post();
         }
+        unit.commit();
+        r.tblRecipeDesAndTypes.refresh();
+        r.tblRecipeIngredientsDisplay.refresh();
+        r.tblRecipeNutrDisplay.refresh();
+        r.tblRecipeDesAndTypesDisplay.refresh();
+        // New nutrient definitions must reach the lookups that name the totals; without any,
+        // the lookup keeps its rows rather than reading every definition again.
+        if (added > 0) r.qryNutrDef_Lookup.refresh();
+        t.commit();
     } catch (...) {
+        // The transaction is gone: the edited cursors read their tables again as their change
+        // sets go, and the views refreshed inside it must not keep rows it had written.
         unit.abandon();
+        for (db::Cursor* c : {&r.tblRecipeDesAndTypes, &r.tblRecipeIngredientsDisplay, &r.tblRecipeNutrDisplay,
+                              &r.tblRecipeDesAndTypesDisplay})
+            c->refresh();
+        r.qryNutrDef_Lookup.refresh();
         throw;
     }
-    unit.commit();
-    r.tblRecipeIngredientsDisplay.refresh();
-    r.tblRecipeNutrDisplay.refresh();
-    r.tblRecipeDesAndTypesDisplay.refresh();
-    // New nutrient definitions must reach the lookups that name the totals.
-    r.qryNutrDef_Lookup.refresh();
     return id;
 }
 

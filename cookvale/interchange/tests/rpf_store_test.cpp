@@ -61,6 +61,18 @@ protected:
         return static_cast<int>(st.getInt(0));
     }
 
+    // Recipe 1 exported as tarte.rpf, with a new cuisine, a new type and a new nutrient
+    // definition in place of known ones.
+    void exportWithNewCategories() {
+        display(1);
+        ASSERT_TRUE(cookvale::ExportRecipe(*recipes_, file("tarte.rpf")));
+        std::string text = slurp(file("tarte.rpf"));
+        text.replace(text.find("RECIPECUISINE=French"), 20, "RECIPECUISINE=Basque");
+        text.replace(text.find("RECIPETYPE2=Breakfast"), 21, "RECIPETYPE2=Snack");
+        text.replace(text.find("Energy=500 kcal"), 15, "Energy=500 kJ");
+        spit(file("tarte.rpf"), text);
+    }
+
     std::string tableDump() {
         std::string all;
         for (const char* t : {"Recipe_Des", "Recipe_Cuisine", "Recipe_Types", "Recipe_DesAndTypes",
@@ -341,14 +353,7 @@ struct FailureCase {
 class ImportFailure : public RpfStore, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ImportFailure, StoresNothingAndLeavesNoPendingRows) {
-    display(1);
-    ASSERT_TRUE(cookvale::ExportRecipe(*recipes_, file("tarte.rpf")));
-    std::string text = slurp(file("tarte.rpf"));
-    // A new cuisine, a new type and a new nutrient definition come with it.
-    text.replace(text.find("RECIPECUISINE=French"), 20, "RECIPECUISINE=Basque");
-    text.replace(text.find("RECIPETYPE2=Breakfast"), 21, "RECIPETYPE2=Snack");
-    text.replace(text.find("Energy=500 kcal"), 15, "Energy=500 kJ");
-    spit(file("tarte.rpf"), text);
+    exportWithNewCategories();
     rows(std::string("CREATE TRIGGER fail BEFORE INSERT ON ") + GetParam().table +
          " BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
     std::string before = tableDump();
@@ -369,6 +374,31 @@ TEST_P(ImportFailure, StoresNothingAndLeavesNoPendingRows) {
     EXPECT_EQ(cookvale::ImportRecipe(*recipes_, file("tarte.rpf")), 3);
     EXPECT_EQ(count("Recipe_Cuisine"), 2);
     EXPECT_EQ(count("Recipe_Ingredients"), 4);
+}
+
+// Every statement succeeds and the commit refuses the whole (a deferred constraint): nothing
+// is stored, and the lists show what the tables hold, not the rows the refused write had made.
+TEST_F(RpfStore, RefusedCommitStoresNothingAndShowsNothingNew) {
+    exportWithNewCategories();
+    rows("CREATE TABLE Audit (R_ID INTEGER REFERENCES Recipe_Des (R_ID) DEFERRABLE INITIALLY DEFERRED);"
+         "CREATE TRIGGER audit AFTER INSERT ON Recipe_Des BEGIN INSERT INTO Audit VALUES (NEW.R_ID + 1000); END;");
+    recipes_->database().connection().exec("PRAGMA foreign_keys = ON");
+    std::string before = tableDump();
+    prompt_.answers = {true};
+    EXPECT_THROW(cookvale::ImportRecipe(*recipes_, file("tarte.rpf")), std::exception);
+    EXPECT_EQ(tableDump(), before);
+    EXPECT_EQ(recipes_->tblRecipeCuisine.recordCount(), 1);
+    EXPECT_EQ(recipes_->tblRecipeTypes.recordCount(), 2);
+    EXPECT_EQ(recipes_->tblRecipeDesc.recordCount(), 2);
+    EXPECT_FALSE(recipes_->tblRecipeDesc.locate("R_ID", 3));
+    EXPECT_EQ(recipes_->foods().tblNutrDef.recordCount(), 3);
+    EXPECT_EQ(recipes_->qryNutrDef_Lookup.recordCount(), 3);
+    // With the constraint met, the same file imports whole.
+    recipes_->database().connection().exec("PRAGMA foreign_keys = OFF");
+    prompt_.shown.clear();
+    prompt_.answers = {true};
+    EXPECT_EQ(cookvale::ImportRecipe(*recipes_, file("tarte.rpf")), 3);
+    EXPECT_EQ(recipes_->tblRecipeCuisine.recordCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, ImportFailure,

@@ -124,6 +124,11 @@ void TDataModuleFoods::SetFoodListSQL(const std::string& sql, std::vector<db::Va
     fillList(sql, std::move(params));
 }
 
+bool TDataModuleFoods::ShowFood(std::int64_t ndbNo) {
+    fillList(sql::kOneFood, {db::Value(ndbNo)});
+    return !qryFoodDescDisplay.isEmpty();
+}
+
 void TDataModuleFoods::ShowAllFoods() { fillList(sql::kAllFoods, {}, db::ListPaging(sql::kCountFoods)); }
 
 db::Cursor::Subscription TDataModuleFoods::onFoodListChanged(std::function<void()> fn) {

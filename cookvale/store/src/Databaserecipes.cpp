@@ -294,6 +294,10 @@ void TDataModuleRecipes::storeRecipe(bool replaceStored) {
             copyTotal(tblRecipeNutrAddEditOnly, i, tblRecipeNutr);
         unit.commit();
         refreshRecipeDetails();
+        // The staging rows were the edit's working copy; they are never written. Dropped
+        // before the commit, their check of the file is one read of the open transaction,
+        // not a lock of its own.
+        stagingUnit().abandon();
         t.commit();
     } catch (...) {
         // The transaction is gone: the cursors show what the tables hold again.
@@ -302,8 +306,6 @@ void TDataModuleRecipes::storeRecipe(bool replaceStored) {
         refreshRecipeDetails();
         throw;
     }
-    // The staging rows were the edit's working copy; they are never written.
-    stagingUnit().abandon();
 }
 
 void TDataModuleRecipes::SaveNewRecipe() { storeRecipe(false); }

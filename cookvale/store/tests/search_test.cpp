@@ -74,6 +74,10 @@ TEST_F(Searches, FoodListStatements) {
     EXPECT_EQ(column(foods_->qryFoodDescDisplay, "FdGrp_Desc"), (Names{"Dairy", "Dairy"}));
     foods_->ShowFoodsOfGroup("dairy");
     EXPECT_EQ(foodList(), Names{}) << "the group name must match exactly";
+    EXPECT_TRUE(foods_->ShowFood(3));
+    EXPECT_EQ(foodList(), Names{"Beef, raw"});
+    EXPECT_FALSE(foods_->ShowFood(999));
+    EXPECT_EQ(foodList(), Names{});
 }
 
 struct KeywordCase {

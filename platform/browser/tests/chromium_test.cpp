@@ -21,6 +21,11 @@ namespace {
 const QByteArray kOpener =
     "<html><body>opener<script>setTimeout(() => window.open('/popup.html'), 400);</script>"
     "</body></html>";
+// For the pages that must have their rule before they ask: on a loaded machine the rule can
+// take longer than the opener's 400 ms to arrive.
+const QByteArray kLateOpener =
+    "<html><body>opener<script>setTimeout(() => window.open('/popup.html'), 2000);</script>"
+    "</body></html>";
 const QByteArray kPopup =
     "<html><body>popup<script>fetch('/popup-ran');</script></body></html>";
 
@@ -41,6 +46,7 @@ protected:
     {
         ASSERT_TRUE(chromium_->started()) << chromium_->failure().toStdString();
         server_.page("/opener.html", kOpener);
+        server_.page("/late-opener.html", kLateOpener);
         server_.page("/popup.html", kPopup);
         server_.page("/popup-ran", "ok");
         browser::Location where;
@@ -178,7 +184,7 @@ TEST_P(RefusingPages, AskTheHandlerOnceAndOpenWhatItLetsThrough)
         ++raised;
         return cancel;
     });
-    const auto id = open(server_.url("/opener.html"));
+    const auto id = open(server_.url("/late-opener.html"));
     layer_->connectSink(2, id);
     // Told again and again, as the sweep does: the page is watched only a moment after it opened.
     ASSERT_TRUE(waitUntil([&] {

@@ -111,8 +111,17 @@ std::int64_t Database::largestValue(const std::string& table, const std::string&
 }
 
 std::int64_t Database::reserveKey(const std::string& table, const std::string& column) {
-    // A key is reserved for every new row a cursor posts: the statements stay prepared, and
-    // their reads share one read transaction (one lock of the file, not three).
+    std::int64_t& last = reserved_[table];
+    // Nothing in the file changed since this table's largest key was read (no row written
+    // through this connection, no commit from another), so that key still holds: the rows of
+    // an edit are posted one after another before any is written, and need read it only once.
+    const std::int64_t changes = conn_.totalChanges();
+    const std::int64_t version = dataVersion();
+    auto seen = keysRead_.find(table);
+    if (seen != keysRead_.end() && seen->second.changes == changes && seen->second.dataVersion == version)
+        return ++last;
+    // The statements stay prepared, and their reads share one read transaction (one lock of
+    // the file, not three).
     struct ReadTogether {
         Connection& c;
         bool mine;
@@ -143,16 +152,27 @@ std::int64_t Database::reserveKey(const std::string& table, const std::string& c
             seq.tryReset();
         }
     }
-    std::int64_t& last = reserved_[table];
+    keysRead_[table] = {changes, version};
     last = std::max(last, top) + 1;
     return last;
 }
 
-void Database::noticeOutsideWrites() {
+std::int64_t Database::dataVersion() {
+    // Every check of a cursor's rows asks, hundreds of times in a save: while this connection
+    // writes no other can commit, so a version read in the same write transaction still holds.
+    const bool writing = conn_.inWriteTransaction();
+    if (writing && versionWhileWriting_ && versionWriteEnds_ == conn_.writeEnds()) return version_;
     if (!dataVersion_) dataVersion_ = std::make_unique<Statement>(conn_, "PRAGMA data_version");
     dataVersion_->step();
-    std::int64_t dataVersion = dataVersion_->getInt(0);
+    version_ = dataVersion_->getInt(0);
     dataVersion_->tryReset();
+    versionWhileWriting_ = writing;
+    versionWriteEnds_ = conn_.writeEnds();
+    return version_;
+}
+
+void Database::noticeOutsideWrites() {
+    const std::int64_t dataVersion = this->dataVersion();
     std::int64_t changes = conn_.totalChanges();
     if (changes != knownChanges_ || dataVersion != knownDataVersion_ || conn_.rollbacks() != knownRollbacks_) {
         ++epoch_;

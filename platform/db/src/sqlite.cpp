@@ -22,6 +22,9 @@ Connection::Connection(const std::string& path, Mode mode) : path_(path) {
         throw Error("Cannot open database \"" + path + "\": " + msg, rc);
     }
     sqlite3_extended_result_codes(db_, 1);
+    sqlite3_commit_hook(
+        db_, [](void* self) { return ++static_cast<Connection*>(self)->writeEnds_, 0; }, this);
+    sqlite3_rollback_hook(db_, [](void* self) { ++static_cast<Connection*>(self)->writeEnds_; }, this);
     sqlite3_busy_timeout(db_, 2000);
     check(addFoldCollation(db_), "Cannot add the FOLD collation");
     exec("PRAGMA foreign_keys = OFF");
@@ -49,6 +52,7 @@ void Connection::exec(const std::string& sql) {
 std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::changes() const { return sqlite3_changes(db_); }
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool Connection::inWriteTransaction() const { return sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE; }
 std::int64_t Connection::totalChanges() const { return sqlite3_total_changes64(db_); }
 
 Statement::Statement(const Connection& conn, std::string_view sql) : conn_(&conn) {

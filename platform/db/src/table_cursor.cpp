@@ -66,8 +66,17 @@ Cursor::Row TableCursor::readRow(Statement& st) const {
 }
 
 std::vector<Cursor::Row> TableCursor::readRowsById(const std::vector<std::int64_t>& rowids) {
-    Statement& st = cached(selectOne_, selectSql_ + " WHERE rowid = ?");
     std::vector<Row> rows;
+    // The rows of one apply mostly have consecutive rowids: one range read brings them all.
+    if (rowids.size() > 1 && std::is_sorted(rowids.begin(), rowids.end()) &&
+        rowids.back() - rowids.front() + 1 == static_cast<std::int64_t>(rowids.size())) {
+        Statement& range = database().prepared(selectSql_ + " WHERE rowid BETWEEN ? AND ?");
+        range.bindAll(rowids.front(), rowids.back());
+        while (range.step()) rows.push_back(readRow(range));
+        range.tryReset();
+        return rows;
+    }
+    Statement& st = cached(selectOne_, selectSql_ + " WHERE rowid = ?");
     for (std::int64_t id : rowids) {
         st.bind(1, Value(id));
         if (st.step()) rows.push_back(readRow(st));
@@ -183,6 +192,18 @@ std::vector<Cursor::Row> QueryCursor::read(Statement& st) {
 }
 
 std::vector<Cursor::Row> QueryCursor::readRows() { return read(statement(list_, sql_)); }
+
+void QueryCursor::forEachRow(const std::function<void(const Statement&)>& row) {
+    if (!isOpen()) return;
+    Statement& st = statement(list_, sql_);
+    try {
+        while (st.step()) row(st);
+    } catch (...) {
+        st.tryReset();
+        throw;
+    }
+    st.tryReset(); // no read stays open on the connection
+}
 
 std::string QueryCursor::limited(const std::string& sql) const {
     return sql + " LIMIT " + std::to_string(paging_.headRows);

@@ -30,7 +30,12 @@ double Value::asDouble() const {
     }
 }
 
-std::string Value::asText() const {
+std::string Value::asText() && {
+    if (v_.index() == 3) return std::move(std::get<3>(v_));
+    return static_cast<const Value&>(*this).asText();
+}
+
+std::string Value::asText() const& {
     switch (v_.index()) {
     case 1: return std::to_string(std::get<1>(v_));
     case 2: {

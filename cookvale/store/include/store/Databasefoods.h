@@ -55,6 +55,9 @@ public:
     void SetFoodListSQL(const std::string& sql, std::vector<db::Value> params = {});
     void ShowAllFoods();
     void ShowFoodsOfGroup(const std::string& groupDescription);
+    // The list holds only the food of this number, as its current row: for work on one food
+    // without reading the whole list. False, and an empty list, when there is no such food.
+    bool ShowFood(std::int64_t ndbNo);
     // Called whenever the food list's current row or rows change (measure boxes follow it).
     [[nodiscard]] db::Cursor::Subscription onFoodListChanged(std::function<void()> fn);
 

@@ -373,6 +373,10 @@ public:
     QueryCursor(Database& db, std::string name);
     void setSql(std::string sql, std::vector<Value> params = {}, ListPaging paging = {});
     const std::string& sql() const { return sql_; }
+    // Hands each row of the list to `row` as the engine gives it, in order, keeping none: for
+    // one pass over a long list (a listing, an export). Field i is column i of the statement.
+    // A closed list has no rows.
+    void forEachRow(const std::function<void(const Statement&)>& row);
 
 protected:
     std::vector<Row> readRows() override;

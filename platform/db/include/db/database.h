@@ -51,10 +51,6 @@ public:
     // Quotes an identifier for statement text; names come from the schema, not from users.
     static std::string quote(const std::string& identifier);
 
-    // A statement prepared once and kept, reset for its next use: for reads made again and
-    // again (a key for every posted row, a check at every search), not compiled each time.
-    Statement& prepared(const std::string& sql);
-
     TableStamp stamp(const std::string& table);
     // Called by the cursors after each row they write.
     void noteWrite(const std::string& table, std::int64_t rowid);
@@ -63,12 +59,27 @@ public:
     // to now. False (and the stamp as it was) otherwise.
     bool rowsWrittenSince(const std::string& table, TableStamp& since, std::vector<std::int64_t>& rowids);
 
+    // A statement prepared once and kept, reset for its next use: for reads made at every
+    // post, apply or search (keys for posted rows, rows read back, which index a search can
+    // use), which must not be compiled again each time. Step it to its end or reset it before
+    // the next use of the same text.
+    Statement& prepared(const std::string& sql);
+
 private:
     void noticeOutsideWrites();
+    // Changes whenever another connection commits to the file.
+    std::int64_t dataVersion();
 
     Connection conn_;
     std::map<std::string, std::vector<Column>> columns_;
     std::map<std::string, std::int64_t> reserved_;
+    // When each table's largest key was last read: this connection's count of changed rows
+    // and the file's data version then.
+    struct KeysRead {
+        std::int64_t changes;
+        std::int64_t dataVersion;
+    };
+    std::map<std::string, KeysRead> keysRead_;
     std::map<std::string, std::uint64_t> versions_;
     // Per table, the rowid each recent version wrote (the last version's at the back); kept
     // short, since a cursor further behind reads its table whole anyway.
@@ -78,6 +89,11 @@ private:
     std::int64_t knownDataVersion_ = 0;
     std::uint64_t knownRollbacks_ = 0;
     std::unique_ptr<Statement> dataVersion_;
+    // The data version read last, and whether it was read in a write transaction (the
+    // connection's count of ended ones then): it holds until that transaction ends.
+    std::int64_t version_ = 0;
+    bool versionWhileWriting_ = false;
+    std::uint64_t versionWriteEnds_ = 0;
     std::map<std::string, std::unique_ptr<Statement>> prepared_;
 };
 

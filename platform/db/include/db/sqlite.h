@@ -47,6 +47,10 @@ public:
     // that readers of the tables already took in.
     std::uint64_t rollbacks() const { return rollbacks_; }
     void noteRollback() { ++rollbacks_; }
+    // True while this connection holds a write transaction: no other connection can commit.
+    bool inWriteTransaction() const;
+    // Write transactions of this connection that ended (committed or rolled back) so far.
+    std::uint64_t writeEnds() const { return writeEnds_; }
 
     // Throws Error with the engine's message when rc is not a success code.
     void check(int rc, std::string_view context = {}) const;
@@ -55,6 +59,7 @@ private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::uint64_t rollbacks_ = 0;
+    std::uint64_t writeEnds_ = 0;
 };
 
 class Statement {

@@ -29,7 +29,9 @@ public:
     std::int64_t asInt() const;
     double asDouble() const;
     bool asBool() const { return asInt() != 0; }
-    std::string asText() const;
+    std::string asText() const&;
+    // A value about to go (a field read for its text) gives its text up instead of a copy.
+    std::string asText() &&;
 
     // Numbers compare by value whatever their storage class, so 1 and 1.0 are one key.
     friend bool operator==(const Value& a, const Value& b);
