@@ -238,10 +238,7 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
             r.tblRecipeNutr.post();
         }
         unit.commit();
-        r.tblRecipeDesAndTypes.refresh();
-        r.tblRecipeIngredientsDisplay.refresh();
-        r.tblRecipeNutrDisplay.refresh();
-        r.tblRecipeDesAndTypesDisplay.refresh();
+        r.refreshRecipeDetails();
         // New nutrient definitions must reach the lookups that name the totals; without any,
         // the lookup keeps its rows rather than reading every definition again.
         if (added > 0) r.qryNutrDef_Lookup.refresh();
@@ -250,9 +247,7 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
         // The transaction is gone: the edited cursors read their tables again as their change
         // sets go, and the views refreshed inside it must not keep rows it had written.
         unit.abandon();
-        for (db::Cursor* c : {&r.tblRecipeDesAndTypes, &r.tblRecipeIngredientsDisplay, &r.tblRecipeNutrDisplay,
-                              &r.tblRecipeDesAndTypesDisplay})
-            c->refresh();
+        r.refreshRecipeDetails();
         r.qryNutrDef_Lookup.refresh();
         throw;
     }

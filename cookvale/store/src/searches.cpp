@@ -106,25 +106,29 @@ std::string schemaStatements(std::string_view schema, const std::string& start, 
 
 // The trigram index's definition as this program makes it (the engine keeps it as written).
 const std::string& indexDefinition(const NameColumn& names) {
-    static const std::string food = [] {
-        std::string s = schemaStatements(datafolder::schemaSql(), "CREATE VIRTUAL TABLE FOOD_DES_Search ", true);
+    auto definition = [](const NameColumn& n) {
+        std::string s = schemaStatements(datafolder::schemaSql(), std::string("CREATE VIRTUAL TABLE ") + n.index + " ", true);
         return s.substr(0, s.find(';'));
-    }();
-    static const std::string recipe = [] {
-        std::string s = schemaStatements(datafolder::schemaSql(), "CREATE VIRTUAL TABLE Recipe_Des_Search ", true);
-        return s.substr(0, s.find(';'));
-    }();
+    };
+    static const std::string food = definition(kFoodNames), recipe = definition(kRecipeNames);
     return &names == &kFoodNames ? food : recipe;
+}
+
+constexpr const char* kStoredDefinition = "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?";
+
+// Whether the folder's trigram index is the one this program makes; `stored` is a statement of
+// kStoredDefinition.
+bool indexCurrent(db::Statement& stored, const NameColumn& names) {
+    stored.bind(1, db::Value(std::string(names.index)));
+    const bool current = stored.step() && stored.getTextView(0) == indexDefinition(names);
+    stored.tryReset();
+    return current;
 }
 
 // An index of another shape (an older folder's that could not be built again) finds other
 // rows than the test: it is not used.
 bool indexCurrent(db::Database& db, const NameColumn& names) {
-    db::Statement& st = db.prepared("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
-    st.bind(1, db::Value(std::string(names.index)));
-    const bool current = st.step() && st.getTextView(0) == indexDefinition(names);
-    st.tryReset();
-    return current;
+    return indexCurrent(db.prepared(kStoredDefinition), names);
 }
 
 // The index matches a run of three characters at least: shorter keywords, and bytes that are
@@ -219,12 +223,9 @@ void ensureSearchIndexes(db::Connection& conn) {
             if (!has.step()) missingIndexes.push_back(name);
             has.reset();
         }
-        db::Statement stored(conn, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
-        for (const NameColumn* names : {&kFoodNames, &kRecipeNames}) {
-            stored.bind(1, db::Value(std::string(names->index)));
-            if (!stored.step() || stored.getTextView(0) != indexDefinition(*names)) staleKeywordIndexes.push_back(names);
-            stored.reset();
-        }
+        db::Statement stored(conn, kStoredDefinition);
+        for (const NameColumn* names : {&kFoodNames, &kRecipeNames})
+            if (!indexCurrent(stored, *names)) staleKeywordIndexes.push_back(names);
     }
     if (missingIndexes.empty() && staleKeywordIndexes.empty()) return;
     try {

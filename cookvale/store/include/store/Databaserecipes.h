@@ -76,12 +76,14 @@ public:
     // Links (or, without a link, unlinks) ingredient `position` (from 1) of the current row of
     // tblRecipeDesc in the stored rows, written at once. False, told, when there is none.
     bool RelinkStoredIngredient(int position, const std::optional<IngredientLink>& link);
+    // Shows what the tables hold in the cursors of the recipes' types, ingredients and totals,
+    // after a write to them (a save, a delete, an import) or a rolled-back one.
+    void refreshRecipeDetails();
 
 private:
     enum class Editing { None, NewRecipe, StoredRecipe };
     EditUnit recipeUnit();
     EditUnit stagingUnit();
-    void refreshRecipeDetails();
     void clearStaging();
     void copyIngredient(db::Cursor& from, int row, db::Cursor& to);
     void storeRecipe(bool replaceStored);
