@@ -22,7 +22,7 @@ if [ "${1:-}" != cookvale ]; then
     desktop-file-utils poppler-utils
     libx11-dev libasound2-dev
     g++-mingw-w64-x86-64-posix wine wine64
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
   )
 fi
 
