@@ -73,29 +73,43 @@ std::vector<std::string> sqlite3(const std::string& sql) {
     return {"sqlite3", (data().folder / "cookvale.db").string(), sql};
 }
 
-void BM_CliFoods(benchmark::State& state) { runEach(state, cli({"foods"})); }
+void BM_CliFoods(benchmark::State& state) {
+    runEach(state, cli({"foods"}));
+}
 void BM_Sqlite3Foods(benchmark::State& state) {
     // The same rows, in the table's own order: sqlite3 cannot sort by the program's collation,
     // and reading without any sort is the least work it can do for them.
     runEach(state, sqlite3("SELECT NDB_No, \"Desc\" FROM FOOD_DES"));
 }
 
-void BM_CliFoodSearch(benchmark::State& state) { runEach(state, cli({"foods", "--search", "cheddar"})); }
+void BM_CliFoodSearch(benchmark::State& state) {
+    runEach(state, cli({"foods", "--search", "cheddar"}));
+}
 void BM_Sqlite3FoodSearch(benchmark::State& state) {
-    runEach(state, sqlite3("SELECT NDB_No, \"Desc\" FROM FOOD_DES WHERE NDB_No IN (SELECT rowid FROM "
-                           "FOOD_DES_Search WHERE FOOD_DES_Search MATCH '\"cheddar\"') ORDER BY \"Desc\" COLLATE NOCASE, NDB_No"));
+    runEach(state,
+            sqlite3("SELECT NDB_No, \"Desc\" FROM FOOD_DES WHERE NDB_No IN (SELECT rowid FROM "
+                    "FOOD_DES_Search WHERE FOOD_DES_Search MATCH '\"cheddar\"') ORDER BY \"Desc\" "
+                    "COLLATE NOCASE, NDB_No"));
 }
 
-void BM_CliFood(benchmark::State& state) { runEach(state, cli({"food", "1001"})); }
+void BM_CliFood(benchmark::State& state) {
+    runEach(state, cli({"food", "1001"}));
+}
 void BM_Sqlite3Food(benchmark::State& state) {
-    runEach(state, sqlite3("SELECT Msre_Desc, Gm_Wgt / Amount FROM WEIGHT WHERE NDB_No = 1001; "
-                           "SELECT d.NutrDesc, n.Nutr_Val, d.Units FROM NUT_DATA n JOIN NUTR_DEF d USING (Nutr_No) "
-                           "WHERE n.NDB_No = 1001 AND n.Nutr_No IN (SELECT Nutr_No FROM Nutr_Preference)"));
+    runEach(
+        state,
+        sqlite3("SELECT Msre_Desc, Gm_Wgt / Amount FROM WEIGHT WHERE NDB_No = 1001; "
+                "SELECT d.NutrDesc, n.Nutr_Val, d.Units FROM NUT_DATA n JOIN NUTR_DEF d USING "
+                "(Nutr_No) "
+                "WHERE n.NDB_No = 1001 AND n.Nutr_No IN (SELECT Nutr_No FROM Nutr_Preference)"));
 }
 
-void BM_CliRecipes(benchmark::State& state) { runEach(state, cli({"recipes"})); }
+void BM_CliRecipes(benchmark::State& state) {
+    runEach(state, cli({"recipes"}));
+}
 void BM_Sqlite3Recipes(benchmark::State& state) {
-    runEach(state, sqlite3("SELECT R_ID, \"Recipe Name\" FROM Recipe_Des ORDER BY \"Recipe Name\" COLLATE NOCASE"));
+    runEach(state, sqlite3("SELECT R_ID, \"Recipe Name\" FROM Recipe_Des ORDER BY \"Recipe Name\" "
+                           "COLLATE NOCASE"));
 }
 
 } // namespace

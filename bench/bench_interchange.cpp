@@ -53,21 +53,27 @@ struct Fixture {
                 INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (1, 1), (2, 1), (3, 1);
             )");
             for (int i = 0; i < 12; ++i)
-                c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit) VALUES ('ingredient " +
+                c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit) "
+                       "VALUES ('ingredient " +
                        std::to_string(i) + "', 1, " + std::to_string(0.25 * (i + 1)) + ", 'cup')");
             c.exec("INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) "
                    "SELECT 1, Nutr_No, Nutr_No * 1.37 FROM NUTR_DEF ORDER BY Nutr_No LIMIT 40");
             if (stored > 0) {
-                const std::string n = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                      std::to_string(stored) + ") ";
+                const std::string n =
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                    std::to_string(stored) + ") ";
                 db::Transaction t(c);
-                c.exec(n + R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Preperation Time",
+                c.exec(
+                    n +
+                    R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Preperation Time",
                                   "Cooking Time", "Number of Serves", Procedures, Author, Source)
                               SELECT 1 + i, 'Stored recipe ' || i, 1, 10, 20, 4,
                                      'Mix the batter.' || char(13, 10) || 'Bake it.', 'Ann', 'Book' FROM n)");
                 c.exec(n + "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) "
-                           "SELECT t, 1 + i FROM n, (SELECT 1 AS t UNION ALL SELECT 2 UNION ALL SELECT 3)");
-                c.exec(n + R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit)
+                           "SELECT t, 1 + i FROM n, (SELECT 1 AS t UNION ALL SELECT 2 UNION ALL "
+                           "SELECT 3)");
+                c.exec(n +
+                       R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit)
                               SELECT 'stored ingredient ' || k, 1 + i, k * 0.5, 'cup' FROM n,
                                      (SELECT 1 AS k UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4
                                       UNION ALL SELECT 5 UNION ALL SELECT 6))");
@@ -192,7 +198,9 @@ void bareRecipeWrites(benchmark::State& state, Fixture& f) {
             top.step();
             id = top.getInt(0);
         }
-        db::Statement d(c, R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
+        db::Statement d(
+            c,
+            R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
                               VALUES (?, 'x', 1, 6, 'p'))");
         d.bindAll(id).run();
         db::Statement ty(c, "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)");
@@ -200,12 +208,15 @@ void bareRecipeWrites(benchmark::State& state, Fixture& f) {
             ty.reset();
             ty.bindAll(i, id).run();
         }
-        db::Statement ing(c, R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))");
+        db::Statement ing(
+            c,
+            R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))");
         for (int i = 0; i < 12; ++i) {
             ing.reset();
             ing.bindAll("ingredient", id, 0.5, "cup").run();
         }
-        db::Statement nut(c, "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (?, ?, ?)");
+        db::Statement nut(c,
+                          "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (?, ?, ?)");
         for (int i = 0; i < 40; ++i) {
             nut.reset();
             nut.bindAll(id, 200 + i, 1.5).run();
@@ -214,7 +225,9 @@ void bareRecipeWrites(benchmark::State& state, Fixture& f) {
     }
 }
 
-void BM_RpfImportBareWrites(benchmark::State& state) { bareRecipeWrites(state, fixture()); }
+void BM_RpfImportBareWrites(benchmark::State& state) {
+    bareRecipeWrites(state, fixture());
+}
 
 // The costs that must stay flat as the collection grows: an import and a save at 0, 2,000
 // and 20,000 stored recipes, beside the bare writes of the same rows at the same sizes.
@@ -283,13 +296,16 @@ fs::path thousandRecipes() {
     };
     std::ofstream out(file, std::ios::binary);
     for (int i = 0; i < 1000; ++i) {
-        out << "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Recipe number " << i
-            << "\r\n Categories: Group " << i % 20 << ", Main dish\r\n      Yield: 4 servings\r\n\r\n";
+        out << "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Recipe number "
+            << i << "\r\n Categories: Group " << i % 20
+            << ", Main dish\r\n      Yield: 4 servings\r\n\r\n";
         for (int k = 0; k < 5; ++k) {
             std::string left = ing("1 1/2", "c", "Ingredient " + std::to_string(k));
-            out << left << std::string(41 - left.size(), ' ') << ing("2", "tb", "Other " + std::to_string(k)) << "\r\n";
+            out << left << std::string(41 - left.size(), ' ')
+                << ing("2", "tb", "Other " + std::to_string(k)) << "\r\n";
         }
-        out << "\r\n  Mix everything together and cook it\r\n  until it is done.\r\n\r\n  Serve hot.\r\n\r\nMMMMM\r\n\r\n";
+        out << "\r\n  Mix everything together and cook it\r\n  until it is done.\r\n\r\n  Serve "
+               "hot.\r\n\r\nMMMMM\r\n\r\n";
     }
     return file;
 }
@@ -313,10 +329,14 @@ void BM_MealMasterBareInserts1000(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(slurp(file).size());
         db::Transaction t(c);
-        db::Statement d(c, R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
+        db::Statement d(
+            c,
+            R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
                               VALUES (?, 'Recipe number', 1, 4, 'Mix everything together and cook it until it is done.'))");
         db::Statement ty(c, "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)");
-        db::Statement ing(c, R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))");
+        db::Statement ing(
+            c,
+            R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))");
         for (int r = 0; r < 1000; ++r) {
             d.reset();
             d.bindAll(++id).run();
@@ -336,7 +356,8 @@ void BM_MealMasterBareInserts1000(benchmark::State& state) {
 void BM_HtmlRender(benchmark::State& state) {
     auto& f = fixture();
     fs::path out = f.folder / "page.htm";
-    for (auto _ : state) benchmark::DoNotOptimize(cookvale::RenderRecipeHTML(*f.recipes, f.templ, out));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cookvale::RenderRecipeHTML(*f.recipes, f.templ, out));
 }
 
 // Reading the template and writing a page of the same size the same way.
@@ -368,7 +389,8 @@ void BM_HtmlTemplateInMemory(benchmark::State& state) {
     const std::string templ = slurp(f.templ);
     for (auto _ : state) {
         std::istringstream in(templ);
-        benchmark::DoNotOptimize(cookvale::RenderTemplate(in, cookvale::DisplayedRecipe(*f.recipes)).size());
+        benchmark::DoNotOptimize(
+            cookvale::RenderTemplate(in, cookvale::DisplayedRecipe(*f.recipes)).size());
     }
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 fs::path freshFolder() {
     std::random_device rd;
-    return fs::temp_directory_path() / ("cookvale-bench-" + std::to_string(rd()) + std::to_string(rd()));
+    return fs::temp_directory_path() /
+           ("cookvale-bench-" + std::to_string(rd()) + std::to_string(rd()));
 }
 
 template <typename Build>

@@ -36,7 +36,9 @@ ProgramCopy& program() {
     return copy;
 }
 
-std::string dbFile() { return (program().folder / "Data" / "cookvale.db").string(); }
+std::string dbFile() {
+    return (program().folder / "Data" / "cookvale.db").string();
+}
 
 // Steps a statement to its end, reading every column in its own storage class, with no copy.
 std::size_t drain(db::Statement& st) {
@@ -44,10 +46,17 @@ std::size_t drain(db::Statement& st) {
     while (st.step()) {
         for (int i = 0; i < st.columnCount(); ++i) {
             switch (st.kind(i)) {
-            case db::Statement::Kind::Integer: sum += static_cast<std::size_t>(st.getInt(i)); break;
-            case db::Statement::Kind::Real: sum += static_cast<std::size_t>(st.getDouble(i)); break;
-            case db::Statement::Kind::Text: sum += st.getTextView(i).size(); break;
-            case db::Statement::Kind::Null: break;
+            case db::Statement::Kind::Integer:
+                sum += static_cast<std::size_t>(st.getInt(i));
+                break;
+            case db::Statement::Kind::Real:
+                sum += static_cast<std::size_t>(st.getDouble(i));
+                break;
+            case db::Statement::Kind::Text:
+                sum += st.getTextView(i).size();
+                break;
+            case db::Statement::Kind::Null:
+                break;
             }
         }
     }
@@ -79,20 +88,24 @@ void BM_OpenBareReads(benchmark::State& state) {
         std::size_t n = 0;
         // Food side: the table cursors, the food list and the first listed food's details.
         for (const char* sql :
-             {"SELECT rowid, * FROM FD_GROUP ORDER BY FdGrp_Cd", "SELECT rowid, * FROM FOOD_DES ORDER BY NDB_No",
-              "SELECT rowid, * FROM NUTR_DEF ORDER BY Nutr_No", "SELECT rowid, * FROM Nutr_Preference",
-              "SELECT rowid, * FROM Food_SimpleSearch", "SELECT rowid, * FROM FD_AdvancedSearch",
+             {"SELECT rowid, * FROM FD_GROUP ORDER BY FdGrp_Cd",
+              "SELECT rowid, * FROM FOOD_DES ORDER BY NDB_No",
+              "SELECT rowid, * FROM NUTR_DEF ORDER BY Nutr_No",
+              "SELECT rowid, * FROM Nutr_Preference", "SELECT rowid, * FROM Food_SimpleSearch",
+              "SELECT rowid, * FROM FD_AdvancedSearch",
               "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES ORDER BY \"Desc\"",
               // Recipe side: the three lookup queries and the (empty) recipe tables.
-              "SELECT Nutr_No, Units, NutrDesc FROM NUTR_DEF", "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES",
+              "SELECT Nutr_No, Units, NutrDesc FROM NUTR_DEF",
+              "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES",
               "SELECT Weight_ID, NDB_No, Amount, Msre_Desc, Gm_Wgt FROM WEIGHT",
               "SELECT rowid, * FROM Recipe_Cuisine", "SELECT rowid, * FROM Recipe_Des",
               "SELECT rowid, * FROM Recipe_Types", "SELECT rowid, * FROM Recipe_DesAndTypes",
               "SELECT rowid, * FROM Recipe_SimpleSearch", "SELECT rowid, * FROM R_AdvancedSearch"})
             n += bareQuery(c, sql);
         for (std::int64_t food : {1001, 28354})
-            for (const char* sql : {"SELECT rowid, * FROM NUT_DATA WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No",
-                                    "SELECT rowid, * FROM WEIGHT WHERE NDB_No = ? ORDER BY NDB_No, Weight_ID"})
+            for (const char* sql :
+                 {"SELECT rowid, * FROM NUT_DATA WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No",
+                  "SELECT rowid, * FROM WEIGHT WHERE NDB_No = ? ORDER BY NDB_No, Weight_ID"})
                 n += bareQuery(c, sql, food);
         benchmark::DoNotOptimize(n);
     }
@@ -104,7 +117,8 @@ struct Modules {
     std::unique_ptr<cookvale::TDataModuleFoods> foods;
     std::unique_ptr<cookvale::TDataModuleRecipes> recipes;
     Modules() {
-        foods = std::make_unique<cookvale::TDataModuleFoods>(session, program().folder.string(), prompt);
+        foods = std::make_unique<cookvale::TDataModuleFoods>(session, program().folder.string(),
+                                                             prompt);
         recipes = std::make_unique<cookvale::TDataModuleRecipes>(*foods);
     }
 };
@@ -113,8 +127,10 @@ void BM_MoveThroughFoodList(benchmark::State& state) {
     Modules m;
     auto& list = m.foods->qryFoodDescDisplay;
     for (auto _ : state) {
-        if (list.currentIndex() + 1 >= list.recordCount()) list.first();
-        else list.next();
+        if (list.currentIndex() + 1 >= list.recordCount())
+            list.first();
+        else
+            list.next();
         const auto& measures = m.foods->GetFoodMeasures();
         if (!measures.empty()) m.foods->SelectMeasure(0, 1);
         m.foods->tblNutrDataDisplay.refresh();
@@ -132,8 +148,10 @@ void BM_MoveThroughFoodListBare(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         std::int64_t food = foods[i++ % foods.size()];
-        std::size_t n = bareQuery(c, "SELECT rowid, * FROM NUT_DATA WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No", food);
-        n += bareQuery(c, "SELECT rowid, * FROM WEIGHT WHERE NDB_No = ? ORDER BY NDB_No, Weight_ID", food);
+        std::size_t n = bareQuery(
+            c, "SELECT rowid, * FROM NUT_DATA WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No", food);
+        n += bareQuery(c, "SELECT rowid, * FROM WEIGHT WHERE NDB_No = ? ORDER BY NDB_No, Weight_ID",
+                       food);
         benchmark::DoNotOptimize(n);
     }
 }
@@ -173,19 +191,24 @@ void BM_CalculateRecipe25Bare(benchmark::State& state) {
         db::Transaction t(c);
         db::Statement(c, "DELETE FROM Recipe_NUT_DATA_Add").run();
         std::vector<std::pair<std::int64_t, float>> totals;
-        db::Statement read(c, "SELECT Nutr_No, Nutr_Val FROM NUT_DATA WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No");
+        db::Statement read(
+            c, "SELECT Nutr_No, Nutr_Val FROM NUT_DATA WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No");
         for (std::int64_t food : foods) {
             read.bind(1, db::Value(food));
             while (read.step()) {
                 auto no = read.getInt(0);
                 float v = static_cast<float>(read.getDouble(1));
-                auto it = std::find_if(totals.begin(), totals.end(), [&](auto& p) { return p.first == no; });
-                if (it == totals.end()) totals.emplace_back(no, v);
-                else it->second += v;
+                auto it = std::find_if(totals.begin(), totals.end(),
+                                       [&](auto& p) { return p.first == no; });
+                if (it == totals.end())
+                    totals.emplace_back(no, v);
+                else
+                    it->second += v;
             }
             read.reset();
         }
-        db::Statement ins(c, "INSERT INTO Recipe_NUT_DATA_Add (R_ID, Nutr_No, Nutr_Val) VALUES (1, ?, ?)");
+        db::Statement ins(
+            c, "INSERT INTO Recipe_NUT_DATA_Add (R_ID, Nutr_No, Nutr_Val) VALUES (1, ?, ?)");
         for (auto& [no, v] : totals) {
             ins.bind(1, db::Value(no)).bind(2, db::Value(static_cast<double>(v)));
             ins.run();
@@ -244,11 +267,15 @@ void BM_SimpleFoodSearchBareIndexed(benchmark::State& state, const char* keyword
 void BM_SimpleFoodSearchBareScreen(benchmark::State& state, const char* keyword) {
     db::Connection c(dbFile());
     db::Statement count(c, "SELECT count(*) FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?");
-    const std::string screen = " ORDER BY \"Desc\" COLLATE FOLD, NDB_No LIMIT " + std::to_string(db::ListPaging().headRows);
+    const std::string screen = " ORDER BY \"Desc\" COLLATE FOLD, NDB_No LIMIT " +
+                               std::to_string(db::ListPaging().headRows);
     db::Statement sorted(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE NDB_No IN "
-                            "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?)" + screen);
-    db::Statement walked(c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE \"Desc\" LIKE ?" + screen);
-    const db::Value phrase("\"" + std::string(keyword) + "\""), pattern("%" + std::string(keyword) + "%");
+                            "(SELECT rowid FROM FOOD_DES_Search WHERE FOOD_DES_Search MATCH ?)" +
+                                screen);
+    db::Statement walked(
+        c, "SELECT NDB_No, \"Desc\", FdGrp_Cd FROM FOOD_DES WHERE \"Desc\" LIKE ?" + screen);
+    const db::Value phrase("\"" + std::string(keyword) + "\""),
+        pattern("%" + std::string(keyword) + "%");
     for (auto _ : state) {
         count.tryReset();
         count.bind(1, phrase);
@@ -263,13 +290,16 @@ void BM_SimpleFoodSearchBareScreen(benchmark::State& state, const char* keyword)
 void runSavedFoodSearch(benchmark::State& state, std::vector<std::vector<std::string>> rules);
 
 // A saved search of one nutrient rule, "Protein > 30".
-void BM_NutrientRuleSearch(benchmark::State& state) { runSavedFoodSearch(state, {{"Protein", ">", "30", "203"}}); }
+void BM_NutrientRuleSearch(benchmark::State& state) {
+    runSavedFoodSearch(state, {{"Protein", ">", "30", "203"}});
+}
 
 void BM_NutrientRuleSearchBare(benchmark::State& state) {
     db::Connection c(dbFile());
     for (auto _ : state) {
         db::Statement st(c, "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES WHERE NDB_No IN "
-                            "(SELECT NDB_No FROM NUT_DATA WHERE Nutr_No = 203 AND Nutr_Val > 30) ORDER BY \"Desc\"");
+                            "(SELECT NDB_No FROM NUT_DATA WHERE Nutr_No = 203 AND Nutr_Val > 30) "
+                            "ORDER BY \"Desc\"");
         benchmark::DoNotOptimize(drain(st));
     }
 }
@@ -278,9 +308,10 @@ void BM_NutrientRuleSearchBare(benchmark::State& state) {
 void BM_NutrientRuleSearchBareScan(benchmark::State& state) {
     db::Connection c(dbFile());
     for (auto _ : state) {
-        db::Statement st(c, "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES WHERE NDB_No IN "
-                            "(SELECT NDB_No FROM NUT_DATA NOT INDEXED WHERE Nutr_No = 203 AND Nutr_Val > 30) "
-                            "ORDER BY \"Desc\"");
+        db::Statement st(
+            c, "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES WHERE NDB_No IN "
+               "(SELECT NDB_No FROM NUT_DATA NOT INDEXED WHERE Nutr_No = 203 AND Nutr_Val > 30) "
+               "ORDER BY \"Desc\"");
         benchmark::DoNotOptimize(drain(st));
     }
 }
@@ -320,9 +351,10 @@ void BM_AdvancedFoodSearch(benchmark::State& state) {
 void BM_AdvancedFoodSearchBare(benchmark::State& state) {
     db::Connection c(dbFile());
     for (auto _ : state) {
-        db::Statement st(c, "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES WHERE LOWER(\"Desc\") LIKE '%raw%' "
-                            "AND NDB_No IN (SELECT NDB_No FROM NUT_DATA WHERE Nutr_No = 203 AND Nutr_Val > 20) "
-                            "ORDER BY \"Desc\"");
+        db::Statement st(
+            c, "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES WHERE LOWER(\"Desc\") LIKE '%raw%' "
+               "AND NDB_No IN (SELECT NDB_No FROM NUT_DATA WHERE Nutr_No = 203 AND Nutr_Val > 20) "
+               "ORDER BY \"Desc\"");
         benchmark::DoNotOptimize(drain(st));
     }
 }
@@ -363,9 +395,11 @@ void BM_SaveNewRecipe25Bare(benchmark::State& state) {
     for (auto _ : state) {
         {
             db::Transaction t(c);
-            db::Statement desc(c, "INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (1, 'Bench stew')");
+            db::Statement desc(
+                c, "INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (1, 'Bench stew')");
             desc.run();
-            db::Statement ing(c, "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit, NDB_No, "
+            db::Statement ing(c, "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, "
+                                 "Quantity, Unit, NDB_No, "
                                  "NDB_ByGram, NDB_Quantity, NDB_Weight_ID, WeightInGram) "
                                  "VALUES ('x', 1, 1, 'cup', ?, 0, 0, 0, 100)");
             for (std::int64_t food : foods) {
@@ -387,8 +421,9 @@ void storeRecipe25(db::Connection& c) {
     c.exec("DELETE FROM Recipe_Ingredients; DELETE FROM Recipe_Des;"
            "INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (1, 'Bench stew');");
     for (std::int64_t food : someFoods(c)) {
-        db::Statement ing(c, "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, NDB_No, WeightInGram) "
-                             "VALUES ('x', 1, ?, 100)");
+        db::Statement ing(
+            c, "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, NDB_No, WeightInGram) "
+               "VALUES ('x', 1, ?, 100)");
         ing.bind(1, db::Value(food));
         ing.run();
     }
@@ -404,8 +439,8 @@ void BM_LinkIngredient(benchmark::State& state) {
     r.tblRecipeDesc.locate("R_ID", db::Value(std::int64_t{1}));
     int i = 0;
     for (auto _ : state) {
-        r.RelinkStoredIngredient(i % 25 + 1, cookvale::IngredientLink{1001, 50.0 + i % 7, true, std::nullopt,
-                                                                      50.0 + i % 7});
+        r.RelinkStoredIngredient(i % 25 + 1, cookvale::IngredientLink{1001, 50.0 + i % 7, true,
+                                                                      std::nullopt, 50.0 + i % 7});
         ++i;
     }
     r.database().connection().exec("DELETE FROM Recipe_Ingredients; DELETE FROM Recipe_Des;");
@@ -422,9 +457,12 @@ void BM_LinkIngredientBare(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         db::Transaction t(c);
-        db::Statement up(c, "UPDATE Recipe_Ingredients SET NDB_No = 1001, NDB_Quantity = ?, NDB_ByGram = 1, "
-                            "WeightInGram = ? WHERE R_ING_ID = ?");
-        up.bind(1, db::Value(50.0 + i % 7)).bind(2, db::Value(50.0 + i % 7)).bind(3, db::Value(ids[i % 25]));
+        db::Statement up(
+            c, "UPDATE Recipe_Ingredients SET NDB_No = 1001, NDB_Quantity = ?, NDB_ByGram = 1, "
+               "WeightInGram = ? WHERE R_ING_ID = ?");
+        up.bind(1, db::Value(50.0 + i % 7))
+            .bind(2, db::Value(50.0 + i % 7))
+            .bind(3, db::Value(ids[i % 25]));
         up.run();
         t.commit();
         ++i;
@@ -436,7 +474,8 @@ void BM_LinkIngredientBare(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_SimpleFoodSearch, cheddar, "cheddar")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScreen, cheddar, "cheddar")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareIndexed, cheddar, "cheddar")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareIndexed, cheddar, "cheddar")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScan, cheddar, "cheddar")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SimpleFoodSearch, raw, "raw")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SimpleFoodSearchBareScreen, raw, "raw")->Unit(benchmark::kMicrosecond);

@@ -13,13 +13,15 @@
 namespace {
 
 const cookvale::IngredientLine kLines[] = {
-    {"all-purpose flour", 2, "cup"}, {"milk", 250, "ml"},     {"eggs", 2, ""},
-    {"chopped onion", 1, "cup"},     {"olive oil", 1, "tbsp"}, {"chicken breast", 1, "lb"},
+    {"all-purpose flour", 2, "cup"}, {"milk", 250, "ml"},           {"eggs", 2, ""},
+    {"chopped onion", 1, "cup"},     {"olive oil", 1, "tbsp"},      {"chicken breast", 1, "lb"},
     {"brown sugar", 1, "cup"},       {"ground cinnamon", 1, "tsp"},
 };
 constexpr std::size_t kCount = sizeof kLines / sizeof kLines[0];
 
-std::string dbFile() { return (std::filesystem::path(SHIPPED_DATA_DIR) / "cookvale.db").string(); }
+std::string dbFile() {
+    return (std::filesystem::path(SHIPPED_DATA_DIR) / "cookvale.db").string();
+}
 
 void BM_Suggest(benchmark::State& state) {
     db::Connection c(dbFile(), db::Connection::Mode::ReadOnly);
@@ -31,10 +33,14 @@ void BM_Suggest(benchmark::State& state) {
 void BM_SuggestBareFts(benchmark::State& state) {
     db::Connection c(dbFile(), db::Connection::Mode::ReadOnly);
     // The words each line's suggestion searches for.
-    const std::vector<std::string> match = {
-        "\"all\" OR \"purpose\" OR \"flour\"", "\"milk\"", "\"egg\"", "\"onion\"",
-        "\"olive\" OR \"oil\"", "\"chicken\" OR \"breast\"", "\"brown\" OR \"sugar\"",
-        "\"ground\" OR \"cinnamon\""};
+    const std::vector<std::string> match = {"\"all\" OR \"purpose\" OR \"flour\"",
+                                            "\"milk\"",
+                                            "\"egg\"",
+                                            "\"onion\"",
+                                            "\"olive\" OR \"oil\"",
+                                            "\"chicken\" OR \"breast\"",
+                                            "\"brown\" OR \"sugar\"",
+                                            "\"ground\" OR \"cinnamon\""};
     db::Statement st(c, "SELECT f.NDB_No, f.\"Desc\", f.FdGrp_Cd, bm25(FOOD_DES_Words) "
                         "FROM FOOD_DES_Words JOIN FOOD_DES f ON f.NDB_No = FOOD_DES_Words.rowid "
                         "WHERE FOOD_DES_Words MATCH ? ORDER BY rank LIMIT 400");

@@ -16,9 +16,9 @@ long openMachineKeyForReading(const char* path, Key* key);
 long queryValue(Key key, const char* name, unsigned char* buffer, std::uint32_t* size);
 void closeKey(Key key);
 
-inline constexpr int kErrorMark = -1;        // SOCKET_ERROR
-inline constexpr int kNoBufferSpace = 10055; // WSAENOBUFS
-inline constexpr std::size_t kProtocolRecordBytes = 628;  // WSAPROTOCOL_INFOW
+inline constexpr int kErrorMark = -1;                    // SOCKET_ERROR
+inline constexpr int kNoBufferSpace = 10055;             // WSAENOBUFS
+inline constexpr std::size_t kProtocolRecordBytes = 628; // WSAPROTOCOL_INFOW
 inline constexpr std::size_t kProviderIdOffset = 20;
 
 // WSCEnumProtocols over all protocols: the record count, or kErrorMark with *error set.
@@ -28,4 +28,4 @@ int enumProtocols(void* buffer, std::uint32_t* length, int* error);
 void* allocZeroed(std::size_t bytes);
 void freeBlock(void* block);
 
-}  // namespace provcheck::sys
+} // namespace provcheck::sys

@@ -18,11 +18,12 @@ namespace {
 // provcheck prints nothing, not even the stand-in's note on a damaged hive.
 [[maybe_unused]] const bool quiet = (registry::setDamagedHiveReports(false), true);
 
-}  // namespace
+} // namespace
 
 long openMachineKeyForReading(const char* path, Key* key) {
     registry::HKEY h = nullptr;
-    long rc = registry::RegOpenKeyExA(registry::HKEY_LOCAL_MACHINE, path, 0, registry::KEY_READ, &h);
+    long rc =
+        registry::RegOpenKeyExA(registry::HKEY_LOCAL_MACHINE, path, 0, registry::KEY_READ, &h);
     *key = h;
     return rc;
 }
@@ -38,8 +39,10 @@ long queryValue(Key key, const char* name, unsigned char* buffer, std::uint32_t*
     data.resize(length);
     // String data as Windows gives it: one ANSI byte per character. The stand-in keeps UTF-8,
     // whose length in bytes would make a path of accented letters count double against the buffer.
-    if (type == registry::REG_SZ || type == registry::REG_EXPAND_SZ || type == registry::REG_MULTI_SZ) {
-        const std::string ansi = registry::ansiFromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    if (type == registry::REG_SZ || type == registry::REG_EXPAND_SZ ||
+        type == registry::REG_MULTI_SZ) {
+        const std::string ansi = registry::ansiFromUtf8(
+            std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
         data.assign(ansi.begin(), ansi.end());
     }
     const auto need = static_cast<std::uint32_t>(data.size());
@@ -52,15 +55,22 @@ long queryValue(Key key, const char* name, unsigned char* buffer, std::uint32_t*
     return registry::ERROR_SUCCESS;
 }
 
-void closeKey(Key key) { registry::RegCloseKey(static_cast<registry::HKEY>(key)); }
+void closeKey(Key key) {
+    registry::RegCloseKey(static_cast<registry::HKEY>(key));
+}
 
 int enumProtocols(void* buffer, std::uint32_t* length, int* error) {
-    return registry::WSCEnumProtocols(nullptr, static_cast<registry::WSAPROTOCOL_INFOW*>(buffer), length, error);
+    return registry::WSCEnumProtocols(nullptr, static_cast<registry::WSAPROTOCOL_INFOW*>(buffer),
+                                      length, error);
 }
 
 // Like GlobalAlloc, a zero-byte request still gives a block.
-void* allocZeroed(std::size_t bytes) { return std::calloc(bytes ? bytes : 1, 1); }
+void* allocZeroed(std::size_t bytes) {
+    return std::calloc(bytes ? bytes : 1, 1);
+}
 
-void freeBlock(void* block) { std::free(block); }
+void freeBlock(void* block) {
+    std::free(block);
+}
 
-}  // namespace provcheck::sys
+} // namespace provcheck::sys

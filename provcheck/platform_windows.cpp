@@ -24,7 +24,9 @@ long queryValue(Key key, const char* name, unsigned char* buffer, std::uint32_t*
     return rc;
 }
 
-void closeKey(Key key) { RegCloseKey(static_cast<HKEY>(key)); }
+void closeKey(Key key) {
+    RegCloseKey(static_cast<HKEY>(key));
+}
 
 int enumProtocols(void* buffer, std::uint32_t* length, int* error) {
     DWORD n = *length;
@@ -33,8 +35,12 @@ int enumProtocols(void* buffer, std::uint32_t* length, int* error) {
     return count;
 }
 
-void* allocZeroed(std::size_t bytes) { return GlobalAlloc(GPTR, bytes); }
+void* allocZeroed(std::size_t bytes) {
+    return GlobalAlloc(GPTR, bytes);
+}
 
-void freeBlock(void* block) { GlobalFree(block); }
+void freeBlock(void* block) {
+    GlobalFree(block);
+}
 
-}  // namespace provcheck::sys
+} // namespace provcheck::sys

@@ -21,7 +21,8 @@ bool registryTest() {
     if (openMachineKeyForReading(kProductKey, &key) != 0) return false;
     unsigned char buffer[260] = {};
     std::uint32_t size = sizeof buffer;
-    bool found = queryValue(key, kInstallPathValue, buffer, &size) == 0;  // too long fails, as absent
+    bool found =
+        queryValue(key, kInstallPathValue, buffer, &size) == 0; // too long fails, as absent
     closeKey(key);
     return found;
 }
@@ -29,7 +30,8 @@ bool registryTest() {
 bool catalogTest() {
     std::uint32_t length = 0;
     int error = 0;
-    if (enumProtocols(nullptr, &length, &error) == kErrorMark && error != kNoBufferSpace) return false;
+    if (enumProtocols(nullptr, &length, &error) == kErrorMark && error != kNoBufferSpace)
+        return false;
     void* block = allocZeroed(length);
     if (!block) return false;
     int count = enumProtocols(block, &length, &error);
@@ -37,13 +39,14 @@ bool catalogTest() {
     if (count != kErrorMark) {
         const auto* records = static_cast<const unsigned char*>(block);
         for (int i = 0; i < count && !found; ++i)
-            found = std::memcmp(records + i * kProtocolRecordBytes + kProviderIdOffset, kProviderId, 16) == 0;
+            found = std::memcmp(records + i * kProtocolRecordBytes + kProviderIdOffset, kProviderId,
+                                16) == 0;
     }
     freeBlock(block);
     return found;
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     if (registryTest()) return -1;

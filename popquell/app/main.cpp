@@ -33,13 +33,14 @@ namespace {
 
 class SystemKeys final : public popquell::KeyState {
 public:
-    std::uint16_t GetAsyncKeyState(int virtualKey) override { return sys::GetAsyncKeyState(virtualKey); }
+    std::uint16_t GetAsyncKeyState(int virtualKey) override {
+        return sys::GetAsyncKeyState(virtualKey);
+    }
 };
 
 class SystemSound final : public popquell::Sound {
 public:
-    void sndPlaySoundA(const std::string& path, unsigned flags) override
-    {
+    void sndPlaySoundA(const std::string& path, unsigned flags) override {
         sys::sndPlaySoundA(path.c_str(), flags);
     }
 };
@@ -48,8 +49,7 @@ public:
 class LogUi final : public popquell::Ui {
 public:
     bool askYesNo(const std::string&) override { return false; }
-    void stopped(Stop how, const std::string& url) override
-    {
+    void stopped(Stop how, const std::string& url) override {
         std::printf("%s %s\n", how == Stop::Blocked ? "blocked" : "closed", url.c_str());
         std::fflush(stdout);
     }
@@ -57,16 +57,14 @@ public:
 
 int signalPipe[2] = {-1, -1};
 
-void onSignal(int)
-{
+void onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
 }
 
 // SIGTERM and SIGINT end the run through the event loop, so the exit sequence runs on the main
 // thread like any other close.
-bool onTermination(QObject* context, std::function<void()> end)
-{
+bool onTermination(QObject* context, std::function<void()> end) {
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
         std::perror("popquell: socketpair");
         return false;
@@ -85,20 +83,17 @@ bool onTermination(QObject* context, std::function<void()> end)
     return true;
 }
 
-popquell::ProgramPlace programPlace()
-{
+popquell::ProgramPlace programPlace() {
     const QString dir = QCoreApplication::applicationDirPath();
     return {std::filesystem::path(dir.toStdString()),
             QCoreApplication::applicationFilePath().toStdString()};
 }
 
-int runWindowed(const browser::Location& where)
-{
+int runWindowed(const browser::Location& where) {
     QApplication::setQuitOnLastWindowClosed(false);
     // One running copy per user: the lock lives in the user's runtime folder.
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
+    if (runtime.isEmpty()) runtime = QDir::tempPath();
     QLockFile lock(QDir(runtime).filePath(QStringLiteral("popquell.lock")));
     lock.setStaleLockTime(0);
     const bool anotherCopy = !lock.tryLock(0);
@@ -110,22 +105,20 @@ int runWindowed(const browser::Location& where)
     ui::QtUiServices services;
     popquell::gui::NoPopUp main({programPlace(), windows, keys, sound, settings, services,
                                  QSystemTrayIcon::isSystemTrayAvailable(), anotherCopy});
-    QObject::connect(&main, &popquell::gui::NoPopUp::ended, &main, [] { QCoreApplication::quit(); });
+    QObject::connect(&main, &popquell::gui::NoPopUp::ended, &main,
+                     [] { QCoreApplication::quit(); });
     // Logging out ends the program as "Exit" does.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &main, [&main] { main.closeForGood(); });
-    if (!onTermination(&main, [&main] { main.closeForGood(); }))
-        return 1;
-    if (!main.start())
-        return 0;
-    if (!main.isVisible() && main.isEnabled())
-        main.show();
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &main,
+                     [&main] { main.closeForGood(); });
+    if (!onTermination(&main, [&main] { main.closeForGood(); })) return 1;
+    if (!main.start()) return 0;
+    if (!main.isVisible() && main.isEnabled()) main.show();
     QCoreApplication::exec();
     main.closeForGood();
     return 0;
 }
 
-int runHeadless(const browser::Location& where)
-{
+int runHeadless(const browser::Location& where) {
     const popquell::ProgramPlace place = programPlace();
     browser::Chromium windows(where);
     SystemKeys keys;
@@ -144,8 +137,7 @@ int runHeadless(const browser::Location& where)
     timer.start();
 
     QObject context;
-    if (!onTermination(&context, [] { QCoreApplication::quit(); }))
-        return 1;
+    if (!onTermination(&context, [] { QCoreApplication::quit(); })) return 1;
 
     QCoreApplication::exec();
     timer.stop();
@@ -157,17 +149,15 @@ int runHeadless(const browser::Location& where)
     if (!saved.countersSaved && !session.kept(popquell::kCountersFile))
         std::fprintf(stderr, "popquell: could not write %s; the previous file is kept\n",
                      session.file(popquell::kCountersFile).c_str());
-    if (!saved.settingsSaved)
-        std::fprintf(stderr, "popquell: could not write the settings\n");
+    if (!saved.settingsSaved) std::fprintf(stderr, "popquell: could not write the settings\n");
     if (!saved.runEntrySet)
         std::fprintf(stderr, "popquell: could not change the start-at-log-on entry\n");
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // Without --headless the program needs the widgets' application; look before making one.
     bool headlessRun = false;
     for (int i = 1; i < argc; ++i)
@@ -188,9 +178,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption browserPort(QStringLiteral("browser-port"),
                                          QStringLiteral("The browser's DevTools port on loopback."),
                                          QStringLiteral("N"));
-    const QCommandLineOption profile(QStringLiteral("profile"),
-                                     QStringLiteral("The browser's user-data folder (default ~/.config/chromium)."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption profile(
+        QStringLiteral("profile"),
+        QStringLiteral("The browser's user-data folder (default ~/.config/chromium)."),
+        QStringLiteral("DIR"));
     parser.addOptions({headless, browserUrl, browserPort, profile});
     parser.process(*app);
 
@@ -207,13 +198,13 @@ int main(int argc, char* argv[])
         bool ok = false;
         where.port = parser.value(browserPort).toInt(&ok);
         if (!ok || where.port < 1 || where.port > 65535) {
-            std::fprintf(stderr, "popquell: --browser-port takes a port from 1 to 65535, not \"%s\"\n",
+            std::fprintf(stderr,
+                         "popquell: --browser-port takes a port from 1 to 65535, not \"%s\"\n",
                          qPrintable(parser.value(browserPort)));
             return 2;
         }
     }
-    if (parser.isSet(profile))
-        where.profileDir = parser.value(profile).toStdString();
+    if (parser.isSet(profile)) where.profileDir = parser.value(profile).toStdString();
 
     return parser.isSet(headless) ? runHeadless(where) : runWindowed(where);
 }

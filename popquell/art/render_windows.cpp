@@ -19,8 +19,7 @@
 
 namespace {
 
-bool save(QWidget& w, const QString& file)
-{
+bool save(QWidget& w, const QString& file) {
     QCoreApplication::processEvents();
     if (!w.grab().save(file)) {
         std::fprintf(stderr, "popquell-render-windows: could not write %s\n", qPrintable(file));
@@ -30,10 +29,9 @@ bool save(QWidget& w, const QString& file)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder for the pictures."),
@@ -43,7 +41,8 @@ int main(int argc, char* argv[])
     parser.process(app);
     const QDir folder(parser.value(out));
     if (!QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "popquell-render-windows: cannot make %s\n", qPrintable(folder.path()));
+        std::fprintf(stderr, "popquell-render-windows: cannot make %s\n",
+                     qPrintable(folder.path()));
         return 1;
     }
 
@@ -62,8 +61,14 @@ int main(int argc, char* argv[])
     scripted::Sound sound;
     ui::ScriptedUiServices services;
     popquell::Settings settings((program / "settings.ini").string());
-    popquell::gui::NoPopUp main({{program, (program / "popquell").string()}, browser, keys, sound,
-                                 settings, services, true, false});
+    popquell::gui::NoPopUp main({{program, (program / "popquell").string()},
+                                 browser,
+                                 keys,
+                                 sound,
+                                 settings,
+                                 services,
+                                 true,
+                                 false});
     main.start();
     main.mainSplash.hide();
     main.show();

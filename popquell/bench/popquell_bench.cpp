@@ -25,20 +25,18 @@ struct Stats {
     double median, p90, max;
 };
 
-Stats stats(std::vector<double> v)
-{
+Stats stats(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return {v[v.size() / 2], v[v.size() * 9 / 10], v.back()};
 }
 
-void print(const char* what, const Stats& s, const char* unit)
-{
-    std::printf("%-44s median %8.3f  p90 %8.3f  max %8.3f %s\n", what, s.median, s.p90, s.max, unit);
+void print(const char* what, const Stats& s, const char* unit) {
+    std::printf("%-44s median %8.3f  p90 %8.3f  max %8.3f %s\n", what, s.median, s.p90, s.max,
+                unit);
 }
 
 template <class F>
-std::vector<double> timeRuns(int n, F&& f)
-{
+std::vector<double> timeRuns(int n, F&& f) {
     std::vector<double> ms;
     for (int i = 0; i < n; ++i) {
         const auto t0 = Clock::now();
@@ -48,10 +46,9 @@ std::vector<double> timeRuns(int n, F&& f)
     return ms;
 }
 
-}  // namespace
+} // namespace
 
-int main()
-{
+int main() {
     testsupport::ensureApplication();
     testsupport::HeadlessChromium chromium;
     if (!chromium.started()) {
@@ -65,8 +62,7 @@ int main()
     browser::Location where;
     where.webSocketUrl = chromium.webSocketUrl();
     browser::Chromium layer(where);
-    if (!layer.connectNow())
-        return 1;
+    if (!layer.connectNow()) return 1;
     scripted::Keys keys;
     scripted::Sound sound;
     scripted::Ui ui;
@@ -120,15 +116,20 @@ int main()
     };
     Road roads[] = {
         {"with opener", "setTimeout(() => window.open('/popup.html'), 0)", {}, {}},
-        {"without opener", "setTimeout(() => window.open('/popup.html', '', 'noopener'), 0)", {}, {}},
+        {"without opener",
+         "setTimeout(() => window.open('/popup.html', '', 'noopener'), 0)",
+         {},
+         {}},
         {"target=_blank link",
          "setTimeout(() => { const a = document.createElement('a'); a.href = '/popup.html';"
          " a.target = '_blank'; document.body.append(a); a.click(); a.remove(); }, 0)",
-         {}, {}},
+         {},
+         {}},
         {"target=_blank form",
          "setTimeout(() => { const f = document.createElement('form'); f.action = '/popup.html';"
          " f.target = '_blank'; document.body.append(f); f.submit(); f.remove(); }, 0)",
-         {}, {}},
+         {},
+         {}},
     };
     for (int i = 0; i < 30; ++i) {
         for (Road& road : roads) {
@@ -136,9 +137,11 @@ int main()
             const auto t0 = Clock::now();
             layer.command("Runtime.evaluate", {{"expression", road.script}}, session);
             testsupport::waitUntil([&] { return ui.log.size() > stops; }, 3000ms);
-            road.decided.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            road.decided.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             if (testsupport::waitUntil([&] { return !popupListed(); }, 3000ms))
-                road.gone.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                road.gone.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             testsupport::spin(50ms);
         }
     }
@@ -147,18 +150,22 @@ int main()
     ticks.stop();
     std::vector<double> closes;
     for (int i = 0; i < 30; ++i) {
-        const QString id = layer.command("Target.createTarget", {{"url", server.url("/popup.html")}})
-                               .value("targetId")
-                               .toString();
+        const QString id =
+            layer.command("Target.createTarget", {{"url", server.url("/popup.html")}})
+                .value("targetId")
+                .toString();
         testsupport::spin(100ms);
         const auto t0 = Clock::now();
         layer.command("Target.closeTarget", {{"targetId", id}});
-        const bool gone = testsupport::waitUntil([&] {
-            const QJsonArray infos = layer.command("Target.getTargets").value("targetInfos").toArray();
-            return std::none_of(infos.begin(), infos.end(), [&](const QJsonValue& v) {
-                return v.toObject().value("targetId").toString() == id;
-            });
-        }, 3000ms);
+        const bool gone = testsupport::waitUntil(
+            [&] {
+                const QJsonArray infos =
+                    layer.command("Target.getTargets").value("targetInfos").toArray();
+                return std::none_of(infos.begin(), infos.end(), [&](const QJsonValue& v) {
+                    return v.toObject().value("targetId").toString() == id;
+                });
+            },
+            3000ms);
         if (gone)
             closes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
@@ -177,7 +184,6 @@ int main()
         std::printf("popups gone: %d of 30\n", static_cast<int>(road.gone.size()));
     }
     std::printf("popups stopped by the event filter: %d\n", filter.Blocked_Total);
-    if (!closes.empty())
-        print("browser alone: close a page -> gone", stats(closes), "ms");
+    if (!closes.empty()) print("browser alone: close a page -> gone", stats(closes), "ms");
     return 0;
 }

@@ -12,8 +12,7 @@ namespace popquell::gui {
 
 namespace {
 
-QPixmap stateIcon(int side, bool enabled)
-{
+QPixmap stateIcon(int side, bool enabled) {
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -40,26 +39,23 @@ QPixmap stateIcon(int side, bool enabled)
     return pixmap;
 }
 
-void drawWordmark(QPainter& p, const QRect& area, int pointSize)
-{
+void drawWordmark(QPainter& p, const QRect& area, int pointSize) {
     QFont font(QStringLiteral("Arial"), pointSize, QFont::Black);
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(area, Qt::AlignCenter, QStringLiteral("Popquell"));
 }
 
-}  // namespace
+} // namespace
 
-QIcon drawStateIcon(bool enabled)
-{
+QIcon drawStateIcon(bool enabled) {
     QIcon icon;
     icon.addPixmap(stateIcon(16, enabled));
     icon.addPixmap(stateIcon(32, enabled));
     return icon;
 }
 
-QPixmap drawBanner(QSize size)
-{
+QPixmap drawBanner(QSize size) {
     QPixmap pixmap(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -78,8 +74,7 @@ QPixmap drawBanner(QSize size)
     return pixmap;
 }
 
-QPixmap drawSplash(QSize size)
-{
+QPixmap drawSplash(QSize size) {
     QPixmap pixmap(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -94,8 +89,7 @@ QPixmap drawSplash(QSize size)
     return pixmap;
 }
 
-bool writeIcons(const QString& folder)
-{
+bool writeIcons(const QString& folder) {
     const struct {
         const char* name;
         bool enabled;
@@ -108,12 +102,10 @@ bool writeIcons(const QString& folder)
     return ok;
 }
 
-QIcon loadIcon(const QString& file, bool enabled)
-{
+QIcon loadIcon(const QString& file, bool enabled) {
     const QPixmap picture(file);
-    if (picture.isNull())
-        return drawStateIcon(enabled);
+    if (picture.isNull()) return drawStateIcon(enabled);
     return QIcon(picture);
 }
 
-}  // namespace popquell::gui
+} // namespace popquell::gui

@@ -16,18 +16,15 @@ namespace popquell::gui {
 
 namespace {
 
-QString text(const std::string& s)
-{
+QString text(const std::string& s) {
     return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::string bytes(const QString& s)
-{
+std::string bytes(const QString& s) {
     return s.toLocal8Bit().toStdString();
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption, QRect at)
-{
+QPushButton* button(QWidget* parent, const char* name, const char* caption, QRect at) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(at);
@@ -36,8 +33,7 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, QRec
 }
 
 template <class W>
-W* named(W* w, const char* name)
-{
+W* named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
@@ -56,7 +52,8 @@ const struct {
      "filters.  This superior design allows Popquell to perform more effectively than the majority "
      "of popup killers.  Popquell requires minimal system resources and is very stable, so please "
      "leave it running at all times so it can do its job.\n\nNote: You can double click on the "
-     "Popquell icon on your system tray (by your clock) to bring up the Popquell main menu for full "
+     "Popquell icon on your system tray (by your clock) to bring up the Popquell main menu for "
+     "full "
      "options and information about the program."},
     {"Introduction (Page 2 of 2)",
      "USING THE WHITELIST (VERY IMPORTANT!!!)\n\nWhen you surf the Internet, you may sometimes "
@@ -74,48 +71,47 @@ const struct {
 constexpr int kPanelUp = 2500;     // the whitelist panel moves up by this much
 constexpr int kButtonsDown = 2200; // the buttons, the Tips box and the window's height change
 
-}  // namespace
+} // namespace
 
-const QStringList& tips()
-{
+const QStringList& tips() {
     static const QStringList all{
         QStringLiteral("To allow a popup window to open, hold down the 'CTRL' key and click on the "
                        "desired link. Hold down the 'SHIFT' key instead to allow the popup window "
                        "to open AND add the current web page to your whitelist."),
-        QStringLiteral("Popquell keeps track of the total number of popups that have been blocked "
-                       "during your Internet surfing. This number is shown near the top of the main "
-                       "menu. To reset this number to zero, just click on the yellow 'Reset' button."),
-        QStringLiteral("To manually input a URL to your whitelist, enter the web address EXACTLY as "
-                       "it appears in your browser. The easiest way to do this is to copy the web "
-                       "address from your browser and paste it into the manual input box."),
+        QStringLiteral(
+            "Popquell keeps track of the total number of popups that have been blocked "
+            "during your Internet surfing. This number is shown near the top of the main "
+            "menu. To reset this number to zero, just click on the yellow 'Reset' button."),
+        QStringLiteral(
+            "To manually input a URL to your whitelist, enter the web address EXACTLY as "
+            "it appears in your browser. The easiest way to do this is to copy the web "
+            "address from your browser and paste it into the manual input box."),
         QStringLiteral("We welcome any suggestions you may have to improve our Popquell software. "
                        "If there is a feature you'd like to see or a problem you've been "
-                       "experiencing, email us at ")
-            + QLatin1String(kSupportAddress) + QLatin1Char('.'),
+                       "experiencing, email us at ") +
+            QLatin1String(kSupportAddress) + QLatin1Char('.'),
     };
     return all;
 }
 
 NoPopUp::NoPopUp(Surroundings s)
-    : advanced(*this), frmSplash(*this), agreeForm(*this), s_(std::move(s))
-{
-    session_ = std::make_unique<Session>(s_.place, s_.windows, s_.keys, s_.sound, *this, s_.settings);
+    : advanced(*this), frmSplash(*this), agreeForm(*this), s_(std::move(s)) {
+    session_ =
+        std::make_unique<Session>(s_.place, s_.windows, s_.keys, s_.sound, *this, s_.settings);
     build();
 }
 
-NoPopUp::~NoPopUp()
-{
+NoPopUp::~NoPopUp() {
     Timer1.stop();
     tray_.hide();
 }
 
-void NoPopUp::build()
-{
+void NoPopUp::build() {
     setObjectName(QStringLiteral("NoPopUp"));
     useWindowFont(this);
     setWindowTitle(QString::fromLatin1(kCaption));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint);
     setWindowIcon(loadIcon(QDir(QString::fromStdString(s_.place.folder.string()))
                                .filePath(QString::fromLatin1(kWindowIcon)),
                            true));
@@ -135,10 +131,11 @@ void NoPopUp::build()
     Reset_Button = button(this, "Reset_Button", "Reset", twipsRect(4440, 1200, 735, 255));
     Reset_Button->setStyleSheet(QStringLiteral("background: #ffff00; color: #000000;"));
 
-    Label1 = named(new QLabel(QStringLiteral("Recently Arrested Popups (Double click any URL to add "
-                                             "it to your whitelist)"),
-                              this),
-                   "Label1");
+    Label1 =
+        named(new QLabel(QStringLiteral("Recently Arrested Popups (Double click any URL to add "
+                                        "it to your whitelist)"),
+                         this),
+              "Label1");
     place(Label1, 180, 1680, 5280, 195);
     lstBlockedUrls = named(new QListWidget(this), "lstBlockedUrls");
     place(lstBlockedUrls, 120, 1920, 5895, 1230);
@@ -157,10 +154,11 @@ void NoPopUp::build()
     ShowWL = button(this, "ShowWL", "Show Whitelist", twipsRect(120, 4920, 1575, 375));
     Advanced_Button = button(this, "Advanced_Button", "Advanced", twipsRect(1920, 4920, 1575, 375));
 
-    Label2 = named(new QLabel(QStringLiteral("Whitelist: These URLs will allow popups (Double click "
-                                             "any URL to remove)  "),
-                              this),
-                   "Label2");
+    Label2 =
+        named(new QLabel(QStringLiteral("Whitelist: These URLs will allow popups (Double click "
+                                        "any URL to remove)  "),
+                         this),
+              "Label2");
     place(Label2, 120, 5760, 5475, 255);
     lstWhiteList = named(new QListWidget(this), "lstWhiteList");
     place(lstWhiteList, 120, 6000, 5895, 1230);
@@ -174,12 +172,14 @@ void NoPopUp::build()
     // The options sit below what the window ever shows; the advanced window edits them.
     Options = named(new QGroupBox(QStringLiteral("Options"), this), "Options");
     place(Options, 120, 10200, 5895, 1215);
-    Play_Sound = named(new QCheckBox(QStringLiteral("Play Sound on Popup Kill"), Options), "Play_Sound");
+    Play_Sound =
+        named(new QCheckBox(QStringLiteral("Play Sound on Popup Kill"), Options), "Play_Sound");
     place(Play_Sound, 120, 240, 4000, 255);
     chkStartUp = named(new QCheckBox(QStringLiteral("Run at StartUp"), Options), "chkStartUp");
     place(chkStartUp, 120, 540, 4000, 255);
-    chkHideOnStart = named(new QCheckBox(QStringLiteral("Do not show  this form when program start"), Options),
-                           "chkHideOnStart");
+    chkHideOnStart =
+        named(new QCheckBox(QStringLiteral("Do not show  this form when program start"), Options),
+              "chkHideOnStart");
     place(chkHideOnStart, 120, 840, 4000, 255);
 
     mnuTrayIconPopup = named(new QMenu(QStringLiteral("Menu"), this), "mnuTrayIconPopup");
@@ -228,15 +228,13 @@ void NoPopUp::build()
             [this](QSystemTrayIcon::ActivationReason r) { Tray_Window_Proc(r, QCursor::pos()); });
 }
 
-bool NoPopUp::start()
-{
+bool NoPopUp::start() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     mainSplash.start();
     tray_.setIcon(windowIcon());
     tray_.setToolTip(QStringLiteral("Enabled"));
-    if (s_.trayHost)
-        tray_.show();
+    if (s_.trayHost) tray_.show();
 
     const bool firstStart = session_->startUp();
     Play_Sound->setChecked(session_->options.Play_Sound == 1);
@@ -248,17 +246,17 @@ bool NoPopUp::start()
 
     if (!session_->unreadable().empty()) {
         QStringList notes;
-        for (const std::string& note : session_->unreadable())
-            notes << text(note);
+        for (const std::string& note : session_->unreadable()) notes << text(note);
         s_.services.message(QString::fromLatin1(kProgramTitle), notes.join(QLatin1Char('\n')),
                             ui::Button::Ok, ui::Icon::Warning);
     }
     if (!s_.trayHost && !s_.anotherCopy)
-        s_.services.message(QString::fromLatin1(kProgramTitle),
-                            QStringLiteral("This desktop has no notification area, so Popquell "
-                                           "cannot put its icon there. Its window stays in the task "
-                                           "bar instead: \"Hide\" and the close box minimise it."),
-                            ui::Button::Ok, ui::Icon::Information);
+        s_.services.message(
+            QString::fromLatin1(kProgramTitle),
+            QStringLiteral("This desktop has no notification area, so Popquell "
+                           "cannot put its icon there. Its window stays in the task "
+                           "bar instead: \"Hide\" and the close box minimise it."),
+            ui::Button::Ok, ui::Icon::Information);
 
     if (firstStart && !s_.anotherCopy) {
         agreeForm.start();
@@ -272,10 +270,8 @@ bool NoPopUp::start()
     return true;
 }
 
-void NoPopUp::closeForGood()
-{
-    if (ending_)
-        return;
+void NoPopUp::closeForGood() {
+    if (ending_) return;
     ending_ = true;
     Timer1.stop();
     Timer2.stop();
@@ -290,8 +286,7 @@ void NoPopUp::closeForGood()
     if (!saved.countersSaved && !session_->kept(kCountersFile))
         std::fprintf(stderr, "popquell: could not write %s; the previous file is kept\n",
                      session_->file(kCountersFile).c_str());
-    if (!saved.settingsSaved)
-        std::fprintf(stderr, "popquell: could not write the settings\n");
+    if (!saved.settingsSaved) std::fprintf(stderr, "popquell: could not write the settings\n");
     if (!saved.runEntrySet)
         std::fprintf(stderr, "popquell: could not change the start-at-log-on entry\n");
     tray_.hide();
@@ -309,8 +304,7 @@ void NoPopUp::closeForGood()
     emit ended();
 }
 
-void NoPopUp::closeEvent(QCloseEvent* event)
-{
+void NoPopUp::closeEvent(QCloseEvent* event) {
     if (ending_) {
         event->accept();
         return;
@@ -320,25 +314,20 @@ void NoPopUp::closeEvent(QCloseEvent* event)
     hideWindow();
 }
 
-void NoPopUp::hideWindow()
-{
+void NoPopUp::hideWindow() {
     if (s_.trayHost)
         hide();
     else
         showMinimized();
 }
 
-void NoPopUp::paintEvent(QPaintEvent* event)
-{
+void NoPopUp::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (session_->First_Paint)
-        QTimer::singleShot(0, this, [this] { FormPaint(); });
+    if (session_->First_Paint) QTimer::singleShot(0, this, [this] { FormPaint(); });
 }
 
-void NoPopUp::FormPaint()
-{
-    if (!session_->First_Paint || !isEnabled())
-        return;
+void NoPopUp::FormPaint() {
+    if (!session_->First_Paint || !isEnabled()) return;
     // The stored setting, not the box: a first start's new options count only from the next.
     if (s_.settings.read("HideOnStart") == 1) {
         hideWindow();
@@ -346,28 +335,22 @@ void NoPopUp::FormPaint()
     }
 }
 
-void NoPopUp::Timer1Timer()
-{
+void NoPopUp::Timer1Timer() {
     session_->filter.sweep();
     syncLists();
 }
 
-void NoPopUp::Timer2Timer()
-{
+void NoPopUp::Timer2Timer() {
     ++Tip_Index;
-    if (Tip_Index >= 1 && Tip_Index <= 4)
-        Info_Text->setText(tips().at(Tip_Index - 1));
-    if (Tip_Index >= 4)
-        Tip_Index = 0;
+    if (Tip_Index >= 1 && Tip_Index <= 4) Info_Text->setText(tips().at(Tip_Index - 1));
+    if (Tip_Index >= 4) Tip_Index = 0;
 }
 
-void NoPopUp::Toggle_Enable()
-{
+void NoPopUp::Toggle_Enable() {
     session_->filter.Toggle_Enable();
 }
 
-void NoPopUp::blockingChanged(bool enabled)
-{
+void NoPopUp::blockingChanged(bool enabled) {
     const QString caption = enabled ? QStringLiteral("Disable") : QStringLiteral("Enable");
     cmd_Enable->setText(caption);
     mnuEnable->setText(caption);
@@ -377,49 +360,41 @@ void NoPopUp::blockingChanged(bool enabled)
     Update_Tray_Icon();
 }
 
-void NoPopUp::Update_Tray_Icon()
-{
+void NoPopUp::Update_Tray_Icon() {
     tray_.setIcon(windowIcon());
     tray_.setToolTip(session_->filter.Blocking_Enabled ? QStringLiteral("Enabled")
                                                        : QStringLiteral("Diabled"));
 }
 
-void NoPopUp::First_Run()
-{
+void NoPopUp::First_Run() {
     for (const auto& box : kIntroduction)
         s_.services.message(QString::fromLatin1(box.title), QString::fromLatin1(box.text),
                             ui::Button::Ok, ui::Icon::Information);
 }
 
-void NoPopUp::Terms_Agree()
-{
+void NoPopUp::Terms_Agree() {
     First_Run();
     show();
 }
 
-void NoPopUp::Terms_Disagree()
-{
+void NoPopUp::Terms_Disagree() {
     session_->Terms_Disagree();
     closeForGood();
 }
 
-void NoPopUp::Set_Notify()
-{
+void NoPopUp::Set_Notify() {
     session_->filter.Notify_Flag = advanced.Notify_Box->isChecked() ? 1 : 0;
 }
 
-void NoPopUp::Remove_Reminder()
-{
+void NoPopUp::Remove_Reminder() {
     session_->filter.Reminder_Flag = 0;
 }
 
-void NoPopUp::moveBy(QWidget* w, int twipsDown)
-{
+void NoPopUp::moveBy(QWidget* w, int twipsDown) {
     w->move(w->x(), w->y() + twips(twipsDown));
 }
 
-void NoPopUp::ShowWLClick()
-{
+void NoPopUp::ShowWLClick() {
     const bool show = ShowWL->text() == QLatin1String("Show Whitelist");
     const int sign = show ? 1 : -1;
     for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(lstWhiteList),
@@ -434,51 +409,44 @@ void NoPopUp::ShowWLClick()
     ShowWL->setText(show ? QStringLiteral("Hide Whitelist") : QStringLiteral("Show Whitelist"));
 }
 
-void NoPopUp::Advanced_ButtonClick()
-{
+void NoPopUp::Advanced_ButtonClick() {
     advanced.open(chkStartUp->isChecked() ? 1 : 0, chkHideOnStart->isChecked() ? 1 : 0,
                   Play_Sound->isChecked() ? 1 : 0);
     advanced.Set_Notify(session_->filter.Notify_Flag);
 }
 
-void NoPopUp::Reset_ButtonClick()
-{
+void NoPopUp::Reset_ButtonClick() {
     session_->filter.setTotal(0);
 }
 
-void NoPopUp::Add_URLClick()
-{
+void NoPopUp::Add_URLClick() {
     std::string box = bytes(Manual_URL->text());
     session_->filter.Add_URL_Click(box);
     Manual_URL->setText(text(box));
     syncLists();
 }
 
-void NoPopUp::mnuAboutClick()
-{
+void NoPopUp::mnuAboutClick() {
     s_.services.message(QStringLiteral("About Popquell"),
                         QStringLiteral("Popquell Popup Killer\n\nStops the popup windows that web "
                                        "pages open.\n\nMade by the Popquell team."),
                         ui::Button::Ok, ui::Icon::Information);
 }
 
-void NoPopUp::mnuShowClick()
-{
+void NoPopUp::mnuShowClick() {
     showNormal();
     raise();
     activateWindow();
 }
 
-void NoPopUp::Tray_Window_Proc(QSystemTrayIcon::ActivationReason reason, QPoint at)
-{
+void NoPopUp::Tray_Window_Proc(QSystemTrayIcon::ActivationReason reason, QPoint at) {
     if (reason == QSystemTrayIcon::Context)
         mnuTrayIconPopup->popup(at, mnuShow);
     else if (reason == QSystemTrayIcon::DoubleClick)
         mnuShowClick();
 }
 
-void NoPopUp::syncLists()
-{
+void NoPopUp::syncLists() {
     const struct {
         QListWidget* widget;
         const UrlList& list;
@@ -487,42 +455,34 @@ void NoPopUp::syncLists()
     for (const auto& p : pairs) {
         // Entries are only appended by the filters; a removal comes through the double-click,
         // which syncs at once. So a list of the same length is the same list.
-        if (p.widget->count() == p.list.count())
-            continue;
+        if (p.widget->count() == p.list.count()) continue;
         const int row = p.widget->currentRow();
         p.widget->clear();
-        for (const std::string& entry : p.list.entries())
-            p.widget->addItem(text(entry));
-        if (row >= 0 && row < p.widget->count())
-            p.widget->setCurrentRow(row);
+        for (const std::string& entry : p.list.entries()) p.widget->addItem(text(entry));
+        if (row >= 0 && row < p.widget->count()) p.widget->setCurrentRow(row);
     }
 }
 
-void NoPopUp::setTotalText(const std::string& t)
-{
+void NoPopUp::setTotalText(const std::string& t) {
     Total_Text->setText(text(t));
 }
 
-void NoPopUp::showBlocked()
-{
+void NoPopUp::showBlocked() {
     blocked.notify();
 }
 
-void NoPopUp::showReminder()
-{
+void NoPopUp::showReminder() {
     frmSplash.remind();
 }
 
-bool NoPopUp::askYesNo(const std::string& question)
-{
+bool NoPopUp::askYesNo(const std::string& question) {
     return s_.services.message(QString::fromLatin1(kProgramTitle), text(question),
-                               ui::Buttons(ui::Button::Yes) | ui::Button::No, ui::Icon::None)
-           == ui::Button::Yes;
+                               ui::Buttons(ui::Button::Yes) | ui::Button::No,
+                               ui::Icon::None) == ui::Button::Yes;
 }
 
-void NoPopUp::stopped(Stop, const std::string&)
-{
+void NoPopUp::stopped(Stop, const std::string&) {
     syncLists();
 }
 
-}  // namespace popquell::gui
+} // namespace popquell::gui

@@ -35,8 +35,8 @@ struct Surroundings {
     Sound& sound;
     Settings& settings;
     ui::UiServices& services;
-    bool trayHost = true;       // a notification area exists on this desktop
-    bool anotherCopy = false;   // another copy of the program holds the user's lock
+    bool trayHost = true;     // a notification area exists on this desktop
+    bool anotherCopy = false; // another copy of the program holds the user's lock
 };
 
 class NoPopUp final : public QWidget, public Ui {
@@ -60,9 +60,9 @@ public:
     void Terms_Disagree();
     void Set_Notify();
     void Remove_Reminder();
-    void Timer1Timer();  // the sweep
-    void Timer2Timer();  // the tips
-    void FormPaint();    // the hide-on-start test on a paint
+    void Timer1Timer(); // the sweep
+    void Timer2Timer(); // the tips
+    void FormPaint();   // the hide-on-start test on a paint
     void ShowWLClick();
     void Advanced_ButtonClick();
     void Reset_ButtonClick();
@@ -147,4 +147,4 @@ private:
 // The tips of the Tips box, in order.
 const QStringList& tips();
 
-}  // namespace popquell::gui
+} // namespace popquell::gui

@@ -15,27 +15,23 @@ namespace popquell::gui {
 
 namespace {
 
-QRect screenArea()
-{
+QRect screenArea() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-void centre(QWidget* w)
-{
+void centre(QWidget* w) {
     const QRect area = screenArea();
     w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
 }
 
 template <class W>
-W* named(W* w, const char* name)
-{
+W* named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
 
-void paint(QWidget* w, const QColor& background)
-{
+void paint(QWidget* w, const QColor& background) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, background);
     w->setPalette(p);
@@ -59,34 +55,38 @@ const char* const kAgreement =
     "clicking to let a window open.\n\n"
     "4. Limitation of liability. The makers of Popquell are not liable for any loss or damage that "
     "comes from using it or from being unable to use it.\n\n"
-    "5. Acceptance. By pressing \"Agree\" you accept this agreement. If you do not accept it, press "
+    "5. Acceptance. By pressing \"Agree\" you accept this agreement. If you do not accept it, "
+    "press "
     "\"Disagree\": Popquell then ends and asks again at its next start.";
 
-}  // namespace
+} // namespace
 
 // --- advanced --------------------------------------------------------------------------------
 
-Advanced::Advanced(NoPopUp& main) : main_(main)
-{
+Advanced::Advanced(NoPopUp& main) : main_(main) {
     setObjectName(QStringLiteral("advanced"));
     useWindowFont(this, 7);
     setWindowTitle(QStringLiteral("Popquell Advanced Features"));
     setFixedSize(twips(4320), twips(4455));
     auto* sound = new QGroupBox(QStringLiteral("Sound Options"), this);
     place(sound, 240, 240, 3855, 855);
-    Sound_Option = named(new QCheckBox(QStringLiteral("Play Sound On Popup Kill"), sound), "Sound_Option");
+    Sound_Option =
+        named(new QCheckBox(QStringLiteral("Play Sound On Popup Kill"), sound), "Sound_Option");
     place(Sound_Option, 240, 360, 3375, 255);
     auto* notify = new QGroupBox(QStringLiteral("Notification Options"), this);
     place(notify, 240, 1320, 3855, 855);
-    Notify_Box = named(new QCheckBox(QStringLiteral("Show 'Popup Blocked' Notification"), notify), "Notify_Box");
+    Notify_Box = named(new QCheckBox(QStringLiteral("Show 'Popup Blocked' Notification"), notify),
+                       "Notify_Box");
     place(Notify_Box, 240, 360, 3255, 255);
     auto* startup = new QGroupBox(QStringLiteral("Startup Options"), this);
     place(startup, 240, 2400, 3855, 1215);
-    On_Startup = named(new QCheckBox(QStringLiteral("Load Popquell on Startup (Recommended)"), startup),
-                       "On_Startup");
+    On_Startup =
+        named(new QCheckBox(QStringLiteral("Load Popquell on Startup (Recommended)"), startup),
+              "On_Startup");
     place(On_Startup, 240, 360, 3495, 255);
-    Auto_Hide = named(new QCheckBox(QStringLiteral("Hide Program Automatically when Loaded"), startup),
-                      "Auto_Hide");
+    Auto_Hide =
+        named(new QCheckBox(QStringLiteral("Hide Program Automatically when Loaded"), startup),
+              "Auto_Hide");
     place(Auto_Hide, 240, 720, 3375, 255);
     Command1 = named(new QPushButton(QStringLiteral("Accept"), this), "Command1");
     place(Command1, 2640, 3840, 1455, 375);
@@ -94,8 +94,7 @@ Advanced::Advanced(NoPopUp& main) : main_(main)
     connect(Command1, &QPushButton::clicked, this, [this] { close(); });
 }
 
-void Advanced::open(int chkStartUp, int chkHideOnStart, int playSound)
-{
+void Advanced::open(int chkStartUp, int chkHideOnStart, int playSound) {
     if (!isVisible()) {
         On_Startup->setChecked(chkStartUp == 1);
         Auto_Hide->setChecked(chkHideOnStart == 1);
@@ -107,8 +106,7 @@ void Advanced::open(int chkStartUp, int chkHideOnStart, int playSound)
     activateWindow();
 }
 
-void Advanced::closeEvent(QCloseEvent* event)
-{
+void Advanced::closeEvent(QCloseEvent* event) {
     // Every close applies the values: there is no way to leave without them.
     main_.Set_Notify();
     main_.chkStartUp->setChecked(On_Startup->isChecked());
@@ -119,8 +117,7 @@ void Advanced::closeEvent(QCloseEvent* event)
 
 // --- Blocked ---------------------------------------------------------------------------------
 
-Blocked::Blocked() : QWidget(nullptr, kNoTitle)
-{
+Blocked::Blocked() : QWidget(nullptr, kNoTitle) {
     setObjectName(QStringLiteral("Blocked"));
     useWindowFont(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -131,8 +128,8 @@ Blocked::Blocked() : QWidget(nullptr, kNoTitle)
     Image1->setPixmap(drawStateIcon(true).pixmap(Image1->size()));
     Image1->setScaledContents(true);
     const QColor light = palette().color(QPalette::HighlightedText);
-    for (auto [label, caption, name, top] :
-         {std::tuple{&Blocked_, "Popup", "Blocked", 0}, std::tuple{&Label2, "Blocked", "Label2", 480}}) {
+    for (auto [label, caption, name, top] : {std::tuple{&Blocked_, "Popup", "Blocked", 0},
+                                             std::tuple{&Label2, "Blocked", "Label2", 480}}) {
         *label = named(new QLabel(QString::fromLatin1(caption), this), name);
         place(*label, -240, top, 1215, 255);
         (*label)->setAlignment(Qt::AlignCenter);
@@ -147,8 +144,7 @@ Blocked::Blocked() : QWidget(nullptr, kNoTitle)
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
-void Blocked::notify()
-{
+void Blocked::notify() {
     if (!isVisible()) {
         Countdown = 10;
         move(screenArea().topLeft());
@@ -157,8 +153,7 @@ void Blocked::notify()
     show();
 }
 
-void Blocked::Timer1Timer()
-{
+void Blocked::Timer1Timer() {
     if (Countdown < 1) {
         Timer1.stop();
         hide();
@@ -168,8 +163,8 @@ void Blocked::Timer1Timer()
 
 // --- frmSplash, the reminder -----------------------------------------------------------------
 
-FrmSplash::FrmSplash(NoPopUp& main) : QWidget(nullptr, kNoTitle & ~Qt::WindowDoesNotAcceptFocus), main_(main)
-{
+FrmSplash::FrmSplash(NoPopUp& main)
+    : QWidget(nullptr, kNoTitle & ~Qt::WindowDoesNotAcceptFocus), main_(main) {
     setObjectName(QStringLiteral("frmSplash"));
     useWindowFont(this);
     setFixedSize(twips(4305), twips(1950));
@@ -181,16 +176,18 @@ FrmSplash::FrmSplash(NoPopUp& main) : QWidget(nullptr, kNoTitle & ~Qt::WindowDoe
     bold.setBold(true);
     Label1->setFont(bold);
     Label1->setStyleSheet(QStringLiteral("background: rgb(0, 0, 64); color: white;"));
-    Label2 = named(new QLabel(QStringLiteral("Popquell will block windows from opening that you might "
-                                             "like to be opened.  To allow a popup window to open, "
-                                             "simply hold 'Ctrl' or 'Shift' while clicking the link."),
-                              this),
-                   "Label2");
+    Label2 =
+        named(new QLabel(QStringLiteral("Popquell will block windows from opening that you might "
+                                        "like to be opened.  To allow a popup window to open, "
+                                        "simply hold 'Ctrl' or 'Shift' while clicking the link."),
+                         this),
+              "Label2");
     place(Label2, 120, 360, 4095, 615);
     Label2->setWordWrap(true);
     Label2->setFont(QFont(QStringLiteral("Arial"), 7));
     Label2->setStyleSheet(QStringLiteral("color: rgb(224, 224, 255);"));
-    Reminder = named(new QCheckBox(QStringLiteral("Do not remind me of this anymore"), this), "Reminder");
+    Reminder =
+        named(new QCheckBox(QStringLiteral("Do not remind me of this anymore"), this), "Reminder");
     useWindowFont(Reminder, 7);
     place(Reminder, 720, 1080, 2775, 255);
     Reminder->setStyleSheet(QStringLiteral("color: white;"));
@@ -198,7 +195,8 @@ FrmSplash::FrmSplash(NoPopUp& main) : QWidget(nullptr, kNoTitle & ~Qt::WindowDoe
     place(Command1, 1320, 1440, 1455, 375);
     Command1->setStyleSheet(QStringLiteral("background: cyan; color: black;"));
     Command1->setAutoDefault(false);
-    connect(Reminder, &QCheckBox::clicked, this, [this] { Command1->setText(QStringLiteral("Accept")); });
+    connect(Reminder, &QCheckBox::clicked, this,
+            [this] { Command1->setText(QStringLiteral("Accept")); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, [this] {
@@ -207,8 +205,7 @@ FrmSplash::FrmSplash(NoPopUp& main) : QWidget(nullptr, kNoTitle & ~Qt::WindowDoe
     });
 }
 
-void FrmSplash::remind()
-{
+void FrmSplash::remind() {
     if (!isVisible()) {
         // Each opening starts as the window was first made.
         Reminder->setChecked(false);
@@ -220,24 +217,20 @@ void FrmSplash::remind()
     raise();
 }
 
-void FrmSplash::Command1Click()
-{
-    if (Reminder->isChecked())
-        main_.Remove_Reminder();
+void FrmSplash::Command1Click() {
+    if (Reminder->isChecked()) main_.Remove_Reminder();
     Timer1.stop();
     hide();
 }
 
-void FrmSplash::keyPressEvent(QKeyEvent*)
-{
+void FrmSplash::keyPressEvent(QKeyEvent*) {
     Timer1.stop();
     hide();
 }
 
 // --- Main_Splash -----------------------------------------------------------------------------
 
-Main_Splash::Main_Splash() : QWidget(nullptr, kNoTitle)
-{
+Main_Splash::Main_Splash() : QWidget(nullptr, kNoTitle) {
     setObjectName(QStringLiteral("Main_Splash"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(twips(4455), twips(2970));
@@ -249,16 +242,14 @@ Main_Splash::Main_Splash() : QWidget(nullptr, kNoTitle)
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
-void Main_Splash::start()
-{
+void Main_Splash::start() {
     Countdown = 25;
     centre(this);
     show();
     Timer1.start();
 }
 
-void Main_Splash::Timer1Timer()
-{
+void Main_Splash::Timer1Timer() {
     if (Countdown > 1) {
         --Countdown;
         return;
@@ -269,15 +260,16 @@ void Main_Splash::Timer1Timer()
 
 // --- Agree_Form ------------------------------------------------------------------------------
 
-Agree_Form::Agree_Form(NoPopUp& main) : QWidget(nullptr, Qt::Window), main_(main)
-{
+Agree_Form::Agree_Form(NoPopUp& main) : QWidget(nullptr, Qt::Window), main_(main) {
     setObjectName(QStringLiteral("Agree_Form"));
     useWindowFont(this);
     setWindowTitle(QStringLiteral("Popquell Licensing Agreement"));
     setFixedSize(twips(6585), twips(6075));
-    Label1 = named(new QLabel(QStringLiteral("You Must Agree to the Following Agreement Before Using Popquell"),
-                              this),
-                   "Label1");
+    Label1 =
+        named(new QLabel(
+                  QStringLiteral("You Must Agree to the Following Agreement Before Using Popquell"),
+                  this),
+              "Label1");
     place(Label1, 360, 360, 5895, 255);
     QFont bold = Label1->font();
     bold.setBold(true);
@@ -294,8 +286,7 @@ Agree_Form::Agree_Form(NoPopUp& main) : QWidget(nullptr, Qt::Window), main_(main
     connect(Disagree_Button, &QPushButton::clicked, this, [this] { Disagree_ButtonClick(); });
 }
 
-void Agree_Form::start()
-{
+void Agree_Form::start() {
     decided_ = false;
     main_.Timer1.stop();
     main_.setEnabled(false);
@@ -304,8 +295,7 @@ void Agree_Form::start()
     raise();
 }
 
-void Agree_Form::Agree_ButtonClick()
-{
+void Agree_Form::Agree_ButtonClick() {
     decided_ = true;
     main_.Terms_Agree();
     hide();
@@ -313,18 +303,15 @@ void Agree_Form::Agree_ButtonClick()
     main_.Timer1.start();
 }
 
-void Agree_Form::Disagree_ButtonClick()
-{
+void Agree_Form::Disagree_ButtonClick() {
     decided_ = true;
     hide();
     main_.Terms_Disagree();
 }
 
-void Agree_Form::closeEvent(QCloseEvent* event)
-{
+void Agree_Form::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    if (!decided_ && !main_.hasEnded())
-        Disagree_ButtonClick();
+    if (!decided_ && !main_.hasEnded()) Disagree_ButtonClick();
 }
 
-}  // namespace popquell::gui
+} // namespace popquell::gui

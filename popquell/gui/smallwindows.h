@@ -49,7 +49,7 @@ public:
     QTimer Timer1;
     int Countdown = 0;
     QLabel* Image1;
-    QLabel* Blocked_;  // the label `Blocked`
+    QLabel* Blocked_; // the label `Blocked`
     QLabel* Label2;
 };
 
@@ -91,7 +91,7 @@ public:
 class Agree_Form final : public QWidget {
 public:
     explicit Agree_Form(NoPopUp& main);
-    void start();  // the load: stops the sweep, disables and hides the main window
+    void start(); // the load: stops the sweep, disables and hides the main window
     void Agree_ButtonClick();
     void Disagree_ButtonClick();
 
@@ -108,4 +108,4 @@ private:
     bool decided_ = false;
 };
 
-}  // namespace popquell::gui
+} // namespace popquell::gui

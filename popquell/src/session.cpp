@@ -6,29 +6,27 @@ namespace popquell {
 Session::Session(ProgramPlace place, browser::Windows& windows, KeyState& keys, Sound& sound,
                  Ui& ui, Settings& settings)
     : filter(windows, keys, sound, ui, (place.folder / kSoundFile).string()),
-      place_(std::move(place)),
-      settings_(settings)
-{
-}
+      place_(std::move(place)), settings_(settings) {}
 
-Counters Session::counters() const
-{
+Counters Session::counters() const {
     return {Launch_Count, filter.Blocked_Total, filter.Reminder_Flag, filter.Notify_Flag};
 }
 
-bool Session::startUp()
-{
+bool Session::startUp() {
     options = settings_.read();
     filter.Play_Sound = options.Play_Sound;
 
     unreadable_.clear();
-    keepWhitelist_ = Load_Whitelist(file(kWhitelistFile), filter.lstWhiteList) == Loaded::Unreadable;
+    keepWhitelist_ =
+        Load_Whitelist(file(kWhitelistFile), filter.lstWhiteList) == Loaded::Unreadable;
     Counters c;
     keepCounters_ = Load_Counters(file(kCountersFile), c) == Loaded::Unreadable;
-    for (const auto& [keep, name] : {std::pair{keepWhitelist_, kWhitelistFile}, std::pair{keepCounters_, kCountersFile}}) {
+    for (const auto& [keep, name] :
+         {std::pair{keepWhitelist_, kWhitelistFile}, std::pair{keepCounters_, kCountersFile}}) {
         if (keep)
-            unreadable_.push_back(file(name).string()
-                                  + " could not be read; it is left as it is and not written by this run.");
+            unreadable_.push_back(
+                file(name).string() +
+                " could not be read; it is left as it is and not written by this run.");
     }
     Launch_Count = c.Launch_Count;
     filter.Reminder_Flag = c.Reminder_Flag;
@@ -44,18 +42,15 @@ bool Session::startUp()
     }
 
     // At the 16-bit limit the count stays, rather than wrapping to a negative number.
-    if (Launch_Count < 32767)
-        ++Launch_Count;
-    if (!keepCounters_)
-        Save_Counters(file(kCountersFile), counters());
+    if (Launch_Count < 32767) ++Launch_Count;
+    if (!keepCounters_) Save_Counters(file(kCountersFile), counters());
 
     filter.Blocking_Enabled = true;
     First_Paint = true;
     return firstStart;
 }
 
-Session::ExitResult Session::exitSequence()
-{
+Session::ExitResult Session::exitSequence() {
     ExitResult r;
     r.whitelistSaved = !keepWhitelist_ && Save_Whitelist(file(kWhitelistFile), filter.lstWhiteList);
     r.countersSaved = !keepCounters_ && Save_Counters(file(kCountersFile), counters());
@@ -65,4 +60,4 @@ Session::ExitResult Session::exitSequence()
     return r;
 }
 
-}  // namespace popquell
+} // namespace popquell

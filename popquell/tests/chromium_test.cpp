@@ -36,19 +36,16 @@ const QByteArray kPopup = "<html><body>popup<script>fetch('/popup-ran');</script
 
 class Popups : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         testsupport::ensureApplication();
         chromium_ = new testsupport::HeadlessChromium;
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete chromium_;
         chromium_ = nullptr;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(chromium_->started()) << chromium_->failure().toStdString();
         server_.page("/onload.html", kOnLoad);
         server_.delay("/onload.html", 500);
@@ -65,23 +62,23 @@ protected:
         where.webSocketUrl = chromium_->webSocketUrl();
         layer_ = std::make_unique<browser::Chromium>(where);
         ASSERT_TRUE(layer_->connectNow());
-        filter_ = std::make_unique<popquell::Interceptor>(*layer_, keys_, sound_, ui_, "/none/crack.wav");
+        filter_ =
+            std::make_unique<popquell::Interceptor>(*layer_, keys_, sound_, ui_, "/none/crack.wav");
         filter_->Blocking_Enabled = true;
         ticks_.setInterval(popquell::kSweepIntervalMs);
         QObject::connect(&ticks_, &QTimer::timeout, &ticks_, [this] { filter_->sweep(); });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         ticks_.stop();
         filter_.reset();
-        if (!layer_ || !layer_->connected())
-            return;
+        if (!layer_ || !layer_->connected()) return;
         // Leave the shared browser with none of this test's pages, and wait until it says so:
         // the next test counts the pages it opens.
         const auto ours = [&] {
             std::vector<std::string> ids;
-            const QJsonArray infos = layer_->command("Target.getTargets").value("targetInfos").toArray();
+            const QJsonArray infos =
+                layer_->command("Target.getTargets").value("targetInfos").toArray();
             for (const auto& v : infos) {
                 if (v.toObject().value("url").toString().startsWith(server_.url("/")))
                     ids.push_back(v.toObject().value("targetId").toString().toStdString());
@@ -91,34 +88,31 @@ protected:
         for (const std::string& id : ours()) {
             try {
                 layer_->quit(id);
-            } catch (const browser::Error&) {
-            }
+            } catch (const browser::Error&) {}
         }
         waitUntil([&] { return ours().empty(); }, 2000ms);
     }
 
-    QString open(const QByteArray& path)
-    {
+    QString open(const QByteArray& path) {
         return layer_->command("Target.createTarget", {{"url", server_.url(path)}})
             .value("targetId")
             .toString();
     }
 
-    int popupsOpen()
-    {
+    int popupsOpen() {
         int n = 0;
-        const QJsonArray infos = layer_->command("Target.getTargets").value("targetInfos").toArray();
+        const QJsonArray infos =
+            layer_->command("Target.getTargets").value("targetInfos").toArray();
         for (const auto& v : infos)
             n += v.toObject().value("url").toString().contains("/popup.html") ? 1 : 0;
         return n;
     }
 
-    int pagesOpen()
-    {
+    int pagesOpen() {
         int n = 0;
-        const QJsonArray infos = layer_->command("Target.getTargets").value("targetInfos").toArray();
-        for (const auto& v : infos)
-            n += v.toObject().value("type").toString() == "page" ? 1 : 0;
+        const QJsonArray infos =
+            layer_->command("Target.getTargets").value("targetInfos").toArray();
+        for (const auto& v : infos) n += v.toObject().value("type").toString() == "page" ? 1 : 0;
         return n;
     }
 
@@ -134,8 +128,7 @@ protected:
 
 testsupport::HeadlessChromium* Popups::chromium_ = nullptr;
 
-TEST_F(Popups, APopupOnLoadIsStoppedBeforeItsScriptRuns)
-{
+TEST_F(Popups, APopupOnLoadIsStoppedBeforeItsScriptRuns) {
     ticks_.start();
     open("/onload.html");
     ASSERT_TRUE(waitUntil([&] { return filter_->Blocked_Total == 2; }));
@@ -148,8 +141,7 @@ TEST_F(Popups, APopupOnLoadIsStoppedBeforeItsScriptRuns)
     EXPECT_EQ(popupsOpen(), 0);
 }
 
-TEST_F(Popups, TheOpenerGoesOnRunningAfterItsPopupWasStopped)
-{
+TEST_F(Popups, TheOpenerGoesOnRunningAfterItsPopupWasStopped) {
     ticks_.start();
     open("/goes-on.html");
     ASSERT_TRUE(waitUntil([&] { return server_.hits("/later") == 1; }))
@@ -159,8 +151,7 @@ TEST_F(Popups, TheOpenerGoesOnRunningAfterItsPopupWasStopped)
     EXPECT_EQ(server_.hits("/popup-ran"), 0);
 }
 
-TEST_F(Popups, AWhitelistedPagesPopupOpensAndStays)
-{
+TEST_F(Popups, AWhitelistedPagesPopupOpensAndStays) {
     filter_->lstWhiteList.append(server_.url("/onload.html").toStdString());
     ticks_.start();
     open("/onload.html");
@@ -171,8 +162,7 @@ TEST_F(Popups, AWhitelistedPagesPopupOpensAndStays)
     EXPECT_TRUE(filter_->lstBlockedUrls.empty());
 }
 
-TEST_F(Popups, AWhitelistedPagesBlankPopupRunsWhatItsOpenerWritesIntoIt)
-{
+TEST_F(Popups, AWhitelistedPagesBlankPopupRunsWhatItsOpenerWritesIntoIt) {
     server_.page("/writes.html",
                  "<html><body onload=\"var w = window.open('');"
                  " w.document.write('<p>w</p><script>fetch(\\'/popup-ran\\')</' + 'script>');"
@@ -185,8 +175,7 @@ TEST_F(Popups, AWhitelistedPagesBlankPopupRunsWhatItsOpenerWritesIntoIt)
     EXPECT_EQ(filter_->Blocked_Total, 0);
 }
 
-TEST_F(Popups, APopupOfAnUnwatchedPageIsClosedByTheSweepWithinTwoTicks)
-{
+TEST_F(Popups, APopupOfAnUnwatchedPageIsClosedByTheSweepWithinTwoTicks) {
     // No sweep has run, so no sink watches the page: its popups open.
     open("/onload-now.html");
     ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 2; }));
@@ -203,8 +192,7 @@ TEST_F(Popups, APopupOfAnUnwatchedPageIsClosedByTheSweepWithinTwoTicks)
     EXPECT_TRUE(waitUntil([&] { return popupsOpen() == 0; }, 2000ms));
 }
 
-TEST_F(Popups, WithBlockingOffEverythingGoesThrough)
-{
+TEST_F(Popups, WithBlockingOffEverythingGoesThrough) {
     filter_->Toggle_Enable();
     ticks_.start();
     open("/onload.html");
@@ -214,10 +202,10 @@ TEST_F(Popups, WithBlockingOffEverythingGoesThrough)
     EXPECT_EQ(filter_->Blocked_Total, 0);
 }
 
-TEST_F(Popups, TurningBlockingOffLetsAWatchedPagesNextPopupThrough)
-{
-    server_.page("/later.html",
-                 "<html><body><script>setTimeout(() => open('/popup.html'), 800);</script></body></html>");
+TEST_F(Popups, TurningBlockingOffLetsAWatchedPagesNextPopupThrough) {
+    server_.page(
+        "/later.html",
+        "<html><body><script>setTimeout(() => open('/popup.html'), 800);</script></body></html>");
     ticks_.start();
     const std::string page = open("/later.html").toStdString();
     ASSERT_TRUE(waitUntil([&] {
@@ -235,26 +223,25 @@ TEST_F(Popups, TurningBlockingOffLetsAWatchedPagesNextPopupThrough)
 // fetch, which no hold on the popup's own requests could hide.
 struct StopCase {
     const char* name;
-    QByteArray onload;  // the page's load handler; /popup.html is the popup's page
-    QByteArray body = {};  // more of the page; {other} is this server under another site's name
+    QByteArray onload;    // the page's load handler; /popup.html is the popup's page
+    QByteArray body = {}; // more of the page; {other} is this server under another site's name
 };
 
-void PrintTo(const StopCase& c, std::ostream* out)
-{
+void PrintTo(const StopCase& c, std::ostream* out) {
     *out << c.name;
 }
 
 class StoppedPopups : public Popups, public testing::WithParamInterface<StopCase> {};
 
-TEST_P(StoppedPopups, AreGoneWithinTheSweepAndNeverRun)
-{
+TEST_P(StoppedPopups, AreGoneWithinTheSweepAndNeverRun) {
     const QByteArray other = server_.url("").replace("127.0.0.1", "localhost").toUtf8();
-    server_.page("/road.html", "<html><body><a id=a href='/popup.html' target=_blank>x</a>"
-                                   + QByteArray(GetParam().body).replace("{other}", other)
-                                   + "<script>onload = () => { " + GetParam().onload
-                                   + " };</script></body></html>");
+    server_.page("/road.html", "<html><body><a id=a href='/popup.html' target=_blank>x</a>" +
+                                   QByteArray(GetParam().body).replace("{other}", other) +
+                                   "<script>onload = () => { " + GetParam().onload +
+                                   " };</script></body></html>");
     server_.delay("/road.html", 500);
-    server_.page("/frame.html", "<html><body><script>onload = () => open('/popup.html');</script></body></html>");
+    server_.page("/frame.html",
+                 "<html><body><script>onload = () => open('/popup.html');</script></body></html>");
     const int before = pagesOpen();
     ticks_.start();
     open("/road.html");
@@ -287,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"NoOpener", "open('/popup.html', 'n', 'noopener')"},
         StopCase{"TargetBlankLink", "document.getElementById('a').click()"},
         StopCase{"BlankWrittenByTheOpener",
-                 "var w = open(''); w.document.write('<script>opener.fetch(\\'/popup-ran\\')</' + 'script>');"
+                 "var w = open(''); w.document.write('<script>opener.fetch(\\'/popup-ran\\')</' + "
+                 "'script>');"
                  " w.document.close();"},
         StopCase{"BlankGivenAScriptElement",
                  "var w = open(''); var s = w.document.createElement('script');"
@@ -301,18 +289,21 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"FromASameOriginFrame", "", "<iframe src='/frame.html'></iframe>"},
         StopCase{"FromACrossSiteFrame", "", "<iframe src='{other}/frame.html'></iframe>"},
         StopCase{"FromASrcdocFrameThatEvalsInIt", "",
-                 "<iframe srcdoc=\"<script>var w = open(''); w.eval(&quot;opener.fetch('/popup-ran')&quot;);"
+                 "<iframe srcdoc=\"<script>var w = open(''); "
+                 "w.eval(&quot;opener.fetch('/popup-ran')&quot;);"
                  "</script>\"></iframe>"},
         StopCase{"FromAFrameMadeAfterwards",
                  "var f = document.createElement('iframe'); document.body.appendChild(f);"
                  " f.contentWindow.open('/popup.html');"},
-        StopCase{"FormToANewWindow",
-                 "var f = document.createElement('form'); f.action = '/popup.html'; f.target = '_blank';"
-                 " document.body.append(f); f.submit();"},
+        StopCase{
+            "FormToANewWindow",
+            "var f = document.createElement('form'); f.action = '/popup.html'; f.target = '_blank';"
+            " document.body.append(f); f.submit();"},
         StopCase{"FormSentByAButton", "document.getElementById('s').click();",
                  "<form action='/popup.html' target=_blank><button id=s>go</button></form>"},
         StopCase{"ThroughDocumentOpen", "document.open('/popup.html', '', '');"},
-        StopCase{"ClaimingCtrlWasHeld", "try { popquellInput('10'); } catch (e) {} open('/popup.html');"}),
+        StopCase{"ClaimingCtrlWasHeld",
+                 "try { popquellInput('10'); } catch (e) {} open('/popup.html');"}),
     [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 // A popup of a page no sink watches is judged by the sweep on its own address, which is known
@@ -320,15 +311,14 @@ INSTANTIATE_TEST_SUITE_P(
 // logged with its address.
 class SlowPopups : public Popups, public testing::WithParamInterface<bool> {};
 
-TEST_P(SlowPopups, AreJudgedByTheirAddressOnceItIsKnown)
-{
+TEST_P(SlowPopups, AreJudgedByTheirAddressOnceItIsKnown) {
     const bool whitelisted = GetParam();
     server_.page("/slow.html", kPopup);
     server_.delay("/slow.html", 400);
-    server_.page("/opens-slow.html", "<html><body onload=\"window.open('/slow.html')\">x</body></html>");
+    server_.page("/opens-slow.html",
+                 "<html><body onload=\"window.open('/slow.html')\">x</body></html>");
     const std::string slow = server_.url("/slow.html").toStdString();
-    if (whitelisted)
-        filter_->lstWhiteList.append(slow);
+    if (whitelisted) filter_->lstWhiteList.append(slow);
     open("/opens-slow.html");
     // The popup is there, its address not yet known; only now do the sweeps begin.
     ASSERT_TRUE(waitUntil([&] { return pagesOpen() >= 3; }));
@@ -353,15 +343,14 @@ INSTANTIATE_TEST_SUITE_P(Addresses, SlowPopups, testing::Bool(),
 // without an X display): Ctrl lets the window through once, Shift also whitelists the page.
 struct ClickCase {
     const char* name;
-    int modifiers;  // the browser's input modifiers: 2 Ctrl, 8 Shift
+    int modifiers; // the browser's input modifiers: 2 Ctrl, 8 Shift
     bool opens;
     bool whitelisted;
 };
 
 class ClickedPopups : public Popups, public testing::WithParamInterface<ClickCase> {};
 
-TEST_P(ClickedPopups, TakeTheirKeysFromThePage)
-{
+TEST_P(ClickedPopups, TakeTheirKeysFromThePage) {
     const auto& c = GetParam();
     server_.page("/click.html",
                  "<html><body style='margin:0'><button style='width:300px;height:300px'"
@@ -374,11 +363,17 @@ TEST_P(ClickedPopups, TakeTheirKeysFromThePage)
             .toString();
     // Watched: a sink holds the page and its input report is in place.
     ASSERT_TRUE(waitUntil([&] {
-        return layer_->command("Runtime.evaluate", {{"expression", "!!window.__popquellWatch"}}, session)
-                   .value("result").toObject().value("value").toBool()
-               && std::count(filter_->IE_Events.begin(), filter_->IE_Events.end(),
-                             target.toStdString()) == 1;
-    })) << "pages in the sweep: " << filter_->Html_Count;
+        return layer_
+                   ->command("Runtime.evaluate", {{"expression", "!!window.__popquellWatch"}},
+                             session)
+                   .value("result")
+                   .toObject()
+                   .value("value")
+                   .toBool() &&
+               std::count(filter_->IE_Events.begin(), filter_->IE_Events.end(),
+                          target.toStdString()) == 1;
+    })) << "pages in the sweep: "
+        << filter_->Html_Count;
     ASSERT_TRUE(testsupport::bringToFront(*layer_, target, session));
     // The click is answered only once the window it opens is decided on, which happens on this
     // thread's event loop: so it is given from another thread.
@@ -387,8 +382,12 @@ TEST_P(ClickedPopups, TakeTheirKeysFromThePage)
         try {
             for (const char* type : {"mousePressed", "mouseReleased"})
                 layer_->command("Input.dispatchMouseEvent",
-                                {{"type", type}, {"x", 50}, {"y", 50}, {"button", "left"},
-                                 {"clickCount", 1}, {"modifiers", c.modifiers}},
+                                {{"type", type},
+                                 {"x", 50},
+                                 {"y", 50},
+                                 {"button", "left"},
+                                 {"clickCount", 1},
+                                 {"modifiers", c.modifiers}},
                                 session);
         } catch (const browser::Error& e) {
             clickFailed = e.what();
@@ -420,8 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ClickedPopups,
                          });
 
 // The program itself, run headless from a folder of its own, ended by SIGTERM.
-TEST_F(Popups, TheHeadlessProgramLogsStopsAndSavesOnSigterm)
-{
+TEST_F(Popups, TheHeadlessProgramLogsStopsAndSavesOnSigterm) {
     QTemporaryDir home;
     const QString folder = home.path() + "/Program Files";
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -435,7 +433,8 @@ TEST_F(Popups, TheHeadlessProgramLogsStopsAndSavesOnSigterm)
     env.insert("REGISTRY_DIR", home.path() + "/registry");
     env.remove("DISPLAY");
     popquell.setProcessEnvironment(env);
-    popquell.start(program, {"--headless", "--browser", QString::fromStdString(chromium_->webSocketUrl())});
+    popquell.start(program,
+                   {"--headless", "--browser", QString::fromStdString(chromium_->webSocketUrl())});
     ASSERT_TRUE(popquell.waitForStarted(5000));
     // Its start-up writes the counters; from then on it sweeps.
     ASSERT_TRUE(waitUntil([&] { return QFile(folder + "/system.dat").size() > 0; }));
@@ -467,4 +466,4 @@ TEST_F(Popups, TheHeadlessProgramLogsStopsAndSavesOnSigterm)
     EXPECT_TRUE(QFile::exists(home.path() + "/config/autostart/Popquell.desktop"));
 }
 
-}  // namespace
+} // namespace

@@ -9,15 +9,13 @@
 
 namespace testfiles {
 
-inline std::string slurp(const std::filesystem::path& p)
-{
+inline std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void put(const std::filesystem::path& p, const std::string& bytes)
-{
+inline void put(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-}  // namespace testfiles
+} // namespace testfiles

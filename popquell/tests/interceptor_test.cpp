@@ -14,14 +14,12 @@ constexpr std::uint16_t kHeld = 0x8000;
 
 class Filters : public testing::Test {
 protected:
-    Filters() : filter(browser, keys, sound, ui, "/opt/pq/crack.wav")
-    {
+    Filters() : filter(browser, keys, sound, ui, "/opt/pq/crack.wav") {
         filter.Blocking_Enabled = true;
     }
 
     // A page watched by a sink after one sweep.
-    void watch(const std::string& id, const std::string& url)
-    {
+    void watch(const std::string& id, const std::string& url) {
         browser.page(id, url);
         filter.sweep();
     }
@@ -39,8 +37,7 @@ protected:
 
 // --- the event filter -----------------------------------------------------------------------
 
-TEST_F(Filters, AnUnlistedPageIsStoppedAndListedOnceHoweverOften)
-{
+TEST_F(Filters, AnUnlistedPageIsStoppedAndListedOnceHoweverOften) {
     watch("a", "http://ads.example/");
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(browser.openFrom("a", "p" + std::to_string(i), "http://ads.example/pop"));
@@ -52,8 +49,7 @@ TEST_F(Filters, AnUnlistedPageIsStoppedAndListedOnceHoweverOften)
     EXPECT_EQ(ui.log.front(), "blocked http://ads.example/");
 }
 
-TEST_F(Filters, CtrlLetsOneWindowThroughAndRecordsNothing)
-{
+TEST_F(Filters, CtrlLetsOneWindowThroughAndRecordsNothing) {
     watch("a", "http://news.example/");
     hold(popquell::VK_CONTROL);
     EXPECT_TRUE(browser.openFrom("a", "p", "http://news.example/pop"));
@@ -64,8 +60,7 @@ TEST_F(Filters, CtrlLetsOneWindowThroughAndRecordsNothing)
     EXPECT_EQ(filter.Ctrl_State, 0);
 }
 
-TEST_F(Filters, ShiftLetsTheWindowThroughAndWhitelistsThePageOnce)
-{
+TEST_F(Filters, ShiftLetsTheWindowThroughAndWhitelistsThePageOnce) {
     watch("a", "http://shop.example/cart");
     hold(popquell::VK_SHIFT);
     EXPECT_TRUE(browser.openFrom("a", "p1", "http://shop.example/pay"));
@@ -80,20 +75,18 @@ TEST_F(Filters, ShiftLetsTheWindowThroughAndWhitelistsThePageOnce)
 struct PageKeysCase {
     const char* name;
     std::optional<browser::Modifiers> page;
-    int keyboard;  // a virtual key held on the keyboard, or 0
+    int keyboard; // a virtual key held on the keyboard, or 0
     bool opens;
     bool whitelisted;
 };
 
 class PageKeys : public Filters, public testing::WithParamInterface<PageKeysCase> {};
 
-TEST_P(PageKeys, TheClicksOwnKeysComeFirst)
-{
+TEST_P(PageKeys, TheClicksOwnKeysComeFirst) {
     const auto& c = GetParam();
     watch("a", "http://page.example/");
     browser.find("a")->input = c.page;
-    if (c.keyboard != 0)
-        hold(c.keyboard);
+    if (c.keyboard != 0) hold(c.keyboard);
     EXPECT_EQ(browser.openFrom("a", "p", "http://page.example/pop"), c.opens);
     EXPECT_EQ(In_List(filter.lstWhiteList, "http://page.example/"), c.whitelisted);
 }
@@ -102,23 +95,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PageKeys,
     testing::Values(PageKeysCase{"PageCtrl", browser::Modifiers{true, false}, 0, true, false},
                     PageKeysCase{"PageShift", browser::Modifiers{false, true}, 0, true, true},
-                    PageKeysCase{"PageNoneOverKeyboardCtrl", browser::Modifiers{}, popquell::VK_CONTROL, false, false},
-                    PageKeysCase{"SilentPageKeyboardShift", std::nullopt, popquell::VK_SHIFT, true, true},
+                    PageKeysCase{"PageNoneOverKeyboardCtrl", browser::Modifiers{},
+                                 popquell::VK_CONTROL, false, false},
+                    PageKeysCase{"SilentPageKeyboardShift", std::nullopt, popquell::VK_SHIFT, true,
+                                 true},
                     PageKeysCase{"SilentPageNoKeys", std::nullopt, 0, false, false}),
     [](const testing::TestParamInfo<PageKeysCase>& i) { return std::string(i.param.name); });
 
-TEST_F(Filters, ThePopupsOpeningKeysMarkItInTheSweep)
-{
+TEST_F(Filters, ThePopupsOpeningKeysMarkItInTheSweep) {
     watch("a", "http://page.example/");
     browser.find("a")->input = browser::Modifiers{true, false};
-    browser.page("p", "http://page.example/pop", "a");  // opened past the sinks
+    browser.page("p", "http://page.example/pop", "a"); // opened past the sinks
     filter.sweep();
     ASSERT_TRUE(browser.isOpen("p"));
     EXPECT_TRUE(browser.find("p")->mark);
 }
 
-TEST_F(Filters, AWindowWhoseAddressIsNotKnownYetIsJudgedLater)
-{
+TEST_F(Filters, AWindowWhoseAddressIsNotKnownYetIsJudgedLater) {
     browser.page("a", "http://page.example/");
     browser.page("p", "", "a");
     filter.sweep();
@@ -130,8 +123,7 @@ TEST_F(Filters, AWindowWhoseAddressIsNotKnownYetIsJudgedLater)
     EXPECT_EQ(ui.log, std::vector<std::string>{"closed http://ads.example/"});
 }
 
-TEST_F(Filters, AWhitelistedPageOpensAndItsAllowanceLastsUntilTheEndOfTheNextSweep)
-{
+TEST_F(Filters, AWhitelistedPageOpensAndItsAllowanceLastsUntilTheEndOfTheNextSweep) {
     filter.lstWhiteList.append("http://bank.example/");
     watch("a", "http://bank.example/");
     EXPECT_TRUE(browser.openFrom("a", "p", "http://bank.example/statement"));
@@ -151,8 +143,7 @@ struct NearMiss {
 
 class AddressesMatchExactly : public Filters, public testing::WithParamInterface<NearMiss> {};
 
-TEST_P(AddressesMatchExactly, ANearMissIsStopped)
-{
+TEST_P(AddressesMatchExactly, ANearMissIsStopped) {
     filter.lstWhiteList.append(GetParam().listed);
     watch("a", GetParam().page);
     EXPECT_FALSE(browser.openFrom("a", "p", "http://x/pop"));
@@ -164,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddressesMatchExactly,
                          testing::Values(NearMiss{"http://site.example", "http://site.example/"},
                                          NearMiss{"http://site.example/", "http://site.example"},
                                          NearMiss{"http://site.example/", "http://SITE.example/"},
-                                         NearMiss{"http://site.example/", "http://site.example/?q=1"},
+                                         NearMiss{"http://site.example/",
+                                                  "http://site.example/?q=1"},
                                          NearMiss{"http://site.example/", " http://site.example/"},
                                          NearMiss{"site.example", "http://site.example/"}));
 
@@ -175,8 +167,7 @@ struct KeyValue {
 
 class KeyReading : public Filters, public testing::WithParamInterface<KeyValue> {};
 
-TEST_P(KeyReading, OnlyTheTopBitWithOrWithoutTheLowBitCountsAsHeld)
-{
+TEST_P(KeyReading, OnlyTheTopBitWithOrWithoutTheLowBitCountsAsHeld) {
     watch("a", "http://x/");
     hold(popquell::VK_CONTROL, GetParam().state);
     EXPECT_EQ(browser.openFrom("a", "p", "http://x/pop"), GetParam().held);
@@ -197,8 +188,7 @@ class SinkRule : public Filters, public testing::WithParamInterface<SinkKey> {};
 
 // Sinks 1 to 5 turn a held key into an allowance and forget the key; sinks 6 and 7 keep the key
 // state as read and let only the whitelist decide.
-TEST_P(SinkRule, OnlyTheFirstFiveSinksTurnAKeyIntoAnAllowance)
-{
+TEST_P(SinkRule, OnlyTheFirstFiveSinksTurnAKeyIntoAnAllowance) {
     const int sink = GetParam().sink;
     for (int i = 1; i <= 7; ++i)
         browser.page("w" + std::to_string(i), "http://page" + std::to_string(i) + ".example/");
@@ -227,12 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SinkKey{1, popquell::VK_SHIFT}, SinkKey{5, popquell::VK_SHIFT},
                     SinkKey{6, popquell::VK_SHIFT}, SinkKey{7, popquell::VK_SHIFT}),
     [](const testing::TestParamInfo<SinkKey>& i) {
-        return "Sink" + std::to_string(i.param.sink)
-               + (i.param.key == popquell::VK_SHIFT ? "Shift" : "Ctrl");
+        return "Sink" + std::to_string(i.param.sink) +
+               (i.param.key == popquell::VK_SHIFT ? "Shift" : "Ctrl");
     });
 
-TEST_F(Filters, BlockingOffLetsEveryNewWindowOpenWithoutReadingKeys)
-{
+TEST_F(Filters, BlockingOffLetsEveryNewWindowOpenWithoutReadingKeys) {
     watch("a", "http://ads.example/");
     filter.Toggle_Enable();
     EXPECT_FALSE(filter.Blocking_Enabled);
@@ -253,8 +242,7 @@ TEST_F(Filters, BlockingOffLetsEveryNewWindowOpenWithoutReadingKeys)
 
 // The pages refuse, themselves, what the event filter would stop: they learn the whitelist on
 // every sweep, and that blocking went off at once, before any sweep.
-TEST_F(Filters, ThePagesAreToldWhatToRefuse)
-{
+TEST_F(Filters, ThePagesAreToldWhatToRefuse) {
     using Refusal = std::pair<bool, std::vector<std::string>>;
     filter.lstWhiteList.append("http://good.example/");
     watch("a", "http://ads.example/");
@@ -271,8 +259,7 @@ TEST_F(Filters, ThePagesAreToldWhatToRefuse)
     EXPECT_TRUE(browser.refusal->first);
 }
 
-TEST_F(Filters, AnOpenerThatCannotBeReadLetsTheWindowOpenForTheSweepToJudge)
-{
+TEST_F(Filters, AnOpenerThatCannotBeReadLetsTheWindowOpenForTheSweepToJudge) {
     watch("a", "http://ads.example/");
     browser.find("a")->failing.insert("url");
     EXPECT_TRUE(browser.openFrom("a", "p", "http://ads.example/pop"));
@@ -286,8 +273,7 @@ TEST_F(Filters, AnOpenerThatCannotBeReadLetsTheWindowOpenForTheSweepToJudge)
 
 // --- the block actions ----------------------------------------------------------------------
 
-TEST_F(Filters, EveryStopPlaysTheSoundAndShowsTheNoticeWhenAskedTo)
-{
+TEST_F(Filters, EveryStopPlaysTheSoundAndShowsTheNoticeWhenAskedTo) {
     filter.Play_Sound = 1;
     filter.Notify_Flag = 1;
     watch("a", "http://ads.example/");
@@ -305,8 +291,7 @@ TEST_F(Filters, EveryStopPlaysTheSoundAndShowsTheNoticeWhenAskedTo)
     EXPECT_EQ(ui.notices, 2);
 }
 
-TEST_F(Filters, TheReminderComesOnEveryTenthStopWhileItsFlagIsOn)
-{
+TEST_F(Filters, TheReminderComesOnEveryTenthStopWhileItsFlagIsOn) {
     filter.Reminder_Flag = 1;
     watch("a", "http://ads.example/");
     std::vector<int> shownAt;
@@ -319,20 +304,17 @@ TEST_F(Filters, TheReminderComesOnEveryTenthStopWhileItsFlagIsOn)
             browser.page("s" + std::to_string(i), "http://x/s", "a");
             filter.sweep();
         }
-        if (ui.reminders > before)
-            shownAt.push_back(filter.Blocked_Total);
+        if (ui.reminders > before) shownAt.push_back(filter.Blocked_Total);
     }
     EXPECT_EQ(shownAt, (std::vector<int>{10, 20, 30}));
 
     filter.Reminder_Flag = 0;
-    for (int i = 0; i < 10; ++i)
-        browser.openFrom("a", "p", "http://x/");
+    for (int i = 0; i < 10; ++i) browser.openFrom("a", "p", "http://x/");
     EXPECT_EQ(filter.Blocked_Total, 45);
     EXPECT_EQ(ui.reminders, 3);
 }
 
-TEST_F(Filters, TheTotalStopsAt32767AndStopsGoOn)
-{
+TEST_F(Filters, TheTotalStopsAt32767AndStopsGoOn) {
     filter.Reminder_Flag = 1;
     filter.setTotal(32766);
     watch("a", "http://ads.example/");
@@ -349,8 +331,7 @@ TEST_F(Filters, TheTotalStopsAt32767AndStopsGoOn)
 
 // --- the sweep ------------------------------------------------------------------------------
 
-TEST_F(Filters, NineWindowsGetSevenSinksAndThePopupOfTheNinthIsClosedBySweep)
-{
+TEST_F(Filters, NineWindowsGetSevenSinksAndThePopupOfTheNinthIsClosedBySweep) {
     for (int i = 1; i <= 9; ++i)
         browser.page("w" + std::to_string(i), "http://page" + std::to_string(i) + ".example/");
     filter.sweep();
@@ -371,8 +352,7 @@ TEST_F(Filters, NineWindowsGetSevenSinksAndThePopupOfTheNinthIsClosedBySweep)
     EXPECT_EQ(ui.log, std::vector<std::string>{"closed http://ads.example/pop"});
 }
 
-TEST_F(Filters, FileSystemWindowsAreSkippedAndTakeNoSinkSlot)
-{
+TEST_F(Filters, FileSystemWindowsAreSkippedAndTakeNoSinkSlot) {
     browser.folder("f1", "file:///home");
     browser.page("a", "http://a.example/");
     browser.folder("f2", "file:///tmp", "a");
@@ -385,8 +365,7 @@ TEST_F(Filters, FileSystemWindowsAreSkippedAndTakeNoSinkSlot)
     EXPECT_TRUE(browser.isOpen("f2")) << "not a page, so never closed";
 }
 
-TEST_F(Filters, SinksAreRefilledEverySweepAndKeptWhenNoPageIsOpen)
-{
+TEST_F(Filters, SinksAreRefilledEverySweepAndKeptWhenNoPageIsOpen) {
     browser.page("a", "http://a.example/");
     browser.page("b", "http://b.example/");
     filter.sweep();
@@ -400,19 +379,16 @@ TEST_F(Filters, SinksAreRefilledEverySweepAndKeptWhenNoPageIsOpen)
     EXPECT_EQ(browser.sinkOf("b"), 1);
 }
 
-TEST_F(Filters, AWindowWithAnOpenerWhoseOwnAddressIsListedIsNeverClosed)
-{
+TEST_F(Filters, AWindowWithAnOpenerWhoseOwnAddressIsListedIsNeverClosed) {
     filter.lstWhiteList.append("http://pay.example/window");
     browser.page("a", "http://shop.example/");
     browser.page("p", "http://pay.example/window", "a");
-    for (int i = 0; i < 3; ++i)
-        filter.sweep();
+    for (int i = 0; i < 3; ++i) filter.sweep();
     EXPECT_TRUE(browser.isOpen("p"));
     EXPECT_EQ(filter.Blocked_Total, 0);
 }
 
-TEST_F(Filters, AWindowSweptWhileCtrlIsHeldIsMarkedAndNeverClosedLater)
-{
+TEST_F(Filters, AWindowSweptWhileCtrlIsHeldIsMarkedAndNeverClosedLater) {
     browser.page("a", "http://a.example/");
     browser.page("p", "http://a.example/pop", "a");
     hold(popquell::VK_CONTROL);
@@ -424,8 +400,7 @@ TEST_F(Filters, AWindowSweptWhileCtrlIsHeldIsMarkedAndNeverClosedLater)
     EXPECT_TRUE(browser.isOpen("p"));
 }
 
-TEST_F(Filters, TheMarkNeedsTheBrowsersApplicationName)
-{
+TEST_F(Filters, TheMarkNeedsTheBrowsersApplicationName) {
     browser.page("a", "http://a.example/");
     browser.page("p", "http://a.example/pop", "a").parent = "Windows Explorer";
     hold(popquell::VK_SHIFT);
@@ -437,8 +412,7 @@ TEST_F(Filters, TheMarkNeedsTheBrowsersApplicationName)
     EXPECT_FALSE(browser.isOpen("p"));
 }
 
-TEST_F(Filters, AnAllowanceSparesAndMarksEveryPopupOfTheNextSweep)
-{
+TEST_F(Filters, AnAllowanceSparesAndMarksEveryPopupOfTheNextSweep) {
     browser.page("a", "http://a.example/");
     browser.page("p", "http://a.example/pop", "a");
     browser.page("q", "http://b.example/pop", "a").parent = "Other";
@@ -453,8 +427,7 @@ TEST_F(Filters, AnAllowanceSparesAndMarksEveryPopupOfTheNextSweep)
     EXPECT_FALSE(browser.isOpen("q"));
 }
 
-TEST_F(Filters, AWindowMarkedByAnyoneIsNeverClosed)
-{
+TEST_F(Filters, AWindowMarkedByAnyoneIsNeverClosed) {
     browser.page("a", "http://a.example/");
     browser.page("p", "http://a.example/pop", "a").mark = true;
     filter.sweep();
@@ -464,15 +437,14 @@ TEST_F(Filters, AWindowMarkedByAnyoneIsNeverClosed)
 // A failing browser call abandons only its own step; the sweep goes on with the next, and no
 // window is closed or counted on a call that failed.
 struct Failure {
-    const char* op;         // on the first popup
-    bool firstClosed;       // whether that popup is closed all the same
-    int total;              // the total after the sweep (the second popup always closes)
+    const char* op;   // on the first popup
+    bool firstClosed; // whether that popup is closed all the same
+    int total;        // the total after the sweep (the second popup always closes)
 };
 
 class SweepFailures : public Filters, public testing::WithParamInterface<Failure> {};
 
-TEST_P(SweepFailures, TheSweepGoesOnWithTheNextStepAndWindow)
-{
+TEST_P(SweepFailures, TheSweepGoesOnWithTheNextStepAndWindow) {
     browser.page("a", "http://a.example/");
     browser.page("p1", "http://x/1", "a").failing.insert(GetParam().op);
     browser.page("p2", "http://x/2", "a");
@@ -488,10 +460,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, SweepFailures,
                                          Failure{"url", false, 1}, Failure{"mark", false, 1},
                                          Failure{"quit", false, 1}, Failure{"parent", true, 2},
                                          Failure{"setMark", true, 2}),
-                         [](const testing::TestParamInfo<Failure>& i) { return std::string(i.param.op); });
+                         [](const testing::TestParamInfo<Failure>& i) {
+                             return std::string(i.param.op);
+                         });
 
-TEST_F(Filters, AFailedEnumerationOrSinkConnectionDoesNotStopTheTick)
-{
+TEST_F(Filters, AFailedEnumerationOrSinkConnectionDoesNotStopTheTick) {
     browser.page("a", "http://a.example/");
     browser.page("p", "http://x/", "a");
     browser.enumerateFails = true;
@@ -507,8 +480,7 @@ TEST_F(Filters, AFailedEnumerationOrSinkConnectionDoesNotStopTheTick)
     EXPECT_EQ(filter.IE_Events[0], "a");
 }
 
-TEST_F(Filters, MarksOfAFailedWindowDoNotSpillOntoTheNext)
-{
+TEST_F(Filters, MarksOfAFailedWindowDoNotSpillOntoTheNext) {
     // Ctrl held in the sweep: the first popup's mark cannot be written, the second is marked.
     browser.page("a", "http://a.example/");
     browser.page("p1", "http://x/1", "a").failing.insert("setMark");
@@ -521,8 +493,7 @@ TEST_F(Filters, MarksOfAFailedWindowDoNotSpillOntoTheNext)
 
 // --- editing the lists ----------------------------------------------------------------------
 
-TEST_F(Filters, ManualAddAppendsOnceAndAlwaysResetsTheBox)
-{
+TEST_F(Filters, ManualAddAppendsOnceAndAlwaysResetsTheBox) {
     std::string box = "http://mine.example/";
     filter.Add_URL_Click(box);
     EXPECT_EQ(box, "http://");
@@ -531,11 +502,11 @@ TEST_F(Filters, ManualAddAppendsOnceAndAlwaysResetsTheBox)
     EXPECT_EQ(box, "http://");
     box = "not even an address";
     filter.Add_URL_Click(box);
-    EXPECT_EQ(whitelist(), (std::vector<std::string>{"http://mine.example/", "not even an address"}));
+    EXPECT_EQ(whitelist(),
+              (std::vector<std::string>{"http://mine.example/", "not even an address"}));
 }
 
-TEST_F(Filters, DoubleClickOnTheBlockedListAsksAndWhitelistsOnYes)
-{
+TEST_F(Filters, DoubleClickOnTheBlockedListAsksAndWhitelistsOnYes) {
     filter.lstBlockedUrls_DblClick(0);
     EXPECT_TRUE(ui.questions.empty()) << "an empty list asks nothing";
 
@@ -554,8 +525,7 @@ TEST_F(Filters, DoubleClickOnTheBlockedListAsksAndWhitelistsOnYes)
     EXPECT_EQ(ui.questions.size(), 3u) << "no selection asks nothing";
 }
 
-TEST_F(Filters, DoubleClickOnTheWhitelistAsksAndRemovesOnYes)
-{
+TEST_F(Filters, DoubleClickOnTheWhitelistAsksAndRemovesOnYes) {
     filter.lstWhiteList_DblClick(0);
     EXPECT_TRUE(ui.questions.empty());
     filter.lstWhiteList.append("http://a.example/");
@@ -568,8 +538,7 @@ TEST_F(Filters, DoubleClickOnTheWhitelistAsksAndRemovesOnYes)
     EXPECT_EQ(whitelist(), std::vector<std::string>{"http://b.example/"});
 }
 
-TEST(UrlList, HoldsAtMost32767Entries)
-{
+TEST(UrlList, HoldsAtMost32767Entries) {
     popquell::UrlList list;
     for (int i = 0; i < popquell::UrlList::kMaxEntries; ++i)
         ASSERT_TRUE(list.append(std::to_string(i)));
@@ -581,8 +550,7 @@ TEST(UrlList, HoldsAtMost32767Entries)
     EXPECT_EQ(list.count(), 32767);
 }
 
-TEST_F(Filters, AFullWhitelistTakesNoShiftOrManualAddButTheWindowStillOpens)
-{
+TEST_F(Filters, AFullWhitelistTakesNoShiftOrManualAddButTheWindowStillOpens) {
     for (int i = 0; i < popquell::UrlList::kMaxEntries; ++i)
         filter.lstWhiteList.append("http://" + std::to_string(i) + "/");
     std::string box = "http://new.example/";
@@ -594,4 +562,4 @@ TEST_F(Filters, AFullWhitelistTakesNoShiftOrManualAddButTheWindowStillOpens)
     EXPECT_EQ(filter.lstWhiteList.count(), 32767);
 }
 
-}  // namespace
+} // namespace

@@ -25,11 +25,9 @@ using registry::LONG;
 using testfiles::put;
 using testfiles::slurp;
 
-
 class StoredState : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(tmp_.isValid());
         root_ = tmp_.path().toStdString();
         // A folder with a blank in its name, as programs often live in.
@@ -40,8 +38,7 @@ protected:
     }
 
     fs::path file(const char* name) const { return program_ / name; }
-    std::string runValue(LONG* result = nullptr)
-    {
+    std::string runValue(LONG* result = nullptr) {
         using namespace registry;
         HKEY key = nullptr;
         LONG r = RegOpenKeyExA(HKEY_CURRENT_USER, popquell::kRunKey, 0, KEY_READ, &key);
@@ -50,15 +47,15 @@ protected:
             char data[512] = {};
             DWORD size = sizeof data;
             DWORD type = 0;
-            r = RegQueryValueExA(key, "Popquell", nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+            r = RegQueryValueExA(key, "Popquell", nullptr, &type, reinterpret_cast<BYTE*>(data),
+                                 &size);
             if (r == ERROR_SUCCESS) {
                 EXPECT_EQ(type, REG_SZ);
                 value.assign(data, size);
             }
             RegCloseKey(key);
         }
-        if (result != nullptr)
-            *result = r;
+        if (result != nullptr) *result = r;
         return value;
     }
 
@@ -69,8 +66,7 @@ protected:
 
 // --- the whitelist file --------------------------------------------------------------------
 
-TEST_F(StoredState, AMissingWhitelistIsCreatedEmpty)
-{
+TEST_F(StoredState, AMissingWhitelistIsCreatedEmpty) {
     popquell::UrlList list;
     popquell::Load_Whitelist(file("Whitelst.txt"), list);
     EXPECT_TRUE(list.empty());
@@ -82,13 +78,12 @@ struct WhitelistCase {
     const char* name;
     std::string file;
     std::vector<std::string> entries;
-    std::string written;  // what Save_Whitelist writes back
+    std::string written; // what Save_Whitelist writes back
 };
 
 class WhitelistFile : public StoredState, public testing::WithParamInterface<WhitelistCase> {};
 
-TEST_P(WhitelistFile, ReadsEachTextOnceAndWritesItBackUnchanged)
-{
+TEST_P(WhitelistFile, ReadsEachTextOnceAndWritesItBackUnchanged) {
     put(file("Whitelst.txt"), GetParam().file);
     popquell::UrlList list;
     popquell::Load_Whitelist(file("Whitelst.txt"), list);
@@ -99,30 +94,40 @@ TEST_P(WhitelistFile, ReadsEachTextOnceAndWritesItBackUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WhitelistFile,
-    testing::Values(
-        WhitelistCase{"Empty", "", {}, ""},
-        WhitelistCase{"Duplicates", "http://a/\r\nhttp://b/\r\nhttp://a/\r\n",
-                      {"http://a/", "http://b/"}, "http://a/\r\nhttp://b/\r\n"},
-        WhitelistCase{"CommasQuotesBlanks",
-                      "http://x/?a=1,2&q=\"hi there\"\r\n 'quoted', with blanks \r\n",
-                      {"http://x/?a=1,2&q=\"hi there\"", " 'quoted', with blanks "},
-                      "http://x/?a=1,2&q=\"hi there\"\r\n 'quoted', with blanks \r\n"},
-        WhitelistCase{"NoLastLineEnd", "http://a/\r\nhttp://b/", {"http://a/", "http://b/"},
-                      "http://a/\r\nhttp://b/\r\n"},
-        WhitelistCase{"LineFeedsOnly", "http://a/\nhttp://b/\n", {"http://a/", "http://b/"},
-                      "http://a/\r\nhttp://b/\r\n"},
-        WhitelistCase{"CaseKeptApart", "http://A/\r\nhttp://a/\r\n", {"http://A/", "http://a/"},
-                      "http://A/\r\nhttp://a/\r\n"},
-        WhitelistCase{"EmptyLinesAreNoEntries", "\r\nhttp://a/\r\n\r\n\n\r\nhttp://b/\r\n",
-                      {"http://a/", "http://b/"}, "http://a/\r\nhttp://b/\r\n"},
-        WhitelistCase{"EightBitBytes", "http://caf\xe9/\r\n", {"http://caf\xe9/"}, "http://caf\xe9/\r\n"}),
+    testing::Values(WhitelistCase{"Empty", "", {}, ""},
+                    WhitelistCase{"Duplicates",
+                                  "http://a/\r\nhttp://b/\r\nhttp://a/\r\n",
+                                  {"http://a/", "http://b/"},
+                                  "http://a/\r\nhttp://b/\r\n"},
+                    WhitelistCase{"CommasQuotesBlanks",
+                                  "http://x/?a=1,2&q=\"hi there\"\r\n 'quoted', with blanks \r\n",
+                                  {"http://x/?a=1,2&q=\"hi there\"", " 'quoted', with blanks "},
+                                  "http://x/?a=1,2&q=\"hi there\"\r\n 'quoted', with blanks \r\n"},
+                    WhitelistCase{"NoLastLineEnd",
+                                  "http://a/\r\nhttp://b/",
+                                  {"http://a/", "http://b/"},
+                                  "http://a/\r\nhttp://b/\r\n"},
+                    WhitelistCase{"LineFeedsOnly",
+                                  "http://a/\nhttp://b/\n",
+                                  {"http://a/", "http://b/"},
+                                  "http://a/\r\nhttp://b/\r\n"},
+                    WhitelistCase{"CaseKeptApart",
+                                  "http://A/\r\nhttp://a/\r\n",
+                                  {"http://A/", "http://a/"},
+                                  "http://A/\r\nhttp://a/\r\n"},
+                    WhitelistCase{"EmptyLinesAreNoEntries",
+                                  "\r\nhttp://a/\r\n\r\n\n\r\nhttp://b/\r\n",
+                                  {"http://a/", "http://b/"},
+                                  "http://a/\r\nhttp://b/\r\n"},
+                    WhitelistCase{"EightBitBytes",
+                                  "http://caf\xe9/\r\n",
+                                  {"http://caf\xe9/"},
+                                  "http://caf\xe9/\r\n"}),
     [](const testing::TestParamInfo<WhitelistCase>& i) { return std::string(i.param.name); });
 
-TEST_F(StoredState, AWhitelistFileLongerThanTheListLimitLoadsUpToIt)
-{
+TEST_F(StoredState, AWhitelistFileLongerThanTheListLimitLoadsUpToIt) {
     std::string text;
-    for (int i = 0; i < 32770; ++i)
-        text += "http://" + std::to_string(i) + "/\r\n";
+    for (int i = 0; i < 32770; ++i) text += "http://" + std::to_string(i) + "/\r\n";
     put(file("Whitelst.txt"), text);
     popquell::UrlList list;
     popquell::Load_Whitelist(file("Whitelst.txt"), list);
@@ -140,8 +145,7 @@ struct CountersCase {
 
 class CountersFile : public StoredState, public testing::WithParamInterface<CountersCase> {};
 
-TEST_P(CountersFile, ReadsTheNumbersUntilOneIsNotAWhole16BitNumber)
-{
+TEST_P(CountersFile, ReadsTheNumbersUntilOneIsNotAWhole16BitNumber) {
     put(file("system.dat"), GetParam().file);
     popquell::Counters c;
     popquell::Load_Counters(file("system.dat"), c);
@@ -168,8 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CountersCase{"NegativeFlag", "3,17,-1,1\r\n", {3, 17, 0, 0}}),
     [](const testing::TestParamInfo<CountersCase>& i) { return std::string(i.param.name); });
 
-TEST_F(StoredState, AMissingCountersFileIsCreatedEmptyAndWrittenAsOneLine)
-{
+TEST_F(StoredState, AMissingCountersFileIsCreatedEmptyAndWrittenAsOneLine) {
     popquell::Counters c;
     popquell::Load_Counters(file("system.dat"), c);
     ASSERT_TRUE(fs::exists(file("system.dat")));
@@ -178,10 +181,8 @@ TEST_F(StoredState, AMissingCountersFileIsCreatedEmptyAndWrittenAsOneLine)
     EXPECT_EQ(slurp(file("system.dat")), "3,17,0,1\r\n");
 }
 
-TEST_F(StoredState, AFailedWriteKeepsThePreviousFile)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+TEST_F(StoredState, AFailedWriteKeepsThePreviousFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     put(file("system.dat"), "3,17,0,1\r\n");
     put(file("Whitelst.txt"), "http://a/\r\n");
     fs::permissions(program_, fs::perms::owner_read | fs::perms::owner_exec);
@@ -194,8 +195,7 @@ TEST_F(StoredState, AFailedWriteKeepsThePreviousFile)
     EXPECT_EQ(slurp(file("Whitelst.txt")), "http://a/\r\n");
 }
 
-TEST_F(StoredState, AWriteCutShortKeepsThePreviousFile)
-{
+TEST_F(StoredState, AWriteCutShortKeepsThePreviousFile) {
     // A file size limit makes the write fail part way, as a full disk would.
     put(file("Whitelst.txt"), "http://a/\r\n");
     popquell::UrlList list;
@@ -212,15 +212,13 @@ TEST_F(StoredState, AWriteCutShortKeepsThePreviousFile)
     EXPECT_EQ(slurp(file("Whitelst.txt")), "http://a/\r\n");
 }
 
-TEST_F(StoredState, AWriteIntoAMissingFolderFails)
-{
+TEST_F(StoredState, AWriteIntoAMissingFolderFails) {
     EXPECT_FALSE(popquell::Save_Counters(root_ / "gone" / "system.dat", {}));
 }
 
 // --- settings ------------------------------------------------------------------------------
 
-TEST_F(StoredState, SettingsReadZeroWhenAbsentOrNotZeroOrOne)
-{
+TEST_F(StoredState, SettingsReadZeroWhenAbsentOrNotZeroOrOne) {
     const std::string ini = (root_ / "settings.ini").string();
     put(ini, "[Options]\nStartUp=1\nHideOnStart=yes\nPlaySound=2\n");
     popquell::Settings settings(ini);
@@ -239,8 +237,7 @@ TEST_F(StoredState, SettingsReadZeroWhenAbsentOrNotZeroOrOne)
     EXPECT_NE(text.find("HideOnStart=1"), std::string::npos);
 }
 
-TEST_F(StoredState, TheUsersSettingsLiveInTheirConfigFolder)
-{
+TEST_F(StoredState, TheUsersSettingsLiveInTheirConfigFolder) {
     popquell::Settings settings;
     ASSERT_TRUE(settings.write({1, 0, 1}));
     EXPECT_TRUE(fs::exists(root_ / "config" / "Popquell" / "Popquell.ini"));
@@ -248,8 +245,7 @@ TEST_F(StoredState, TheUsersSettingsLiveInTheirConfigFolder)
 
 // --- the Run value -------------------------------------------------------------------------
 
-TEST_F(StoredState, TheRunValueIsTheProgramPathWithoutQuotesAndGoesWhenOff)
-{
+TEST_F(StoredState, TheRunValueIsTheProgramPathWithoutQuotesAndGoesWhenOff) {
     const std::string path = (program_ / "popquell").string();
     ASSERT_TRUE(popquell::Set_Run_Entry(true, path));
     EXPECT_EQ(runValue(), path + '\0') << "REG_SZ data counts its terminating zero";
@@ -263,13 +259,11 @@ TEST_F(StoredState, TheRunValueIsTheProgramPathWithoutQuotesAndGoesWhenOff)
     EXPECT_TRUE(popquell::Set_Run_Entry(false, path)) << "an absent value is no error";
 }
 
-TEST_F(StoredState, OffOnAFreshRegistryIsNoError)
-{
+TEST_F(StoredState, OffOnAFreshRegistryIsNoError) {
     EXPECT_TRUE(popquell::Set_Run_Entry(false, "/x/popquell"));
 }
 
-TEST_F(StoredState, ADamagedRegistryLeavesTheRunValueAsItWas)
-{
+TEST_F(StoredState, ADamagedRegistryLeavesTheRunValueAsItWas) {
     fs::create_directories(root_ / "registry");
     put(root_ / "registry" / "HKEY_CURRENT_USER.reg", "this is no hive\n");
     EXPECT_FALSE(popquell::Set_Run_Entry(true, "/x/popquell"));
@@ -280,8 +274,7 @@ TEST_F(StoredState, ADamagedRegistryLeavesTheRunValueAsItWas)
 
 class StartAndExit : public StoredState {
 protected:
-    std::unique_ptr<popquell::Session> session()
-    {
+    std::unique_ptr<popquell::Session> session() {
         settings_ = std::make_unique<popquell::Settings>((root_ / "settings.ini").string());
         return std::make_unique<popquell::Session>(
             popquell::ProgramPlace{program_, (program_ / "popquell").string()}, browser_, keys_,
@@ -295,8 +288,7 @@ protected:
     std::unique_ptr<popquell::Settings> settings_;
 };
 
-TEST_F(StartAndExit, AFirstStartInAnEmptyFolderTakesTheDefaults)
-{
+TEST_F(StartAndExit, AFirstStartInAnEmptyFolderTakesTheDefaults) {
     auto s = session();
     EXPECT_TRUE(s->startUp());
     EXPECT_EQ(slurp(file("system.dat")), "1,0,1,1\r\n");
@@ -310,14 +302,12 @@ TEST_F(StartAndExit, AFirstStartInAnEmptyFolderTakesTheDefaults)
         << "the new options are stored at exit only";
 }
 
-TEST_F(StartAndExit, AnEmptyCountersFileIsAFirstStart)
-{
+TEST_F(StartAndExit, AnEmptyCountersFileIsAFirstStart) {
     put(file("system.dat"), "");
     EXPECT_TRUE(session()->startUp());
 }
 
-TEST_F(StartAndExit, ALaterStartKeepsTheStoredStateAndRaisesTheLaunchCount)
-{
+TEST_F(StartAndExit, ALaterStartKeepsTheStoredStateAndRaisesTheLaunchCount) {
     put(file("system.dat"), "3,17,0,1\r\n");
     put(file("Whitelst.txt"), "http://a/\r\n");
     put(root_ / "settings.ini", "[Options]\nStartUp=0\nHideOnStart=1\nPlaySound=0\n");
@@ -332,15 +322,13 @@ TEST_F(StartAndExit, ALaterStartKeepsTheStoredStateAndRaisesTheLaunchCount)
     EXPECT_EQ(s->filter.lstWhiteList.entries(), std::vector<std::string>{"http://a/"});
 }
 
-TEST_F(StartAndExit, TheLaunchCountStaysAtItsLimit)
-{
+TEST_F(StartAndExit, TheLaunchCountStaysAtItsLimit) {
     put(file("system.dat"), "32767,0,0,0\r\n");
     EXPECT_FALSE(session()->startUp());
     EXPECT_EQ(slurp(file("system.dat")), "32767,0,0,0\r\n");
 }
 
-TEST_F(StartAndExit, EditsReachTheFilesAtExitOnly)
-{
+TEST_F(StartAndExit, EditsReachTheFilesAtExitOnly) {
     put(file("system.dat"), "3,17,0,1\r\n");
     auto s = session();
     s->startUp();
@@ -368,8 +356,7 @@ TEST_F(StartAndExit, EditsReachTheFilesAtExitOnly)
     EXPECT_EQ(result, registry::ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(StartAndExit, DecliningTheAgreementMakesTheNextStartAFirstStartAgain)
-{
+TEST_F(StartAndExit, DecliningTheAgreementMakesTheNextStartAFirstStartAgain) {
     auto s = session();
     ASSERT_TRUE(s->startUp());
     s->Terms_Disagree();
@@ -382,13 +369,12 @@ TEST_F(StartAndExit, DecliningTheAgreementMakesTheNextStartAFirstStartAgain)
 struct UnreadableCase {
     const char* name;
     const char* file;
-    bool folder;  // a folder in its place; else a file without read permission
+    bool folder; // a folder in its place; else a file without read permission
 };
 
 class UnreadableFile : public StartAndExit, public testing::WithParamInterface<UnreadableCase> {};
 
-TEST_P(UnreadableFile, IsLeftAsItIsAndSaidOnce)
-{
+TEST_P(UnreadableFile, IsLeftAsItIsAndSaidOnce) {
     const auto& c = GetParam();
     const bool whitelist = std::string(c.file) == "Whitelst.txt";
     const char* other = whitelist ? "system.dat" : "Whitelst.txt";
@@ -396,8 +382,7 @@ TEST_P(UnreadableFile, IsLeftAsItIsAndSaidOnce)
     if (c.folder) {
         fs::create_directory(file(c.file));
     } else {
-        if (geteuid() == 0)
-            GTEST_SKIP() << "root reads files without read permission";
+        if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
         put(file(c.file), whitelist ? "http://mine/\r\n" : "3,17,0,1\r\n");
         fs::permissions(file(c.file), fs::perms::owner_write);
     }
@@ -418,13 +403,12 @@ TEST_P(UnreadableFile, IsLeftAsItIsAndSaidOnce)
     EXPECT_EQ(slurp(file(other)), whitelist ? "4,17,0,1\r\n" : "http://a/\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnreadableFile,
-                         testing::Values(UnreadableCase{"WhitelistFolder", "Whitelst.txt", true},
-                                         UnreadableCase{"CountersFolder", "system.dat", true},
-                                         UnreadableCase{"WhitelistNoPermission", "Whitelst.txt", false},
-                                         UnreadableCase{"CountersNoPermission", "system.dat", false}),
-                         [](const testing::TestParamInfo<UnreadableCase>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableFile,
+    testing::Values(UnreadableCase{"WhitelistFolder", "Whitelst.txt", true},
+                    UnreadableCase{"CountersFolder", "system.dat", true},
+                    UnreadableCase{"WhitelistNoPermission", "Whitelst.txt", false},
+                    UnreadableCase{"CountersNoPermission", "system.dat", false}),
+    [](const testing::TestParamInfo<UnreadableCase>& i) { return std::string(i.param.name); });
 
-}  // namespace
+} // namespace

@@ -30,21 +30,17 @@ using popquell::gui::twipsRect;
 using testfiles::put;
 using testfiles::slurp;
 
-void ensureApp()
-{
-    if (QApplication::instance() != nullptr)
-        return;
+void ensureApp() {
+    if (QApplication::instance() != nullptr) return;
     static int argc = 1;
     static char name[] = "popquell_window_test";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // never destroyed, as Qt's input devices outlive a static one
+    new QApplication(argc, argv); // never destroyed, as Qt's input devices outlive a static one
 }
-
 
 class Window : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ensureApp();
         root_ = tmp_.path().toStdString();
         program_ = root_ / "Program Files" / "Popquell";
@@ -55,18 +51,24 @@ protected:
     }
 
     // A later start: stored counters with the launch count above 0.
-    void storedStart(const std::string& counters = "3,0,0,0\r\n") { put(program_ / "system.dat", counters); }
+    void storedStart(const std::string& counters = "3,0,0,0\r\n") {
+        put(program_ / "system.dat", counters);
+    }
 
-    NoPopUp& make(bool trayHost = true, bool anotherCopy = false)
-    {
+    NoPopUp& make(bool trayHost = true, bool anotherCopy = false) {
         settings_ = std::make_unique<popquell::Settings>((root_ / "settings.ini").string());
-        main_ = std::make_unique<NoPopUp>(popquell::gui::Surroundings{
-            {program_, (program_ / "popquell").string()}, browser_, keys_, sound_, *settings_,
-            services_, trayHost, anotherCopy});
+        main_ = std::make_unique<NoPopUp>(
+            popquell::gui::Surroundings{{program_, (program_ / "popquell").string()},
+                                        browser_,
+                                        keys_,
+                                        sound_,
+                                        *settings_,
+                                        services_,
+                                        trayHost,
+                                        anotherCopy});
         return *main_;
     }
-    NoPopUp& started(bool trayHost = true)
-    {
+    NoPopUp& started(bool trayHost = true) {
         NoPopUp& w = make(trayHost);
         EXPECT_TRUE(w.start());
         w.show();
@@ -74,8 +76,7 @@ protected:
     }
 
     // A popup stopped by the event filter, from a watched page.
-    void stopOne(const std::string& page = "http://ads.example/")
-    {
+    void stopOne(const std::string& page = "http://ads.example/") {
         if (!browser_.isOpen(page)) {
             browser_.page(page, page);
             main_->Timer1Timer();
@@ -100,13 +101,12 @@ protected:
 struct ControlCase {
     const char* name;
     const char* caption;
-    QRect twips;  // left, top, width, height
+    QRect twips; // left, top, width, height
 };
 
 class Layout : public Window, public testing::WithParamInterface<ControlCase> {};
 
-TEST_P(Layout, ControlsStandWhereAndAsTheWindowSays)
-{
+TEST_P(Layout, ControlsStandWhereAndAsTheWindowSays) {
     NoPopUp& w = started();
     const auto& c = GetParam();
     auto* control = w.findChild<QWidget*>(QString::fromLatin1(c.name));
@@ -114,8 +114,7 @@ TEST_P(Layout, ControlsStandWhereAndAsTheWindowSays)
     EXPECT_EQ(control->geometry(),
               twipsRect(c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height()));
     QString caption = control->property("text").toString();
-    if (auto* box = qobject_cast<QGroupBox*>(control))
-        caption = box->title();
+    if (auto* box = qobject_cast<QGroupBox*>(control)) caption = box->title();
     EXPECT_EQ(caption, QString::fromLatin1(c.caption));
 }
 
@@ -124,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ControlCase{"Total_Text", "0", {3120, 1080, 1215, 375}},
         ControlCase{"Reset_Button", "Reset", {4440, 1200, 735, 255}},
-        ControlCase{"Label1", "Recently Arrested Popups (Double click any URL to add it to your whitelist)",
+        ControlCase{"Label1",
+                    "Recently Arrested Popups (Double click any URL to add it to your whitelist)",
                     {180, 1680, 5280, 195}},
         ControlCase{"Info_Box", "Tips", {120, 3240, 5895, 1095}},
         ControlCase{"Info_Text", "Welcome to Popquell!!!", {120, 240, 5655, 735}},
@@ -133,15 +133,16 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"cmd_Close", "Hide", {4440, 4440, 1575, 375}},
         ControlCase{"ShowWL", "Show Whitelist", {120, 4920, 1575, 375}},
         ControlCase{"Advanced_Button", "Advanced", {1920, 4920, 1575, 375}},
-        ControlCase{"Label2", "Whitelist: These URLs will allow popups (Double click any URL to remove)  ",
+        ControlCase{"Label2",
+                    "Whitelist: These URLs will allow popups (Double click any URL to remove)  ",
                     {120, 5760, 5475, 255}},
         ControlCase{"Manual_URL", "http://", {120, 7560, 3255, 330}},
         ControlCase{"Add_URL", "Add URL", {3480, 7560, 855, 255}},
-        ControlCase{"chkHideOnStart", "Do not show  this form when program start", {120, 840, 4000, 255}}),
+        ControlCase{
+            "chkHideOnStart", "Do not show  this form when program start", {120, 840, 4000, 255}}),
     [](const testing::TestParamInfo<ControlCase>& i) { return std::string(i.param.name); });
 
-TEST_F(Window, TheWindowIsFixedAtItsSizeWithACloseBoxOnly)
-{
+TEST_F(Window, TheWindowIsFixedAtItsSizeWithACloseBoxOnly) {
     storedStart();
     NoPopUp& w = started();
     EXPECT_EQ(w.windowTitle(), "Popquell IE PopUp Killer");
@@ -153,8 +154,7 @@ TEST_F(Window, TheWindowIsFixedAtItsSizeWithACloseBoxOnly)
     EXPECT_GT(w.Options->y(), w.height() + twips(2200));
 }
 
-TEST_F(Window, ShowWhitelistTwiceGivesBackTheFirstLayout)
-{
+TEST_F(Window, ShowWhitelistTwiceGivesBackTheFirstLayout) {
     storedStart();
     NoPopUp& w = started();
     const QSize size = w.size();
@@ -175,8 +175,7 @@ TEST_F(Window, ShowWhitelistTwiceGivesBackTheFirstLayout)
     EXPECT_EQ(w.Info_Box->geometry(), tips);
 }
 
-TEST_F(Window, TheTipsFollowEachOtherAndStartAgainAfterTheFourth)
-{
+TEST_F(Window, TheTipsFollowEachOtherAndStartAgainAfterTheFourth) {
     storedStart();
     NoPopUp& w = started();
     EXPECT_EQ(w.Timer2.interval(), 15000);
@@ -191,8 +190,7 @@ TEST_F(Window, TheTipsFollowEachOtherAndStartAgainAfterTheFourth)
 
 // --- blocking on and off, the icon and its menu -------------------------------------------
 
-TEST_F(Window, SwitchingBlockingChangesCaptionsIconsAndTheTip)
-{
+TEST_F(Window, SwitchingBlockingChangesCaptionsIconsAndTheTip) {
     storedStart();
     NoPopUp& w = started();
     EXPECT_EQ(w.tipText(), "Enabled");
@@ -205,15 +203,15 @@ TEST_F(Window, SwitchingBlockingChangesCaptionsIconsAndTheTip)
         EXPECT_EQ(w.tipText(), on ? "Enabled" : "Diabled");
         const QImage file(folder + (on ? "Enabled5.ico" : "Disabled1.ico"));
         EXPECT_EQ(w.windowIcon().pixmap(16, 16).toImage().convertToFormat(file.format()), file);
-        EXPECT_EQ(w.trayIcon().icon().pixmap(16, 16).toImage().convertToFormat(file.format()), file);
+        EXPECT_EQ(w.trayIcon().icon().pixmap(16, 16).toImage().convertToFormat(file.format()),
+                  file);
     }
     // The menu item switches too.
     w.mnuEnable->trigger();
     EXPECT_FALSE(w.session().filter.Blocking_Enabled);
 }
 
-TEST_F(Window, AMissingIconFileGivesTheDrawnIcon)
-{
+TEST_F(Window, AMissingIconFileGivesTheDrawnIcon) {
     storedStart();
     fs::remove(program_ / "Disabled1.ico");
     NoPopUp& w = started();
@@ -223,21 +221,19 @@ TEST_F(Window, AMissingIconFileGivesTheDrawnIcon)
     EXPECT_EQ(w.tipText(), "Diabled");
 }
 
-TEST_F(Window, TheIconsMenuShowsShowOptionsInBoldAndTheDoubleClickBringsTheWindowBack)
-{
+TEST_F(Window, TheIconsMenuShowsShowOptionsInBoldAndTheDoubleClickBringsTheWindowBack) {
     storedStart();
     NoPopUp& w = started();
     QStringList items;
-    for (QAction* a : w.mnuTrayIconPopup->actions())
-        items << a->text();
+    for (QAction* a : w.mnuTrayIconPopup->actions()) items << a->text();
     EXPECT_EQ(items, (QStringList{"Show Options", "Disable", "About", "Exit"}));
     EXPECT_EQ(w.mnuTrayIconPopup->defaultAction(), w.mnuShow);
     EXPECT_TRUE(w.mnuShow->font().bold());
 
-    w.close();  // the close box
+    w.close(); // the close box
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.hasEnded());
-    w.Tray_Window_Proc(QSystemTrayIcon::Trigger);  // a single click does nothing
+    w.Tray_Window_Proc(QSystemTrayIcon::Trigger); // a single click does nothing
     EXPECT_FALSE(w.isVisible());
     w.Tray_Window_Proc(QSystemTrayIcon::Context, QPoint(100, 100));
     EXPECT_TRUE(w.mnuTrayIconPopup->isVisible());
@@ -249,8 +245,7 @@ TEST_F(Window, TheIconsMenuShowsShowOptionsInBoldAndTheDoubleClickBringsTheWindo
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST_F(Window, ExitFromTheMenuSavesEverythingAndEnds)
-{
+TEST_F(Window, ExitFromTheMenuSavesEverythingAndEnds) {
     storedStart("3,17,0,1\r\n");
     NoPopUp& w = started();
     bool ended = false;
@@ -263,14 +258,13 @@ TEST_F(Window, ExitFromTheMenuSavesEverythingAndEnds)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(slurp(program_ / "Whitelst.txt"), "http://kept.example/\r\n");
     EXPECT_EQ(slurp(program_ / "system.dat"), "4,17,0,1\r\n");
-    w.closeForGood();  // a second request (a signal after Exit) does nothing more
+    w.closeForGood(); // a second request (a signal after Exit) does nothing more
     EXPECT_EQ(slurp(program_ / "system.dat"), "4,17,0,1\r\n");
 }
 
 // --- the lists and the count ---------------------------------------------------------------
 
-TEST_F(Window, ResetClearsTheCountButLeavesTheBlockedList)
-{
+TEST_F(Window, ResetClearsTheCountButLeavesTheBlockedList) {
     storedStart();
     NoPopUp& w = started();
     stopOne();
@@ -282,8 +276,7 @@ TEST_F(Window, ResetClearsTheCountButLeavesTheBlockedList)
     EXPECT_EQ(w.lstBlockedUrls->count(), 1);
 }
 
-TEST_F(Window, DoubleClicksMoveAddressesOntoAndOffTheWhitelist)
-{
+TEST_F(Window, DoubleClicksMoveAddressesOntoAndOffTheWhitelist) {
     storedStart();
     NoPopUp& w = started();
     QTest::mouseClick(w.ShowWL, Qt::LeftButton);
@@ -312,8 +305,7 @@ TEST_F(Window, DoubleClicksMoveAddressesOntoAndOffTheWhitelist)
 
 // --- start-up --------------------------------------------------------------------------------
 
-TEST_F(Window, AFirstStartWaitsForTheAgreementThenIntroducesTheProgram)
-{
+TEST_F(Window, AFirstStartWaitsForTheAgreementThenIntroducesTheProgram) {
     NoPopUp& w = make();
     ASSERT_TRUE(w.start());
     EXPECT_TRUE(w.agreeForm.isVisible());
@@ -327,8 +319,7 @@ TEST_F(Window, AFirstStartWaitsForTheAgreementThenIntroducesTheProgram)
     QTest::qWait(120);
     EXPECT_TRUE(browser_.isOpen("p"));
 
-    for (int i = 0; i < 4; ++i)
-        services_.answerMessage(ui::Button::Ok);
+    for (int i = 0; i < 4; ++i) services_.answerMessage(ui::Button::Ok);
     QTest::mouseClick(w.agreeForm.Agree_Button, Qt::LeftButton);
     QStringList titles;
     for (const auto& shown : services_.shown()) {
@@ -349,8 +340,7 @@ TEST_F(Window, AFirstStartWaitsForTheAgreementThenIntroducesTheProgram)
 // back at 0, so the next start asks again.
 class Declining : public Window, public testing::WithParamInterface<bool> {};
 
-TEST_P(Declining, EndsTheProgramAndTheNextStartAsksAgain)
-{
+TEST_P(Declining, EndsTheProgramAndTheNextStartAsksAgain) {
     NoPopUp& w = make();
     ASSERT_TRUE(w.start());
     if (GetParam())
@@ -371,8 +361,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, Declining, testing::Bool(),
                              return std::string(i.param ? "DisagreeButton" : "CloseBox");
                          });
 
-TEST_F(Window, HideOnStartHidesTheWindowAtItsFirstPaintIntoTheIcon)
-{
+TEST_F(Window, HideOnStartHidesTheWindowAtItsFirstPaintIntoTheIcon) {
     storedStart();
     put(root_ / "settings.ini", "[Options]\nHideOnStart=1\n");
     NoPopUp& w = started();
@@ -381,20 +370,20 @@ TEST_F(Window, HideOnStartHidesTheWindowAtItsFirstPaintIntoTheIcon)
     EXPECT_TRUE(w.trayIcon().isVisible() || !QSystemTrayIcon::isSystemTrayAvailable());
     w.Tray_Window_Proc(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(w.isVisible());
-    w.FormPaint();  // only the first paint hides
+    w.FormPaint(); // only the first paint hides
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST_F(Window, WithoutANotificationAreaTheWindowSaysSoOnceAndNeverHidesAway)
-{
+TEST_F(Window, WithoutANotificationAreaTheWindowSaysSoOnceAndNeverHidesAway) {
     storedStart();
     put(root_ / "settings.ini", "[Options]\nHideOnStart=1\n");
     services_.answerMessage(ui::Button::Ok);
     NoPopUp& w = started(false);
     ASSERT_EQ(services_.shown().size(), 1u);
     EXPECT_TRUE(services_.shown()[0].text.contains("no notification area"));
-    for (auto hide : {std::function<void()>([&] { w.FormPaint(); }),
-                      std::function<void()>([&] { QTest::mouseClick(w.cmd_Close, Qt::LeftButton); }),
+    for (auto hide : {std::function<void()>([&] { w.FormPaint(); }), std::function<void()>([&] {
+                          QTest::mouseClick(w.cmd_Close, Qt::LeftButton);
+                      }),
                       std::function<void()>([&] { w.close(); })}) {
         w.showNormal();
         hide();
@@ -405,8 +394,7 @@ TEST_F(Window, WithoutANotificationAreaTheWindowSaysSoOnceAndNeverHidesAway)
     EXPECT_EQ(services_.shown().size(), 1u);
 }
 
-TEST_F(Window, ASecondCopyRunsItsExitSequenceAndEnds)
-{
+TEST_F(Window, ASecondCopyRunsItsExitSequenceAndEnds) {
     storedStart("3,5,1,1\r\n");
     NoPopUp& w = make(true, true);
     EXPECT_FALSE(w.start());
@@ -416,8 +404,7 @@ TEST_F(Window, ASecondCopyRunsItsExitSequenceAndEnds)
     EXPECT_EQ(slurp(program_ / "system.dat"), "4,5,1,1\r\n");
 }
 
-TEST_F(Window, AnUnreadableListIsSaidOnce)
-{
+TEST_F(Window, AnUnreadableListIsSaidOnce) {
     storedStart();
     fs::create_directory(program_ / "Whitelst.txt");
     services_.answerMessage(ui::Button::Ok);
@@ -431,8 +418,7 @@ TEST_F(Window, AnUnreadableListIsSaidOnce)
 
 // --- the small windows ---------------------------------------------------------------------
 
-TEST_F(Window, TheNoticeFlashesForElevenTicksAndASecondStopDoesNotRestartIt)
-{
+TEST_F(Window, TheNoticeFlashesForElevenTicksAndASecondStopDoesNotRestartIt) {
     storedStart("3,0,0,1\r\n");
     NoPopUp& w = started();
     stopOne();
@@ -441,8 +427,7 @@ TEST_F(Window, TheNoticeFlashesForElevenTicksAndASecondStopDoesNotRestartIt)
     EXPECT_EQ(w.blocked.Timer1.interval(), 50);
     for (int tick = 1; tick <= 10; ++tick) {
         w.blocked.Timer1Timer();
-        if (tick == 5)
-            stopOne();
+        if (tick == 5) stopOne();
         EXPECT_TRUE(w.blocked.isVisible()) << "tick " << tick;
     }
     w.blocked.Timer1Timer();
@@ -452,8 +437,7 @@ TEST_F(Window, TheNoticeFlashesForElevenTicksAndASecondStopDoesNotRestartIt)
     EXPECT_EQ(w.blocked.Countdown, 10);
 }
 
-TEST_F(Window, WithTheNoticeOffNoNoticeIsShown)
-{
+TEST_F(Window, WithTheNoticeOffNoNoticeIsShown) {
     storedStart("3,0,0,0\r\n");
     NoPopUp& w = started();
     stopOne();
@@ -470,8 +454,7 @@ struct ReminderCase {
 
 class ReminderWindow : public Window, public testing::WithParamInterface<ReminderCase> {};
 
-TEST_P(ReminderWindow, ClosesAsTheUserChose)
-{
+TEST_P(ReminderWindow, ClosesAsTheUserChose) {
     const auto& c = GetParam();
     storedStart("3,8,1,0\r\n");
     NoPopUp& w = started();
@@ -503,8 +486,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ReminderWindow,
 // Closing the advanced window applies its values, by "Accept" or by its close box alike.
 class AdvancedWindow : public Window, public testing::WithParamInterface<bool> {};
 
-TEST_P(AdvancedWindow, ClosingAppliesTheValues)
-{
+TEST_P(AdvancedWindow, ClosingAppliesTheValues) {
     storedStart("3,0,0,0\r\n");
     NoPopUp& w = started();
     QTest::mouseClick(w.Advanced_Button, Qt::LeftButton);
@@ -536,16 +518,14 @@ INSTANTIATE_TEST_SUITE_P(Ways, AdvancedWindow, testing::Bool(),
                              return std::string(i.param ? "Accept" : "CloseBox");
                          });
 
-TEST_F(Window, TheSplashClosesOnItsTwentyFifthTick)
-{
+TEST_F(Window, TheSplashClosesOnItsTwentyFifthTick) {
     storedStart();
     NoPopUp& w = started();
     ASSERT_TRUE(w.mainSplash.isVisible());
-    for (int tick = 1; tick < 25; ++tick)
-        w.mainSplash.Timer1Timer();
+    for (int tick = 1; tick < 25; ++tick) w.mainSplash.Timer1Timer();
     EXPECT_TRUE(w.mainSplash.isVisible());
     w.mainSplash.Timer1Timer();
     EXPECT_FALSE(w.mainSplash.isVisible());
 }
 
-}  // namespace
+} // namespace

@@ -15,11 +15,13 @@ using namespace registry;
 namespace {
 
 const char* kProductKey = "SOFTWARE\\Orvek Labs\\Wraithnet 3.0";
-constexpr int kFound = 255;  // -1 as a Linux shell sees it
+constexpr int kFound = 255; // -1 as a Linux shell sees it
 constexpr int kNotFound = 0;
 
 // The provider GUID as stored: D0 BB FA C5 36 97 D1 11 93 7F 00 C0 4F AD 86 0D.
-GUID providerGuid() { return GUID{0xC5FABBD0, 0x9736, 0x11D1, {0x93, 0x7F, 0x00, 0xC0, 0x4F, 0xAD, 0x86, 0x0D}}; }
+GUID providerGuid() {
+    return GUID{0xC5FABBD0, 0x9736, 0x11D1, {0x93, 0x7F, 0x00, 0xC0, 0x4F, 0xAD, 0x86, 0x0D}};
+}
 
 // The same GUID with its first three fields stored big-endian.
 GUID byteSwappedGuid() {
@@ -30,15 +32,19 @@ GUID byteSwappedGuid() {
     return g;
 }
 
-GUID otherGuid() { return GUID{0xE70F1AA0, 0xAB8B, 0x11CF, {0x8C, 0xA3, 0x00, 0x80, 0x5F, 0x48, 0xA1, 0x92}}; }
+GUID otherGuid() {
+    return GUID{0xE70F1AA0, 0xAB8B, 0x11CF, {0x8C, 0xA3, 0x00, 0x80, 0x5F, 0x48, 0xA1, 0x92}};
+}
 
 void setKey(const char* valueName, const std::string& text) {
     HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &h, nullptr),
               ERROR_SUCCESS);
     UniqueKey key(h);
     if (valueName) {
-        ASSERT_EQ(RegSetValueExA(h, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+        ASSERT_EQ(RegSetValueExA(h, valueName, 0, REG_SZ,
+                                 reinterpret_cast<const BYTE*>(text.c_str()),
                                  static_cast<DWORD>(text.size() + 1)),
                   ERROR_SUCCESS);
     }
@@ -56,11 +62,13 @@ void addProvider(int index, const GUID& id, std::size_t bytes = kPackedCatalogIt
     char name[16];
     std::snprintf(name, sizeof name, "%012d", index);
     HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kCatalogEntriesKey) + "\\" + name).c_str(), 0, nullptr,
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              (std::string(kCatalogEntriesKey) + "\\" + name).c_str(), 0, nullptr,
                               0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
               ERROR_SUCCESS);
     UniqueKey key(h);
-    ASSERT_EQ(RegSetValueExA(h, "PackedCatalogItem", 0, REG_BINARY, item.data(), static_cast<DWORD>(item.size())),
+    ASSERT_EQ(RegSetValueExA(h, "PackedCatalogItem", 0, REG_BINARY, item.data(),
+                             static_cast<DWORD>(item.size())),
               ERROR_SUCCESS);
 }
 
@@ -84,14 +92,15 @@ protected:
 TEST_P(ProvcheckOnLinux, AnswersByExitCode) {
     GetParam().setup();
     HKEY root = nullptr;
-    RegOpenKeyExA(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &root);  // the hive exists before provcheck runs
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ,
+                  &root); // the hive exists before provcheck runs
     RegCloseKey(root);
     const std::string catalogBefore = testsupport::readFile(env.hive("HKEY_LOCAL_MACHINE"));
     testsupport::RunResult r = testsupport::run({PROVCHECK_BIN});
     EXPECT_EQ(r.exitCode, GetParam().exitCode);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");  // nothing at all, a damaged hive included
-    EXPECT_EQ(testsupport::readFile(env.hive("HKEY_LOCAL_MACHINE")), catalogBefore);  // reads only
+    EXPECT_EQ(r.err, ""); // nothing at all, a damaged hive included
+    EXPECT_EQ(testsupport::readFile(env.hive("HKEY_LOCAL_MACHINE")), catalogBefore); // reads only
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,17 +131,23 @@ INSTANTIATE_TEST_SUITE_P(
                       addProvider(2, otherGuid(), 887);
                   },
                   kNotFound},
-        LinuxCase{"ByteSwappedGuidDoesNotMatch", [] { addProvider(1, byteSwappedGuid()); }, kNotFound},
-        LinuxCase{"InstallPathFillingTheBuffer", [] { setKey("Install Path", std::string(259, 'p')); }, kFound},
-        LinuxCase{"InstallPathTooLongCountsAsAbsent", [] { setKey("Install Path", std::string(260, 'p')); },
+        LinuxCase{"ByteSwappedGuidDoesNotMatch", [] { addProvider(1, byteSwappedGuid()); },
                   kNotFound},
+        LinuxCase{"InstallPathFillingTheBuffer",
+                  [] { setKey("Install Path", std::string(259, 'p')); }, kFound},
+        LinuxCase{"InstallPathTooLongCountsAsAbsent",
+                  [] { setKey("Install Path", std::string(260, 'p')); }, kNotFound},
         // Windows counts the path in ANSI characters: 259 "é" and the zero fill the 260 bytes.
-        LinuxCase{"AccentedInstallPathCountsCharacters", [] { setKey("Install Path", accents(150)); }, kFound},
-        LinuxCase{"AccentedInstallPathFillingTheBuffer", [] { setKey("Install Path", accents(259)); }, kFound},
-        LinuxCase{"AccentedInstallPathTooLong", [] { setKey("Install Path", accents(260)); }, kNotFound},
+        LinuxCase{"AccentedInstallPathCountsCharacters",
+                  [] { setKey("Install Path", accents(150)); }, kFound},
+        LinuxCase{"AccentedInstallPathFillingTheBuffer",
+                  [] { setKey("Install Path", accents(259)); }, kFound},
+        LinuxCase{"AccentedInstallPathTooLong", [] { setKey("Install Path", accents(260)); },
+                  kNotFound},
         LinuxCase{"DamagedHive",
                   [] {
-                      testsupport::writeFile(registryDirectory() + "/HKEY_LOCAL_MACHINE.reg", "garbage\n");
+                      testsupport::writeFile(registryDirectory() + "/HKEY_LOCAL_MACHINE.reg",
+                                             "garbage\n");
                   },
                   kNotFound}),
     [](const auto& p) { return std::string(p.param.label); });
@@ -160,8 +175,8 @@ TEST(ProvcheckUnderWine, AnswersLikeOnLinux) {
     const std::string key = std::string("HKLM\\") + kProductKey;
     // Accented paths go in through a file as regedit writes one (UTF-16LE), free of any locale.
     auto accentFile = [&](int count) {
-        std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" + std::string(kProductKey) +
-                           "]\r\n\"Install Path\"=\"";
+        std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" +
+                           std::string(kProductKey) + "]\r\n\"Install Path\"=\"";
         std::string wide = "\xFF\xFE";
         for (char c : text) wide += std::string{c, '\0'};
         for (int i = 0; i < count; ++i) wide += std::string("\xE9\0", 2);
@@ -178,9 +193,15 @@ TEST(ProvcheckUnderWine, AnswersLikeOnLinux) {
     const std::vector<Case> cases = {
         {"key absent, Wine's own catalog", {}, kNotFound},
         {"key without Install Path", {{"add", key, "/v", "Version", "/d", "3.0", "/f"}}, kNotFound},
-        {"key and value", {{"add", key, "/v", "Install Path", "/d", "C:\\Wraithnet", "/f"}}, kFound},
-        {"value filling the buffer", {{"add", key, "/v", "Install Path", "/d", std::string(259, 'p'), "/f"}}, kFound},
-        {"value too long", {{"add", key, "/v", "Install Path", "/d", std::string(260, 'p'), "/f"}}, kNotFound},
+        {"key and value",
+         {{"add", key, "/v", "Install Path", "/d", "C:\\Wraithnet", "/f"}},
+         kFound},
+        {"value filling the buffer",
+         {{"add", key, "/v", "Install Path", "/d", std::string(259, 'p'), "/f"}},
+         kFound},
+        {"value too long",
+         {{"add", key, "/v", "Install Path", "/d", std::string(260, 'p'), "/f"}},
+         kNotFound},
         {"150 accented letters", {{"import", accentFile(150)}}, kFound},
         {"259 accented letters", {{"import", accentFile(259)}}, kFound},
         {"260 accented letters", {{"import", accentFile(260)}}, kNotFound},
@@ -192,7 +213,7 @@ TEST(ProvcheckUnderWine, AnswersLikeOnLinux) {
         testsupport::RunResult r = testsupport::run({"wine", PROVCHECK_EXE});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     }
-    testsupport::run({"wineserver", "-k"});  // ends this prefix's server before its folder goes
+    testsupport::run({"wineserver", "-k"}); // ends this prefix's server before its folder goes
 }
 
-}  // namespace
+} // namespace

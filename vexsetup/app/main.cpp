@@ -37,9 +37,10 @@ bool HasDisplay() {
 int RunWindowed(int& argc, char** argv) {
     // Qt would end the process without a word a user understands.
     if (!HasDisplay()) {
-        std::cerr << "vexsetup: there is no display to show the setup on; run it on the desktop, or with "
-                     "--unattended.\n"
-                  << vexsetup::kUsage;
+        std::cerr
+            << "vexsetup: there is no display to show the setup on; run it on the desktop, or with "
+               "--unattended.\n"
+            << vexsetup::kUsage;
         return 2;
     }
     // The application's standard exception display: an error that escapes a handler is shown, and
@@ -55,7 +56,7 @@ int RunWindowed(int& argc, char** argv) {
     return vexsetup::RunPages(setup, services, ProgramFolder(argv[0]));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args[0] != "--unattended") {
-        std::cerr << "vexsetup: " << args[0] << ": the options need --unattended first\n" << vexsetup::kUsage;
+        std::cerr << "vexsetup: " << args[0] << ": the options need --unattended first\n"
+                  << vexsetup::kUsage;
         return 2;
     }
     std::string error;

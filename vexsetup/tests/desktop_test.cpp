@@ -26,7 +26,8 @@ namespace {
 
 // ---- connection state ----
 
-const char* const kHeader = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+const char* const kHeader =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
 
 struct RouteCase {
     const char* name;
@@ -42,14 +43,19 @@ TEST_P(Routes, OnlyAnUpRouteBesidesLoopbackCounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Routes,
-    ::testing::Values(RouteCase{"none", "", false},
-                      RouteCase{"loopback_only", "lo\t0000007F\t00000000\t0001\t0\t0\t0\t000000FF\t0\t0\t0\n", false},
-                      RouteCase{"default_route", "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", true},
-                      RouteCase{"local_net", "lo\t0000007F\t00000000\t0001\t0\t0\t0\t000000FF\t0\t0\t0\n"
-                                             "wlan0\t0002A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\t0\t0\t0\n",
-                                true},
-                      RouteCase{"route_down", "eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", false},
-                      RouteCase{"damaged_row", "eth0\n", false}),
+    ::testing::Values(
+        RouteCase{"none", "", false},
+        RouteCase{"loopback_only", "lo\t0000007F\t00000000\t0001\t0\t0\t0\t000000FF\t0\t0\t0\n",
+                  false},
+        RouteCase{"default_route", "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
+                  true},
+        RouteCase{"local_net",
+                  "lo\t0000007F\t00000000\t0001\t0\t0\t0\t000000FF\t0\t0\t0\n"
+                  "wlan0\t0002A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\t0\t0\t0\n",
+                  true},
+        RouteCase{"route_down", "eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n",
+                  false},
+        RouteCase{"damaged_row", "eth0\n", false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Connection, EmptyTableAndNoHeader) {
@@ -79,8 +85,10 @@ public:
         thread_.join();
         ::close(fd_);
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    std::string request;  // read once the client has its answer
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    std::string request; // read once the client has its answer
 
 private:
     void Serve() {
@@ -125,7 +133,8 @@ TEST_F(Download, ReturnsTheWholeBodyOfAFreshCopy) {
 }
 
 TEST_F(Download, AnErrorPageStillReturnsItsBody) {
-    LoopbackServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\nConnection: close\r\n\r\ngone");
+    LoopbackServer server(
+        "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\nConnection: close\r\n\r\ngone");
     EXPECT_EQ(DownloadHTML(server.Url("/x")), "gone");
 }
 
@@ -152,9 +161,11 @@ class DesktopLayer : public Sandbox {};
 TEST_F(DesktopLayer, StartDetachedRunsTheProgramWithoutWaiting) {
     fs::path marker = root / "started";
     auto before = std::chrono::steady_clock::now();
-    ASSERT_TRUE(StartDetached({"sh", "-c", "echo \"$0\" > \"$1\"; sleep 2", "a b", marker.string()}));
+    ASSERT_TRUE(
+        StartDetached({"sh", "-c", "echo \"$0\" > \"$1\"; sleep 2", "a b", marker.string()}));
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
-    for (int i = 0; i < 200 && ReadFile(marker).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && ReadFile(marker).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadFile(marker), "a b\n");
     EXPECT_FALSE(StartDetached({(root / "no-such-program").string()}));
     EXPECT_FALSE(StartDetached({}));
@@ -171,9 +182,11 @@ TEST_F(DesktopLayer, LauncherReplacesAFileOrLinkOfItsName) {
     EXPECT_FALSE(fs::is_symlink(file));
     EXPECT_EQ(ReadDesktopEntry(file)["Exec"], "/opt/b");
     EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0755));
-    EXPECT_THROW(WriteLauncher((root / "missing/x.desktop").string(), ProgramLauncher("x", "/opt/a"), false),
-                 LauncherError);
-    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 4);  // no leftovers
+    EXPECT_THROW(
+        WriteLauncher((root / "missing/x.desktop").string(), ProgramLauncher("x", "/opt/a"), false),
+        LauncherError);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()),
+              4); // no leftovers
 }
 
 TEST_F(DesktopLayer, NormalAttributesAddOwnerWrite) {
@@ -181,7 +194,8 @@ TEST_F(DesktopLayer, NormalAttributesAddOwnerWrite) {
     WriteFile(f, "x");
     fs::permissions(f, fs::perms::owner_read | fs::perms::group_read);
     EXPECT_TRUE(SetNormalAttributes(f.string()));
-    EXPECT_EQ(fs::status(f).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(f).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_FALSE(SetNormalAttributes((root / "absent").string()));
 }
 
@@ -203,8 +217,8 @@ protected:
             int log = ::open((root / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(log, 2);
             std::string fd = std::to_string(fds[1]);
-            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                    "320x240x24", static_cast<char*>(nullptr));
+            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
+                    "-screen", "0", "320x240x24", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -229,15 +243,17 @@ protected:
 
 TEST_F(RunningProductWindow, FindsTheProductInTheClientListAndAsksTheWindowManagerToCloseIt) {
     Display* wm = XOpenDisplay(display.c_str());
-    ASSERT_NE(wm, nullptr) << "cannot open display " << display << ": " << ReadFile(root / "xvfb.log");
+    ASSERT_NE(wm, nullptr) << "cannot open display " << display << ": "
+                           << ReadFile(root / "xvfb.log");
     Window rootWindow = DefaultRootWindow(wm);
     // This connection plays the window manager: it keeps the client list and receives the requests.
     XSelectInput(wm, rootWindow, SubstructureRedirectMask);
     auto makeWindow = [&](const std::string& title, bool utf8) {
         Window w = XCreateSimpleWindow(wm, rootWindow, 0, 0, 10, 10, 0, 0, 0);
         if (utf8)
-            XChangeProperty(wm, w, XInternAtom(wm, "_NET_WM_NAME", False), XInternAtom(wm, "UTF8_STRING", False), 8,
-                            PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+            XChangeProperty(wm, w, XInternAtom(wm, "_NET_WM_NAME", False),
+                            XInternAtom(wm, "UTF8_STRING", False), 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(title.data()),
                             static_cast<int>(title.size()));
         else
             XStoreName(wm, w, title.c_str());
@@ -245,13 +261,14 @@ TEST_F(RunningProductWindow, FindsTheProductInTheClientListAndAsksTheWindowManag
     };
     Window other = makeWindow("Quillon Vexclean (tm) - old", true);
     Window product = makeWindow(kProductWindowTitle, false);
-    Window list[] = {other, 0x7fffff, product};  // the middle one is already gone
+    Window list[] = {other, 0x7fffff, product}; // the middle one is already gone
     Atom clientList = XInternAtom(wm, "_NET_CLIENT_LIST", False);
     XSync(wm, False);
 
     Set("DISPLAY", display);
-    EXPECT_EQ(FindTopLevelWindow(kProductWindowTitle), std::nullopt);  // no client list yet
-    XChangeProperty(wm, rootWindow, clientList, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(list), 3);
+    EXPECT_EQ(FindTopLevelWindow(kProductWindowTitle), std::nullopt); // no client list yet
+    XChangeProperty(wm, rootWindow, clientList, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(list), 3);
     XSync(wm, False);
     EXPECT_EQ(FindTopLevelWindow(kProductWindowTitle), std::optional<WindowId>(product));
     EXPECT_EQ(FindTopLevelWindow("Quillon Vexclean (tm) - old"), std::optional<WindowId>(other));
@@ -264,7 +281,8 @@ TEST_F(RunningProductWindow, FindsTheProductInTheClientListAndAsksTheWindowManag
         while (XPending(wm)) {
             XEvent e;
             XNextEvent(wm, &e);
-            if (e.type == ClientMessage && e.xclient.message_type == closeAtom && e.xclient.window == product)
+            if (e.type == ClientMessage && e.xclient.message_type == closeAtom &&
+                e.xclient.window == product)
                 received = true;
         }
         if (!received) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -278,5 +296,5 @@ TEST_F(DesktopLayer, WithoutADisplayThereIsNoRunningProduct) {
     EXPECT_FALSE(CloseTopLevelWindow(1));
 }
 
-}  // namespace
-}  // namespace vexsetup::testing
+} // namespace
+} // namespace vexsetup::testing

@@ -9,12 +9,14 @@ namespace {
 
 class Distribution : public Sandbox {
 protected:
-    std::string Product(const std::string& name) { return GetRegistryString(HKEY_CURRENT_USER, kProductKey, name); }
+    std::string Product(const std::string& name) {
+        return GetRegistryString(HKEY_CURRENT_USER, kProductKey, name);
+    }
     std::string MachineMark() { return GetRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "mo"); }
 };
 
 struct ResellerCase {
-    std::optional<std::string> file;  // nothing: no Reseller.txt
+    std::optional<std::string> file; // nothing: no Reseller.txt
     int code;
 };
 
@@ -44,15 +46,17 @@ class SiteId : public Distribution, public ::testing::WithParamInterface<SidCase
 TEST_P(SiteId, WrittenOnlyWhenOneOrMore) {
     WriteFile(setupFolder / "SID.txt", GetParam().text);
     ImportDistributionFiles(setupFolder.string());
-    EXPECT_EQ(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "sid"), GetParam().sid.has_value());
+    EXPECT_EQ(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "sid"),
+              GetParam().sid.has_value());
     if (GetParam().sid) {
         EXPECT_EQ(Product("sid"), *GetParam().sid);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SiteId,
-                         ::testing::Values(SidCase{"12\r\n", "12"}, SidCase{"1", "1"}, SidCase{"0", std::nullopt},
-                                           SidCase{"-3", std::nullopt}, SidCase{"twelve", std::nullopt},
+                         ::testing::Values(SidCase{"12\r\n", "12"}, SidCase{"1", "1"},
+                                           SidCase{"0", std::nullopt}, SidCase{"-3", std::nullopt},
+                                           SidCase{"twelve", std::nullopt},
                                            SidCase{"", std::nullopt}, SidCase{"\n12", std::nullopt},
                                            SidCase{"007\n", "7"}));
 
@@ -63,18 +67,17 @@ TEST_F(Distribution, NoDistributionFilesWriteNothing) {
 }
 
 TEST_F(Distribution, DefinitionsAreWrittenAlsoWhenEmpty) {
-    WriteFile(setupFolder / "Defs.ini",
-              "; delivered by the maker\r\n"
-              "[Identification]\r\ncdc=C1\r\n\r\n"
-              "[distribution]\r\n  dcc =  D 2  \r\n# no drc here\r\n"
-              "[Url]\r\ndisp=\"http://x.example/p.php\"\r\n");
+    WriteFile(setupFolder / "Defs.ini", "; delivered by the maker\r\n"
+                                        "[Identification]\r\ncdc=C1\r\n\r\n"
+                                        "[distribution]\r\n  dcc =  D 2  \r\n# no drc here\r\n"
+                                        "[Url]\r\ndisp=\"http://x.example/p.php\"\r\n");
     ImportDistributionFiles(setupFolder.string());
     EXPECT_EQ(Product("cdc"), "C1");
     EXPECT_EQ(Product("dcc"), "D 2");
     EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "drc"));
     EXPECT_EQ(Product("drc"), "");
     EXPECT_EQ(Product("disp"), "http://x.example/p.php");
-    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kMakerKey));  // no "mo"
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kMakerKey)); // no "mo"
 }
 
 TEST_F(Distribution, MarkFromDefinitionsOnlyOnAMachineWithoutTheMakersKey) {
@@ -93,7 +96,7 @@ TEST_F(Distribution, AffiliateMarkOnAFreshMachine) {
     WriteAffiliateMark();
     EXPECT_EQ(MachineMark(), "2");
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, "mo");
-    WriteAffiliateMark();  // the key exists now, so nothing is written
+    WriteAffiliateMark(); // the key exists now, so nothing is written
     EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, kMakerKey, "mo"));
 }
 
@@ -137,16 +140,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Distribution, DefaultPageAddress) {
     SetupState state;
-    EXPECT_EQ(ProductsPageURL(state), "https://www.quillon.example/php/disp0201.php?pc=64000&rc=1&ps=F&oc=6");
+    EXPECT_EQ(ProductsPageURL(state),
+              "https://www.quillon.example/php/disp0201.php?pc=64000&rc=1&ps=F&oc=6");
 }
 
 TEST_F(Distribution, PageAddressCarriesTheStoredValuesInOrder) {
     for (auto [name, value] : {std::pair{"sid", "12"}, {"drc", "R"}, {"cd", "C"}, {"dcc", ""}})
         SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, std::string(value), name, varString);
     SetRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, true, std::string("2"), "mo", varString);
-    SetRegistryValue(HKEY_CURRENT_USER, kMakerKey, true, std::string("http://d.example/x.php"), "disp", varString);
-    EXPECT_EQ(BuildMakerPageURL(-2, kProductKey, "64000"), "http://d.example/x.php?pc=64000&rc=-2&cd=C&drc=R&mo=2&sid=12");
-    EXPECT_EQ(BuildMakerPageURL(3, kProductKey, ""), "http://d.example/x.php?rc=3&cd=C&drc=R&mo=2&sid=12");
+    SetRegistryValue(HKEY_CURRENT_USER, kMakerKey, true, std::string("http://d.example/x.php"),
+                     "disp", varString);
+    EXPECT_EQ(BuildMakerPageURL(-2, kProductKey, "64000"),
+              "http://d.example/x.php?pc=64000&rc=-2&cd=C&drc=R&mo=2&sid=12");
+    EXPECT_EQ(BuildMakerPageURL(3, kProductKey, ""),
+              "http://d.example/x.php?rc=3&cd=C&drc=R&mo=2&sid=12");
 }
 
 TEST_F(Distribution, PageSuffixes) {
@@ -164,8 +171,9 @@ TEST_F(Distribution, PageSuffixes) {
 TEST_F(Distribution, TypedAddressCannotAddParameters) {
     SetupState state;
     EXPECT_EQ(OptInPageURL(state, "a b@c.de&rc=9#x"),
-              "https://www.quillon.example/php/disp0201.php?pc=64000&rc=1&ps=R&oc=21&ead=a%20b@c.de%26rc%3D9%23x");
+              "https://www.quillon.example/php/"
+              "disp0201.php?pc=64000&rc=1&ps=R&oc=21&ead=a%20b@c.de%26rc%3D9%23x");
 }
 
-}  // namespace
-}  // namespace vexsetup::testing
+} // namespace
+} // namespace vexsetup::testing

@@ -14,17 +14,20 @@ struct EmailCase {
 
 class ValidEmail : public ::testing::TestWithParam<EmailCase> {};
 
-TEST_P(ValidEmail, Rule) { EXPECT_EQ(IsValidEmail(GetParam().address), GetParam().valid) << GetParam().address; }
+TEST_P(ValidEmail, Rule) {
+    EXPECT_EQ(IsValidEmail(GetParam().address), GetParam().valid) << GetParam().address;
+}
 
-INSTANTIATE_TEST_SUITE_P(Cases, ValidEmail,
-                         ::testing::Values(EmailCase{"ann@example.de", true}, EmailCase{"ann@example.com", true},
-                                           EmailCase{"ann@example.info", false}, EmailCase{"ann@example.c", false},
-                                           EmailCase{"a.b@cd", true},     // k counts "@cd": 3
-                                           EmailCase{"a.b@c", true},      // "@c" is 2
-                                           EmailCase{"a.b@cde", false},   // "@cde" is 4
-                                           EmailCase{"a@b@c.de", false}, EmailCase{"ann.example.de", false},
-                                           EmailCase{"ann@example", false}, EmailCase{"", false},
-                                           EmailCase{"ann@example.", false}, EmailCase{"@x.de", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValidEmail,
+    ::testing::Values(EmailCase{"ann@example.de", true}, EmailCase{"ann@example.com", true},
+                      EmailCase{"ann@example.info", false}, EmailCase{"ann@example.c", false},
+                      EmailCase{"a.b@cd", true},   // k counts "@cd": 3
+                      EmailCase{"a.b@c", true},    // "@c" is 2
+                      EmailCase{"a.b@cde", false}, // "@cde" is 4
+                      EmailCase{"a@b@c.de", false}, EmailCase{"ann.example.de", false},
+                      EmailCase{"ann@example", false}, EmailCase{"", false},
+                      EmailCase{"ann@example.", false}, EmailCase{"@x.de", true}));
 
 TEST(InstallFolderIn, OneSeparatorBetweenTheFolderAndTheProduct) {
     const std::pair<std::string, std::string> cases[] = {
@@ -33,7 +36,8 @@ TEST(InstallFolderIn, OneSeparatorBetweenTheFolderAndTheProduct) {
         {"/mnt/d/", "/mnt/d/Quillon/Vexclean"},
         {"/home/ann/Meine Programme", "/home/ann/Meine Programme/Quillon/Vexclean"},
     };
-    for (const auto& [folder, expected] : cases) EXPECT_EQ(InstallFolderIn(folder), expected) << folder;
+    for (const auto& [folder, expected] : cases)
+        EXPECT_EQ(InstallFolderIn(folder), expected) << folder;
 }
 
 class Flow : public Sandbox {
@@ -46,25 +50,26 @@ protected:
 TEST_F(Flow, StartUpReadsTheFoldersAndImportsTheDistributionFiles) {
     WriteFile(setupFolder / "SID.txt", "31\n");
     ASSERT_TRUE(StartUp(setup, setupFolder.string()));
-    EXPECT_EQ(setup.state.ProgramFilesDir, (home / ".local/opt").string());  // the machine-wide value
+    EXPECT_EQ(setup.state.ProgramFilesDir,
+              (home / ".local/opt").string()); // the machine-wide value
     EXPECT_EQ(setup.state.DesktopDir, (home / "Desktop").string());
     EXPECT_EQ(setup.state.ProgramsDir, (home / ".local/share/applications").string());
     EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kProductKey, "sid"), "31");
     EXPECT_TRUE(ui.messages.empty());
 
-    SetRegistryValue(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion", true, std::string("/mine"),
-                     "ProgramFilesDir", varString);
+    SetRegistryValue(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion", true,
+                     std::string("/mine"), "ProgramFilesDir", varString);
     ASSERT_TRUE(StartUp(setup, setupFolder.string()));
-    EXPECT_EQ(setup.state.ProgramFilesDir, "/mine");  // the per-user value comes first
+    EXPECT_EQ(setup.state.ProgramFilesDir, "/mine"); // the per-user value comes first
 }
 
 TEST_F(Flow, RunningProductClosedOnYes) {
     desktop.runningProduct = 42;
     ASSERT_TRUE(StartUp(setup, setupFolder.string()));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text,
-              "There is another version of this program already running on your system.\r\rDo you want us to close "
-              "it for you ? ");
+    EXPECT_EQ(ui.messages[0].text, "There is another version of this program already running on "
+                                   "your system.\r\rDo you want us to close "
+                                   "it for you ? ");
     EXPECT_EQ(ui.messages[0].caption, "Information");
     EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
     EXPECT_EQ(desktop.closeRequests, std::vector<WindowId>{42});
@@ -76,7 +81,8 @@ TEST_F(Flow, RunningProductKeptOnNoEndsTheSetup) {
     ui.answers = {Answer::No};
     EXPECT_FALSE(StartUp(setup, setupFolder.string()));
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[1].text, "Please run the Setup program again when you have closed the program.");
+    EXPECT_EQ(ui.messages[1].text,
+              "Please run the Setup program again when you have closed the program.");
     EXPECT_EQ(ui.messages[1].caption, "Error");
     EXPECT_TRUE(desktop.closeRequests.empty());
     EXPECT_TRUE(setup.state.QuitAtStart);
@@ -108,18 +114,22 @@ TEST_F(Flow, FailedInstallSkipsTheEmailPageAndTheUninstallEntries) {
     bool emailShown = false;
     EXPECT_EQ(DoTheInstall(setup, true, true, [&] { emailShown = true; }), InstallResult::Aborted);
     EXPECT_FALSE(emailShown);
-    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean"));
-    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kProductKey, "id"), extract.string());  // settings come first
+    EXPECT_FALSE(RegistryKeyExists(
+        HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean"));
+    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kProductKey, "id"),
+              extract.string()); // settings come first
 }
 
 // A failed install leaves the log-on entry as it was before: none, or the earlier product's.
 TEST_F(Flow, FailedInstallPutsTheRunEntryBack) {
     const char* runKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
     const fs::path autostart = home / ".config/autostart/Vexclean.desktop";
-    for (const std::optional<std::string>& earlier : {std::optional<std::string>(), std::optional<std::string>("/opt/old/Vexclean.exe /0")}) {
+    for (const std::optional<std::string>& earlier :
+         {std::optional<std::string>(), std::optional<std::string>("/opt/old/Vexclean.exe /0")}) {
         SCOPED_TRACE(earlier.value_or("no earlier entry"));
         DeleteRegistryValue(HKEY_CURRENT_USER, runKey, "Vexclean");
-        if (earlier) SetRegistryValue(HKEY_CURRENT_USER, runKey, true, *earlier, "Vexclean", varString);
+        if (earlier)
+            SetRegistryValue(HKEY_CURRENT_USER, runKey, true, *earlier, "Vexclean", varString);
         CreateOptionsPage(setup);
         setup.state.InstallDir = extract.string();
         EXPECT_EQ(DoTheInstall(setup, true, true, {}), InstallResult::Aborted);
@@ -135,12 +145,14 @@ TEST_F(Flow, CompletedInstallShowsTheEmailPageBeforeTheUninstallEntries) {
     setup.state.InstallDir = (root / "inst").string();
     bool entryBeforeEmail = true;
     auto result = DoTheInstall(setup, false, true, [&] {
-        entryBeforeEmail = RegistryKeyExists(HKEY_LOCAL_MACHINE,
-                                             "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean");
+        entryBeforeEmail =
+            RegistryKeyExists(HKEY_LOCAL_MACHINE,
+                              "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean");
     });
     EXPECT_EQ(result, InstallResult::Completed);
     EXPECT_FALSE(entryBeforeEmail);
-    EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean"));
+    EXPECT_TRUE(RegistryKeyExists(
+        HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean"));
     EXPECT_FALSE(setup.state.AddDesktopIcon);
     EXPECT_TRUE(setup.state.AddStartMenuLinks);
 }
@@ -148,14 +160,15 @@ TEST_F(Flow, CompletedInstallShowsTheEmailPageBeforeTheUninstallEntries) {
 TEST_F(Flow, EmailOptIn) {
     EXPECT_TRUE(SendEmailOptIn(setup, "ann@example.de", true));
     ASSERT_EQ(desktop.requested.size(), 1u);
-    EXPECT_EQ(desktop.requested[0],
-              "https://www.quillon.example/php/disp0201.php?pc=64000&rc=1&ps=R&oc=21&ead=ann@example.de");
+    EXPECT_EQ(
+        desktop.requested[0],
+        "https://www.quillon.example/php/disp0201.php?pc=64000&rc=1&ps=R&oc=21&ead=ann@example.de");
 
-    EXPECT_TRUE(SendEmailOptIn(setup, "ann@example.de", false));  // box cleared: nothing is sent
+    EXPECT_TRUE(SendEmailOptIn(setup, "ann@example.de", false)); // box cleared: nothing is sent
     EXPECT_EQ(desktop.requested.size(), 1u);
 
     desktop.requestFails = true;
-    EXPECT_TRUE(SendEmailOptIn(setup, "ann@example.de", true));  // the request's error is ignored
+    EXPECT_TRUE(SendEmailOptIn(setup, "ann@example.de", true)); // the request's error is ignored
     EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -178,7 +191,8 @@ TEST_F(Flow, CompletionWithEveryBoxCleared) {
     fs::permissions(root / "inst/Vexclean.exe", fs::perms::owner_exec, fs::perm_options::add);
     CloseCompletionPanel(setup, CompletionChoices{false, false, false, false, false});
     EXPECT_EQ(desktop.opened,
-              std::vector<std::string>{"https://www.quillon.example/php/disp0201.php?pc=64000&rc=1&oc=11&ps=F"});
+              std::vector<std::string>{
+                  "https://www.quillon.example/php/disp0201.php?pc=64000&rc=1&oc=11&ps=F"});
     EXPECT_EQ(ui.settles, 1);
     for (const char* name : {"news", "auto", "lds"}) {
         EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, name)) << name;
@@ -197,7 +211,8 @@ TEST_F(Flow, CompletionStartsTheProductAndTheReleaseNotes) {
     EXPECT_FALSE(GetRegistryBool(HKEY_CURRENT_USER, kProductKey, "auto"));
     EXPECT_TRUE(GetRegistryBool(HKEY_CURRENT_USER, kProductKey, "lds"));
     // No executable product and no notepad: only the desktop's editor on the readme.
-    EXPECT_EQ(desktop.started, (std::vector<std::vector<std::string>>{{"xdg-open", inst + "/readme.txt"}}));
+    EXPECT_EQ(desktop.started,
+              (std::vector<std::vector<std::string>>{{"xdg-open", inst + "/readme.txt"}}));
 
     desktop.started.clear();
     for (const std::string& program : {inst + "/Vexclean.exe", win + "/notepad.exe"}) {
@@ -205,9 +220,10 @@ TEST_F(Flow, CompletionStartsTheProductAndTheReleaseNotes) {
         fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
     }
     CloseCompletionPanel(setup, CompletionChoices{});
-    EXPECT_EQ(desktop.started, (std::vector<std::vector<std::string>>{
-                                   {inst + "/Vexclean.exe"}, {win + "/notepad.exe", inst + "/readme.txt"}}));
+    EXPECT_EQ(desktop.started,
+              (std::vector<std::vector<std::string>>{
+                  {inst + "/Vexclean.exe"}, {win + "/notepad.exe", inst + "/readme.txt"}}));
 }
 
-}  // namespace
-}  // namespace vexsetup::testing
+} // namespace
+} // namespace vexsetup::testing

@@ -16,7 +16,8 @@ const char* const kBrowserKey = "Software\\Microsoft\\Internet Explorer\\Main";
 const char* const kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char* const kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const std::string kCopyFailed =
-    "There was an error copying the program over.\r\rBe sure you have closed any previous version of the program "
+    "There was an error copying the program over.\r\rBe sure you have closed any previous version "
+    "of the program "
     "that is running on your system,\r\rand be sure you have adequate disk space.";
 
 class Install : public Sandbox {
@@ -50,7 +51,9 @@ protected:
         WriteFile(extract / "version.ver", "version.ver");
     }
 
-    std::string Product(const std::string& name) { return GetRegistryString(HKEY_CURRENT_USER, kProductKey, name); }
+    std::string Product(const std::string& name) {
+        return GetRegistryString(HKEY_CURRENT_USER, kProductKey, name);
+    }
 
     void TearDown() override {
         mount.Unmount();
@@ -71,28 +74,37 @@ TEST_F(Install, SettingsOnAFreshMachine) {
     EXPECT_EQ(GetRegistryInteger(HKEY_CURRENT_USER, kProductKey, "ot"), 0);
     for (const char* name : {"news", "mp", "sm", "sr", "scaf", "ssda", "hp"})
         EXPECT_TRUE(GetRegistryBool(HKEY_CURRENT_USER, kProductKey, name)) << name;
-    double written = std::get<DateTime>(GetRegistryValue(HKEY_CURRENT_USER, kProductKey, varDate, "lupdt")).days;
+    double written =
+        std::get<DateTime>(GetRegistryValue(HKEY_CURRENT_USER, kProductKey, varDate, "lupdt")).days;
     EXPECT_NEAR(written, CurrentDateTime().days, 1.0 / 1440);
     EXPECT_EQ(Product("hpd"), "");
     EXPECT_EQ(GetRegistryInteger(HKEY_CURRENT_USER, kProductKey, "hpt"), 1);
 }
 
 TEST_F(Install, SettingsOverAnExistingProductKeyChangeOnlyTheAlwaysValues) {
-    const std::pair<const char*, RegistryValue> earlier[] = {
-        {"ot", std::int32_t{4}}, {"news", false}, {"lupdt", DateTime{40000.5}}, {"mp", false}, {"sm", false},
-        {"sr", false},           {"scaf", false}, {"ssda", false},              {"hp", false}, {"pp", true}};
+    const std::pair<const char*, RegistryValue> earlier[] = {{"ot", std::int32_t{4}},
+                                                             {"news", false},
+                                                             {"lupdt", DateTime{40000.5}},
+                                                             {"mp", false},
+                                                             {"sm", false},
+                                                             {"sr", false},
+                                                             {"scaf", false},
+                                                             {"ssda", false},
+                                                             {"hp", false},
+                                                             {"pp", true}};
     for (auto& [name, value] : earlier) {
         int type = std::holds_alternative<std::int32_t>(value) ? varInteger
                    : std::holds_alternative<DateTime>(value)   ? varDate
                                                                : varBoolean;
         SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, value, name, type);
     }
-    SetRegistryValue(HKEY_CURRENT_USER, kBrowserKey, true, std::string("http://home.example/"), "Start Page",
-                     varString);
+    SetRegistryValue(HKEY_CURRENT_USER, kBrowserKey, true, std::string("http://home.example/"),
+                     "Start Page", varString);
     setup.state.InstallDir = "/opt/New";
     WriteProductSettings(setup.state);
     EXPECT_EQ(Product("id"), "/opt/New");
-    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kRunKey, "Vexclean"), "/opt/New/Vexclean.exe /0");
+    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kRunKey, "Vexclean"),
+              "/opt/New/Vexclean.exe /0");
     EXPECT_FALSE(GetRegistryBool(HKEY_CURRENT_USER, kProductKey, "pp"));
     for (auto& [name, value] : earlier) {
         if (std::string(name) == "pp") continue;
@@ -103,13 +115,14 @@ TEST_F(Install, SettingsOverAnExistingProductKeyChangeOnlyTheAlwaysValues) {
     }
     // "hp" existed, so the start page is neither read nor trimmed.
     EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "hpd"));
-    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kBrowserKey, "Start Page"), "http://home.example/");
+    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kBrowserKey, "Start Page"),
+              "http://home.example/");
 }
 
 struct RunEntryCase {
     const char* name;
-    std::string folder;   // under the sandbox
-    std::string command;  // the Run value, {} standing for the install folder
+    std::string folder;  // under the sandbox
+    std::string command; // the Run value, {} standing for the install folder
 };
 
 class RunEntry : public Install, public ::testing::WithParamInterface<RunEntryCase> {};
@@ -124,14 +137,16 @@ TEST_P(RunEntry, AutostartStartsTheProgramInAnyFolder) {
     EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kRunKey, "Vexclean"), expected);
     const fs::path entry = home / ".config/autostart/Vexclean.desktop";
     EXPECT_EQ(DesktopFileProblems(entry), "");
-    EXPECT_EQ(ParseExec(ReadDesktopEntry(entry)["Exec"]), (std::vector<std::string>{dir + "/Vexclean.exe", "/0"}));
+    EXPECT_EQ(ParseExec(ReadDesktopEntry(entry)["Exec"]),
+              (std::vector<std::string>{dir + "/Vexclean.exe", "/0"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunEntry,
                          ::testing::Values(RunEntryCase{"plain", "Vexclean", "{}/Vexclean.exe /0"},
                                            RunEntryCase{"blanks", "Program Files/Quillon Vexclean",
                                                         "\"{}/Vexclean.exe\" /0"},
-                                           RunEntryCase{"non_ascii", "Überall/Vexclean", "{}/Vexclean.exe /0"},
+                                           RunEntryCase{"non_ascii", "Überall/Vexclean",
+                                                        "{}/Vexclean.exe /0"},
                                            RunEntryCase{"both", "Programme/Quillon Vexclean ü",
                                                         "\"{}/Vexclean.exe\" /0"}),
                          [](const auto& p) { return std::string(p.param.name); });
@@ -145,11 +160,13 @@ class StartPage : public Install, public ::testing::WithParamInterface<StartPage
 
 TEST_P(StartPage, OneTrailingSlashIsRemovedAndWrittenBack) {
     if (GetParam().startPage)
-        SetRegistryValue(HKEY_CURRENT_USER, kBrowserKey, true, *GetParam().startPage, "Start Page", varString);
+        SetRegistryValue(HKEY_CURRENT_USER, kBrowserKey, true, *GetParam().startPage, "Start Page",
+                         varString);
     WriteProductSettings(setup.state);
     EXPECT_EQ(Product("hpd"), GetParam().hpd);
     EXPECT_EQ(GetRegistryInteger(HKEY_CURRENT_USER, kProductKey, "hpt"), 1);
-    EXPECT_EQ(RegistryValueExists(HKEY_CURRENT_USER, kBrowserKey, "Start Page"), GetParam().startPage.has_value());
+    EXPECT_EQ(RegistryValueExists(HKEY_CURRENT_USER, kBrowserKey, "Start Page"),
+              GetParam().startPage.has_value());
     if (GetParam().startPage) {
         EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kBrowserKey, "Start Page"), GetParam().hpd);
     }
@@ -157,9 +174,11 @@ TEST_P(StartPage, OneTrailingSlashIsRemovedAndWrittenBack) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartPage,
                          ::testing::Values(StartPageCase{std::nullopt, ""}, StartPageCase{"", ""},
-                                           StartPageCase{"/", ""}, StartPageCase{"http://a.example/", "http://a.example"},
+                                           StartPageCase{"/", ""},
+                                           StartPageCase{"http://a.example/", "http://a.example"},
                                            StartPageCase{"http://a.example//", "http://a.example/"},
-                                           StartPageCase{"http://a.example/x", "http://a.example/x"}));
+                                           StartPageCase{"http://a.example/x",
+                                                         "http://a.example/x"}));
 
 // ---- package and copy lists ----
 
@@ -179,7 +198,8 @@ TEST(PackageLists, WithAndWithoutNews) {
     EXPECT_EQ(copyWith.size(), 22u);
     EXPECT_EQ(copyWithout.size(), 21u);
     EXPECT_EQ(std::vector<std::string>(copyWith.begin(), copyWith.begin() + 5),
-              (std::vector<std::string>{"Vexclean.exe", "file_id.diz", "readme.txt", "pelnorhelp.chm", "PelnorNews.htm"}));
+              (std::vector<std::string>{"Vexclean.exe", "file_id.diz", "readme.txt",
+                                        "pelnorhelp.chm", "PelnorNews.htm"}));
     EXPECT_EQ(std::count(copyWithout.begin(), copyWithout.end(), "PelnorNews.htm"), 0);
 }
 
@@ -190,11 +210,13 @@ TEST_F(Install, FreshInstallMovesEveryFileIntoPlace) {
     ASSERT_TRUE(InstallFiles(setup));
     EXPECT_FALSE(setup.state.InstallFailed);
     EXPECT_TRUE(ui.messages.empty());
-    for (const std::string& name : CopyList(true)) EXPECT_EQ(ReadFile(installDir / name), name) << name;
+    for (const std::string& name : CopyList(true))
+        EXPECT_EQ(ReadFile(installDir / name), name) << name;
     EXPECT_EQ(ReadFile(windowsDir / "unVexclean.exe"), "unVexclean.exe");
     EXPECT_FALSE(fs::exists(installDir / "Reseller.txt"));
     // Nothing of the package is left in the extract folder.
-    for (const std::string& name : PackageList(true)) EXPECT_FALSE(fs::exists(extract / name)) << name;
+    for (const std::string& name : PackageList(true))
+        EXPECT_FALSE(fs::exists(extract / name)) << name;
     EXPECT_EQ(GetRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "mo"), "2");
 }
 
@@ -216,8 +238,8 @@ TEST_F(Install, ReadOnlyTargetIsReplaced) {
 }
 
 struct ModeCase {
-    const char* file;     // relative to the install (or Windows) folder
-    const char* source;   // in the extract folder
+    const char* file;   // relative to the install (or Windows) folder
+    const char* source; // in the extract folder
     mode_t sourceMode;
     mode_t installed;
 };
@@ -231,20 +253,21 @@ TEST_P(InstalledModes, ProgramsAre0755AndDocuments0644) {
     const ModeCase& c = GetParam();
     ASSERT_EQ(::chmod((extract / c.source).c_str(), c.sourceMode), 0);
     ASSERT_TRUE(InstallFiles(setup));
-    fs::path installed = std::string(c.source) == "unVexclean.exe" ? windowsDir / c.file : installDir / c.file;
+    fs::path installed =
+        std::string(c.source) == "unVexclean.exe" ? windowsDir / c.file : installDir / c.file;
     struct stat st {};
     ASSERT_EQ(::stat(installed.c_str(), &st), 0) << installed;
     EXPECT_EQ(st.st_mode & 07777, c.installed) << std::oct << (st.st_mode & 07777);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InstalledModes,
-    ::testing::Values(ModeCase{"Vexclean.exe", "Vexclean.exe", 0600, 0755},
-                      ModeCase{"Bt01.exe", "Bt01.exe", 06777, 0755},
-                      ModeCase{"unVexclean.exe", "unVexclean.exe", 0644, 0755},
-                      ModeCase{"readme.txt", "readme.txt", 0444, 0644},
-                      ModeCase{"Image01.gif", "Image01.gif", 02777, 0644},
-                      ModeCase{"Masters/masters.mst", "masters.mst", 04755, 0644}));
+INSTANTIATE_TEST_SUITE_P(Cases, InstalledModes,
+                         ::testing::Values(ModeCase{"Vexclean.exe", "Vexclean.exe", 0600, 0755},
+                                           ModeCase{"Bt01.exe", "Bt01.exe", 06777, 0755},
+                                           ModeCase{"unVexclean.exe", "unVexclean.exe", 0644, 0755},
+                                           ModeCase{"readme.txt", "readme.txt", 0444, 0644},
+                                           ModeCase{"Image01.gif", "Image01.gif", 02777, 0644},
+                                           ModeCase{"Masters/masters.mst", "masters.mst", 04755,
+                                                    0644}));
 
 // Running the setup again without the package (or with part of it) keeps what is installed.
 TEST_F(Install, MissingSourcesKeepTheInstalledFiles) {
@@ -292,7 +315,7 @@ TEST_F(Install, MissingPackageFileIsSkippedSilentlyAndItsShortcutStillMade) {
 struct CopyFailureCase {
     const char* name;
     ScratchMount::Kind kind;
-    std::string reason;  // the message's last line ends with it
+    std::string reason; // the message's last line ends with it
 };
 
 class CopyFailure : public Install, public ::testing::WithParamInterface<CopyFailureCase> {};
@@ -301,7 +324,8 @@ class CopyFailure : public Install, public ::testing::WithParamInterface<CopyFai
 // keeps the whole package for another try.
 TEST_P(CopyFailure, IsReportedWithTheReasonAndLosesNothing) {
     Package();
-    WriteFile(extract / "Vexclean.exe", std::string(256 * 1024, 'x'));  // more than the tiny folder holds
+    WriteFile(extract / "Vexclean.exe",
+              std::string(256 * 1024, 'x')); // more than the tiny folder holds
     std::string skip = mount.Make(installDir, GetParam().kind);
     if (!skip.empty()) GTEST_SKIP() << skip;
     EXPECT_FALSE(InstallFiles(setup));
@@ -310,18 +334,22 @@ TEST_P(CopyFailure, IsReportedWithTheReasonAndLosesNothing) {
     const std::string& text = ui.messages[0].text;
     EXPECT_EQ(text.substr(0, kCopyFailed.size() + 2), kCopyFailed + "\r\r");
     std::string reason = GetParam().reason;
-    if (::geteuid() != 0 && GetParam().kind == ScratchMount::Kind::ReadOnly) reason = "Permission denied";
-    EXPECT_EQ(text.substr(kCopyFailed.size() + 2), (installDir / "Vexclean.exe").string() + ": " + reason);
+    if (::geteuid() != 0 && GetParam().kind == ScratchMount::Kind::ReadOnly)
+        reason = "Permission denied";
+    EXPECT_EQ(text.substr(kCopyFailed.size() + 2),
+              (installDir / "Vexclean.exe").string() + ": " + reason);
     EXPECT_EQ(ui.messages[0].caption, "Warning");
     EXPECT_EQ(text.find("Windows directory"), std::string::npos);
-    for (const std::string& name : PackageList(true)) EXPECT_TRUE(fs::exists(extract / name)) << name;
+    for (const std::string& name : PackageList(true))
+        EXPECT_TRUE(fs::exists(extract / name)) << name;
     EXPECT_FALSE(fs::exists(desktopDir / "Vexclean.desktop"));
     EXPECT_FALSE(fs::exists(programsDir / "Vexclean"));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyFailure,
-                         ::testing::Values(CopyFailureCase{"read_only_folder", ScratchMount::Kind::ReadOnly,
+                         ::testing::Values(CopyFailureCase{"read_only_folder",
+                                                           ScratchMount::Kind::ReadOnly,
                                                            "Read-only file system"},
                                            CopyFailureCase{"full_folder", ScratchMount::Kind::Tiny,
                                                            "No space left on device"}),
@@ -333,9 +361,10 @@ TEST_F(Install, FolderInTheWayOfAFileFailsTheInstall) {
     EXPECT_FALSE(InstallFiles(setup));
     EXPECT_TRUE(setup.state.InstallFailed);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find((installDir / "readme.txt").string() + ": "), std::string::npos);
+    EXPECT_NE(ui.messages[0].text.find((installDir / "readme.txt").string() + ": "),
+              std::string::npos);
     EXPECT_EQ(ReadFile(installDir / "readme.txt/inside"), "x");
-    EXPECT_EQ(ReadFile(extract / "Vexclean.exe"), "Vexclean.exe");  // copied, but not yet taken away
+    EXPECT_EQ(ReadFile(extract / "Vexclean.exe"), "Vexclean.exe"); // copied, but not yet taken away
 }
 
 TEST_F(Install, LogFileIsEmptiedByEveryInstall) {
@@ -364,17 +393,18 @@ TEST_F(Install, DataFolderFailureIsReportedAndTheInstallGoesOn) {
     WriteFile(installDir / "Logs", "a file where the folder belongs");
     ASSERT_TRUE(InstallFiles(setup));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text,
-              "Failed to create required subdirectory entries. Installation is not complete.\rPlease examine your "
-              "Windows directory permissions.\r\r" + (installDir / "Logs").string() + ": File exists");
+    EXPECT_EQ(ui.messages[0].text, "Failed to create required subdirectory entries. Installation "
+                                   "is not complete.\rPlease examine your "
+                                   "Windows directory permissions.\r\r" +
+                                       (installDir / "Logs").string() + ": File exists");
     EXPECT_EQ(ui.messages[0].caption, "Error");
-    EXPECT_FALSE(fs::exists(installDir / "Masters"));  // the rest of that stage is skipped
+    EXPECT_FALSE(fs::exists(installDir / "Masters")); // the rest of that stage is skipped
     EXPECT_TRUE(fs::exists(desktopDir / "Vexclean.desktop"));
     EXPECT_EQ(GetRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "mo"), "2");
 }
 
 TEST_F(Install, EveryShortcutIsALauncherThatPassesValidation) {
-    installDir = root / "Programme Übersicht/Quillon Vexclean";  // blanks and non-ASCII letters
+    installDir = root / "Programme Übersicht/Quillon Vexclean"; // blanks and non-ASCII letters
     setup.state.InstallDir = installDir.string();
     Package();
     ASSERT_TRUE(InstallFiles(setup));
@@ -389,9 +419,17 @@ TEST_F(Install, EveryShortcutIsALauncherThatPassesValidation) {
     const Expected launchers[] = {
         {desktopDir / "Vexclean.desktop", "Vexclean", {program}, program},
         {menu / "Vexclean.desktop", "Vexclean", {program}, program},
-        {menu / "VexcleanHelp.desktop", "Vexclean Help", {"xdg-open", (installDir / "pelnorhelp.chm").string()}, ""},
-        {menu / "ReadMe.desktop", "Read Me", {"xdg-open", (installDir / "readme.txt").string()}, ""},
-        {menu / "Uninstall.desktop", "Uninstall", {(windowsDir / "unVexclean.exe").string()},
+        {menu / "VexcleanHelp.desktop",
+         "Vexclean Help",
+         {"xdg-open", (installDir / "pelnorhelp.chm").string()},
+         ""},
+        {menu / "ReadMe.desktop",
+         "Read Me",
+         {"xdg-open", (installDir / "readme.txt").string()},
+         ""},
+        {menu / "Uninstall.desktop",
+         "Uninstall",
+         {(windowsDir / "unVexclean.exe").string()},
          (windowsDir / "unVexclean.exe").string()},
     };
     for (const Expected& e : launchers) {
@@ -405,8 +443,10 @@ TEST_F(Install, EveryShortcutIsALauncherThatPassesValidation) {
         EXPECT_EQ(entry["TryExec"], e.tryExec);
     }
     // Desktops start a launcher on the desktop only when it is marked executable and trusted.
-    EXPECT_NE(fs::status(desktopDir / "Vexclean.desktop").permissions() & fs::perms::owner_exec, fs::perms::none);
-    EXPECT_EQ(desktop.trusted, std::vector<std::string>{(desktopDir / "Vexclean.desktop").string()});
+    EXPECT_NE(fs::status(desktopDir / "Vexclean.desktop").permissions() & fs::perms::owner_exec,
+              fs::perms::none);
+    EXPECT_EQ(desktop.trusted,
+              std::vector<std::string>{(desktopDir / "Vexclean.desktop").string()});
     EXPECT_EQ(std::distance(fs::directory_iterator(menu), fs::directory_iterator()), 4);
 }
 
@@ -418,18 +458,21 @@ TEST(LauncherExec, ArgumentsComeBackAsTheyWere) {
         {"xdg-open", "/opt/100% sure/Read Me.txt"},
         {"/opt/Übersicht/ütf.exe", "="},
     };
-    for (const auto& argv : commands) EXPECT_EQ(ParseExec(DesktopExecValue(argv)), argv) << DesktopExecValue(argv);
+    for (const auto& argv : commands)
+        EXPECT_EQ(ParseExec(DesktopExecValue(argv)), argv) << DesktopExecValue(argv);
 }
 
 TEST_F(Install, EarlierProductsShortcutsAreRemovedAndExistingOnesReplaced) {
     Package();
-    for (const char* name : {"Harrowix.lnk", "Mantelo.lnk", "Harrowix.desktop", "Mantelo.desktop", "Other.lnk"})
+    for (const char* name :
+         {"Harrowix.lnk", "Mantelo.lnk", "Harrowix.desktop", "Mantelo.desktop", "Other.lnk"})
         WriteFile(desktopDir / name, "old");
     WriteFile(desktopDir / "Vexclean.desktop", "a plain file of the launcher's name");
     for (const char* folder : {"Mantelo", "Harrowix", "Vexclean"}) {
         for (const std::string& name : EarlierStartMenuShortcuts()) {
             WriteFile(programsDir / folder / name, "old");
-            WriteFile(programsDir / folder / LauncherFileName(name.substr(0, name.size() - 4)), "old");
+            WriteFile(programsDir / folder / LauncherFileName(name.substr(0, name.size() - 4)),
+                      "old");
         }
         WriteFile(programsDir / folder / "Keep.txt", "mine");
     }
@@ -439,14 +482,18 @@ TEST_F(Install, EarlierProductsShortcutsAreRemovedAndExistingOnesReplaced) {
     EXPECT_TRUE(fs::exists(desktopDir / "Other.lnk"));
     EXPECT_EQ(ReadDesktopEntry(desktopDir / "Vexclean.desktop")["Name"], "Vexclean");
     for (const char* folder : {"Mantelo", "Harrowix"}) {
-        EXPECT_EQ(std::distance(fs::directory_iterator(programsDir / folder), fs::directory_iterator()), 1) << folder;
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(programsDir / folder), fs::directory_iterator()),
+            1)
+            << folder;
         EXPECT_TRUE(fs::exists(programsDir / folder / "Keep.txt"));
     }
     // In the product's own folder: the four launchers made anew, every other earlier name gone.
     std::set<std::string> left;
-    for (const auto& e : fs::directory_iterator(programsDir / "Vexclean")) left.insert(e.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"Keep.txt", "ReadMe.desktop", "Uninstall.desktop", "Vexclean.desktop",
-                                           "VexcleanHelp.desktop"}));
+    for (const auto& e : fs::directory_iterator(programsDir / "Vexclean"))
+        left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Keep.txt", "ReadMe.desktop", "Uninstall.desktop",
+                                           "Vexclean.desktop", "VexcleanHelp.desktop"}));
     EXPECT_EQ(ReadDesktopEntry(programsDir / "Vexclean/ReadMe.desktop")["Name"], "Read Me");
 }
 
@@ -465,7 +512,8 @@ TEST_F(Install, BothOptionsOffMakeNoShortcutAndTouchNoEarlierOne) {
 
 TEST_F(Install, StartMenuShortcutFailureIsReportedAndTheInstallGoesOn) {
     Package();
-    WriteFile(programsDir / "Vexclean/ReadMe.desktop/blocker", "x");  // a folder of a launcher's name
+    WriteFile(programsDir / "Vexclean/ReadMe.desktop/blocker",
+              "x"); // a folder of a launcher's name
     ASSERT_TRUE(InstallFiles(setup));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Failed to add program to the start menu. Continuing...");
@@ -494,7 +542,7 @@ TEST_F(Install, EmptyShortcutFoldersAreFailuresNotTheRootFolder) {
 
 struct DesktopFailureCase {
     const char* name;
-    bool readOnlyDesktop;  // else a folder stands where the launcher belongs
+    bool readOnlyDesktop; // else a folder stands where the launcher belongs
     std::string reason;
 };
 
@@ -516,27 +564,29 @@ TEST_P(DesktopFailure, EscapesWithAReadableMessageAndStopsTheRoutine) {
         InstallFiles(setup);
         ADD_FAILURE() << "no error";
     } catch (const LauncherError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create the shortcut " + (desktopDir / "Vexclean.desktop").string() + ": " + reason + ".");
+        EXPECT_EQ(std::string(e.what()), "Cannot create the shortcut " +
+                                             (desktopDir / "Vexclean.desktop").string() + ": " +
+                                             reason + ".");
     }
     EXPECT_FALSE(fs::exists(programsDir / "Vexclean"));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DesktopFailure,
-                         ::testing::Values(DesktopFailureCase{"folder_in_the_way", false, "File exists"},
-                                           DesktopFailureCase{"read_only_desktop", true, "Read-only file system"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesktopFailure,
+    ::testing::Values(DesktopFailureCase{"folder_in_the_way", false, "File exists"},
+                      DesktopFailureCase{"read_only_desktop", true, "Read-only file system"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // ---- the install folder ----
 
-const char* const kSameFolder =
-    "You cannot extract files and install to the same directory.  Please choose a different extract directory and "
-    "run setup again.";
+const char* const kSameFolder = "You cannot extract files and install to the same directory.  "
+                                "Please choose a different extract directory and "
+                                "run setup again.";
 
 struct SameFolderCase {
     const char* name;
-    std::string suffix;  // appended to the extract folder (without its trailing '/')
+    std::string suffix; // appended to the extract folder (without its trailing '/')
 };
 
 class ExtractFolder : public Install, public ::testing::WithParamInterface<SameFolderCase> {};
@@ -556,7 +606,8 @@ TEST_P(ExtractFolder, IsRefusedAsInstallFolder) {
 // With a trailing separator the folder is still the extract folder: installing into it would
 // delete every product file it copies onto itself.
 INSTANTIATE_TEST_SUITE_P(Cases, ExtractFolder,
-                         ::testing::Values(SameFolderCase{"exact", ""}, SameFolderCase{"trailing_slash", "/"},
+                         ::testing::Values(SameFolderCase{"exact", ""},
+                                           SameFolderCase{"trailing_slash", "/"},
                                            SameFolderCase{"two_trailing_slashes", "//"},
                                            SameFolderCase{"dot", "/."}),
                          [](const auto& p) { return std::string(p.param.name); });
@@ -591,10 +642,12 @@ TEST_F(Install, InstallFolderThatCannotBeMadeFailsTheCopyStage) {
     EXPECT_FALSE(InstallFiles(setup));
     EXPECT_TRUE(setup.state.InstallFailed);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, kCopyFailed + "\r\r" + (root / "blocked/Vexclean").string() + ": Not a directory");
+    EXPECT_EQ(ui.messages[0].text,
+              kCopyFailed + "\r\r" + (root / "blocked/Vexclean").string() + ": Not a directory");
     EXPECT_EQ(ui.messages[0].caption, "Warning");
     EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
-    for (const std::string& name : PackageList(true)) EXPECT_TRUE(fs::exists(extract / name)) << name;
+    for (const std::string& name : PackageList(true))
+        EXPECT_TRUE(fs::exists(extract / name)) << name;
 }
 
 // ---- uninstall entries ----
@@ -606,7 +659,8 @@ TEST_F(Install, UninstallEntriesAndTheEarlierProductsRemoved) {
             SetRegistryValue(hive, key, true, std::string("x"), "Displayname", varString);
             SetRegistryValue(hive, key, true, std::string("x"), "UninstallString", varString);
             SetRegistryValue(hive, key + "\\Sub", true, true, "b", varBoolean);
-            SetRegistryValue(hive, std::string("Software\\Quillon\\") + product + "\\Deep", true, true, "b", varBoolean);
+            SetRegistryValue(hive, std::string("Software\\Quillon\\") + product + "\\Deep", true,
+                             true, "b", varBoolean);
         }
     }
     SetRegistryValue(HKEY_CURRENT_USER, "Software\\Quillon\\Other", true, true, "b", varBoolean);
@@ -618,7 +672,8 @@ TEST_F(Install, UninstallEntriesAndTheEarlierProductsRemoved) {
     for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         for (const char* product : {"Mantelo", "Harrowix"}) {
             EXPECT_FALSE(RegistryKeyExists(hive, std::string(kUninstall) + product)) << product;
-            EXPECT_FALSE(RegistryKeyExists(hive, std::string("Software\\Quillon\\") + product)) << product;
+            EXPECT_FALSE(RegistryKeyExists(hive, std::string("Software\\Quillon\\") + product))
+                << product;
         }
     }
     EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\Quillon\\Other"));
@@ -626,10 +681,11 @@ TEST_F(Install, UninstallEntriesAndTheEarlierProductsRemoved) {
 
 TEST_F(Install, UninstallEntriesWithoutEarlierProducts) {
     WriteUninstallEntries(setup.state);
-    EXPECT_EQ(GetRegistryString(HKEY_LOCAL_MACHINE, std::string(kUninstall) + "Vexclean", "UninstallString"),
+    EXPECT_EQ(GetRegistryString(HKEY_LOCAL_MACHINE, std::string(kUninstall) + "Vexclean",
+                                "UninstallString"),
               windowsDir.string() + "/unVexclean.exe");
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\Quillon"));
 }
 
-}  // namespace
-}  // namespace vexsetup::testing
+} // namespace
+} // namespace vexsetup::testing

@@ -27,7 +27,8 @@ QApplication& TestApp() {
 using ui::ModalResult;
 using ui::ScriptedUiServices;
 
-const char* const kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean";
+const char* const kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean";
 
 class PagesTest : public Sandbox {
 protected:
@@ -114,7 +115,8 @@ TEST_P(VersionQuery, OnlyWindows95IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, VersionQuery,
                          ::testing::Values(VersionCase{"windows_95", VersionRecord{4, 0, 1}, true},
-                                           VersionCase{"windows_98", VersionRecord{4, 10, 1}, false},
+                                           VersionCase{"windows_98", VersionRecord{4, 10, 1},
+                                                       false},
                                            VersionCase{"nt_4", VersionRecord{4, 0, 2}, false},
                                            VersionCase{"failed_query", std::nullopt, false},
                                            VersionCase{"this_system", QueryVersionRecord(), false}),
@@ -136,10 +138,12 @@ TEST_F(PagesTest, KeepingTheRunningProductEndsTheProgramBeforeAnyPage) {
     services.answerMessage(ui::Button::Ok);
     vexsetup::Setup fresh{{}, ui, desktop};
     EXPECT_EQ(RunPages(fresh, services, setupFolder.string()), 1);
-    EXPECT_EQ(services.messages(),
-              (QStringList{"There is another version of this program already running on your system.\n\nDo you want "
-                           "us to close it for you ? ",
-                           "Please run the Setup program again when you have closed the program."}));
+    EXPECT_EQ(
+        services.messages(),
+        (QStringList{"There is another version of this program already running on your "
+                     "system.\n\nDo you want "
+                     "us to close it for you ? ",
+                     "Please run the Setup program again when you have closed the program."}));
     EXPECT_TRUE(desktop.closeRequests.empty());
     EXPECT_EQ(services.pendingAnswers(), 0u);
 }
@@ -171,7 +175,8 @@ TEST_F(PagesTest, AcceptInstallSendAndCloseInstallsTheProduct) {
     services.answerModal(ModalResult::Ok, [&](QDialog& d) {
         auto& email = dynamic_cast<TfrmRegisterProduct&>(d);
         email.show();
-        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));  // written after this page
+        EXPECT_FALSE(
+            RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)); // written after this page
         QTest::keyClicks(email.edtEmailAddress, "ann@example.de");
         Click(email.btnSend);
         EXPECT_EQ(email.result(), ResultYes);
@@ -182,8 +187,10 @@ TEST_F(PagesTest, AcceptInstallSendAndCloseInstallsTheProduct) {
     EXPECT_TRUE(Options().completed());
 
     EXPECT_EQ(ReadFile(dir / "readme.txt"), "readme.txt");
-    EXPECT_EQ(ReadDesktopEntry(home / "Desktop/Vexclean.desktop")["Exec"], "\"" + (dir / "Vexclean.exe").string() + "\"");
-    EXPECT_EQ(desktop.requested, std::vector<std::string>{OptInPageURL(setup.state, "ann@example.de")});
+    EXPECT_EQ(ReadDesktopEntry(home / "Desktop/Vexclean.desktop")["Exec"],
+              "\"" + (dir / "Vexclean.exe").string() + "\"");
+    EXPECT_EQ(desktop.requested,
+              std::vector<std::string>{OptInPageURL(setup.state, "ann@example.de")});
     EXPECT_EQ(desktop.opened, std::vector<std::string>{ClosingPageURL(setup.state)});
     EXPECT_EQ(desktop.started.at(0), std::vector<std::string>{(dir / "Vexclean.exe").string()});
     EXPECT_TRUE(GetRegistryBool(HKEY_CURRENT_USER, kProductKey, "news"));
@@ -254,12 +261,14 @@ TEST_F(PagesTest, BrowseChoosesAFolderInTheTreeOrADriveRoot) {
         EXPECT_EQ(folder.windowTitle(), "Installation Directory");
         EXPECT_EQ(folder.edtInstallDir->text().toStdString(), DefaultFolder());
         EXPECT_EQ(folder.currentFolder().toStdString(), programFiles.string());
-        folder.DirectoryListBox1Click(folder.folders->index(QString::fromStdString(tools.string())));
+        folder.DirectoryListBox1Click(
+            folder.folders->index(QString::fromStdString(tools.string())));
         EXPECT_EQ(folder.edtInstallDir->text().toStdString(), tools.string() + "/Quillon/Vexclean");
         Click(folder.btnOK);
     });
     Click(options.btnBrowse);
-    EXPECT_EQ(options.edtDefaultInstallDirectory->text().toStdString(), tools.string() + "/Quillon/Vexclean");
+    EXPECT_EQ(options.edtDefaultInstallDirectory->text().toStdString(),
+              tools.string() + "/Quillon/Vexclean");
     EXPECT_EQ(setup.state.ChosenDir, tools.string() + "/Quillon/Vexclean");
 
     services.answerModal(ModalResult::Ok, [&](QDialog& d) {
@@ -298,7 +307,8 @@ TEST_F(PagesTest, DesktopLauncherErrorIsShownAndThePageStaysOpen) {
     ASSERT_EQ(services.shown().size(), 1u);
     EXPECT_EQ(services.shown()[0].caption, "Vexclean Setup");
     EXPECT_EQ(services.shown()[0].text.toStdString(),
-              "Cannot create the shortcut " + (home / "Desktop/Vexclean.desktop").string() + ": File exists.");
+              "Cannot create the shortcut " + (home / "Desktop/Vexclean.desktop").string() +
+                  ": File exists.");
     EXPECT_TRUE(options.isVisible());
     EXPECT_FALSE(options.pnlInstallCompleted->isVisible());
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
@@ -325,11 +335,12 @@ TEST_F(PagesTest, CompletionWithEveryBoxClearedStillOpensTheClosingPage) {
 TEST_F(PagesTest, ProductsLinkAndAdvertsOpenTheirPages) {
     TfrmInstallOptions& options = Options();
     options.show();
-    for (QWidget* w : std::initializer_list<QWidget*>{options.lblQuillonProducts, options.imgAd1, options.imgAd2,
-                                                      options.imgAd3})
+    for (QWidget* w : std::initializer_list<QWidget*>{options.lblQuillonProducts, options.imgAd1,
+                                                      options.imgAd2, options.imgAd3})
         Click(w);
-    EXPECT_EQ(desktop.opened, (std::vector<std::string>{ProductsPageURL(setup.state), AdvertPageURL(setup.state, 1),
-                                                        AdvertPageURL(setup.state, 2), AdvertPageURL(setup.state, 3)}));
+    EXPECT_EQ(desktop.opened, (std::vector<std::string>{
+                                  ProductsPageURL(setup.state), AdvertPageURL(setup.state, 1),
+                                  AdvertPageURL(setup.state, 2), AdvertPageURL(setup.state, 3)}));
     EXPECT_EQ(desktop.opened[0].substr(desktop.opened[0].find('?')), "?pc=64000&rc=1&ps=F&oc=6");
 }
 
@@ -381,9 +392,15 @@ TEST_F(PagesTest, InvalidAddressKeepsTheEmailPageOpen) {
 
 TEST(InstallDrives, OnlyFileSystemsAUserInstallsTo) {
     const std::vector<Volume> volumes = {
-        {"/", "overlay", false},          {"/home", "ext4", false},        {"/proc", "proc", false},
-        {"/dev/shm", "tmpfs", false},     {"/run/user/0", "tmpfs", false}, {"/media/cdrom", "iso9660", true},
-        {"/mnt/data", "ext4", false},     {"/tmp", "tmpfs", false},        {"/sys/fs/cgroup", "cgroup2", false},
+        {"/", "overlay", false},
+        {"/home", "ext4", false},
+        {"/proc", "proc", false},
+        {"/dev/shm", "tmpfs", false},
+        {"/run/user/0", "tmpfs", false},
+        {"/media/cdrom", "iso9660", true},
+        {"/mnt/data", "ext4", false},
+        {"/tmp", "tmpfs", false},
+        {"/sys/fs/cgroup", "cgroup2", false},
         {"/home", "ext4", false},
     };
     EXPECT_EQ(InstallDrives(volumes), (std::vector<std::string>{"/", "/home", "/mnt/data"}));
@@ -442,10 +459,10 @@ TEST(Looks, AquaButtonIsRounded) {
     button.resize(110, 32);
     for (qreal ratio : {1.0, 2.0}) {
         QImage image = Render(button, ratio);
-        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << ratio;  // the corner lies outside the pill
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << ratio; // the corner lies outside the pill
         EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 4).alpha(), 255) << ratio;
     }
 }
 
-}  // namespace
-}  // namespace vexsetup::testing
+} // namespace
+} // namespace vexsetup::testing

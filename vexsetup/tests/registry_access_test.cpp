@@ -23,16 +23,19 @@ protected:
         UniqueKey owned(key);
         DWORD type = 0, size = 64;
         std::vector<BYTE> data(size);
-        EXPECT_EQ(RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &size), ERROR_SUCCESS);
+        EXPECT_EQ(RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &size),
+                  ERROR_SUCCESS);
         data.resize(size);
         return {type, data};
     }
     void SetRaw(const std::string& name, DWORD type, std::vector<BYTE> data) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey.c_str(), 0, nullptr, 0, KEY_WRITE,
+                                  nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         UniqueKey owned(key);
-        ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())),
+        ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, type, data.data(),
+                                 static_cast<DWORD>(data.size())),
                   ERROR_SUCCESS);
     }
 };
@@ -45,7 +48,7 @@ struct StoredCase {
 };
 
 TEST_F(RegistryAccess, EachTypeIsStoredAsItsRegistryFormAndReadsBack) {
-    double days = 45000.75;  // an evening in 2023
+    double days = 45000.75; // an evening in 2023
     std::vector<BYTE> dayBytes(8);
     std::memcpy(dayBytes.data(), &days, 8);
     const StoredCase cases[] = {
@@ -80,7 +83,8 @@ TEST_F(RegistryAccess, MissingKeyValueOrOtherStoredTypeGivesTheDefault) {
         const char* other = type == varString ? "number" : "text";
         EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, kKey, type, other), fallback);
     }
-    EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, kKey, varDate, "short"), RegistryValue(DateTime{0}));
+    EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, kKey, varDate, "short"),
+              RegistryValue(DateTime{0}));
 }
 
 TEST_F(RegistryAccess, AnyNonZeroIntegerReadsAsTrue) {
@@ -107,13 +111,15 @@ TEST_F(RegistryAccess, UnexpectedTypeCodeIsRefusedWithItsText) {
 TEST_F(RegistryAccess, WriteWithoutCreateFailsOnAMissingKeyAndAMismatchedValueWritesNothing) {
     EXPECT_FALSE(SetRegistryValue(HKEY_CURRENT_USER, kKey, false, true, "b", varBoolean));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, kKey));
-    EXPECT_FALSE(SetRegistryValue(HKEY_CURRENT_USER, kKey, true, std::string("1"), "b", varBoolean));
+    EXPECT_FALSE(
+        SetRegistryValue(HKEY_CURRENT_USER, kKey, true, std::string("1"), "b", varBoolean));
     EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kKey, "b"));
 }
 
 TEST_F(RegistryAccess, ExistsAndDelete) {
     SetRaw("v", REG_SZ, {'x', 0});
-    ASSERT_TRUE(SetRegistryValue(HKEY_CURRENT_USER, kKey + "\\Deep\\Deeper", true, true, "b", varBoolean));
+    ASSERT_TRUE(
+        SetRegistryValue(HKEY_CURRENT_USER, kKey + "\\Deep\\Deeper", true, true, "b", varBoolean));
     EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, kKey, "v"));
     EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kKey, "w"));
     EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, "Software\\Nowhere", "v"));
@@ -126,7 +132,7 @@ TEST_F(RegistryAccess, ExistsAndDelete) {
     EXPECT_TRUE(DeleteRegistryKey(HKEY_CURRENT_USER, kKey));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, kKey));
     EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\Quillon"));
-    EXPECT_TRUE(DeleteRegistryKey(HKEY_CURRENT_USER, kKey));  // already gone
+    EXPECT_TRUE(DeleteRegistryKey(HKEY_CURRENT_USER, kKey)); // already gone
 }
 
 TEST_F(RegistryAccess, CurrentDateTimeCountsDaysSince30December1899) {
@@ -138,8 +144,9 @@ TEST_F(RegistryAccess, CurrentDateTimeCountsDaysSince30December1899) {
     localtime_r(&now, &local);
     double fraction = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
     double apart = std::fabs(days - std::floor(days) - fraction);
-    EXPECT_LT(std::min(apart, 1 - apart), 5.0 / 86400);  // just after midnight the two may sit either side
+    EXPECT_LT(std::min(apart, 1 - apart),
+              5.0 / 86400); // just after midnight the two may sit either side
 }
 
-}  // namespace
-}  // namespace vexsetup::testing
+} // namespace
+} // namespace vexsetup::testing

@@ -39,9 +39,10 @@ struct ShownMessage {
 class ScriptedUi : public SetupUi {
 public:
     std::vector<ShownMessage> messages;
-    std::deque<Answer> answers;  // for Yes/No questions; Yes when empty
+    std::deque<Answer> answers; // for Yes/No questions; Yes when empty
     int settles = 0;
-    Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override {
+    Answer Message(const std::string& text, const std::string& caption, Icon icon,
+                   Buttons buttons) override {
         messages.push_back({text, caption, icon, buttons});
         if (buttons == Buttons::Ok) return Answer::Ok;
         if (answers.empty()) return Answer::Yes;
@@ -122,10 +123,14 @@ inline std::vector<std::string> ParseExec(const std::string& value) {
         std::string arg;
         bool quoted = false;
         for (; i < s.size() && (quoted || s[i] != ' '); ++i) {
-            if (s[i] == '"') quoted = !quoted;
-            else if (quoted && s[i] == '\\' && i + 1 < s.size()) arg += s[++i];
-            else if (s[i] == '%' && i + 1 < s.size() && s[i + 1] == '%') arg += s[i++];
-            else arg += s[i];
+            if (s[i] == '"')
+                quoted = !quoted;
+            else if (quoted && s[i] == '\\' && i + 1 < s.size())
+                arg += s[++i];
+            else if (s[i] == '%' && i + 1 < s.size() && s[i + 1] == '%')
+                arg += s[i++];
+            else
+                arg += s[i];
         }
         argv.push_back(arg);
     }
@@ -155,7 +160,8 @@ public:
     std::string Make(const fs::path& folder, Kind kind) {
         fs::create_directories(folder);
         if (::geteuid() != 0) {
-            if (kind == Kind::Tiny) return "a full file system needs a tmpfs mount, which needs root";
+            if (kind == Kind::Tiny)
+                return "a full file system needs a tmpfs mount, which needs root";
             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
             return {};
         }
@@ -225,4 +231,4 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-}  // namespace vexsetup::testing
+} // namespace vexsetup::testing

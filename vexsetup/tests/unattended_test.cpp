@@ -27,7 +27,8 @@ protected:
         // A copy beside its own SID.txt and Defs.ini, as the setup is delivered.
         program = setupFolder / "vexsetup";
         fs::copy_file(VEXSETUP_BIN, program);
-        for (const std::string& name : PackageList(true)) WriteFile(extract / name, "content of " + name);
+        for (const std::string& name : PackageList(true))
+            WriteFile(extract / name, "content of " + name);
         WriteFile(extract / "masters.mst", "m");
         WriteFile(extract / "version.ver", "v");
         fs::permissions(extract / "Vexclean.exe", fs::perms::owner_exec, fs::perm_options::add);
@@ -102,7 +103,8 @@ TEST_F(Unattended, FullInstallOnAFreshMachine) {
         if (name != "Vexclean.exe") EXPECT_EQ(ReadFile(dir / name), "content of " + name) << name;
     const fs::path windows = home / ".local/share/windows";
     EXPECT_EQ(ReadFile(windows / "unVexclean.exe"), "content of unVexclean.exe");
-    for (const char* folder : {"Logs", "Masters", "Quarantine", "Temp", "Version"}) EXPECT_TRUE(fs::is_directory(dir / folder));
+    for (const char* folder : {"Logs", "Masters", "Quarantine", "Temp", "Version"})
+        EXPECT_TRUE(fs::is_directory(dir / folder));
     EXPECT_EQ(fs::file_size(dir / "Logs/VexcleanLog.txt"), 0u);
     EXPECT_EQ(ReadFile(dir / "Masters/masters.mst"), "m");
     EXPECT_EQ(ReadFile(dir / "Version/version.ver"), "v");
@@ -144,9 +146,11 @@ TEST_F(Unattended, FullInstallOnAFreshMachine) {
     EXPECT_EQ(Query(product, "lds"), "REG_DWORD    0x1");
     EXPECT_EQ(Query(product, "lupdt").substr(0, 10), "REG_BINARY");
     EXPECT_EQ(Query("HKLM\\Software\\Quillon", "mo"), "REG_SZ    9");
-    const std::string uninstall = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean";
+    const std::string uninstall =
+        "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean";
     EXPECT_EQ(Query(uninstall, "Displayname"), "REG_SZ    Vexclean");
-    EXPECT_EQ(Query(uninstall, "UninstallString"), "REG_SZ    " + (windows / "unVexclean.exe").string());
+    EXPECT_EQ(Query(uninstall, "UninstallString"),
+              "REG_SZ    " + (windows / "unVexclean.exe").string());
 
     // The pages: the opt-in is requested only when the machine has a connection.
     const std::string query = "&rc=-2&dcc=D1&mo=9&sid=12";
@@ -159,7 +163,7 @@ TEST_F(Unattended, FullInstallOnAFreshMachine) {
 TEST_F(Unattended, ReinstallWithoutShortcutsKeepsEarlierSettings) {
     Outcome first = RunSetup({"--no-news", "--no-load-at-startup"});
     ASSERT_EQ(first.code, 0) << first.err;
-    const fs::path dir = home / ".local/opt/Quillon/Vexclean";  // the default folder
+    const fs::path dir = home / ".local/opt/Quillon/Vexclean"; // the default folder
     EXPECT_TRUE(fs::exists(dir / "PelnorNews.htm"));
     EXPECT_EQ(first.out, "open " + kBase + "&rc=1&mo=2&oc=11&ps=F\n");
 
@@ -172,27 +176,30 @@ TEST_F(Unattended, ReinstallWithoutShortcutsKeepsEarlierSettings) {
     EXPECT_EQ(ReadFile(dir / "PelnorNews.htm"), "content of PelnorNews.htm");
     EXPECT_EQ(ReadFile(extract / "PelnorNews.htm"), "new PelnorNews.htm");
     EXPECT_TRUE(fs::exists(home / "Desktop/Mantelo.lnk"));
-    EXPECT_EQ(Query("HKCU\\Software\\Quillon\\Vexclean", "news"), "REG_DWORD    0x1");  // the completion's choice
+    EXPECT_EQ(Query("HKCU\\Software\\Quillon\\Vexclean", "news"),
+              "REG_DWORD    0x1"); // the completion's choice
     EXPECT_EQ(Query("HKCU\\Software\\Quillon\\Vexclean", "lds"), "REG_DWORD    0x1");
 }
 
 TEST_F(Unattended, ExtractFolderAsInstallFolderEndsTheSetup) {
     Outcome r = RunSetup({"--dir", extract.string() + "/"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err,
-              "Information: You cannot extract files and install to the same directory.  Please choose a different "
-              "extract directory and run setup again.\n");
+    EXPECT_EQ(r.err, "Information: You cannot extract files and install to the same directory.  "
+                     "Please choose a different "
+                     "extract directory and run setup again.\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(extract / "readme.txt"), "content of readme.txt");
-    EXPECT_EQ(Query("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean", "Displayname"), "");
+    EXPECT_EQ(Query("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean",
+                    "Displayname"),
+              "");
 }
 
 TEST_F(Unattended, DesktopShortcutErrorEndsTheSetupWithTheStandardMessage) {
     WriteFile(home / "Desktop/Vexclean.desktop/blocker", "x");
     Outcome r = RunSetup({});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Vexclean Setup: Cannot create the shortcut " + (home / "Desktop/Vexclean.desktop").string() +
-                         ": File exists.\n");
+    EXPECT_EQ(r.err, "Vexclean Setup: Cannot create the shortcut " +
+                         (home / "Desktop/Vexclean.desktop").string() + ": File exists.\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -223,14 +230,18 @@ TEST_P(FailedCopy, EndsWithExitOneAndLeavesNoEntry) {
     EXPECT_NE(r.err.find(dir.string() + "/Vexclean.exe: "), std::string::npos) << r.err;
     EXPECT_EQ(Query("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Vexclean"), "");
     EXPECT_FALSE(fs::exists(home / ".config/autostart/Vexclean.desktop"));
-    EXPECT_EQ(Query("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean", "Displayname"), "");
+    EXPECT_EQ(Query("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean",
+                    "Displayname"),
+              "");
     EXPECT_FALSE(fs::exists(home / "Desktop/Vexclean.desktop"));
     EXPECT_FALSE(fs::exists(home / ".local/share/applications/Vexclean"));
-    for (const std::string& name : PackageList(true)) EXPECT_TRUE(fs::exists(extract / name)) << name;
+    for (const std::string& name : PackageList(true))
+        EXPECT_TRUE(fs::exists(extract / name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedCopy,
-                         ::testing::Values(FailedCopyCase{"read_only_folder", ScratchMount::Kind::ReadOnly},
+                         ::testing::Values(FailedCopyCase{"read_only_folder",
+                                                          ScratchMount::Kind::ReadOnly},
                                            FailedCopyCase{"full_folder", ScratchMount::Kind::Tiny}),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -241,7 +252,8 @@ TEST_F(Unattended, RunAgainWithAnEmptyExtractFolderKeepsTheProduct) {
     Outcome again = RunSetup({});
     EXPECT_EQ(again.code, 0) << again.err;
     const fs::path dir = home / ".local/opt/Quillon/Vexclean";
-    for (const std::string& name : CopyList(true)) EXPECT_EQ(ReadFile(dir / name), "content of " + name) << name;
+    for (const std::string& name : CopyList(true))
+        EXPECT_EQ(ReadFile(dir / name), "content of " + name) << name;
 }
 
 TEST_F(Unattended, InvalidAddressIsReportedAndThePageSkipped) {
@@ -253,8 +265,11 @@ TEST_F(Unattended, InvalidAddressIsReportedAndThePageSkipped) {
 }
 
 TEST_F(Unattended, UsageErrors) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--unattended", "--bogus"}, {"--unattended", "--dir"}, {"--unattended", "--email"}, {"--dir", "/x"}, {}};
+    const std::vector<std::vector<std::string>> cases = {{"--unattended", "--bogus"},
+                                                         {"--unattended", "--dir"},
+                                                         {"--unattended", "--email"},
+                                                         {"--dir", "/x"},
+                                                         {}};
     for (const auto& args : cases) {
         Outcome r = Exec(program.string(), args);
         EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
@@ -270,16 +285,18 @@ TEST(UnattendedArguments, EachOptionAndItsDefault) {
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->dir);
     EXPECT_FALSE(defaults->email);
-    EXPECT_TRUE(defaults->desktopIcon && defaults->startMenu && defaults->news && defaults->autoUpdates &&
-                defaults->loadAtStartup);
+    EXPECT_TRUE(defaults->desktopIcon && defaults->startMenu && defaults->news &&
+                defaults->autoUpdates && defaults->loadAtStartup);
 
-    auto all = ParseUnattendedArguments({"--no-desktop-icon", "--no-start-menu", "--no-news", "--no-auto-updates",
-                                         "--no-load-at-startup", "--email", "a@b.cd", "--dir", "/opt/Q/"},
+    auto all = ParseUnattendedArguments({"--no-desktop-icon", "--no-start-menu", "--no-news",
+                                         "--no-auto-updates", "--no-load-at-startup", "--email",
+                                         "a@b.cd", "--dir", "/opt/Q/"},
                                         &error);
     ASSERT_TRUE(all);
-    EXPECT_FALSE(all->desktopIcon || all->startMenu || all->news || all->autoUpdates || all->loadAtStartup);
+    EXPECT_FALSE(all->desktopIcon || all->startMenu || all->news || all->autoUpdates ||
+                 all->loadAtStartup);
     EXPECT_EQ(all->email, "a@b.cd");
-    EXPECT_EQ(all->dir, "/opt/Q/");  // as typed, trailing separator and all
+    EXPECT_EQ(all->dir, "/opt/Q/"); // as typed, trailing separator and all
 
     auto relative = ParseUnattendedArguments({"--dir", "sub/Q"}, &error);
     ASSERT_TRUE(relative);
@@ -292,5 +309,5 @@ TEST(UnattendedArguments, EachOptionAndItsDefault) {
     EXPECT_EQ(error, "unknown argument --unattended");
 }
 
-}  // namespace
-}  // namespace vexsetup::testing
+} // namespace
+} // namespace vexsetup::testing

@@ -20,7 +20,9 @@ std::span<const Command> commandTable() {
         {"tables", "", &tables},
         {"foods", "[--group NAME | --search KEYWORD [--remember] | --advanced NAME]", &listFoods},
         {"food", "NDB_No [--measure N] [--amount X]", &showFood},
-        {"recipes", "[--cuisine NAME | --type NAME | --search KEYWORD [--remember] | --advanced NAME]", &listRecipes},
+        {"recipes",
+         "[--cuisine NAME | --type NAME | --search KEYWORD [--remember] | --advanced NAME]",
+         &listRecipes},
         {"recipe", "R_ID", &showRecipeCommand},
         {"calc", "R_ID", &calculate},
         {"link", "R_ID POSITION NDB_No (--measure N --amount X | --grams G)", &linkIngredient},
@@ -32,7 +34,9 @@ std::span<const Command> commandTable() {
         {"delete-food", "NDB_No [--yes]", &deleteFood},
         {"export-rpf", "R_ID FILE", &exportRpf},
         {"import-rpf", "FILE [--yes]", &importRpf},
-        {"import", "FILE... [--yes | --skip-duplicates]  (RPF, MealMaster, .html/.htm pages, .json)", &importFiles},
+        {"import",
+         "FILE... [--yes | --skip-duplicates]  (RPF, MealMaster, .html/.htm pages, .json)",
+         &importFiles},
         {"render-html", "R_ID TEMPLATE OUT", &renderHtml},
         {"render-pdf", "R_ID TEMPLATE OUT.pdf", &renderPdf},
     }};
@@ -44,7 +48,8 @@ int makeData(const Invocation& inv) {
     for (std::size_t i = 0; i < inv.args.size(); ++i) {
         const std::string& a = inv.args[i];
         if (a == "--usda") {
-            if (usda || i + 1 >= inv.args.size()) throw UsageError("make-data: --usda needs one SRC_DIR");
+            if (usda || i + 1 >= inv.args.size())
+                throw UsageError("make-data: --usda needs one SRC_DIR");
             usda = inv.args[++i];
         } else if (!a.empty() && a[0] == '-') {
             throw UsageError("make-data: unknown option " + a);

@@ -18,8 +18,8 @@ public:
 };
 
 struct Invocation {
-    std::optional<std::filesystem::path> dataOption;  // --data DIR
-    std::vector<std::string> args;                    // after the command name
+    std::optional<std::filesystem::path> dataOption; // --data DIR
+    std::vector<std::string> args;                   // after the command name
 
     // The folder to work on: --data, else the default folder.
     std::filesystem::path dataFolder() const;
@@ -31,7 +31,7 @@ using CommandFunction = int (*)(const Invocation&);
 
 struct Command {
     const char* name;
-    const char* synopsis;  // arguments, for the usage text
+    const char* synopsis; // arguments, for the usage text
     CommandFunction run;
 };
 

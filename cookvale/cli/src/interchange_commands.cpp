@@ -26,13 +26,16 @@ std::vector<std::string> positional(const Invocation& inv, const char* command, 
                                     bool* yes = nullptr) {
     std::vector<std::string> out;
     for (const auto& a : inv.args) {
-        if (yes && a == "--yes") *yes = true;
+        if (yes && a == "--yes")
+            *yes = true;
         else if (a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1])))
             throw UsageError(std::string(command) + ": unknown option " + a);
-        else out.push_back(a);
+        else
+            out.push_back(a);
     }
     if (out.size() != count)
-        throw UsageError(std::string(command) + ": takes " + std::to_string(count) + " argument(s)");
+        throw UsageError(std::string(command) + ": takes " + std::to_string(count) +
+                         " argument(s)");
     return out;
 }
 
@@ -46,7 +49,8 @@ long recipeId(const std::string& text) {
 // Lists all recipes and makes the one with that R_ID the displayed recipe.
 bool display(StoreAccess& s, long id) {
     s.recipes->ShowAllRecipes();
-    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(static_cast<std::int64_t>(id)))) return true;
+    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(static_cast<std::int64_t>(id))))
+        return true;
     std::cerr << "No recipe with R_ID " << id << '\n';
     return false;
 }
@@ -81,10 +85,14 @@ int importFiles(const Invocation& inv) {
     bool yes = false, skip = false;
     std::vector<std::filesystem::path> files;
     for (const auto& a : inv.args) {
-        if (a == "--yes") yes = true;
-        else if (a == "--skip-duplicates") skip = true;
-        else if (a.size() > 1 && a[0] == '-') throw UsageError("import: unknown option " + a);
-        else files.emplace_back(a);
+        if (a == "--yes")
+            yes = true;
+        else if (a == "--skip-duplicates")
+            skip = true;
+        else if (a.size() > 1 && a[0] == '-')
+            throw UsageError("import: unknown option " + a);
+        else
+            files.emplace_back(a);
     }
     if (files.empty()) throw UsageError("import: FILE is missing");
     if (yes && skip) throw UsageError("import: --yes and --skip-duplicates exclude each other");
@@ -92,7 +100,8 @@ int importFiles(const Invocation& inv) {
     const auto duplicates = yes    ? cookvale::Duplicates::Add
                             : skip ? cookvale::Duplicates::Skip
                                    : cookvale::Duplicates::Ask;
-    const cookvale::ImportSummary summary = cookvale::ImportRecipeFiles(*s.recipes, files, duplicates);
+    const cookvale::ImportSummary summary =
+        cookvale::ImportRecipeFiles(*s.recipes, files, duplicates);
     std::cout << summary.text() << '\n';
     return summary.refused.empty() ? 0 : 1;
 }
@@ -126,12 +135,14 @@ CookvaleRenderPdf loadPdfRenderer(std::string& error) {
         module = chosen;
     } else {
         std::error_code ec;
-        module = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / kWebPreviewModule;
+        module =
+            std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / kWebPreviewModule;
     }
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();
-        error = "Can't load the browser engine module " + module.string() + (why ? std::string(": ") + why : "");
+        error = "Can't load the browser engine module " + module.string() +
+                (why ? std::string(": ") + why : "");
         return nullptr;
     }
     // Never closed: the engine's threads live to the end of the process.
@@ -149,8 +160,8 @@ int renderPdf(const Invocation& inv) {
     StoreAccess s(inv, false);
     if (!display(s, id)) return 1;
     // The page goes to a private file first; the PDF is made from it as the preview shows it.
-    const std::filesystem::path page =
-        std::filesystem::temp_directory_path() / ("cookvale-render-" + std::to_string(::getpid()) + ".htm");
+    const std::filesystem::path page = std::filesystem::temp_directory_path() /
+                                       ("cookvale-render-" + std::to_string(::getpid()) + ".htm");
     struct Remove {
         std::filesystem::path p;
         ~Remove() {
@@ -175,7 +186,8 @@ int renderPdf(const Invocation& inv) {
     }
     std::array<char, 1024> message{};
     const std::filesystem::path base = std::filesystem::absolute(templ).parent_path();
-    if (render(page.c_str(), base.c_str(), args[2].c_str(), message.data(), static_cast<int>(message.size())) != 0) {
+    if (render(page.c_str(), base.c_str(), args[2].c_str(), message.data(),
+               static_cast<int>(message.size())) != 0) {
         std::cerr << message.data() << '\n';
         return 1;
     }

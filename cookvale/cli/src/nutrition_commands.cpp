@@ -31,9 +31,11 @@ int breakdown(const Invocation& inv) {
     for (std::size_t i = 0; i < inv.args.size(); ++i) {
         const std::string& a = inv.args[i];
         if (a == "--nutrient") {
-            if (i + 1 >= inv.args.size()) throw UsageError("breakdown: --nutrient needs one Nutr_No");
+            if (i + 1 >= inv.args.size())
+                throw UsageError("breakdown: --nutrient needs one Nutr_No");
             const int n = static_cast<int>(wholeNumber(inv.args[++i], "Nutr_No"));
-            if (std::find(nutrients.begin(), nutrients.end(), n) == nutrients.end()) nutrients.push_back(n);
+            if (std::find(nutrients.begin(), nutrients.end(), n) == nutrients.end())
+                nutrients.push_back(n);
         } else if (a.size() > 1 && a[0] == '-') {
             throw UsageError("breakdown: unknown option " + a);
         } else if (id) {
@@ -76,7 +78,9 @@ int breakdown(const Invocation& inv) {
     std::cout << "Total\t" << oneDecimal(check.linkedGrams);
     for (std::size_t i = 0; i < nutrients.size(); ++i) {
         auto t = check.totals.find(nutrients[i]);
-        std::cout << '\t' << (t == check.totals.end() ? std::string("-") : oneDecimal(t->second) + " " + units[i]);
+        std::cout << '\t'
+                  << (t == check.totals.end() ? std::string("-")
+                                              : oneDecimal(t->second) + " " + units[i]);
     }
     std::cout << '\n';
     if (!check.complete()) std::cout << check.completenessText() << '\n';

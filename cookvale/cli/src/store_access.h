@@ -22,21 +22,24 @@ namespace cli {
 inline long wholeNumber(const std::string& text, const char* what) {
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a whole number: " + text);
+    if (text.empty() || *end != '\0')
+        throw UsageError(std::string(what) + " must be a whole number: " + text);
     return v;
 }
 
 inline double number(const std::string& text, const char* what) {
     char* end = nullptr;
     double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a number: " + text);
+    if (text.empty() || *end != '\0')
+        throw UsageError(std::string(what) + " must be a number: " + text);
     return v;
 }
 
 class StreamPrompt : public cookvale::UserPrompt {
 public:
     // ask: put questions to the user when the tool runs on a terminal, instead of answering yes.
-    explicit StreamPrompt(bool yes, bool ask = false) : yes_(yes), ask_(ask && ::isatty(0) && ::isatty(2)) {}
+    explicit StreamPrompt(bool yes, bool ask = false)
+        : yes_(yes), ask_(ask && ::isatty(0) && ::isatty(2)) {}
     void tell(const std::string& text) override {
         std::cerr << text << '\n';
         ++told;
@@ -70,12 +73,15 @@ struct StoreAccess {
     StoreAccess(const Invocation& inv, bool yes, Modules modules = Modules::Both, bool ask = false)
         : prompt(yes, ask) {
         if (inv.dataOption) {
-            session->addAlias(cookvale::kDatabaseAlias, "STANDARD", {"PATH=" + inv.dataOption->string()});
+            session->addAlias(cookvale::kDatabaseAlias, "STANDARD",
+                              {"PATH=" + inv.dataOption->string()});
         } else {
             session->loadAliasFile(db::Session::userAliasFile());
         }
-        foods = std::make_unique<cookvale::TDataModuleFoods>(*session, programFolder().string(), prompt);
-        if (modules == Modules::Both) recipes = std::make_unique<cookvale::TDataModuleRecipes>(*foods);
+        foods = std::make_unique<cookvale::TDataModuleFoods>(*session, programFolder().string(),
+                                                             prompt);
+        if (modules == Modules::Both)
+            recipes = std::make_unique<cookvale::TDataModuleRecipes>(*foods);
     }
     // The tool ends right after its command: handing the rows' memory back block by block
     // would cost more than the command's own work, so the process leaves that to the system.
@@ -94,7 +100,8 @@ struct StoreAccess {
 // Makes the stored recipe current in tblRecipeDesc (its ingredients follow it); says so when
 // there is none.
 inline bool locateRecipe(StoreAccess& s, long id) {
-    if (s.recipes->tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(id)))) return true;
+    if (s.recipes->tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(id))))
+        return true;
     std::cerr << "No recipe with R_ID " << id << '\n';
     return false;
 }

@@ -35,19 +35,25 @@ struct Args {
     std::optional<std::string> measure, amount;
 };
 
-Args parse(const Invocation& inv, const char* command, bool takesId, bool takesYes, bool takesMeasure) {
+Args parse(const Invocation& inv, const char* command, bool takesId, bool takesYes,
+           bool takesMeasure) {
     Args a;
     bool haveId = false;
     for (std::size_t i = 0; i < inv.args.size(); ++i) {
         const std::string& s = inv.args[i];
         auto value = [&](std::optional<std::string>& slot) {
-            if (i + 1 >= inv.args.size()) throw UsageError(std::string(command) + ": " + s + " needs a value");
+            if (i + 1 >= inv.args.size())
+                throw UsageError(std::string(command) + ": " + s + " needs a value");
             slot = inv.args[++i];
         };
-        if (takesYes && s == "--yes") a.yes = true;
-        else if (takesMeasure && s == "--measure") value(a.measure);
-        else if (takesMeasure && s == "--amount") value(a.amount);
-        else if (!s.empty() && s[0] == '-' && s.size() > 1 && !std::isdigit(static_cast<unsigned char>(s[1])))
+        if (takesYes && s == "--yes")
+            a.yes = true;
+        else if (takesMeasure && s == "--measure")
+            value(a.measure);
+        else if (takesMeasure && s == "--amount")
+            value(a.amount);
+        else if (!s.empty() && s[0] == '-' && s.size() > 1 &&
+                 !std::isdigit(static_cast<unsigned char>(s[1])))
             throw UsageError(std::string(command) + ": unknown option " + s);
         else if (takesId && !haveId) {
             a.id = s;
@@ -65,37 +71,41 @@ std::string twoDecimals(double v) {
     return buf;
 }
 
-std::string fmt(const db::Cursor& c, int row, const char* field) { return c.displayTextAt(row, field); }
+std::string fmt(const db::Cursor& c, int row, const char* field) {
+    return c.displayTextAt(row, field);
+}
 
 void printRecipe(cookvale::TDataModuleRecipes& r) {
     auto& q = r.qryRecipeDescDisplay;
-    for (const auto& f : q.fields())
-        std::cout << f.name << '\t' << q.displayText(f.name) << '\n';
+    for (const auto& f : q.fields()) std::cout << f.name << '\t' << q.displayText(f.name) << '\n';
     std::cout << "Types";
     auto& types = r.tblRecipeDesAndTypesDisplay;
-    for (int i = 0; i < types.recordCount(); ++i) std::cout << '\t' << types.valueAt(i, "TypeDesc").asText();
+    for (int i = 0; i < types.recordCount(); ++i)
+        std::cout << '\t' << types.valueAt(i, "TypeDesc").asText();
     std::cout << "\nIngredients\n";
     auto& ing = r.tblRecipeIngredientsDisplay;
     for (int i = 0; i < ing.recordCount(); ++i)
         std::cout << fmt(ing, i, "Quantity") << '\t' << fmt(ing, i, "Unit") << '\t'
                   << fmt(ing, i, "Ingredient Name") << '\t' << fmt(ing, i, "NDB_FoodDesc") << '\t'
                   << fmt(ing, i, "WeightInGram") << '\n';
-    const auto check = cookvale::CheckRecipeNutrition(r.database().connection(), q.value("R_ID").asInt());
+    const auto check =
+        cookvale::CheckRecipeNutrition(r.database().connection(), q.value("R_ID").asInt());
     if (!check.complete()) std::cout << check.completenessText() << '\n';
     std::cout << "Nutrients\n";
     auto& n = r.tblRecipeNutrDisplay;
     for (int i = 0; i < n.recordCount(); ++i) {
         const auto per100 = check.per100g(n.valueAt(i, "Nutr_Val").asDouble());
-        std::cout << fmt(n, i, "NutrDesc") << '\t' << fmt(n, i, "Nutr_Val") << '\t' << fmt(n, i, "Serve_Val")
-                  << '\t' << fmt(n, i, "Units") << '\t' << (per100 ? twoDecimals(*per100) : std::string())
-                  << '\n';
+        std::cout << fmt(n, i, "NutrDesc") << '\t' << fmt(n, i, "Nutr_Val") << '\t'
+                  << fmt(n, i, "Serve_Val") << '\t' << fmt(n, i, "Units") << '\t'
+                  << (per100 ? twoDecimals(*per100) : std::string()) << '\n';
     }
 }
 
 // Lists all recipes and makes the one with that R_ID the displayed recipe.
 bool showRecipe(Store& s, long id) {
     s.recipes->ShowAllRecipes();
-    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(static_cast<std::int64_t>(id)))) return true;
+    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(static_cast<std::int64_t>(id))))
+        return true;
     std::cerr << "No recipe with R_ID " << id << '\n';
     return false;
 }
@@ -116,7 +126,8 @@ std::optional<ListOption> listOption(const Invocation& inv, const char* command,
     std::vector<std::string> args = inv.args;
     bool remember = args.size() == 3 && args[2] == "--remember";
     if (remember) args.pop_back();
-    if (args.size() != 2) throw UsageError(std::string(command) + ": one list option with its value at most");
+    if (args.size() != 2)
+        throw UsageError(std::string(command) + ": one list option with its value at most");
     for (const char* n : names) {
         if (args[0] != n) continue;
         if (remember && args[0] != "--search")
@@ -151,7 +162,10 @@ int listFoods(const Invocation& inv) {
     const int number = q.fieldIndex("NDB_No"), name = q.fieldIndex("Desc");
     std::string out;
     q.forEachRow([&](const db::Statement& row) {
-        out.append(row.getTextView(number)).append(1, '\t').append(row.getTextView(name)).append(1, '\n');
+        out.append(row.getTextView(number))
+            .append(1, '\t')
+            .append(row.getTextView(name))
+            .append(1, '\n');
     });
     std::cout << out;
     return 0;
@@ -191,12 +205,15 @@ int listRecipes(const Invocation& inv) {
     // A saved search of no such name leaves the list as it is: every recipe.
     if (!option || option->name == "--advanced") r.ShowAllRecipes();
     if (option && !runSearchOption(r, *option)) {
-        if (option->name == "--cuisine") r.ShowRecipesOfCuisine(option->value);
-        else r.ShowRecipesOfType(option->value);
+        if (option->name == "--cuisine")
+            r.ShowRecipesOfCuisine(option->value);
+        else
+            r.ShowRecipesOfType(option->value);
     }
     auto& q = r.qryRecipeDescDisplay;
     for (int i = 0; i < q.recordCount(); ++i)
-        std::cout << q.valueAt(i, "R_ID").asText() << '\t' << q.valueAt(i, "Recipe Name").asText() << '\n';
+        std::cout << q.valueAt(i, "R_ID").asText() << '\t' << q.valueAt(i, "Recipe Name").asText()
+                  << '\n';
     return 0;
 }
 
@@ -257,25 +274,32 @@ int linkIngredient(const Invocation& inv) {
     for (std::size_t i = 0; i < inv.args.size(); ++i) {
         const std::string& s = inv.args[i];
         auto value = [&](std::optional<std::string>& slot) {
-            if (slot || i + 1 >= inv.args.size()) throw UsageError("link: " + s + " needs one value");
+            if (slot || i + 1 >= inv.args.size())
+                throw UsageError("link: " + s + " needs one value");
             slot = inv.args[++i];
         };
-        if (s == "--measure") value(measureText);
-        else if (s == "--amount") value(amountText);
-        else if (s == "--grams") value(gramsText);
+        if (s == "--measure")
+            value(measureText);
+        else if (s == "--amount")
+            value(amountText);
+        else if (s == "--grams")
+            value(gramsText);
         else if (s.size() > 1 && s[0] == '-' && !std::isdigit(static_cast<unsigned char>(s[1])))
             throw UsageError("link: unknown option " + s);
-        else positional.push_back(s);
+        else
+            positional.push_back(s);
     }
     if (positional.size() != 3) throw UsageError("link: R_ID POSITION NDB_No are needed");
     const bool byMeasure = measureText || amountText;
     if (byMeasure == gramsText.has_value())
         throw UsageError("link: either --measure N --amount X or --grams G");
-    if (byMeasure && !(measureText && amountText)) throw UsageError("link: --measure and --amount go together");
+    if (byMeasure && !(measureText && amountText))
+        throw UsageError("link: --measure and --amount go together");
     const long id = wholeNumber(positional[0], "R_ID");
     const long position = wholeNumber(positional[1], "POSITION");
     const long food = wholeNumber(positional[2], "NDB_No");
-    const double quantity = byMeasure ? number(*amountText, "--amount") : number(*gramsText, "--grams");
+    const double quantity =
+        byMeasure ? number(*amountText, "--amount") : number(*gramsText, "--grams");
     const long measure = byMeasure ? wholeNumber(*measureText, "--measure") : 0;
 
     Store s(inv, false);
@@ -293,7 +317,8 @@ int linkIngredient(const Invocation& inv) {
     if (byMeasure) {
         const auto& measures = s.foods->GetFoodMeasures();
         if (measure < 1 || measure > static_cast<long>(measures.size())) {
-            std::cerr << "No measure number " << measure << " for this food (it has " << measures.size() << ")\n";
+            std::cerr << "No measure number " << measure << " for this food (it has "
+                      << measures.size() << ")\n";
             return 1;
         }
         link.weightId = measures[static_cast<std::size_t>(measure - 1)].WeightID;

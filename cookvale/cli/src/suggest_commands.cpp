@@ -17,18 +17,26 @@ int suggestFoods(const Invocation& inv) {
     for (std::size_t i = 0; i < inv.args.size(); ++i) {
         const std::string& a = inv.args[i];
         auto value = [&](std::optional<std::string>& slot) {
-            if (slot || i + 1 >= inv.args.size()) throw UsageError("suggest: " + a + " needs one value");
+            if (slot || i + 1 >= inv.args.size())
+                throw UsageError("suggest: " + a + " needs one value");
             slot = inv.args[++i];
         };
-        if (a == "--quantity") value(quantity);
-        else if (a == "--unit") value(unit);
-        else if (a == "--limit") value(limit);
-        else if (a.size() > 1 && a[0] == '-') throw UsageError("suggest: unknown option " + a);
-        else if (name) throw UsageError("suggest: one NAME only (quote a name of several words)");
-        else name = a;
+        if (a == "--quantity")
+            value(quantity);
+        else if (a == "--unit")
+            value(unit);
+        else if (a == "--limit")
+            value(limit);
+        else if (a.size() > 1 && a[0] == '-')
+            throw UsageError("suggest: unknown option " + a);
+        else if (name)
+            throw UsageError("suggest: one NAME only (quote a name of several words)");
+        else
+            name = a;
     }
     if (!name) throw UsageError("suggest: NAME is missing");
-    cookvale::IngredientLine line{*name, quantity ? number(*quantity, "--quantity") : 1.0, unit.value_or("")};
+    cookvale::IngredientLine line{*name, quantity ? number(*quantity, "--quantity") : 1.0,
+                                  unit.value_or("")};
     if (line.quantity <= 0) throw UsageError("suggest: --quantity must be above 0");
     const long n = limit ? wholeNumber(*limit, "--limit") : 5;
     if (n < 1) throw UsageError("suggest: --limit must be 1 or more");
@@ -51,10 +59,14 @@ int autolink(const Invocation& inv) {
     std::optional<std::string> id;
     bool dryRun = false;
     for (const auto& a : inv.args) {
-        if (a == "--dry-run") dryRun = true;
-        else if (a.size() > 1 && a[0] == '-') throw UsageError("autolink: unknown option " + a);
-        else if (id) throw UsageError("autolink: one R_ID only");
-        else id = a;
+        if (a == "--dry-run")
+            dryRun = true;
+        else if (a.size() > 1 && a[0] == '-')
+            throw UsageError("autolink: unknown option " + a);
+        else if (id)
+            throw UsageError("autolink: one R_ID only");
+        else
+            id = a;
     }
     if (!id) throw UsageError("autolink: R_ID is missing");
     const long recipe = wholeNumber(*id, "R_ID");

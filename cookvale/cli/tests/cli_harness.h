@@ -20,7 +20,8 @@ class TempFolder {
 public:
     TempFolder() {
         std::random_device rd;
-        path_ = fs::temp_directory_path() / ("cookvale-cli-test-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = fs::temp_directory_path() /
+                ("cookvale-cli-test-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(path_);
     }
     ~TempFolder() {
@@ -55,7 +56,8 @@ inline Result run(const std::vector<std::string>& args, const std::string& env =
     TempFolder io;
     std::string cmd = (env.empty() ? std::string() : "env " + env + " ") + shellQuote(COOKVALE_CLI);
     for (const auto& a : args) cmd += " " + shellQuote(a);
-    cmd += " >" + shellQuote((io.path() / "out").string()) + " 2>" + shellQuote((io.path() / "err").string());
+    cmd += " >" + shellQuote((io.path() / "out").string()) + " 2>" +
+           shellQuote((io.path() / "err").string());
     int status = std::system(cmd.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -76,7 +76,8 @@ TEST(CookvaleCli, UsageErrorsExitTwoWithUsageText) {
         std::string shown;
         for (const auto& a : args) shown += a + " ";
         EXPECT_EQ(r.code, 2) << shown;
-        EXPECT_NE(r.err.find("Usage: cookvale-cli [--data DIR] COMMAND [ARGS]"), std::string::npos) << shown;
+        EXPECT_NE(r.err.find("Usage: cookvale-cli [--data DIR] COMMAND [ARGS]"), std::string::npos)
+            << shown;
         EXPECT_NE(r.err.find("make-data DIR [--usda SRC_DIR]"), std::string::npos) << shown;
     }
 }
@@ -102,24 +103,38 @@ std::string text(const db::Connection& c, const std::string& sql) {
 }
 
 TEST(ShippedData, HoldsTheWholeSr28FoodDatabase) {
-    db::Connection c((fs::path(SHIPPED_DATA_DIR) / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
+    db::Connection c((fs::path(SHIPPED_DATA_DIR) / "cookvale.db").string(),
+                     db::Connection::Mode::ReadOnly);
     const std::vector<std::pair<std::string, std::int64_t>> counts = {
-        {"FOOD_DES", 8789}, {"NUT_DATA", 339847}, {"WEIGHT", 13317}, {"FD_GROUP", 25},
-        {"NUTR_DEF", 46}, {"Nutr_Preference", 7}, {"Recipe_Des", 0}, {"Recipe_Ingredients", 0},
+        {"FOOD_DES", 8789},       {"NUT_DATA", 339847},
+        {"WEIGHT", 13317},        {"FD_GROUP", 25},
+        {"NUTR_DEF", 46},         {"Nutr_Preference", 7},
+        {"Recipe_Des", 0},        {"Recipe_Ingredients", 0},
         {"FD_AdvancedSearch", 0}, {"R_AdvancedSearchRules", 0},
     };
-    for (const auto& [table, n] : counts) EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM " + table), n) << table;
+    for (const auto& [table, n] : counts)
+        EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM " + table), n) << table;
 
-    EXPECT_EQ(text(c, "SELECT FdGrp_Desc FROM FD_GROUP WHERE FdGrp_Cd = 3500"), "Amer. Indian/Alaska Native Foods");
+    EXPECT_EQ(text(c, "SELECT FdGrp_Desc FROM FD_GROUP WHERE FdGrp_Cd = 3500"),
+              "Amer. Indian/Alaska Native Foods");
     EXPECT_EQ(text(c, "SELECT \"Desc\" FROM FOOD_DES WHERE NDB_No = 1001"), "Butter, salted");
-    EXPECT_EQ(scalar(c, "SELECT Nutr_Val FROM NUT_DATA WHERE NDB_No = 1001 AND Nutr_No = 208"), 717);
+    EXPECT_EQ(scalar(c, "SELECT Nutr_Val FROM NUT_DATA WHERE NDB_No = 1001 AND Nutr_No = 208"),
+              717);
     // Every food's group exists and every value's food and nutrient exist.
-    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM FOOD_DES WHERE FdGrp_Cd NOT IN (SELECT FdGrp_Cd FROM FD_GROUP)"), 0);
-    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM NUT_DATA WHERE Nutr_No NOT IN (SELECT Nutr_No FROM NUTR_DEF)"
-                        " OR NDB_No NOT IN (SELECT NDB_No FROM FOOD_DES)"), 0);
+    EXPECT_EQ(
+        scalar(
+            c,
+            "SELECT COUNT(*) FROM FOOD_DES WHERE FdGrp_Cd NOT IN (SELECT FdGrp_Cd FROM FD_GROUP)"),
+        0);
+    EXPECT_EQ(
+        scalar(c,
+               "SELECT COUNT(*) FROM NUT_DATA WHERE Nutr_No NOT IN (SELECT Nutr_No FROM NUTR_DEF)"
+               " OR NDB_No NOT IN (SELECT NDB_No FROM FOOD_DES)"),
+        0);
     // First measures come before second ones, foods in file order: the first record of
     // ABBREV.txt is 09522 with "6.75 fl oz" (200 g) and "8 fl oz" (240 g).
-    db::Statement w(c, "SELECT NDB_No, Amount, Msre_Desc, Gm_Wgt FROM WEIGHT WHERE Weight_ID IN (1, 2) ORDER BY Weight_ID");
+    db::Statement w(c, "SELECT NDB_No, Amount, Msre_Desc, Gm_Wgt FROM WEIGHT WHERE Weight_ID IN "
+                       "(1, 2) ORDER BY Weight_ID");
     ASSERT_TRUE(w.step());
     EXPECT_EQ(w.getInt(0), 9522);
     EXPECT_DOUBLE_EQ(w.getDouble(1), 6.75);
@@ -133,8 +148,9 @@ TEST(ShippedData, HoldsTheWholeSr28FoodDatabase) {
     EXPECT_EQ(text(c, "SELECT Units FROM NUTR_DEF WHERE Nutr_No = 317"), "\u00b5g");
     EXPECT_LE(scalar(c, "SELECT MAX(length(Msre_Desc)) FROM WEIGHT"), 77);
     EXPECT_LE(scalar(c, "SELECT MAX(length(\"Desc\")) FROM FOOD_DES"), 177);
-    EXPECT_EQ(text(c, "SELECT Msre_Desc FROM WEIGHT WHERE NDB_No = 10055 AND Msre_Desc LIKE '%1515g%'"),
-              "roast, w/o refuse (Yield from 1 cooked roast, with refuse, weighing 1515g)");
+    EXPECT_EQ(
+        text(c, "SELECT Msre_Desc FROM WEIGHT WHERE NDB_No = 10055 AND Msre_Desc LIKE '%1515g%'"),
+        "roast, w/o refuse (Yield from 1 cooked roast, with refuse, weighing 1515g)");
 }
 
 // A data folder with two foods and one recipe, for the commands that go through the stores.
@@ -180,25 +196,36 @@ TEST_F(StoreCommands, ListOptionsRunTheSearchesAndRecordOnlyRememberedKeywords) 
                "INSERT INTO FD_AdvancedSearchRules (Field, Condition, RValue, ExtraInfo, SID)"
                " VALUES ('Protein', '>', '1', '203', 1);");
     }
-    EXPECT_EQ(lines(cli({"foods", "--group", "Dairy"}).out), (std::vector<std::string>{"2\tButter", "1\tMilk"}));
+    EXPECT_EQ(lines(cli({"foods", "--group", "Dairy"}).out),
+              (std::vector<std::string>{"2\tButter", "1\tMilk"}));
     EXPECT_EQ(lines(cli({"foods", "--search", "MIL"}).out), (std::vector<std::string>{"1\tMilk"}));
-    EXPECT_EQ(lines(cli({"foods", "--search", "utt", "--remember"}).out), (std::vector<std::string>{"2\tButter"}));
-    EXPECT_EQ(lines(cli({"foods", "--advanced", "Proteins"}).out), (std::vector<std::string>{"1\tMilk"}));
-    EXPECT_EQ(lines(cli({"recipes", "--cuisine", "Home"}).out), (std::vector<std::string>{"1\tWarm milk"}));
-    EXPECT_EQ(lines(cli({"recipes", "--type", "Drink"}).out), (std::vector<std::string>{"1\tWarm milk"}));
-    EXPECT_EQ(lines(cli({"recipes", "--search", "warm"}).out), (std::vector<std::string>{"1\tWarm milk"}));
-    EXPECT_EQ(lines(cli({"recipes", "--search", "Milk", "--remember"}).out), (std::vector<std::string>{"1\tWarm milk"}));
+    EXPECT_EQ(lines(cli({"foods", "--search", "utt", "--remember"}).out),
+              (std::vector<std::string>{"2\tButter"}));
+    EXPECT_EQ(lines(cli({"foods", "--advanced", "Proteins"}).out),
+              (std::vector<std::string>{"1\tMilk"}));
+    EXPECT_EQ(lines(cli({"recipes", "--cuisine", "Home"}).out),
+              (std::vector<std::string>{"1\tWarm milk"}));
+    EXPECT_EQ(lines(cli({"recipes", "--type", "Drink"}).out),
+              (std::vector<std::string>{"1\tWarm milk"}));
+    EXPECT_EQ(lines(cli({"recipes", "--search", "warm"}).out),
+              (std::vector<std::string>{"1\tWarm milk"}));
+    EXPECT_EQ(lines(cli({"recipes", "--search", "Milk", "--remember"}).out),
+              (std::vector<std::string>{"1\tWarm milk"}));
     // A saved search of no such name leaves the whole list.
-    EXPECT_EQ(lines(cli({"foods", "--advanced", "none"}).out), (std::vector<std::string>{"2\tButter", "1\tMilk"}));
-    EXPECT_EQ(lines(cli({"recipes", "--advanced", "none"}).out), (std::vector<std::string>{"1\tWarm milk"}));
+    EXPECT_EQ(lines(cli({"foods", "--advanced", "none"}).out),
+              (std::vector<std::string>{"2\tButter", "1\tMilk"}));
+    EXPECT_EQ(lines(cli({"recipes", "--advanced", "none"}).out),
+              (std::vector<std::string>{"1\tWarm milk"}));
     db::Connection c((data_ / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
     EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Food_SimpleSearch"), 1);
     EXPECT_EQ(text(c, "SELECT Keyword FROM Food_SimpleSearch"), "utt");
     EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Recipe_SimpleSearch"), 1);
     EXPECT_EQ(text(c, "SELECT Keyword FROM Recipe_SimpleSearch"), "Milk");
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"foods", "--cuisine", "x"}, {"recipes", "--group", "x"}, {"foods", "--search"},
-          {"foods", "--group", "Dairy", "--remember"}, {"recipes", "--search", "x", "--again"}})
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"foods", "--cuisine", "x"},
+                                                {"recipes", "--group", "x"},
+                                                {"foods", "--search"},
+                                                {"foods", "--group", "Dairy", "--remember"},
+                                                {"recipes", "--search", "x", "--again"}})
         EXPECT_EQ(cli(bad).code, 2) << bad[1] << " " << bad.back();
 }
 
@@ -206,9 +233,11 @@ TEST_F(StoreCommands, FoodShowsMeasuresAndPreferredNutrientsPerMeasure) {
     // Measures are numbered from 1, as they are printed: the second is "tbsp".
     Result r = cli({"food", "1", "--measure", "2", "--amount", "3"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(lines(r.out), (std::vector<std::string>{"cup\t244", "tbsp\t15", "Protein\t3.3\t1.49\tg"}));
+    EXPECT_EQ(lines(r.out),
+              (std::vector<std::string>{"cup\t244", "tbsp\t15", "Protein\t3.3\t1.49\tg"}));
     EXPECT_EQ(cli({"food", "99"}).code, 1);
-    for (const char* missing : {"0", "3"}) EXPECT_EQ(cli({"food", "1", "--measure", missing}).code, 1) << missing;
+    for (const char* missing : {"0", "3"})
+        EXPECT_EQ(cli({"food", "1", "--measure", missing}).code, 1) << missing;
     EXPECT_EQ(cli({"food", "x"}).code, 2);
 }
 
@@ -227,7 +256,8 @@ TEST_F(StoreCommands, CalcStoresTotalsAndPrintsThePerServeValues) {
     db::Connection c((data_ / "cookvale.db").string());
     c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID) VALUES ('salt', 1)");
     auto incomplete = lines(cli({"recipe", "1"}).out);
-    EXPECT_NE(std::find(incomplete.begin(), incomplete.end(), "1 of 2 ingredients are not linked; totals are incomplete"),
+    EXPECT_NE(std::find(incomplete.begin(), incomplete.end(),
+                        "1 of 2 ingredients are not linked; totals are incomplete"),
               incomplete.end());
 }
 
@@ -243,9 +273,10 @@ TEST_F(StoreCommands, CalcRefusesUnlinkedIngredientsWithTheProgramsMessage) {
 TEST_F(StoreCommands, LinkAndUnlinkChangeOneStoredIngredient) {
     db::Connection c((data_ / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
     auto link = [&] {
-        return text(c, "SELECT coalesce(NDB_No, '-') || ' ' || coalesce(NDB_Quantity, '-') || ' ' || "
-                       "coalesce(NDB_ByGram, '-') || ' ' || coalesce(NDB_Weight_ID, '-') || ' ' || "
-                       "coalesce(WeightInGram, '-') FROM Recipe_Ingredients");
+        return text(c,
+                    "SELECT coalesce(NDB_No, '-') || ' ' || coalesce(NDB_Quantity, '-') || ' ' || "
+                    "coalesce(NDB_ByGram, '-') || ' ' || coalesce(NDB_Weight_ID, '-') || ' ' || "
+                    "coalesce(WeightInGram, '-') FROM Recipe_Ingredients");
     };
     Result byMeasure = cli({"link", "1", "1", "1", "--measure", "2", "--amount", "3"});
     ASSERT_EQ(byMeasure.code, 0) << byMeasure.err;
@@ -260,11 +291,11 @@ TEST_F(StoreCommands, LinkAndUnlinkChangeOneStoredIngredient) {
         std::vector<std::string> args;
         int code;
     } refused[] = {
-        {{"link", "1", "2", "1", "--grams", "5"}, 1},                       // no second ingredient
-        {{"link", "9", "1", "1", "--grams", "5"}, 1},                       // no such recipe
-        {{"link", "1", "1", "99", "--grams", "5"}, 1},                      // no such food
-        {{"link", "1", "1", "2", "--measure", "1", "--amount", "1"}, 1},    // butter has no measures
-        {{"link", "1", "1", "1", "--measure", "1"}, 2},                     // measure without amount
+        {{"link", "1", "2", "1", "--grams", "5"}, 1},                    // no second ingredient
+        {{"link", "9", "1", "1", "--grams", "5"}, 1},                    // no such recipe
+        {{"link", "1", "1", "99", "--grams", "5"}, 1},                   // no such food
+        {{"link", "1", "1", "2", "--measure", "1", "--amount", "1"}, 1}, // butter has no measures
+        {{"link", "1", "1", "1", "--measure", "1"}, 2},                  // measure without amount
         {{"link", "1", "1", "1", "--grams", "5", "--measure", "1", "--amount", "1"}, 2},
         {{"link", "1", "1", "1", "--grams", "x"}, 2},
         {{"unlink", "1"}, 2},
@@ -289,9 +320,13 @@ TEST_F(StoreCommands, SuggestRanksFoodsWithTheirGrams) {
     EXPECT_EQ(none.code, 1);
     EXPECT_EQ(none.err, "No food matches \"saffron\"\n");
     const std::vector<std::vector<std::string>> usage = {
-        {"suggest"}, {"suggest", "milk", "--limit", "0"}, {"suggest", "milk", "--quantity", "x"},
-        {"suggest", "milk", "--quantity", "0"}, {"suggest", "milk", "--colour", "red"},
-        {"suggest", "milk", "cup"}, {"suggest", "milk", "--unit"},
+        {"suggest"},
+        {"suggest", "milk", "--limit", "0"},
+        {"suggest", "milk", "--quantity", "x"},
+        {"suggest", "milk", "--quantity", "0"},
+        {"suggest", "milk", "--colour", "red"},
+        {"suggest", "milk", "cup"},
+        {"suggest", "milk", "--unit"},
     };
     for (const auto& args : usage) EXPECT_EQ(cli(args).code, 2) << args.back();
 }
@@ -304,12 +339,14 @@ TEST_F(StoreCommands, AutolinkLinksTheConfidentAndLeavesTheRest) {
             ('cold milk', 2, 4, 'tbsp'), ('butter', 2, 1, 'slice'), ('saffron', 2, 1, 'g');
     )");
     auto links = [&] {
-        return text(c, "SELECT group_concat(coalesce(NDB_No, '-') || ' ' || coalesce(NDB_Weight_ID, '-') || ' ' || "
+        return text(c, "SELECT group_concat(coalesce(NDB_No, '-') || ' ' || "
+                       "coalesce(NDB_Weight_ID, '-') || ' ' || "
                        "coalesce(WeightInGram, '-'), ', ') FROM Recipe_Ingredients WHERE R_ID = 2");
     };
     Result dry = cli({"autolink", "2", "--dry-run"});
     ASSERT_EQ(dry.code, 0) << dry.err;
-    EXPECT_EQ(lines(dry.out).back(), "Would link 1 ingredient; 2 ingredients are left for you to link");
+    EXPECT_EQ(lines(dry.out).back(),
+              "Would link 1 ingredient; 2 ingredients are left for you to link");
     EXPECT_EQ(links(), "- - -, - - -, - - -");
 
     Result done = cli({"autolink", "2"});
@@ -320,7 +357,8 @@ TEST_F(StoreCommands, AutolinkLinksTheConfidentAndLeavesTheRest) {
                                    "3\tsaffron\tno food found",
                                    "Linked 1 ingredient; 2 ingredients are left for you to link"}));
     EXPECT_EQ(links(), "1 2.0 60.0, - - -, - - -");
-    EXPECT_EQ(lines(cli({"autolink", "2"}).out).back(), "Linked 0 ingredients; 2 ingredients are left for you to link")
+    EXPECT_EQ(lines(cli({"autolink", "2"}).out).back(),
+              "Linked 0 ingredients; 2 ingredients are left for you to link")
         << "a linked ingredient is left as it is";
 
     EXPECT_EQ(cli({"autolink", "9"}).code, 1);
@@ -330,17 +368,18 @@ TEST_F(StoreCommands, AutolinkLinksTheConfidentAndLeavesTheRest) {
 
 TEST_F(StoreCommands, BreakdownGivesEachIngredientsShareOfTheTotals) {
     db::Connection c((data_ / "cookvale.db").string());
-    c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit, NDB_No, WeightInGram)"
+    c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit, NDB_No, "
+           "WeightInGram)"
            " VALUES ('butter', 1, 2, 'tbsp', 2, 20), ('salt', 1, 1, 'pinch', NULL, NULL)");
     Result r = cli({"breakdown", "1", "--nutrient", "203", "--nutrient", "999"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
-                                "Ingredient\tGrams\tEnergy\tProtein\tNutrient 204\tNutrient 205\tNutrient 307\tNutrient 999",
-                                "milk\t244.0\t100.0%\t97.9%\t-\t-\t-\t-",
-                                "butter\t20.0\t0.0%\t2.1%\t-\t-\t-\t-",
-                                "salt\tnot linked",
-                                "Total\t264.0\t148.8 kcal\t8.2 g\t-\t-\t-\t-",
-                                "1 of 3 ingredients are not linked; totals are incomplete"}));
+    EXPECT_EQ(lines(r.out),
+              (std::vector<std::string>{
+                  "Ingredient\tGrams\tEnergy\tProtein\tNutrient 204\tNutrient 205\tNutrient "
+                  "307\tNutrient 999",
+                  "milk\t244.0\t100.0%\t97.9%\t-\t-\t-\t-", "butter\t20.0\t0.0%\t2.1%\t-\t-\t-\t-",
+                  "salt\tnot linked", "Total\t264.0\t148.8 kcal\t8.2 g\t-\t-\t-\t-",
+                  "1 of 3 ingredients are not linked; totals are incomplete"}));
     EXPECT_EQ(cli({"breakdown", "9"}).code, 1);
     EXPECT_EQ(cli({"breakdown"}).code, 2);
     EXPECT_EQ(cli({"breakdown", "1", "--nutrient"}).code, 2);
@@ -354,18 +393,23 @@ TEST_F(StoreCommands, DeletesAskAndOnlyYesDeletes) {
     EXPECT_EQ(no.err, "Confirm: Are you sure you want to delete [Warm milk] No\n");
     EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Recipe_Des"), 1);
     EXPECT_EQ(cli({"delete-recipe", "1", "--yes"}).code, 0);
-    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Recipe_Des") + scalar(c, "SELECT COUNT(*) FROM Recipe_Ingredients"), 0);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM Recipe_Des") +
+                  scalar(c, "SELECT COUNT(*) FROM Recipe_Ingredients"),
+              0);
     EXPECT_EQ(cli({"delete-recipe", "1"}).code, 1);
 
     Result food = cli({"delete-food", "1", "--yes"});
     EXPECT_EQ(food.code, 0) << food.err;
     EXPECT_EQ(food.err, "Confirmation!: Are you sure you want to delete [ Milk ] Yes\n");
-    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM NUT_DATA WHERE NDB_No = 1") + scalar(c, "SELECT COUNT(*) FROM WEIGHT WHERE NDB_No = 1"), 0);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM NUT_DATA WHERE NDB_No = 1") +
+                  scalar(c, "SELECT COUNT(*) FROM WEIGHT WHERE NDB_No = 1"),
+              0);
 }
 
 TEST_F(StoreCommands, TheUsersAliasFilePointsTheToolElsewhere) {
     fs::create_directories(dir_.path() / "cookvale");
-    std::ofstream(dir_.path() / "cookvale" / "aliases.ini") << "[CK_DB_REL2]\nPATH=" << data_.string() << "\n";
+    std::ofstream(dir_.path() / "cookvale" / "aliases.ini")
+        << "[CK_DB_REL2]\nPATH=" << data_.string() << "\n";
     Result r = run({"recipes"}, "XDG_CONFIG_HOME=" + shellQuote(dir_.path().string()));
     EXPECT_EQ(lines(r.out), (std::vector<std::string>{"1\tWarm milk"})) << r.err;
 }

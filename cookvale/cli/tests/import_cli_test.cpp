@@ -41,8 +41,10 @@ TEST_F(ImportCommand, ManyFilesThenTheSameAgainWithEachDuplicateChoice) {
     Result asked = run({fixture("graph.html")});
     EXPECT_EQ(asked.code, 0);
     EXPECT_EQ(asked.out, "0 imported, 1 skipped as duplicates, 0 refused\n");
-    EXPECT_EQ(asked.err, "Information: \"Weeknight Curry\" in graph.html:\nRecipe with the same name and ingredient "
-                         "already exist\nclick Yes to add anyway or No to cancel No\n");
+    EXPECT_EQ(
+        asked.err,
+        "Information: \"Weeknight Curry\" in graph.html:\nRecipe with the same name and ingredient "
+        "already exist\nclick Yes to add anyway or No to cancel No\n");
 
     Result skipped = run({fixture("collection.mmf"), "--skip-duplicates"});
     EXPECT_EQ(skipped.out, "0 imported, 3 skipped as duplicates, 0 refused\n");
@@ -63,7 +65,8 @@ TEST_F(ImportCommand, RefusalsAreNamedTheRestIsStoredAndTheExitCodeTellsIt) {
 }
 
 TEST_F(ImportCommand, Usage) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--yes", "--skip-duplicates", "x.mmf"}, {"--all"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"--yes", "--skip-duplicates", "x.mmf"}, {"--all"}}) {
         Result r = run(args);
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.err.find("Usage: cookvale-cli"), std::string::npos);

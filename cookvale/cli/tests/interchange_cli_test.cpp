@@ -21,7 +21,8 @@ class InterchangeCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("cookvale-cli-ix-" + std::to_string(rd()) + std::to_string(rd()));
+        dir_ = fs::temp_directory_path() /
+               ("cookvale-cli-ix-" + std::to_string(rd()) + std::to_string(rd()));
         datafolder::createEmpty(dir_ / "Data");
         db::Connection c((dir_ / "Data" / "cookvale.db").string());
         c.exec(R"(
@@ -50,7 +51,10 @@ TEST_F(InterchangeCommands, ExportThenImportAsksAndOnlyYesAdds) {
     fs::path file = dir_ / "crepes.rpf";
     Result exported = run({"export-rpf", "1", file.string()});
     ASSERT_EQ(exported.code, 0) << exported.err;
-    EXPECT_EQ(slurp(file).rfind("RPFVERSION=1.0\r\n; --- Recipe Information ---\r\nRECIPENAME=Crêpes <fine>\r\n", 0), 0u);
+    EXPECT_EQ(
+        slurp(file).rfind(
+            "RPFVERSION=1.0\r\n; --- Recipe Information ---\r\nRECIPENAME=Crêpes <fine>\r\n", 0),
+        0u);
 
     Result declined = run({"import-rpf", file.string()});
     EXPECT_EQ(declined.code, 1);
@@ -78,7 +82,8 @@ TEST_F(InterchangeCommands, RenderHtmlThroughEachShippedTemplate) {
         Result r = run({"render-html", "1", t.path().string(), out.string()});
         ASSERT_EQ(r.code, 0) << r.err;
         std::string page = slurp(out);
-        EXPECT_EQ(page.rfind("<HTML>\n<HEAD>\n<TITLE>Crêpes &lt;fine&gt;</TITLE>\n", 0), 0u) << t.path();
+        EXPECT_EQ(page.rfind("<HTML>\n<HEAD>\n<TITLE>Crêpes &lt;fine&gt;</TITLE>\n", 0), 0u)
+            << t.path();
         EXPECT_NE(page.find("\n 5\n"), std::string::npos) << "cooking time with %2.f";
         EXPECT_NE(page.find("\n1000.00\n"), std::string::npos);
         EXPECT_NE(page.find("\n250\n"), std::string::npos) << "per serve";
@@ -96,13 +101,17 @@ TEST_F(InterchangeCommands, FailuresAndUsage) {
     };
     const std::vector<Case> cases = {
         {{"export-rpf", "9", (dir_ / "x.rpf").string()}, 1, "No recipe with R_ID 9\n"},
-        {{"export-rpf", "1", (dir_ / "none" / "x.rpf").string()}, 1,
+        {{"export-rpf", "1", (dir_ / "none" / "x.rpf").string()},
+         1,
          "Can't write the file: " + (dir_ / "none" / "x.rpf").string() + "\n"},
-        {{"import-rpf", (dir_ / "absent.rpf").string()}, 1,
+        {{"import-rpf", (dir_ / "absent.rpf").string()},
+         1,
          "Can't open the file: " + (dir_ / "absent.rpf").string() + "\n"},
-        {{"render-html", "1", (dir_ / "absent.rht").string(), (dir_ / "p.htm").string()}, 1,
+        {{"render-html", "1", (dir_ / "absent.rht").string(), (dir_ / "p.htm").string()},
+         1,
          "Can't read the template: " + (dir_ / "absent.rht").string() + "\n"},
-        {{"render-html", "1", (dir_ / "nobody.rht").string(), (dir_ / "q.htm").string()}, 1,
+        {{"render-html", "1", (dir_ / "nobody.rht").string(), (dir_ / "q.htm").string()},
+         1,
          "The template has no line with \"<body\": " + (dir_ / "nobody.rht").string() + "\n"},
         {{"export-rpf", "1"}, 2, ""},
         {{"export-rpf", "one", "x"}, 2, ""},
@@ -112,8 +121,10 @@ TEST_F(InterchangeCommands, FailuresAndUsage) {
     for (const auto& c : cases) {
         Result r = run(c.args);
         EXPECT_EQ(r.code, c.code) << c.args[0] << " " << c.args.back();
-        if (c.code == 2) EXPECT_NE(r.err.find("Usage: cookvale-cli"), std::string::npos);
-        else EXPECT_EQ(r.err, c.err);
+        if (c.code == 2)
+            EXPECT_NE(r.err.find("Usage: cookvale-cli"), std::string::npos);
+        else
+            EXPECT_EQ(r.err, c.err);
     }
     // The page of a missing template is written all the same, as the program shows it.
     EXPECT_NE(slurp(dir_ / "p.htm").find("ERROR in the Template File"), std::string::npos);
@@ -137,8 +148,9 @@ TEST_F(InterchangeCommands, RenderPdfHoldsTheRecipeOnTheLocalesPaper) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         const fs::path pdf = dir_ / "card.pdf";
-        Result r = cli_harness::run({"--data", (dir_ / "Data").string(), "render-pdf", "1", templ.string(), pdf.string()},
-                                    std::string("LC_ALL= ") + c.locale);
+        Result r = cli_harness::run(
+            {"--data", (dir_ / "Data").string(), "render-pdf", "1", templ.string(), pdf.string()},
+            std::string("LC_ALL= ") + c.locale);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(slurp(pdf).rfind("%PDF", 0), 0u);
         const std::string shown = toolOutput("pdftotext " + shellQuote(pdf.string()) + " -");
@@ -158,7 +170,8 @@ TEST_F(InterchangeCommands, RenderPdfRefusesABadTemplateAndWritesNothing) {
         std::string message;
     } cases[] = {
         {dir_ / "absent.rht", "Can't read the template: " + (dir_ / "absent.rht").string()},
-        {dir_ / "nobody.rht", "The template has no line with \"<body\": " + (dir_ / "nobody.rht").string()},
+        {dir_ / "nobody.rht",
+         "The template has no line with \"<body\": " + (dir_ / "nobody.rht").string()},
     };
     for (const auto& c : cases) {
         Result r = run({"render-pdf", "1", c.templ.string(), (dir_ / "x.pdf").string()});

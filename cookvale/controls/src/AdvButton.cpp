@@ -13,14 +13,12 @@ TAdvButton::TAdvButton(QWidget* parent) : SkinButton(parent, FontOverShows::AtOn
 
 TAdvButton::~TAdvButton() = default;
 
-void TAdvButton::setCaption(const QString& caption)
-{
+void TAdvButton::setCaption(const QString& caption) {
     m_caption = caption;
     update();
 }
 
-void TAdvButton::setGroupIndex(int index)
-{
+void TAdvButton::setGroupIndex(int index) {
     m_groupIndex = index;
     if (m_groupIndex <= 0) m_down = false;
     // A Down button moved into a group is that group's Down button from now on.
@@ -28,10 +26,11 @@ void TAdvButton::setGroupIndex(int index)
     update();
 }
 
-void TAdvButton::setAllowAllUp(bool allow) { m_allowAllUp = allow; }
+void TAdvButton::setAllowAllUp(bool allow) {
+    m_allowAllUp = allow;
+}
 
-void TAdvButton::setDown(bool down)
-{
+void TAdvButton::setDown(bool down) {
     if (m_groupIndex <= 0) down = false;
     if (down == m_down) return;
     if (m_down && !m_allowAllUp) return;
@@ -41,8 +40,7 @@ void TAdvButton::setDown(bool down)
 }
 
 // The group is the buttons of the same parent with the same GroupIndex.
-void TAdvButton::releaseSiblings()
-{
+void TAdvButton::releaseSiblings() {
     if (!parentWidget()) return;
     const auto siblings = parentWidget()->findChildren<TAdvButton*>(Qt::FindDirectChildrenOnly);
     for (TAdvButton* other : siblings) {
@@ -54,18 +52,15 @@ void TAdvButton::releaseSiblings()
 }
 
 // A Down tab stays Down unless AllowAllUp; the click fires either way.
-void TAdvButton::leftButtonUp(bool click)
-{
+void TAdvButton::leftButtonUp(bool click) {
     if (click && m_groupIndex > 0) setDown(!m_down);
 }
 
-void TAdvButton::paintEvent(QPaintEvent*)
-{
+void TAdvButton::paintEvent(QPaintEvent*) {
     guarded([this] { paintFace(); });
 }
 
-void TAdvButton::paintFace()
-{
+void TAdvButton::paintFace() {
     // Not grouped: nothing at all, the parent shows through.
     if (m_groupIndex <= 0) return;
     QPainter p(this);
@@ -78,7 +73,8 @@ void TAdvButton::paintFace()
     // Without an Image the origin of the last paint that had one is reused.
     const QPixmap* image = this->image();
     if (usable(image))
-        setTextOrigin(controls::detail::centredOrigin(fm, m_caption, controls::detail::imageSize(*image)));
+        setTextOrigin(
+            controls::detail::centredOrigin(fm, m_caption, controls::detail::imageSize(*image)));
     const QPointF origin = textOrigin();
     if (m_down) {
         if (!usable(image)) return;

@@ -13,44 +13,40 @@ TGraphicButton::TGraphicButton(QWidget* parent) : SkinButton(parent, FontOverSho
 
 TGraphicButton::~TGraphicButton() = default;
 
-void TGraphicButton::setAllowDown(bool allow)
-{
+void TGraphicButton::setAllowDown(bool allow) {
     m_allowDown = allow;
     update();
 }
 
-void TGraphicButton::setDown(bool down)
-{
+void TGraphicButton::setDown(bool down) {
     m_down = m_allowDown && down;
     m_pressed = m_down;
     update();
 }
 
-void TGraphicButton::setText(const QString& text)
-{
+void TGraphicButton::setText(const QString& text) {
     m_text = text;
     update();
 }
 
-void TGraphicButton::leftButtonDown()
-{
+void TGraphicButton::leftButtonDown() {
     if (m_allowDown) setDown(!m_down);
     // A toggling button keeps showing its previous state until the release.
     m_pressed = !m_down;
     update();
 }
 
-void TGraphicButton::leftButtonUp(bool)
-{
+void TGraphicButton::leftButtonUp(bool) {
     m_pressed = m_down;
     update();
 }
 
 // Leaving, or being hidden, ends a press that has not been released over the button.
-void TGraphicButton::pointerGone() { m_pressed = m_down; }
+void TGraphicButton::pointerGone() {
+    m_pressed = m_down;
+}
 
-void TGraphicButton::paintEvent(QPaintEvent*)
-{
+void TGraphicButton::paintEvent(QPaintEvent*) {
     guarded([this] {
         QPainter p(this);
         const bool over = mouseOver();

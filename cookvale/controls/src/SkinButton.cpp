@@ -13,55 +13,47 @@
 namespace controls {
 
 SkinButton::SkinButton(QWidget* parent, FontOverShows fontOverShows)
-    : QWidget(parent), m_fontOverShows(fontOverShows)
-{
+    : QWidget(parent), m_fontOverShows(fontOverShows) {
     // Window-less in spirit: the parent shows through wherever no face is drawn.
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     resize(25, 25);
 }
 
-void SkinButton::setImage(const QPixmap* image)
-{
+void SkinButton::setImage(const QPixmap* image) {
     m_image = image;
     if (detail::usable(image)) resize(detail::imageSize(*image));
     update();
 }
 
-void SkinButton::setImageDown(const QPixmap* image)
-{
+void SkinButton::setImageDown(const QPixmap* image) {
     m_imageDown = image;
     update();
 }
 
-void SkinButton::setImageOver(const QPixmap* image)
-{
+void SkinButton::setImageOver(const QPixmap* image) {
     m_imageOver = image;
     update();
 }
 
-void SkinButton::setFontColor(const QColor& color)
-{
+void SkinButton::setFontColor(const QColor& color) {
     m_fontColor = color;
     update();
 }
 
-void SkinButton::setFontOver(const QFont& font, const QColor& color)
-{
+void SkinButton::setFontOver(const QFont& font, const QColor& color) {
     m_fontOver = font;
     m_fontOverColor = color;
     if (m_fontOverShows == FontOverShows::AtOnce) update();
 }
 
-void SkinButton::setHover(bool over)
-{
+void SkinButton::setHover(bool over) {
     m_mouseOver = over;
     if (!over) pointerGone();
     update();
 }
 
-void SkinButton::mousePressEvent(QMouseEvent* e)
-{
+void SkinButton::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(e);
         return;
@@ -71,8 +63,7 @@ void SkinButton::mousePressEvent(QMouseEvent* e)
     guarded([this] { leftButtonDown(); });
 }
 
-void SkinButton::mouseReleaseEvent(QMouseEvent* e)
-{
+void SkinButton::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(e);
         return;
@@ -92,8 +83,7 @@ void SkinButton::mouseReleaseEvent(QMouseEvent* e)
 
 // While the left button is held the pointer may cross the edge; the platform does not always
 // report that as leave and enter, so the crossing is taken from the moves as well.
-void SkinButton::mouseMoveEvent(QMouseEvent* e)
-{
+void SkinButton::mouseMoveEvent(QMouseEvent* e) {
     const bool inside = rect().contains(e->position().toPoint());
     if (m_clickArmed && (e->buttons() & Qt::LeftButton)) {
         if (inside != m_mouseOver) guarded([this, inside] { setHover(inside); });
@@ -104,21 +94,18 @@ void SkinButton::mouseMoveEvent(QMouseEvent* e)
     QWidget::mouseMoveEvent(e);
 }
 
-void SkinButton::awaitPointer(bool await)
-{
+void SkinButton::awaitPointer(bool await) {
     m_awaitingPointer = await;
     setMouseTracking(await);
 }
 
-void SkinButton::enterEvent(QEnterEvent* e)
-{
+void SkinButton::enterEvent(QEnterEvent* e) {
     awaitPointer(false);
     guarded([this] { setHover(true); });
     QWidget::enterEvent(e);
 }
 
-void SkinButton::leaveEvent(QEvent* e)
-{
+void SkinButton::leaveEvent(QEvent* e) {
     awaitPointer(false);
     guarded([this] { setHover(false); });
     QWidget::leaveEvent(e);
@@ -126,8 +113,7 @@ void SkinButton::leaveEvent(QEvent* e)
 
 // A hidden button gets no leave event: the pointer may be elsewhere when it is shown again,
 // and it would show its hover face until the pointer passed over it.
-void SkinButton::hideEvent(QHideEvent* e)
-{
+void SkinButton::hideEvent(QHideEvent* e) {
     m_mouseOver = false;
     pointerGone();
     awaitPointer(false);
@@ -137,8 +123,7 @@ void SkinButton::hideEvent(QHideEvent* e)
 // Nor does a button that moves away from under a resting pointer (its window was maximised,
 // the frame laid out anew): it would keep its hover face at its new place. The move Qt sends
 // as a widget is first shown or painted is no movement.
-void SkinButton::moveEvent(QMoveEvent* e)
-{
+void SkinButton::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     if (e->pos() == e->oldPos() || !m_mouseOver || m_clickArmed) return;
     if (rect().contains(mapFromGlobal(QCursor::pos()))) return;

@@ -5,9 +5,9 @@
 
 namespace controls {
 
-TGraphicButton* skinButton(QWidget* parent, const char* name, const QPixmap& up, const QPixmap& down,
-                           const QPixmap& over, const QString& hint, QSize fixedSize)
-{
+TGraphicButton* skinButton(QWidget* parent, const char* name, const QPixmap& up,
+                           const QPixmap& down, const QPixmap& over, const QString& hint,
+                           QSize fixedSize) {
     auto* b = new TGraphicButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setImage(&up);

@@ -5,17 +5,17 @@
 
 namespace controls {
 namespace {
-ExceptionHandler& handler()
-{
+ExceptionHandler& handler() {
     static ExceptionHandler h;
     return h;
 }
 } // namespace
 
-void setEventExceptionHandler(ExceptionHandler h) { handler() = std::move(h); }
+void setEventExceptionHandler(ExceptionHandler h) {
+    handler() = std::move(h);
+}
 
-void reportEventException(const std::exception& e)
-{
+void reportEventException(const std::exception& e) {
     if (handler()) {
         try {
             handler()(e);

@@ -7,13 +7,12 @@
 
 namespace controls {
 
-EventHook::EventHook(QObject* control, Handler handler) : QObject(control), handler_(std::move(handler))
-{
+EventHook::EventHook(QObject* control, Handler handler)
+    : QObject(control), handler_(std::move(handler)) {
     control->installEventFilter(this);
 }
 
-bool EventHook::eventFilter(QObject*, QEvent* e)
-{
+bool EventHook::eventFilter(QObject*, QEvent* e) {
     bool handled = true;
     guarded([&] { handled = handler_(e); });
     return handled;

@@ -16,14 +16,17 @@
 namespace controls::detail {
 
 // A reference to a null picture counts as no picture: it neither sizes the button nor is drawn.
-inline bool usable(const QPixmap* pm) { return pm && !pm->isNull(); }
+inline bool usable(const QPixmap* pm) {
+    return pm && !pm->isNull();
+}
 
 // The size the picture covers on screen, whatever its device pixel ratio.
-inline QSize imageSize(const QPixmap& pm) { return pm.deviceIndependentSize().toSize(); }
+inline QSize imageSize(const QPixmap& pm) {
+    return pm.deviceIndependentSize().toSize();
+}
 
 // Origin of a text centred on a box, in floating point as measured with the chosen font.
-inline QPointF centredOrigin(const QFontMetrics& fm, const QString& text, QSize box)
-{
+inline QPointF centredOrigin(const QFontMetrics& fm, const QString& text, QSize box) {
     const double textWidth = fm.horizontalAdvance(text);
     const double textHeight = fm.height();
     return {box.width() * 0.5 - textWidth * 0.5, box.height() * 0.5 - textHeight * 0.5};
@@ -31,8 +34,7 @@ inline QPointF centredOrigin(const QFontMetrics& fm, const QString& text, QSize 
 
 // The origin is the top-left of the text cell; Qt draws at the baseline, hence the ascent.
 inline void drawTextAt(QPainter& p, const QFontMetrics& fm, const QString& text, QPointF origin,
-                       int d)
-{
+                       int d) {
     const int x = static_cast<int>(std::trunc(origin.x() + d));
     const int y = static_cast<int>(std::trunc(origin.y() + d));
     p.drawText(QPoint(x, y + fm.ascent()), text);

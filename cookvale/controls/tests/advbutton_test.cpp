@@ -15,8 +15,7 @@ class AdvButtonTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ensureApp(); }
     void SetUp() override { setUp(tab); }
-    void setUp(TAdvButton& b)
-    {
+    void setUp(TAdvButton& b) {
         b.setFont(testFont());
         b.setFontColor(kFontColor);
         b.setFontOver(testFont(), kFontOverColor);
@@ -41,7 +40,9 @@ struct TabCase {
     bool overFont;
 };
 
-std::ostream& operator<<(std::ostream& os, const TabCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const TabCase& c) {
+    return os << c.name;
+}
 
 class AdvButtonFaces : public AdvButtonTest, public ::testing::WithParamInterface<TabCase> {};
 
@@ -56,8 +57,7 @@ const TabCase kTabCases[] = {
     {"OtherWithoutFaces_Nothing", false, false, false, false, Face::None, -1, false},
 };
 
-TEST_P(AdvButtonFaces, DrawsTheFaceOfItsState)
-{
+TEST_P(AdvButtonFaces, DrawsTheFaceOfItsState) {
     const TabCase& c = GetParam();
     tab.setImage(c.image ? &up : nullptr);
     tab.setImageDown(c.imageDown ? &down : nullptr);
@@ -77,8 +77,7 @@ TEST_P(AdvButtonFaces, DrawsTheFaceOfItsState)
 INSTANTIATE_TEST_SUITE_P(Table, AdvButtonFaces, ::testing::ValuesIn(kTabCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(AdvButtonTest, ImageOverIsNeverDrawn)
-{
+TEST_F(AdvButtonTest, ImageOverIsNeverDrawn) {
     const QPixmap over = solid({106, 31}, kImageOver);
     tab.setImage(&up);
     tab.setImageDown(&down);
@@ -89,8 +88,7 @@ TEST_F(AdvButtonTest, ImageOverIsNeverDrawn)
     EXPECT_EQ(look().face, Face::Image);
 }
 
-TEST_F(AdvButtonTest, NotGroupedPaintsNothingSoTheParentShowsThroughYetTakesClicks)
-{
+TEST_F(AdvButtonTest, NotGroupedPaintsNothingSoTheParentShowsThroughYetTakesClicks) {
     QWidget parent;
     parent.resize(140, 60);
     parent.setAutoFillBackground(true);
@@ -119,8 +117,7 @@ TEST_F(AdvButtonTest, NotGroupedPaintsNothingSoTheParentShowsThroughYetTakesClic
 
 // ---- Text origin ----------------------------------------------------------------------------
 
-TEST_F(AdvButtonTest, OriginIsKeptFromTheLastPaintWithAnImage)
-{
+TEST_F(AdvButtonTest, OriginIsKeptFromTheLastPaintWithAnImage) {
     tab.setImageDown(&down);
     tab.resize(106, 31);
     Observed o = look();
@@ -142,8 +139,7 @@ TEST_F(AdvButtonTest, OriginIsKeptFromTheLastPaintWithAnImage)
     EXPECT_EQ(o.d, 1);
 }
 
-TEST_F(AdvButtonTest, CaptionWiderThanTheImageIsTruncatedTowardZero)
-{
+TEST_F(AdvButtonTest, CaptionWiderThanTheImageIsTruncatedTowardZero) {
     const QString wide = "Info Base and a lot more";
     const int tw = QFontMetrics(testFont()).horizontalAdvance(wide);
     const QPixmap narrow = solid({tw - 5, 31}, kImage);
@@ -159,14 +155,15 @@ TEST_F(AdvButtonTest, CaptionWiderThanTheImageIsTruncatedTowardZero)
 
 class AdvButtonGroupTest : public AdvButtonTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AdvButtonTest::SetUp();
         for (TAdvButton* b : {recipes, foods, infoBase, otherGroup}) {
             setUp(*b);
             b->setImage(&up);
             b->setImageDown(&down);
-            b->OnClick = [this, b] { clicked += b == recipes ? "R" : b == foods ? "F" : b == infoBase ? "I" : "O"; };
+            b->OnClick = [this, b] {
+                clicked += b == recipes ? "R" : b == foods ? "F" : b == infoBase ? "I" : "O";
+            };
         }
         otherGroup->setGroupIndex(2);
         setUp(elsewhere);
@@ -181,8 +178,7 @@ protected:
     std::string clicked;
 };
 
-TEST_F(AdvButtonGroupTest, ClickSelectsOneTabOfTheGroup)
-{
+TEST_F(AdvButtonGroupTest, ClickSelectsOneTabOfTheGroup) {
     otherGroup->setDown(true);
     recipes->setDown(true);
     click(*foods);
@@ -196,16 +192,14 @@ TEST_F(AdvButtonGroupTest, ClickSelectsOneTabOfTheGroup)
     EXPECT_EQ(observe(*recipes, "Recipes").face, Face::Down);
 }
 
-TEST_F(AdvButtonGroupTest, ClickingTheDownTabKeepsItDownAndStillClicks)
-{
+TEST_F(AdvButtonGroupTest, ClickingTheDownTabKeepsItDownAndStillClicks) {
     click(*foods);
     click(*foods);
     EXPECT_EQ(clicked, "FF");
     EXPECT_TRUE(foods->down());
 }
 
-TEST_F(AdvButtonGroupTest, AllowAllUpLetsAClickRaiseTheDownTab)
-{
+TEST_F(AdvButtonGroupTest, AllowAllUpLetsAClickRaiseTheDownTab) {
     foods->setAllowAllUp(true);
     click(*foods);
     click(*foods);
@@ -213,8 +207,7 @@ TEST_F(AdvButtonGroupTest, AllowAllUpLetsAClickRaiseTheDownTab)
     EXPECT_FALSE(foods->down());
 }
 
-TEST_F(AdvButtonGroupTest, DownFromCodeExcludesTooAndCannotRaiseWithoutAllowAllUp)
-{
+TEST_F(AdvButtonGroupTest, DownFromCodeExcludesTooAndCannotRaiseWithoutAllowAllUp) {
     recipes->setDown(true);
     infoBase->setDown(true);
     EXPECT_FALSE(recipes->down());
@@ -224,8 +217,7 @@ TEST_F(AdvButtonGroupTest, DownFromCodeExcludesTooAndCannotRaiseWithoutAllowAllU
     EXPECT_EQ(clicked, "") << "setting Down is no click";
 }
 
-TEST_F(AdvButtonGroupTest, JoiningAGroupWhileDownReleasesItsDownTab)
-{
+TEST_F(AdvButtonGroupTest, JoiningAGroupWhileDownReleasesItsDownTab) {
     recipes->setDown(true);
     otherGroup->setDown(true);
     otherGroup->setGroupIndex(1);
@@ -233,16 +225,14 @@ TEST_F(AdvButtonGroupTest, JoiningAGroupWhileDownReleasesItsDownTab)
     EXPECT_FALSE(recipes->down());
 }
 
-TEST_F(AdvButtonGroupTest, ReleaseOutsideIsNoClick)
-{
+TEST_F(AdvButtonGroupTest, ReleaseOutsideIsNoClick) {
     press(*foods);
     release(*foods, outside(*foods));
     EXPECT_EQ(clicked, "");
     EXPECT_FALSE(foods->down());
 }
 
-TEST_F(AdvButtonGroupTest, DoubleClickIsASecondClick)
-{
+TEST_F(AdvButtonGroupTest, DoubleClickIsASecondClick) {
     press(*foods);
     release(*foods);
     doubleClick(*foods);
@@ -251,8 +241,7 @@ TEST_F(AdvButtonGroupTest, DoubleClickIsASecondClick)
     EXPECT_TRUE(foods->down());
 }
 
-TEST_F(AdvButtonGroupTest, ThrowingClickHandlerIsReportedAndTheTabStaysSelected)
-{
+TEST_F(AdvButtonGroupTest, ThrowingClickHandlerIsReportedAndTheTabStaysSelected) {
     std::string reported;
     controls::setEventExceptionHandler([&](const std::exception& e) { reported = e.what(); });
     recipes->setDown(true);
@@ -266,8 +255,7 @@ TEST_F(AdvButtonGroupTest, ThrowingClickHandlerIsReportedAndTheTabStaysSelected)
 
 // ---- Hover and repaints ---------------------------------------------------------------------
 
-TEST_F(AdvButtonTest, EnterAndLeaveSwitchTheFontOfAnUnselectedTab)
-{
+TEST_F(AdvButtonTest, EnterAndLeaveSwitchTheFontOfAnUnselectedTab) {
     tab.setImage(&up);
     tab.setImageDown(&down);
     EXPECT_TRUE(look().overFont);
@@ -279,8 +267,7 @@ TEST_F(AdvButtonTest, EnterAndLeaveSwitchTheFontOfAnUnselectedTab)
     EXPECT_TRUE(look().overFont);
 }
 
-TEST_F(AdvButtonTest, FontOverChangeRepaintsAtOnce)
-{
+TEST_F(AdvButtonTest, FontOverChangeRepaintsAtOnce) {
     QWidget window;
     window.resize(120, 40);
     auto* b = new TAdvButton(&window);

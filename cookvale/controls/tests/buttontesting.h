@@ -22,8 +22,7 @@
 
 namespace buttontesting {
 
-inline void ensureApp()
-{
+inline void ensureApp() {
     if (QApplication::instance()) return;
     static int argc = 1;
     static char name[] = "cookvale_controls_tests";
@@ -43,20 +42,23 @@ inline const QColor kFontOverColor{255, 255, 0};
 
 enum class Face { None, Image, Down, Over, Other };
 
-inline const char* faceName(Face f)
-{
+inline const char* faceName(Face f) {
     switch (f) {
-    case Face::None: return "none";
-    case Face::Image: return "Image";
-    case Face::Down: return "ImageDown";
-    case Face::Over: return "ImageOver";
-    case Face::Other: return "other";
+    case Face::None:
+        return "none";
+    case Face::Image:
+        return "Image";
+    case Face::Down:
+        return "ImageDown";
+    case Face::Over:
+        return "ImageOver";
+    case Face::Other:
+        return "other";
     }
     return "?";
 }
 
-inline QPixmap solid(QSize size, const QColor& colour, qreal dpr = 1.0)
-{
+inline QPixmap solid(QSize size, const QColor& colour, qreal dpr = 1.0) {
     QPixmap pm(size * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(colour);
@@ -64,24 +66,21 @@ inline QPixmap solid(QSize size, const QColor& colour, qreal dpr = 1.0)
 }
 
 // Unsmoothed, so every text pixel has exactly the pen's colour.
-inline QFont testFont()
-{
+inline QFont testFont() {
     QFont f("DejaVu Sans");
     f.setPixelSize(12);
     f.setStyleStrategy(QFont::NoAntialias);
     return f;
 }
 
-inline QImage render(QWidget& w)
-{
+inline QImage render(QWidget& w) {
     QImage img(w.size(), QImage::Format_ARGB32);
     img.fill(kBackground);
     w.render(&img);
     return img;
 }
 
-inline std::vector<QPoint> pixelsOf(const QImage& img, const QColor& colour)
-{
+inline std::vector<QPoint> pixelsOf(const QImage& img, const QColor& colour) {
     std::vector<QPoint> out;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -90,8 +89,8 @@ inline std::vector<QPoint> pixelsOf(const QImage& img, const QColor& colour)
 }
 
 // The pixels a single text draw with its cell's top-left at `at` covers on a canvas of `size`.
-inline std::vector<QPoint> textPixels(QSize size, const QFont& font, const QString& text, QPoint at)
-{
+inline std::vector<QPoint> textPixels(QSize size, const QFont& font, const QString& text,
+                                      QPoint at) {
     QImage img(size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     {
@@ -103,8 +102,7 @@ inline std::vector<QPoint> textPixels(QSize size, const QFont& font, const QStri
     return pixelsOf(img, Qt::white);
 }
 
-inline Face faceAt(const QImage& img, QPoint p)
-{
+inline Face faceAt(const QImage& img, QPoint p) {
     const QColor c = img.pixelColor(p);
     if (c == kBackground) return Face::None;
     if (c == kImage) return Face::Image;
@@ -124,8 +122,7 @@ struct Observed {
 // Paints the button and reads back the face (at the top-left corner), the font and the shift.
 // Font and FontOver are the same face in different colours, so the colour names the font.
 template <class Button>
-Observed observe(Button& b, const QString& text)
-{
+Observed observe(Button& b, const QString& text) {
     Observed o;
     const QImage img = render(b);
     o.face = faceAt(img, {0, 0});
@@ -146,39 +143,40 @@ Observed observe(Button& b, const QString& text)
 
 // Mouse and hover events, delivered as the platform would deliver them to the control.
 inline void sendMouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button,
-                      Qt::MouseButtons held)
-{
+                      Qt::MouseButtons held) {
     QMouseEvent e(type, QPointF(at), QPointF(w.mapToGlobal(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(&w, &e);
 }
-inline QPoint inside(const QWidget& w) { return {w.width() / 2, w.height() / 2}; }
-inline QPoint outside(const QWidget& w) { return {w.width() + 10, w.height() + 10}; }
-inline void press(QWidget& w) { sendMouse(w, QEvent::MouseButtonPress, inside(w), Qt::LeftButton, Qt::LeftButton); }
-inline void doubleClick(QWidget& w)
-{
+inline QPoint inside(const QWidget& w) {
+    return {w.width() / 2, w.height() / 2};
+}
+inline QPoint outside(const QWidget& w) {
+    return {w.width() + 10, w.height() + 10};
+}
+inline void press(QWidget& w) {
+    sendMouse(w, QEvent::MouseButtonPress, inside(w), Qt::LeftButton, Qt::LeftButton);
+}
+inline void doubleClick(QWidget& w) {
     sendMouse(w, QEvent::MouseButtonDblClick, inside(w), Qt::LeftButton, Qt::LeftButton);
 }
-inline void release(QWidget& w, QPoint at)
-{
+inline void release(QWidget& w, QPoint at) {
     sendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
-inline void release(QWidget& w) { release(w, inside(w)); }
-inline void click(QWidget& w)
-{
+inline void release(QWidget& w) {
+    release(w, inside(w));
+}
+inline void click(QWidget& w) {
     press(w);
     release(w);
 }
-inline void moveHeld(QWidget& w, QPoint at)
-{
+inline void moveHeld(QWidget& w, QPoint at) {
     sendMouse(w, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
 }
-inline void enter(QWidget& w)
-{
+inline void enter(QWidget& w) {
     QEnterEvent e(QPointF(inside(w)), QPointF(inside(w)), QPointF(w.mapToGlobal(inside(w))));
     QApplication::sendEvent(&w, &e);
 }
-inline void leave(QWidget& w)
-{
+inline void leave(QWidget& w) {
     QEvent e(QEvent::Leave);
     QApplication::sendEvent(&w, &e);
 }
@@ -188,16 +186,14 @@ class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget& w) { w.installEventFilter(this); }
     int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
+    bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) ++count;
         return false;
     }
 };
 
 // Shows a top-level window and lets every pending paint happen.
-inline void settle(QWidget& window)
-{
+inline void settle(QWidget& window) {
     window.show();
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
 }

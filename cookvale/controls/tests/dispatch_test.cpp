@@ -16,8 +16,7 @@ namespace {
 class DispatchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ensureApp(); }
-    void SetUp() override
-    {
+    void SetUp() override {
         window.resize(200, 100);
         btn = new TGraphicButton(&window);
         btn->setImage(&image);
@@ -39,8 +38,7 @@ protected:
     int clicks = 0;
 };
 
-TEST_F(DispatchTest, ClickThroughTheWindow)
-{
+TEST_F(DispatchTest, ClickThroughTheWindow) {
     QTest::mouseMove(window.windowHandle(), onButton());
     EXPECT_TRUE(btn->mouseOver());
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onButton());
@@ -51,8 +49,7 @@ TEST_F(DispatchTest, ClickThroughTheWindow)
     EXPECT_EQ(observe(*btn, QString()).face, Face::Image);
 }
 
-TEST_F(DispatchTest, DragOutWhileHeldShowsTheNormalFaceAndReleasingOutsideIsNoClick)
-{
+TEST_F(DispatchTest, DragOutWhileHeldShowsTheNormalFaceAndReleasingOutsideIsNoClick) {
     QTest::mouseMove(window.windowHandle(), onButton());
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, onButton());
     EXPECT_TRUE(btn->pressed());
@@ -66,8 +63,7 @@ TEST_F(DispatchTest, DragOutWhileHeldShowsTheNormalFaceAndReleasingOutsideIsNoCl
 
 // The caption buttons of a frameless window move when it is maximised, under a pointer that
 // does not move; no leave event comes then.
-TEST_F(DispatchTest, MovingFromUnderTheRestingPointerDropsTheHoverFace)
-{
+TEST_F(DispatchTest, MovingFromUnderTheRestingPointerDropsTheHoverFace) {
     QCursor::setPos(window.mapToGlobal(onButton()));
     QApplication::processEvents();
     ASSERT_TRUE(btn->mouseOver());
@@ -81,8 +77,7 @@ TEST_F(DispatchTest, MovingFromUnderTheRestingPointerDropsTheHoverFace)
     EXPECT_TRUE(btn->mouseOver()) << "the pointer coming over it shows the hover face again";
 }
 
-TEST_F(DispatchTest, TabClickThroughTheWindowSelectsIt)
-{
+TEST_F(DispatchTest, TabClickThroughTheWindowSelectsIt) {
     auto* a = new TAdvButton(&window);
     auto* b = new TAdvButton(&window);
     for (TAdvButton* t : {a, b}) {

@@ -27,9 +27,9 @@ struct HookCase {
 class EventHookTest : public ::testing::TestWithParam<HookCase> {
 protected:
     static void SetUpTestSuite() { buttontesting::ensureApp(); }
-    void SetUp() override
-    {
-        controls::setEventExceptionHandler([this](const std::exception& e) { reported += e.what(); });
+    void SetUp() override {
+        controls::setEventExceptionHandler(
+            [this](const std::exception& e) { reported += e.what(); });
     }
     void TearDown() override { controls::setEventExceptionHandler(nullptr); }
     std::string reported;
@@ -41,12 +41,12 @@ const HookCase kHookCases[] = {
     {"ThrowingIsReportedAndStopsOnlyThatKey", Answer::Throw, "ab", "no x here"},
 };
 
-TEST_P(EventHookTest, HandlerDecidesWhatTheControlSees)
-{
+TEST_P(EventHookTest, HandlerDecidesWhatTheControlSees) {
     const HookCase& c = GetParam();
     QLineEdit box;
     controls::onEvent(&box, [&c](QEvent* e) {
-        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->text() != "x") return false;
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->text() != "x")
+            return false;
         if (c.onX == Answer::Throw) throw std::runtime_error("no x here");
         return c.onX == Answer::Swallow;
     });

@@ -24,16 +24,14 @@ struct Faces {
 class GraphicButtonTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ensureApp(); }
-    void SetUp() override
-    {
+    void SetUp() override {
         btn.setFont(testFont());
         btn.setFontColor(kFontColor);
         btn.setFontOver(testFont(), kFontOverColor);
         btn.setText("Ab");
         btn.OnClick = [this] { ++clicks; };
     }
-    void setFaces(unsigned which)
-    {
+    void setFaces(unsigned which) {
         btn.setImage(which & kI ? &faces.image : nullptr);
         btn.setImageDown(which & kD ? &faces.down : nullptr);
         btn.setImageOver(which & kO ? &faces.over : nullptr);
@@ -57,9 +55,12 @@ struct FaceCase {
     bool overFont; // FontOver chosen
 };
 
-std::ostream& operator<<(std::ostream& os, const FaceCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const FaceCase& c) {
+    return os << c.name;
+}
 
-class GraphicButtonFaces : public GraphicButtonTest, public ::testing::WithParamInterface<FaceCase> {};
+class GraphicButtonFaces : public GraphicButtonTest,
+                           public ::testing::WithParamInterface<FaceCase> {};
 
 const FaceCase kFaceCases[] = {
     // over, pressed, allowDown, images, face, d, FontOver
@@ -82,8 +83,7 @@ const FaceCase kFaceCases[] = {
     {"HoverToggle_NoImageDrawsNothing", true, false, true, kD | kO, Face::None, -1, false},
 };
 
-TEST_P(GraphicButtonFaces, DrawsTheFaceTheStateSelects)
-{
+TEST_P(GraphicButtonFaces, DrawsTheFaceTheStateSelects) {
     const FaceCase& c = GetParam();
     setFaces(c.images);
     // Reach the state through the control's own paths.
@@ -109,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GraphicButtonFaces, ::testing::ValuesIn(kFaceCas
 
 // ---- Text placement ---------------------------------------------------------------------
 
-TEST_F(GraphicButtonTest, TextOriginIsCentredOnTheImageInFloatingPoint)
-{
+TEST_F(GraphicButtonTest, TextOriginIsCentredOnTheImageInFloatingPoint) {
     setFaces(kI);
     btn.setText("Abc");
     const QFontMetrics fm(testFont());
@@ -119,8 +118,7 @@ TEST_F(GraphicButtonTest, TextOriginIsCentredOnTheImageInFloatingPoint)
     EXPECT_DOUBLE_EQ(btn.textOrigin().y(), 15 - fm.height() * 0.5);
 }
 
-TEST_F(GraphicButtonTest, WithoutImageTheButtonSizeIsTheTextBox)
-{
+TEST_F(GraphicButtonTest, WithoutImageTheButtonSizeIsTheTextBox) {
     btn.setImageDown(&faces.down); // 60 x 30, but the button is bigger
     btn.resize(90, 50);
     press(btn);
@@ -132,8 +130,7 @@ TEST_F(GraphicButtonTest, WithoutImageTheButtonSizeIsTheTextBox)
     EXPECT_EQ(o.d, 1);
 }
 
-TEST_F(GraphicButtonTest, TextWiderThanTheFaceIsTruncatedTowardZeroAndClipped)
-{
+TEST_F(GraphicButtonTest, TextWiderThanTheFaceIsTruncatedTowardZeroAndClipped) {
     const QString wide = "A caption far too wide";
     const int tw = QFontMetrics(testFont()).horizontalAdvance(wide);
     const QPixmap narrow = solid({tw - 5, 30}, kImage); // origin x = -2.5
@@ -144,8 +141,7 @@ TEST_F(GraphicButtonTest, TextWiderThanTheFaceIsTruncatedTowardZeroAndClipped)
     EXPECT_EQ(o.d, 0) << "drawn at x = -2 (toward zero), not -3";
 }
 
-TEST_F(GraphicButtonTest, SameImageAsDownFaceStillShiftsTheTextWhilePressed)
-{
+TEST_F(GraphicButtonTest, SameImageAsDownFaceStillShiftsTheTextWhilePressed) {
     btn.setImage(&faces.image);
     btn.setImageDown(&faces.image);
     EXPECT_EQ(look().d, 0);
@@ -157,8 +153,7 @@ TEST_F(GraphicButtonTest, SameImageAsDownFaceStillShiftsTheTextWhilePressed)
 
 // ---- Plain button: hover, press, release, leave while held ----------------------------------
 
-TEST_F(GraphicButtonTest, PlainButtonFollowsTheMouse)
-{
+TEST_F(GraphicButtonTest, PlainButtonFollowsTheMouse) {
     setFaces(kI | kD | kO);
     EXPECT_EQ(look().face, Face::Image);
     enter(btn);
@@ -175,8 +170,7 @@ TEST_F(GraphicButtonTest, PlainButtonFollowsTheMouse)
     EXPECT_EQ(look().face, Face::Image);
 }
 
-TEST_F(GraphicButtonTest, LeavingWhileHeldShowsTheNormalFaceAndReturningTheHoverFace)
-{
+TEST_F(GraphicButtonTest, LeavingWhileHeldShowsTheNormalFaceAndReturningTheHoverFace) {
     setFaces(kI | kD | kO);
     enter(btn);
     press(btn);
@@ -191,8 +185,7 @@ TEST_F(GraphicButtonTest, LeavingWhileHeldShowsTheNormalFaceAndReturningTheHover
 
 // A dialog's OK button hidden under the pointer and shown again shows its normal face; the
 // tabs of the main window likewise.
-TEST_F(GraphicButtonTest, HidingForgetsTheHover)
-{
+TEST_F(GraphicButtonTest, HidingForgetsTheHover) {
     setFaces(kI | kD | kO);
     QWidget dialog;
     btn.setParent(&dialog);
@@ -210,8 +203,7 @@ TEST_F(GraphicButtonTest, HidingForgetsTheHover)
     btn.setParent(nullptr);
 }
 
-TEST_F(GraphicButtonTest, ReleaseOutsideIsNoClick)
-{
+TEST_F(GraphicButtonTest, ReleaseOutsideIsNoClick) {
     setFaces(kI | kD | kO);
     enter(btn);
     press(btn);
@@ -221,8 +213,7 @@ TEST_F(GraphicButtonTest, ReleaseOutsideIsNoClick)
     EXPECT_EQ(look().face, Face::Image);
 }
 
-TEST_F(GraphicButtonTest, DraggingOutAndBackWhileHeldCountsAsLeaveAndEnter)
-{
+TEST_F(GraphicButtonTest, DraggingOutAndBackWhileHeldCountsAsLeaveAndEnter) {
     setFaces(kI | kD | kO);
     enter(btn);
     press(btn);
@@ -234,8 +225,7 @@ TEST_F(GraphicButtonTest, DraggingOutAndBackWhileHeldCountsAsLeaveAndEnter)
     EXPECT_EQ(look().face, Face::Over);
 }
 
-TEST_F(GraphicButtonTest, RightButtonIsNoPress)
-{
+TEST_F(GraphicButtonTest, RightButtonIsNoPress) {
     setFaces(kI | kD | kO);
     sendMouse(btn, QEvent::MouseButtonPress, inside(btn), Qt::RightButton, Qt::RightButton);
     EXPECT_FALSE(btn.pressed());
@@ -245,8 +235,7 @@ TEST_F(GraphicButtonTest, RightButtonIsNoPress)
 
 // ---- Toggling button ----------------------------------------------------------------------
 
-TEST_F(GraphicButtonTest, ToggleChangesDownAtThePressButShowsItAtTheRelease)
-{
+TEST_F(GraphicButtonTest, ToggleChangesDownAtThePressButShowsItAtTheRelease) {
     setFaces(kI | kD | kO);
     btn.setAllowDown(true);
     enter(btn);
@@ -267,8 +256,7 @@ TEST_F(GraphicButtonTest, ToggleChangesDownAtThePressButShowsItAtTheRelease)
     EXPECT_EQ(clicks, 2);
 }
 
-TEST_F(GraphicButtonTest, DoubleClickTogglesTwice)
-{
+TEST_F(GraphicButtonTest, DoubleClickTogglesTwice) {
     setFaces(kI | kD);
     btn.setAllowDown(true);
     press(btn);
@@ -282,8 +270,7 @@ TEST_F(GraphicButtonTest, DoubleClickTogglesTwice)
     EXPECT_EQ(look().face, Face::Image);
 }
 
-TEST_F(GraphicButtonTest, DownNeedsAllowDownAndSwitchingAllowDownOffKeepsIt)
-{
+TEST_F(GraphicButtonTest, DownNeedsAllowDownAndSwitchingAllowDownOffKeepsIt) {
     setFaces(kI | kD);
     btn.setDown(true);
     EXPECT_FALSE(btn.down());
@@ -303,8 +290,7 @@ TEST_F(GraphicButtonTest, DownNeedsAllowDownAndSwitchingAllowDownOffKeepsIt)
 
 // ---- Fonts and repaints ----------------------------------------------------------------------
 
-TEST_F(GraphicButtonTest, FontOverChangeShowsOnlyAtTheNextRepaint)
-{
+TEST_F(GraphicButtonTest, FontOverChangeShowsOnlyAtTheNextRepaint) {
     QWidget window;
     window.resize(100, 60);
     TGraphicButton* b = new TGraphicButton(&window);
@@ -331,17 +317,16 @@ TEST_F(GraphicButtonTest, FontOverChangeShowsOnlyAtTheNextRepaint)
 
 class EventGuardTest : public GraphicButtonTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GraphicButtonTest::SetUp();
-        controls::setEventExceptionHandler([this](const std::exception& e) { reported += e.what(); });
+        controls::setEventExceptionHandler(
+            [this](const std::exception& e) { reported += e.what(); });
     }
     void TearDown() override { controls::setEventExceptionHandler(nullptr); }
     std::string reported;
 };
 
-TEST_F(EventGuardTest, ThrowingClickHandlerGoesToTheApplicationHandler)
-{
+TEST_F(EventGuardTest, ThrowingClickHandlerGoesToTheApplicationHandler) {
     setFaces(kI | kD | kO);
     btn.setAllowDown(true);
     btn.OnClick = [this] {
@@ -362,8 +347,7 @@ TEST_F(EventGuardTest, ThrowingClickHandlerGoesToTheApplicationHandler)
     EXPECT_FALSE(btn.down());
 }
 
-TEST_F(EventGuardTest, FailingReportDoesNotEscapeEither)
-{
+TEST_F(EventGuardTest, FailingReportDoesNotEscapeEither) {
     controls::setEventExceptionHandler([](const std::exception&) { throw std::logic_error("x"); });
     setFaces(kI);
     btn.OnClick = [] { throw std::runtime_error("handler failed"); };
@@ -381,8 +365,7 @@ protected:
 using Buttons = ::testing::Types<TGraphicButton, TAdvButton>;
 TYPED_TEST_SUITE(ImageSetterTest, Buttons);
 
-TYPED_TEST(ImageSetterTest, ImageSetsTheSizeAndClearingItKeepsIt)
-{
+TYPED_TEST(ImageSetterTest, ImageSetsTheSizeAndClearingItKeepsIt) {
     TypeParam b;
     EXPECT_EQ(b.size(), QSize(25, 25));
     b.resize(200, 100); // the size a stored form had
@@ -396,8 +379,7 @@ TYPED_TEST(ImageSetterTest, ImageSetsTheSizeAndClearingItKeepsIt)
     EXPECT_EQ(b.size(), QSize(48, 32)) << "a null picture is no picture";
 }
 
-TYPED_TEST(ImageSetterTest, HighResolutionImageGivesItsDeviceIndependentSize)
-{
+TYPED_TEST(ImageSetterTest, HighResolutionImageGivesItsDeviceIndependentSize) {
     TypeParam b;
     const QPixmap crisp = solid({106, 31}, kImage, 2.0);
     ASSERT_EQ(crisp.width(), 212);
@@ -405,8 +387,7 @@ TYPED_TEST(ImageSetterTest, HighResolutionImageGivesItsDeviceIndependentSize)
     EXPECT_EQ(b.size(), QSize(106, 31));
 }
 
-TYPED_TEST(ImageSetterTest, OtherFacesLeaveTheSize)
-{
+TYPED_TEST(ImageSetterTest, OtherFacesLeaveTheSize) {
     TypeParam b;
     const QPixmap face = solid({48, 32}, kImage);
     b.setImageDown(&face);
@@ -416,8 +397,7 @@ TYPED_TEST(ImageSetterTest, OtherFacesLeaveTheSize)
     EXPECT_EQ(b.imageOver(), &face);
 }
 
-TYPED_TEST(ImageSetterTest, FaceIsDrawnAtTheTopLeftAtItsOwnSize)
-{
+TYPED_TEST(ImageSetterTest, FaceIsDrawnAtTheTopLeftAtItsOwnSize) {
     TypeParam b;
     if constexpr (std::is_same_v<TypeParam, TAdvButton>) b.setGroupIndex(1);
     const QPixmap crisp = solid({40, 20}, kImage, 2.0); // 80 x 40 pixels

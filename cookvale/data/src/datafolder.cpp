@@ -89,11 +89,17 @@ std::string quoteIdentifier(const std::string& name) {
 
 } // namespace
 
-fs::path databasePath(const fs::path& folder) { return folder / kDatabaseFileName; }
+fs::path databasePath(const fs::path& folder) {
+    return folder / kDatabaseFileName;
+}
 
-std::string_view schemaSql() { return detail::kSchemaSql; }
+std::string_view schemaSql() {
+    return detail::kSchemaSql;
+}
 
-void createEmpty(const fs::path& folder) { build(folder, nullptr); }
+void createEmpty(const fs::path& folder) {
+    build(folder, nullptr);
+}
 
 ImportReport createFromSr28(const fs::path& folder, const fs::path& sourceFolder) {
     return build(folder, &sourceFolder);

@@ -46,16 +46,15 @@ struct Abbreviation {
 
 // Abbreviations the SR descriptions themselves use; none changes a text's meaning.
 constexpr Abbreviation kAbbreviations[] = {
-    {"American", "Amer."}, {"without", "w/o"},  {"with", "w/"},
+    {"American", "Amer."},  {"without", "w/o"},     {"with", "w/"},
     {"excluding", "excl."}, {"including", "incl."}, {"package", "pkg."},
 };
 
 // Windows-1252 characters of the bytes 0x80..0x9F; 0 marks the five bytes without one.
 constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 std::string hexByte(unsigned char b) {
@@ -63,16 +62,22 @@ std::string hexByte(unsigned char b) {
     return std::string("0x") + digits[b >> 4] + digits[b & 0xF];
 }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Checks UTF-8 and control characters; our own lists are UTF-8.
 void checkUtf8Text(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         auto b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
-                  : (b & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || (extra > 0 && (b < 0xC2 || i + static_cast<std::size_t>(extra) >= s.size())))
+        int extra = b < 0x80             ? 0
+                    : (b & 0xE0) == 0xC0 ? 1
+                    : (b & 0xF0) == 0xE0 ? 2
+                    : (b & 0xF8) == 0xF0 ? 3
+                                         : -1;
+        if (extra < 0 ||
+            (extra > 0 && (b < 0xC2 || i + static_cast<std::size_t>(extra) >= s.size())))
             throw std::invalid_argument("byte " + hexByte(b) + " is not valid UTF-8");
         if (b < 0x20 || b == 0x7F)
             throw std::invalid_argument("control character " + hexByte(b) + " in text");
@@ -86,7 +91,8 @@ void checkUtf8Text(std::string_view s) {
 
 std::string readWholeFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("Cannot read \"" + path.string() + "\": the file is missing or unreadable");
+    if (!in)
+        throw Error("Cannot read \"" + path.string() + "\": the file is missing or unreadable");
     std::ostringstream buffer;
     buffer << in.rdbuf();
     if (in.bad()) throw Error("Cannot read \"" + path.string() + "\"");
@@ -94,7 +100,8 @@ std::string readWholeFile(const fs::path& path) {
 }
 
 bool isDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A plain decimal: optional minus, digits, optional fraction ("12", "0.40", ".5", "-3.1").
@@ -104,7 +111,8 @@ std::optional<double> parseDecimal(std::string_view s) {
     if (!body.empty() && body.front() == '-') body.remove_prefix(1);
     auto dot = body.find('.');
     std::string_view whole = body.substr(0, dot);
-    std::string_view frac = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
+    std::string_view frac =
+        dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
     bool wholeOk = whole.empty() || isDigits(whole);
     bool fracOk = dot == std::string_view::npos ? true : (frac.empty() || isDigits(frac));
     if (!wholeOk || !fracOk || (whole.empty() && frac.empty())) return std::nullopt;
@@ -122,7 +130,9 @@ std::optional<int> parseCode(std::string_view s) {
     return v;
 }
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string inQuotes(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 // One source file, read whole and walked line by line; fail() names file and line.
 class SourceLines {
@@ -139,8 +149,10 @@ public:
         std::string_view line = rest.substr(0, end);
         pos_ = end == std::string_view::npos ? content_.size() : pos_ + end + 1;
         if (end != std::string_view::npos) {
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            else if (crlf_) fail("the line does not end in CR LF");
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            else if (crlf_)
+                fail("the line does not end in CR LF");
         }
         if (line.find('\r') != std::string_view::npos) fail("stray CR inside the line");
         line_ = line;
@@ -197,7 +209,8 @@ public:
             if (i < s.size() && s[i] == '~') {
                 std::size_t close = s.find('~', i + 1);
                 if (close == std::string_view::npos)
-                    src.fail("field " + std::to_string(fields_.size() + 1) + ": text not closed by ~");
+                    src.fail("field " + std::to_string(fields_.size() + 1) +
+                             ": text not closed by ~");
                 fields_.push_back({s.substr(i + 1, close - i - 1), true});
                 i = close + 1;
                 if (i == s.size()) break;
@@ -207,7 +220,8 @@ public:
                 ++i;
             } else {
                 std::size_t sep = s.find('^', i);
-                fields_.push_back({s.substr(i, sep == std::string_view::npos ? s.npos : sep - i), false});
+                fields_.push_back(
+                    {s.substr(i, sep == std::string_view::npos ? s.npos : sep - i), false});
                 if (sep == std::string_view::npos) break;
                 i = sep + 1;
             }
@@ -317,8 +331,10 @@ private:
             auto code = parseCode(f[0]);
             if (!code) src.fail("FdGrp_Cd " + inQuotes(f[0]) + " is not a whole number");
             if (f[1].empty()) src.fail("FdGrp_Desc is empty");
-            if (!groups_.insert(*code).second) src.fail("food group " + std::string(f[0]) + " appears twice");
-            std::string desc = fitField(src, report_, "FdGrp_Desc", std::string(f[1]), kGroupDescChars);
+            if (!groups_.insert(*code).second)
+                src.fail("food group " + std::string(f[0]) + " appears twice");
+            std::string desc =
+                fitField(src, report_, "FdGrp_Desc", std::string(f[1]), kGroupDescChars);
             insert.bindAll(*code, desc).run();
             insert.reset();
         }
@@ -328,7 +344,8 @@ private:
     void readNutrients() {
         SourceLines src(source_ / "nutrients.tsv", false);
         expectHeader(src, "Nutr_No\tUnits\tNutrDesc\tABBREV_Column");
-        db::Statement insert(conn_, "INSERT INTO NUTR_DEF (Nutr_No, Units, NutrDesc) VALUES (?, ?, ?)");
+        db::Statement insert(conn_,
+                             "INSERT INTO NUTR_DEF (Nutr_No, Units, NutrDesc) VALUES (?, ?, ?)");
         std::map<int, int> byColumn;
         while (src.next()) {
             auto f = tsvFields(src, 4);
@@ -337,13 +354,15 @@ private:
             auto column = parseCode(f[3]);
             if (!column || *column < kFirstValueColumn || *column > kLastValueColumn)
                 src.fail("ABBREV_Column " + inQuotes(f[3]) + " is not a value column (" +
-                         std::to_string(kFirstValueColumn) + " to " + std::to_string(kLastValueColumn) + ")");
+                         std::to_string(kFirstValueColumn) + " to " +
+                         std::to_string(kLastValueColumn) + ")");
             if (!nutrientNumbers_.insert(*number).second)
                 src.fail("nutrient " + std::string(f[0]) + " appears twice");
             if (!byColumn.emplace(*column, *number).second)
                 src.fail("ABBREV column " + std::string(f[3]) + " is given to two nutrients");
             std::string units = fitField(src, report_, "Units", std::string(f[1]), kUnitsChars);
-            std::string desc = fitField(src, report_, "NutrDesc", std::string(f[2]), kNutrDescChars);
+            std::string desc =
+                fitField(src, report_, "NutrDesc", std::string(f[2]), kNutrDescChars);
             insert.bindAll(*number, units, desc).run();
             insert.reset();
         }
@@ -357,7 +376,8 @@ private:
 
     void readFoods() {
         SourceLines src(source_ / "FOOD_DES.txt", true);
-        db::Statement insert(conn_, "INSERT INTO FOOD_DES (NDB_No, FdGrp_Cd, \"Desc\") VALUES (?, ?, ?)");
+        db::Statement insert(conn_,
+                             "INSERT INTO FOOD_DES (NDB_No, FdGrp_Cd, \"Desc\") VALUES (?, ?, ?)");
         while (src.next()) {
             SrRecord rec(src, kFoodDesFields);
             int ndb = rec.code(1, "NDB_No");
@@ -365,7 +385,8 @@ private:
             auto desc = rec.text(3, "Long_Desc");
             if (!desc) rec.fail(3, "Long_Desc", "the food has no description");
             if (!groups_.count(group))
-                rec.fail(2, "FdGrp_Cd", "food group " + std::to_string(group) + " is not in groups.tsv");
+                rec.fail(2, "FdGrp_Cd",
+                         "food group " + std::to_string(group) + " is not in groups.tsv");
             if (!foods_.insert(ndb).second)
                 rec.fail(1, "NDB_No", "food " + std::to_string(ndb) + " appears twice");
             std::string text = fitField(src, report_, "Desc", std::move(*desc), kFoodDescChars);
@@ -383,7 +404,8 @@ private:
 
     void readAbbrev() {
         SourceLines src(source_ / "ABBREV.txt", true);
-        db::Statement weight(conn_, "INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES (?, ?, ?, ?)");
+        db::Statement weight(
+            conn_, "INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES (?, ?, ?, ?)");
         std::vector<NutValue> values;
         values.reserve(foods_.size() * nutrients_.size());
         std::unordered_set<int> seen;
@@ -394,7 +416,7 @@ private:
                 rec.fail(1, "NDB_No", "food " + std::to_string(ndb) + " is not in FOOD_DES.txt");
             if (!seen.insert(ndb).second)
                 rec.fail(1, "NDB_No", "food " + std::to_string(ndb) + " appears twice");
-            rec.text(2, "Shrt_Desc");  // not stored, but must be well formed
+            rec.text(2, "Shrt_Desc"); // not stored, but must be well formed
             for (const Nutrient& n : nutrients_) {
                 if (auto v = rec.number(n.column, "value of nutrient " + std::to_string(n.number)))
                     values.push_back({ndb, n.number, *v});
@@ -407,7 +429,8 @@ private:
         std::sort(values.begin(), values.end(), [](const NutValue& a, const NutValue& b) {
             return a.ndb != b.ndb ? a.ndb < b.ndb : a.nutr < b.nutr;
         });
-        db::Statement insert(conn_, "INSERT INTO NUT_DATA (NDB_No, Nutr_No, Nutr_Val) VALUES (?, ?, ?)");
+        db::Statement insert(conn_,
+                             "INSERT INTO NUT_DATA (NDB_No, Nutr_No, Nutr_Val) VALUES (?, ?, ?)");
         for (const NutValue& v : values) {
             insert.bindAll(v.ndb, v.nutr, v.value).run();
             insert.reset();
@@ -430,12 +453,16 @@ private:
         if (blank != std::string::npos && blank + 1 < desc->size() && (*desc)[blank + 1] != ' ')
             amount = parseDecimal(std::string_view(*desc).substr(0, blank));
         if (!amount || *amount <= 0)
-            rec.fail(descColumn, descName, inQuotes(*desc) + " is not of the form \"<number> <measure>\"");
-        std::string measure = fitField(src, report_, "Msre_Desc", desc->substr(blank + 1), kMeasureChars);
+            rec.fail(descColumn, descName,
+                     inQuotes(*desc) + " is not of the form \"<number> <measure>\"");
+        std::string measure =
+            fitField(src, report_, "Msre_Desc", desc->substr(blank + 1), kMeasureChars);
         // A measure without a gram weight (one in SR28) is kept with a null Gm_Wgt.
         insert.bindAll(ndb, *amount, measure);
-        if (grams) insert.bind(4, *grams);
-        else insert.bind(4, nullptr);
+        if (grams)
+            insert.bind(4, *grams);
+        else
+            insert.bind(4, nullptr);
         insert.run();
         insert.reset();
     }
@@ -473,16 +500,20 @@ std::string decodeWindows1252(std::string_view bytes) {
             out += ch;
         } else if (b < 0xA0) {
             char32_t c = kCp1252High[b - 0x80];
-            if (c == 0) throw std::invalid_argument("byte " + hexByte(b) + " is not a Windows-1252 character");
+            if (c == 0)
+                throw std::invalid_argument("byte " + hexByte(b) +
+                                            " is not a Windows-1252 character");
             db::appendUtf8(out, c);
         } else {
-            db::appendUtf8(out, b);  // 0xA0..0xFF are the Latin-1 characters of the same number
+            db::appendUtf8(out, b); // 0xA0..0xFF are the Latin-1 characters of the same number
         }
     }
     return out;
 }
 
-std::size_t utf8Length(std::string_view text) { return db::utf8Length(text); }
+std::size_t utf8Length(std::string_view text) {
+    return db::utf8Length(text);
+}
 
 std::optional<std::string> shortenToFit(std::string_view text, std::size_t maxChars) {
     std::string t(text);

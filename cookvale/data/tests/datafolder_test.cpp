@@ -22,9 +22,12 @@ std::string abbrev(const std::string& ndb, const std::map<int, std::string>& fie
     for (int c = 1; c <= 53; ++c) {
         if (c > 1) line += '^';
         auto it = fields.find(c);
-        if (it != fields.end()) line += it->second;
-        else if (c == 1) line += "~" + ndb + "~";
-        else if (c == 2) line += "~SHORT~";
+        if (it != fields.end())
+            line += it->second;
+        else if (c == 1)
+            line += "~" + ndb + "~";
+        else if (c == 2)
+            line += "~SHORT~";
     }
     return line + "\r\n";
 }
@@ -47,9 +50,16 @@ struct Source {
                 foodDes("35001", "3500", "Acorn stew");
         // 01001: water, energy; two measures. 09521: a value in the last column, one measure
         // with a Windows-1252 letter and no gram weight. 35001: no values, no measures.
-        abbrevText = abbrev("01001", {{3, "15.87"}, {4, "717"}, {49, "5"}, {50, "~1 pat~"},
-                                      {51, "227"}, {52, "~.5 cup, stick~"}, {53, "0"}}) +
-                     abbrev("09521", {{48, "0.5"}, {50, "~1 Entr\xe9" "e~"}}) +
+        abbrevText = abbrev("01001", {{3, "15.87"},
+                                      {4, "717"},
+                                      {49, "5"},
+                                      {50, "~1 pat~"},
+                                      {51, "227"},
+                                      {52, "~.5 cup, stick~"},
+                                      {53, "0"}}) +
+                     abbrev("09521", {{48, "0.5"},
+                                      {50, "~1 Entr\xe9"
+                                           "e~"}}) +
                      abbrev("35001", {});
     }
 
@@ -77,11 +87,12 @@ TEST(Sr28Import, FillsFoodTablesFromGoodRecords) {
     TempFolder data;
     auto report = datafolder::createFromSr28(data.path(), src.dir.path());
 
-    db::Connection c(datafolder::databasePath(data.path()).string(), db::Connection::Mode::ReadOnly);
+    db::Connection c(datafolder::databasePath(data.path()).string(),
+                     db::Connection::Mode::ReadOnly);
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM FD_GROUP"), 25);
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM NUTR_DEF"), 46);
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM FOOD_DES"), 3);
-    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM NUT_DATA"), 3);  // empty fields give no row
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM NUT_DATA"), 3); // empty fields give no row
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM Recipe_Des"), 0);
 
     db::Statement food(c, "SELECT FdGrp_Cd, \"Desc\" FROM FOOD_DES WHERE NDB_No = 9521");
@@ -97,8 +108,15 @@ TEST(Sr28Import, FillsFoodTablesFromGoodRecords) {
         {1001, 208, 717.0}, {1001, 255, 15.87}, {9521, 601, 0.5}};
     EXPECT_EQ(values, expected);
 
-    db::Statement w(c, "SELECT Weight_ID, NDB_No, Amount, Msre_Desc, Gm_Wgt FROM WEIGHT ORDER BY Weight_ID");
-    struct Row { std::int64_t id, ndb; double amount; std::string desc; bool nullGrams; double grams; };
+    db::Statement w(
+        c, "SELECT Weight_ID, NDB_No, Amount, Msre_Desc, Gm_Wgt FROM WEIGHT ORDER BY Weight_ID");
+    struct Row {
+        std::int64_t id, ndb;
+        double amount;
+        std::string desc;
+        bool nullGrams;
+        double grams;
+    };
     std::vector<Row> expectedWeights = {
         {1, 1001, 1.0, "pat", false, 5.0},
         {2, 1001, 0.5, "cup, stick", false, 227.0},
@@ -137,12 +155,14 @@ TEST(Sr28Import, FillsFoodTablesFromGoodRecords) {
 
 struct BadCase {
     const char* name;
-    const char* file;        // which source file the bad record goes to
-    std::string record;      // appended as its second record (line 2 in ABBREV/FOOD_DES)
-    const char* expected;    // part of the message
+    const char* file;     // which source file the bad record goes to
+    std::string record;   // appended as its second record (line 2 in ABBREV/FOOD_DES)
+    const char* expected; // part of the message
 };
 
-std::string longText(std::size_t n) { return std::string(n, 'x'); }
+std::string longText(std::size_t n) {
+    return std::string(n, 'x');
+}
 
 class Sr28BadRecord : public ::testing::TestWithParam<BadCase> {};
 
@@ -181,32 +201,42 @@ TEST_P(Sr28BadRecord, StopsNamingFileAndLineAndLeavesNoDatabase) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Sr28BadRecord,
     ::testing::Values(
-        BadCase{"ShortAbbrevLine", "ABBREV.txt", "~01002~^~X~^1^2\r\n", "has 4 fields, expected 53"},
-        BadCase{"NumberDoesNotParse", "ABBREV.txt", abbrev("01002", {{5, "1.2.3"}}), "\"1.2.3\" is not a number"},
+        BadCase{"ShortAbbrevLine", "ABBREV.txt", "~01002~^~X~^1^2\r\n",
+                "has 4 fields, expected 53"},
+        BadCase{"NumberDoesNotParse", "ABBREV.txt", abbrev("01002", {{5, "1.2.3"}}),
+                "\"1.2.3\" is not a number"},
         BadCase{"NanIsNotANumber", "ABBREV.txt", abbrev("01002", {{5, "nan"}}), "field 5"},
-        BadCase{"TextWhereNumberBelongs", "ABBREV.txt", abbrev("01002", {{6, "~3~"}}), "a number was expected"},
+        BadCase{"TextWhereNumberBelongs", "ABBREV.txt", abbrev("01002", {{6, "~3~"}}),
+                "a number was expected"},
         BadCase{"MeasureWithoutNumber", "ABBREV.txt", abbrev("01002", {{49, "28"}, {50, "~cup~"}}),
                 "is not of the form \"<number> <measure>\""},
-        BadCase{"GramsWithoutMeasure", "ABBREV.txt", abbrev("01002", {{51, "28"}}), "without its measure"},
-        BadCase{"FoodNotDescribed", "ABBREV.txt", abbrev("02002", {}), "food 2002 is not in FOOD_DES.txt"},
+        BadCase{"GramsWithoutMeasure", "ABBREV.txt", abbrev("01002", {{51, "28"}}),
+                "without its measure"},
+        BadCase{"FoodNotDescribed", "ABBREV.txt", abbrev("02002", {}),
+                "food 2002 is not in FOOD_DES.txt"},
         BadCase{"FoodTwice", "ABBREV.txt", abbrev("01001", {}), "appears twice"},
         BadCase{"LineFeedOnly", "ABBREV.txt", "~01002~^x\n", "does not end in CR LF"},
-        BadCase{"UnknownGroup", "FOOD_DES.txt", foodDes("01002", "4400", "Odd"), "food group 4400 is not in groups.tsv"},
-        BadCase{"UndefinedWindows1252Byte", "FOOD_DES.txt", foodDes("01002", "0100", "Bad \x81 byte"),
+        BadCase{"UnknownGroup", "FOOD_DES.txt", foodDes("01002", "4400", "Odd"),
+                "food group 4400 is not in groups.tsv"},
+        BadCase{"UndefinedWindows1252Byte", "FOOD_DES.txt",
+                foodDes("01002", "0100", "Bad \x81 byte"),
                 "byte 0x81 is not a Windows-1252 character"},
         BadCase{"DescriptionTooLong", "FOOD_DES.txt", foodDes("01002", "0100", longText(178)),
                 "has 178 characters, more than the field's 177"},
         BadCase{"TextNotClosed", "FOOD_DES.txt", "~01002~^~0100~^~Open\r\n", "not closed by ~"},
-        BadCase{"MissingCode", "FOOD_DES.txt", foodDes("", "0100", "No number"), "(NDB_No): the value is missing"},
+        BadCase{"MissingCode", "FOOD_DES.txt", foodDes("", "0100", "No number"),
+                "(NDB_No): the value is missing"},
         BadCase{"GroupCodeNotNumber", "groups.tsv", "12A0\tOdd Group\n", "is not a whole number"},
         BadCase{"GroupTwice", "groups.tsv", "0100\tDairy again\n", "appears twice"},
-        BadCase{"GroupNameCannotFit", "groups.tsv", "4000\t" + longText(34) + "\n", "no abbreviation makes it fit"},
-        BadCase{"NutrientColumnTwice", "nutrients.tsv", "999\tg\tExtra\t3\n", "given to two nutrients"}),
+        BadCase{"GroupNameCannotFit", "groups.tsv", "4000\t" + longText(34) + "\n",
+                "no abbreviation makes it fit"},
+        BadCase{"NutrientColumnTwice", "nutrients.tsv", "999\tg\tExtra\t3\n",
+                "given to two nutrients"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Sr28Import, MissingSourceFileIsNamed) {
     Source src;
-    src.dir.write("FOOD_DES.txt", src.foods);  // no ABBREV.txt
+    src.dir.write("FOOD_DES.txt", src.foods); // no ABBREV.txt
     TempFolder data;
     try {
         datafolder::createFromSr28(data.path(), src.dir.path());
@@ -248,11 +278,11 @@ TEST(ShortenToFit, AbbreviatesWholeWordsFromTheLeftOnlyAsFarAsNeeded) {
         {"American Indian/Alaska Native Foods", 33, "Amer. Indian/Alaska Native Foods"},
         {"roast, without refuse (Yield from 1 cooked roast, with refuse, weighing 1515g)", 77,
          "roast, w/o refuse (Yield from 1 cooked roast, with refuse, weighing 1515g)"},
-        {"with with with", 11, "w/ w/ with"},     // stops as soon as it fits
-        {"withstand with", 13, "withstand w/"},   // "with" inside a word is left alone
+        {"with with with", 11, "w/ w/ with"},   // stops as soon as it fits
+        {"withstand with", 13, "withstand w/"}, // "with" inside a word is left alone
         {"Dairy and Egg Products", 33, "Dairy and Egg Products"},
         {"Plain words that have no abbreviation", 20, std::nullopt},
-        {"\u00b5g", 2, "\u00b5g"},                // characters, not bytes
+        {"\u00b5g", 2, "\u00b5g"}, // characters, not bytes
     };
     for (const auto& c : cases) EXPECT_EQ(shortenToFit(c.text, c.max), c.expected) << c.text;
 }
@@ -261,7 +291,9 @@ TEST(DecodeWindows1252, MapsToUtf8AndRefusesUndefinedBytes) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"plain", "plain"},
         {"\x91Zesy002\x92", "\u2018Zesy002\u2019"},
-        {"Entr\xe9" "e", "Entr\u00e9e"},
+        {"Entr\xe9"
+         "e",
+         "Entr\u00e9e"},
         {"\x80 \xb5g \xff", "\u20ac \u00b5g \u00ff"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(decodeWindows1252(in), out);

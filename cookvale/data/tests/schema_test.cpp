@@ -25,31 +25,48 @@ struct Table {
 };
 
 const std::vector<Field> kIngredientFields = {
-    {"R_ING_ID", "INTEGER", true}, {"Ingredient Name", "TEXT(179)"}, {"R_ID", "INTEGER"},
-    {"Quantity", "REAL"}, {"Unit", "TEXT(80)"}, {"NDB_No", "INTEGER"}, {"NDB_ByGram", "INTEGER"},
-    {"NDB_Quantity", "REAL"}, {"NDB_Weight_ID", "REAL"}, {"WeightInGram", "REAL"}};
+    {"R_ING_ID", "INTEGER", true}, {"Ingredient Name", "TEXT(179)"},
+    {"R_ID", "INTEGER"},           {"Quantity", "REAL"},
+    {"Unit", "TEXT(80)"},          {"NDB_No", "INTEGER"},
+    {"NDB_ByGram", "INTEGER"},     {"NDB_Quantity", "REAL"},
+    {"NDB_Weight_ID", "REAL"},     {"WeightInGram", "REAL"}};
 const std::vector<Field> kRecipeNutFields = {
     {"ID", "INTEGER", true}, {"R_ID", "INTEGER"}, {"Nutr_No", "INTEGER"}, {"Nutr_Val", "REAL"}};
 const std::vector<Field> kSearchFields = {{"SID", "INTEGER", true}, {"S_NAME", "TEXT(255)"}};
-const std::vector<Field> kRuleFields = {
-    {"Rule_ID", "INTEGER", true}, {"Field", "TEXT(128)"}, {"Condition", "TEXT(128)"},
-    {"RValue", "TEXT(255)"}, {"ExtraInfo", "TEXT(255)"}, {"SID", "INTEGER"}};
+const std::vector<Field> kRuleFields = {{"Rule_ID", "INTEGER", true}, {"Field", "TEXT(128)"},
+                                        {"Condition", "TEXT(128)"},   {"RValue", "TEXT(255)"},
+                                        {"ExtraInfo", "TEXT(255)"},   {"SID", "INTEGER"}};
 
 const std::vector<Table> kTables = {
     {"FD_GROUP", {{"FdGrp_Cd", "INTEGER", true}, {"FdGrp_Desc", "TEXT(33)"}}},
     {"FOOD_DES", {{"NDB_No", "INTEGER", true}, {"FdGrp_Cd", "INTEGER"}, {"Desc", "TEXT(177)"}}},
     {"NUT_DATA", {{"NDB_No", "INTEGER", true}, {"Nutr_No", "INTEGER", true}, {"Nutr_Val", "REAL"}}},
     {"NUTR_DEF", {{"Nutr_No", "INTEGER", true}, {"Units", "TEXT(7)"}, {"NutrDesc", "TEXT(34)"}}},
-    {"WEIGHT", {{"Weight_ID", "INTEGER", true}, {"NDB_No", "INTEGER"}, {"Amount", "REAL"},
-                {"Msre_Desc", "TEXT(77)"}, {"Gm_Wgt", "REAL"}}, true},
+    {"WEIGHT",
+     {{"Weight_ID", "INTEGER", true},
+      {"NDB_No", "INTEGER"},
+      {"Amount", "REAL"},
+      {"Msre_Desc", "TEXT(77)"},
+      {"Gm_Wgt", "REAL"}},
+     true},
     {"Nutr_Preference", {{"Nutr_No", "INTEGER"}}},
-    {"Recipe_Des", {{"R_ID", "INTEGER", true}, {"Recipe Name", "TEXT(179)"}, {"Cuisine_ID", "REAL"},
-                    {"Preperation Time", "REAL"}, {"Cooking Time", "REAL"}, {"Number of Serves", "REAL"},
-                    {"Procedures", "TEXT"}, {"Author", "TEXT(80)"}, {"Source", "TEXT(179)"},
-                    {"Web Page Name", "TEXT(225)"}, {"Web Page Link", "TEXT"}}},
+    {"Recipe_Des",
+     {{"R_ID", "INTEGER", true},
+      {"Recipe Name", "TEXT(179)"},
+      {"Cuisine_ID", "REAL"},
+      {"Preperation Time", "REAL"},
+      {"Cooking Time", "REAL"},
+      {"Number of Serves", "REAL"},
+      {"Procedures", "TEXT"},
+      {"Author", "TEXT(80)"},
+      {"Source", "TEXT(179)"},
+      {"Web Page Name", "TEXT(225)"},
+      {"Web Page Link", "TEXT"}}},
     {"Recipe_Cuisine", {{"Cuisine_ID", "INTEGER", true}, {"Cuisine", "TEXT(50)"}}, true},
     {"Recipe_Types", {{"RTYPE_ID", "INTEGER", true}, {"Recipe Type", "TEXT(60)"}}, true},
-    {"Recipe_DesAndTypes", {{"ID", "INTEGER", true}, {"RTYPE_ID", "INTEGER"}, {"R_ID", "INTEGER"}}, true},
+    {"Recipe_DesAndTypes",
+     {{"ID", "INTEGER", true}, {"RTYPE_ID", "INTEGER"}, {"R_ID", "INTEGER"}},
+     true},
     {"Recipe_Ingredients", kIngredientFields, true},
     {"Recipe_NUT_DATA", kRecipeNutFields, true},
     {"Recipe_Ingredients_Add", kIngredientFields, true},
@@ -96,7 +113,8 @@ TEST_F(Schema, EveryTableHasExactlyItsFieldsAndDeclaredTypes) {
         db::Statement info(*conn, "SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid");
         info.bind(1, t.name);
         std::vector<Field> actual;
-        while (info.step()) actual.push_back({info.getText(0), info.getText(1), info.getInt(2) > 0});
+        while (info.step())
+            actual.push_back({info.getText(0), info.getText(1), info.getInt(2) > 0});
         ASSERT_EQ(actual.size(), t.fields.size());
         for (std::size_t i = 0; i < actual.size(); ++i) {
             EXPECT_EQ(actual[i].name, t.fields[i].name);
@@ -124,7 +142,8 @@ TEST_F(Schema, ListsEveryTableEmptyAndNoOther) {
 
 TEST_F(Schema, NamedIndexesExistOnTheirColumns) {
     for (const Index& ix : kIndexes) {
-        db::Statement owner(*conn, "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?");
+        db::Statement owner(*conn,
+                            "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?");
         owner.bind(1, ix.name);
         ASSERT_TRUE(owner.step()) << ix.name;
         EXPECT_EQ(owner.getText(0), ix.table);
@@ -149,8 +168,8 @@ TEST_F(Schema, KeywordIndexesFollowInsertsUpdatesAndDeletes) {
         UPDATE Recipe_Des SET "Recipe Name" = 'Milk crumble' WHERE R_ID = 2;
     )");
     auto found = [&](const std::string& index, const std::string& text) {
-        db::Statement st(rw, "SELECT group_concat(rowid) FROM (SELECT rowid FROM " + index + " WHERE " + index +
-                                 " MATCH ? ORDER BY rowid)");
+        db::Statement st(rw, "SELECT group_concat(rowid) FROM (SELECT rowid FROM " + index +
+                                 " WHERE " + index + " MATCH ? ORDER BY rowid)");
         st.bind(1, "\"" + text + "\"");
         st.step();
         return st.getText(0);
@@ -163,7 +182,8 @@ TEST_F(Schema, KeywordIndexesFollowInsertsUpdatesAndDeletes) {
     EXPECT_EQ(found("Recipe_Des_Search", "milk"), "2");
     EXPECT_EQ(found("Recipe_Des_Search", "tart"), "");
     for (const char* index : {"FOOD_DES_Search", "Recipe_Des_Search"})
-        EXPECT_NO_THROW(rw.exec(std::string("INSERT INTO ") + index + " (" + index + ") VALUES ('integrity-check')"))
+        EXPECT_NO_THROW(rw.exec(std::string("INSERT INTO ") + index + " (" + index +
+                                ") VALUES ('integrity-check')"))
             << index;
 }
 

@@ -32,11 +32,12 @@ TCategoryListDialog::TCategoryListDialog(DialogContext& context, QWidget* owner,
     List->horizontalHeader()->setStretchLastSection(true);
     List->setSelectionBehavior(QAbstractItemView::SelectRows);
     List->setSelectionMode(QAbstractItemView::SingleSelection);
-    BtnCreate = skinnedButton(area, img.ImgCreateUp, img.ImgCreateDown, img.ImgCreateOver, texts.createHint,
-                              "BtnCreate");
-    BtnDelete = skinnedButton(area, img.ImgDeleteUp, img.ImgDeleteDown, img.ImgDeleteOver, texts.deleteHint,
-                              "BtnDelete");
-    BtnEdit = skinnedButton(area, img.ImgEditUp, img.ImgEditDown, img.ImgEditOver, texts.editHint, "BtnEdit");
+    BtnCreate = skinnedButton(area, img.ImgCreateUp, img.ImgCreateDown, img.ImgCreateOver,
+                              texts.createHint, "BtnCreate");
+    BtnDelete = skinnedButton(area, img.ImgDeleteUp, img.ImgDeleteDown, img.ImgDeleteOver,
+                              texts.deleteHint, "BtnDelete");
+    BtnEdit = skinnedButton(area, img.ImgEditUp, img.ImgEditDown, img.ImgEditOver, texts.editHint,
+                            "BtnEdit");
     BtnCreate->OnClick = [this] { BtnCreateClick(); };
     BtnDelete->OnClick = [this] { BtnDeleteClick(); };
     BtnEdit->OnClick = [this] { BtnEditClick(); };
@@ -94,7 +95,8 @@ void TCategoryListDialog::editStartedRow() {
         }
     } catch (...) {
         // A row left half-inserted would be posted by the next move of the list.
-        if (cursor_.state() == db::Cursor::State::Insert || cursor_.state() == db::Cursor::State::Edit)
+        if (cursor_.state() == db::Cursor::State::Insert ||
+            cursor_.state() == db::Cursor::State::Edit)
             cancelRow();
         throw;
     }
@@ -116,7 +118,8 @@ bool TCategoryListDialog::EditButtonsShown() const {
 
 TCategoryEditDialog::TCategoryEditDialog(DialogContext& context, QWidget* owner, db::Cursor& cursor,
                                          const Texts& texts)
-    : TFormTemplateDialog(context.images, owner), context_(context), missing_(texts.missingMessage) {
+    : TFormTemplateDialog(context.images, owner), context_(context),
+      missing_(texts.missingMessage) {
     setTitle(texts.title);
     resize(320, 150);
 

@@ -46,7 +46,8 @@ QLabel* pageText(const QString& text, QWidget* parent) {
     return l;
 }
 
-ui::DBGrid* nutrientGrid(db::Cursor& cursor, std::vector<ui::CursorModel::Column> columns, const char* name) {
+ui::DBGrid* nutrientGrid(db::Cursor& cursor, std::vector<ui::CursorModel::Column> columns,
+                         const char* name) {
     auto* g = new ui::DBGrid(cursor, std::move(columns));
     g->setObjectName(name);
     fitToDescription(*g);
@@ -83,17 +84,21 @@ void TDialogFood::build() {
     if (WizardMenu) return;
     WizardMenu = new TWizardMenu(clientArea());
     WizardMenu->addPage(kOverview, "Overview", "Welcome to Food Wizard.",
-                        "This wizard will guide step by step to  add/edit  food  record.", buildOverview());
+                        "This wizard will guide step by step to  add/edit  food  record.",
+                        buildOverview());
     WizardMenu->addPage(kNameAndGroup, "Food Name and Group", "Food Name and Food Group",
-                        "Specify the Food Name and Select the appropriate Food Group.", buildNameAndGroup());
-    WizardMenu->addPage(kNutrientValues, "Nutrient Values", "Nutrient Values",
-                        "Select a Nutrient from the left List, Double-click on it or Press the Add Button, then "
-                        "Enter the Nutrient Value for the food base on 100g weight.",
-                        buildNutrientValues());
-    WizardMenu->addPage(kUsefulMeasures, "Useful Measures", "Useful Measures",
-                        "Use this page to set common measures (e.g cup, teaspoon..etc. Simply by clicking on "
-                        "Add/Edit and Delete buttons.",
-                        buildMeasures());
+                        "Specify the Food Name and Select the appropriate Food Group.",
+                        buildNameAndGroup());
+    WizardMenu->addPage(
+        kNutrientValues, "Nutrient Values", "Nutrient Values",
+        "Select a Nutrient from the left List, Double-click on it or Press the Add Button, then "
+        "Enter the Nutrient Value for the food base on 100g weight.",
+        buildNutrientValues());
+    WizardMenu->addPage(
+        kUsefulMeasures, "Useful Measures", "Useful Measures",
+        "Use this page to set common measures (e.g cup, teaspoon..etc. Simply by clicking on "
+        "Add/Edit and Delete buttons.",
+        buildMeasures());
     WizardMenu->OnPageSelected = [this](const QString& page) {
         if (page == kNameAndGroup) DBEditFoodName->setFocus();
     };
@@ -110,14 +115,18 @@ QWidget* TDialogFood::buildOverview() {
     auto* page = newPage();
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 12, 16, 12);
-    column->addWidget(pageText("First, use the Menu/Wizard Links on the left side panel to  navigate the various "
-                               "components required for  food record: ",
-                               page));
-    column->addWidget(pageText("- Food Name and Group: Simply add the Name and choose a group.", page));
-    column->addWidget(pageText("- Nutrient Values: Specify the Nutrient Values for this food record.", page));
-    column->addWidget(pageText("- Useful Measures: Add common measures used with this food (e.g cup, table spoon   "
-                               "etc...).",
-                               page));
+    column->addWidget(
+        pageText("First, use the Menu/Wizard Links on the left side panel to  navigate the various "
+                 "components required for  food record: ",
+                 page));
+    column->addWidget(
+        pageText("- Food Name and Group: Simply add the Name and choose a group.", page));
+    column->addWidget(
+        pageText("- Nutrient Values: Specify the Nutrient Values for this food record.", page));
+    column->addWidget(pageText(
+        "- Useful Measures: Add common measures used with this food (e.g cup, table spoon   "
+        "etc...).",
+        page));
     column->addStretch(1);
     return page;
 }
@@ -128,9 +137,10 @@ QWidget* TDialogFood::buildNameAndGroup() {
     DBEditFoodName = new ui::DBEdit(foods.tblFoodDesc, "Desc", page);
     DBEditFoodName->setObjectName("DBEditFoodName");
     if (foods.tblFoodDesc.field("Desc").maxLength > 0)
-        DBEditFoodName->setMaxLength(foods.tblFoodDesc.field("Desc").maxLength); // longer would fail at OK
-    DBLookupComboBoxFoodGroup =
-        new ui::DBLookupFieldBox(foods.tblFoodDesc, "FdGrp_Cd", foods.tblFoodGroups, "FdGrp_Cd", "FdGrp_Desc", page);
+        DBEditFoodName->setMaxLength(
+            foods.tblFoodDesc.field("Desc").maxLength); // longer would fail at OK
+    DBLookupComboBoxFoodGroup = new ui::DBLookupFieldBox(
+        foods.tblFoodDesc, "FdGrp_Cd", foods.tblFoodGroups, "FdGrp_Cd", "FdGrp_Desc", page);
     DBLookupComboBoxFoodGroup->setObjectName("DBLookupComboBoxFoodGroup");
     auto* form = new QFormLayout(page);
     form->setContentsMargins(16, 16, 16, 16);
@@ -145,17 +155,21 @@ QWidget* TDialogFood::buildNutrientValues() {
     auto* page = newPage();
     PageControlNutrients = new QTabWidget(page);
     PageControlNutrients->setObjectName("PageControlNutrients");
-    grdAllNutrients = nutrientGrid(foods.tblNutrDef, {{"NutrDesc", {}}, {"Units", {}}}, "grdAllNutrients");
-    grdMyNutrients = nutrientGrid(foods.tblNutrPref, {{"NutrDesc", {}}, {"Units", {}}}, "grdMyNutrients");
+    grdAllNutrients =
+        nutrientGrid(foods.tblNutrDef, {{"NutrDesc", {}}, {"Units", {}}}, "grdAllNutrients");
+    grdMyNutrients =
+        nutrientGrid(foods.tblNutrPref, {{"NutrDesc", {}}, {"Units", {}}}, "grdMyNutrients");
     PageControlNutrients->addTab(grdAllNutrients, "All Nutrients");
     PageControlNutrients->addTab(grdMyNutrients, "My Nutrients");
     PageControlNutrients->setCurrentWidget(grdMyNutrients);
-    grdNutrientBy100g = nutrientGrid(foods.tblNutrData, {{"NutrDesc", {}}, {"Nutr_Val", "Per 100g"}, {"Units", {}}},
-                                     "grdNutrientBy100g");
+    grdNutrientBy100g =
+        nutrientGrid(foods.tblNutrData, {{"NutrDesc", {}}, {"Nutr_Val", "Per 100g"}, {"Units", {}}},
+                     "grdNutrientBy100g");
     btnAddNutrient = skinnedButton(page, img.ImgAddUp, img.ImgAddDown, img.ImgAddOver,
                                    "Add Selected Nutrient (From Left to Right)", "btnAddNutrient");
-    btnRemoveNutrient = skinnedButton(page, img.ImgRemoveUp, img.ImgRemoveDown, img.ImgRemoveOver,
-                                      "Remove Selected Nutrient (From Right to Left)", "btnRemoveNutrient");
+    btnRemoveNutrient =
+        skinnedButton(page, img.ImgRemoveUp, img.ImgRemoveDown, img.ImgRemoveOver,
+                      "Remove Selected Nutrient (From Right to Left)", "btnRemoveNutrient");
     btnAddNutrient->OnClick = [this] { btnAddNutrientClick(); };
     btnRemoveNutrient->OnClick = [this] { btnRemoveNutrientClick(); };
     onChoose(grdAllNutrients, this, [this] { btnAddNutrientClick(); });
@@ -178,16 +192,17 @@ QWidget* TDialogFood::buildMeasures() {
     TDataModuleFoods& foods = context_.foods;
     const TFormImageContainer& img = context_.images;
     auto* page = newPage();
-    grdMeasures = new ui::DBGrid(foods.tblWeight,
-                                 {{"Amount", {}}, {"Msre_Desc", "Measure Description"}, {"Gm_Wgt", "Grams"}}, page);
+    grdMeasures = new ui::DBGrid(
+        foods.tblWeight,
+        {{"Amount", {}}, {"Msre_Desc", "Measure Description"}, {"Gm_Wgt", "Grams"}}, page);
     grdMeasures->setObjectName("grdMeasures");
     fitToDescription(*grdMeasures, 1);
-    BtnNewMeasure =
-        skinnedButton(page, img.ImgCreateUp, img.ImgCreateDown, img.ImgCreateOver, "Create New Measure", "BtnNewMeasure");
+    BtnNewMeasure = skinnedButton(page, img.ImgCreateUp, img.ImgCreateDown, img.ImgCreateOver,
+                                  "Create New Measure", "BtnNewMeasure");
     BtnDeleteMeasure = skinnedButton(page, img.ImgDeleteUp, img.ImgDeleteDown, img.ImgDeleteOver,
                                      "Delete Selected Measure", "BtnDeleteMeasure");
-    BtnEditMeasure =
-        skinnedButton(page, img.ImgEditUp, img.ImgEditDown, img.ImgEditOver, "Edit Selected Measure", "BtnEditMeasure");
+    BtnEditMeasure = skinnedButton(page, img.ImgEditUp, img.ImgEditDown, img.ImgEditOver,
+                                   "Edit Selected Measure", "BtnEditMeasure");
     BtnNewMeasure->OnClick = [this] { BtnNewMeasureClick(); };
     BtnDeleteMeasure->OnClick = [this] { BtnDeleteMeasureClick(); };
     BtnEditMeasure->OnClick = [this] { BtnEditMeasureClick(); };
@@ -239,7 +254,8 @@ void TDialogFood::BtnOkClick() {
 void TDialogFood::btnAddNutrientClick() {
     build();
     TDataModuleFoods& foods = context_.foods;
-    db::Cursor& list = PageControlNutrients->currentWidget() == grdMyNutrients ? foods.tblNutrPref : foods.tblNutrDef;
+    db::Cursor& list = PageControlNutrients->currentWidget() == grdMyNutrients ? foods.tblNutrPref
+                                                                               : foods.tblNutrDef;
     if (!list.isOpen() || list.isEmpty()) return;
     const db::Value nutrient = list.value("Nutr_No");
     db::Cursor& values = foods.tblNutrData;
@@ -263,8 +279,9 @@ void TDialogFood::deleteAfterAsking(db::Cursor& rows, const std::string& nameFie
         tell("No Selected Record to Delete");
         return;
     }
-    if (context_.services.askYesNo("Confirmation!", "Are you sure you want to delete Meaure [" +
-                                                        QString::fromStdString(rows.displayText(nameField)) + "]"))
+    if (context_.services.askYesNo("Confirmation!",
+                                   "Are you sure you want to delete Meaure [" +
+                                       QString::fromStdString(rows.displayText(nameField)) + "]"))
         rows.remove();
 }
 

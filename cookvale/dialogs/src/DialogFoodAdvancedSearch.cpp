@@ -19,7 +19,8 @@ TDialogFoodAdvancedSearch::TDialogFoodAdvancedSearch(DialogContext& context, QWi
 
     edtSearchFoodName = entryBox(valueLength);
     edtSearchFoodName->setObjectName("edtSearchFoodName");
-    addPage("by Keyword in Food Name", captionPage("Enter a word to search for:", edtSearchFoodName),
+    addPage("by Keyword in Food Name",
+            captionPage("Enter a word to search for:", edtSearchFoodName),
             [this] { addNameRule(); });
 
     dbLookupComboBoxFoodGroup = new ui::DBLookupComboBox(foods.tblFoodGroups, "FdGrp_Desc");
@@ -27,18 +28,21 @@ TDialogFoodAdvancedSearch::TDialogFoodAdvancedSearch(DialogContext& context, QWi
     addPage("by Food Group", captionPage("Select Food Group:", dbLookupComboBoxFoodGroup),
             [this] { addGroupRule(); });
 
-    addPage("By Nutrient and its Value...", nutrientPage(foods.tblNutrDef), [this] { addNutrientRule(); });
+    addPage("By Nutrient and its Value...", nutrientPage(foods.tblNutrDef),
+            [this] { addNutrientRule(); });
 }
 
 void TDialogFoodAdvancedSearch::addNameRule() {
-    if (!check(!edtSearchFoodName->text().isEmpty(), "Please Enter a word to search for!!", edtSearchFoodName))
+    if (!check(!edtSearchFoodName->text().isEmpty(), "Please Enter a word to search for!!",
+               edtSearchFoodName))
         return;
     addRule("FoodName", "contains", edtSearchFoodName->text().toStdString(), {});
     edtSearchFoodName->clear();
 }
 
 void TDialogFoodAdvancedSearch::addGroupRule() {
-    if (!check(dbLookupComboBoxFoodGroup->hasChoice(), "Please Select a Food Group.", dbLookupComboBoxFoodGroup))
+    if (!check(dbLookupComboBoxFoodGroup->hasChoice(), "Please Select a Food Group.",
+               dbLookupComboBoxFoodGroup))
         return;
     // The code of the group the box shows: the box lists the group rows in cursor order.
     db::Cursor& groups = context_.foods.tblFoodGroups;

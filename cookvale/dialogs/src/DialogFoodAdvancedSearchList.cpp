@@ -7,11 +7,14 @@
 namespace cookvale {
 
 TDialogFoodAdvancedSearchList::TDialogFoodAdvancedSearchList(DialogContext& context, QWidget* owner)
-    : TSearchListDialog(context, owner, context.foods,
-                        {"Predefined Advanced Search", /*appendNew=*/false, /*escapeInGridCancels=*/false}) {
+    : TSearchListDialog(
+          context, owner, context.foods,
+          {"Predefined Advanced Search", /*appendNew=*/false, /*escapeInGridCancels=*/false}) {
     setObjectName("DialogFoodAdvancedSearchList");
 }
 
-TFormTemplateDialog& TDialogFoodAdvancedSearchList::ruleDialog() { return *context_.dialogs.DialogFoodAdvancedSearch; }
+TFormTemplateDialog& TDialogFoodAdvancedSearchList::ruleDialog() {
+    return *context_.dialogs.DialogFoodAdvancedSearch;
+}
 
 } // namespace cookvale

@@ -14,11 +14,23 @@ TDialogFoodGroups::TDialogFoodGroups(DialogContext& context, QWidget* owner)
 }
 
 // The food store gives a new group its code and refuses to delete a group that foods use.
-void TDialogFoodGroups::startNewRow() { context_.foods.InsertFoodGroup(); }
-void TDialogFoodGroups::startEditRow() { context_.foods.EditFoodGroup(); }
-void TDialogFoodGroups::postRow() { context_.foods.PostFoodGroup(); }
-void TDialogFoodGroups::cancelRow() { context_.foods.CancelFoodGroup(); }
-void TDialogFoodGroups::deleteRow() { context_.foods.DeleteFoodGroup(); }
-TFormTemplateDialog& TDialogFoodGroups::editDialog() { return *context_.dialogs.DialogFoodGroupEdit; }
+void TDialogFoodGroups::startNewRow() {
+    context_.foods.InsertFoodGroup();
+}
+void TDialogFoodGroups::startEditRow() {
+    context_.foods.EditFoodGroup();
+}
+void TDialogFoodGroups::postRow() {
+    context_.foods.PostFoodGroup();
+}
+void TDialogFoodGroups::cancelRow() {
+    context_.foods.CancelFoodGroup();
+}
+void TDialogFoodGroups::deleteRow() {
+    context_.foods.DeleteFoodGroup();
+}
+TFormTemplateDialog& TDialogFoodGroups::editDialog() {
+    return *context_.dialogs.DialogFoodGroupEdit;
+}
 
 } // namespace cookvale

@@ -52,8 +52,9 @@ void TDialogFoodNutrientValue::build() {
 void TDialogFoodNutrientValue::showEvent(QShowEvent* e) {
     TFormTemplateDialog::showEvent(e);
     const db::Cursor& values = context_.foods.tblNutrData;
-    lblNutrient->setText("Enter Nutrient Value for " + QString::fromStdString(values.displayText("NutrDesc")) +
-                         " (" + QString::fromStdString(values.displayText("Units")) + ")");
+    lblNutrient->setText("Enter Nutrient Value for " +
+                         QString::fromStdString(values.displayText("NutrDesc")) + " (" +
+                         QString::fromStdString(values.displayText("Units")) + ")");
     DBEditValue->setFocus();
     DBEditValue->selectAll();
 }
@@ -62,11 +63,13 @@ void TDialogFoodNutrientValue::BtnOkClick() {
     if (!DBEditValue) build();
     const QString text = DBEditValue->text();
     QString problem;
-    if (text.trimmed().isEmpty()) problem = "Please enter the value of this nutrient";
+    if (text.trimmed().isEmpty())
+        problem = "Please enter the value of this nutrient";
     else if (!typedNumber(text, NumberRange::NotNegative))
         problem = numberMessage("The nutrient value", text, NumberRange::NotNegative);
     if (!problem.isEmpty()) {
-        context_.services.message(QApplication::applicationDisplayName(), problem, ui::Button::Ok, ui::Icon::Warning);
+        context_.services.message(QApplication::applicationDisplayName(), problem, ui::Button::Ok,
+                                  ui::Icon::Warning);
         DBEditValue->setFocus();
         return;
     }

@@ -34,7 +34,8 @@ void TDialogMeasurement::build() {
     QWidget* area = clientArea();
     DBEditMeasureName = new ui::DBEdit(weights, "Msre_Desc", area);
     DBEditMeasureName->setObjectName("DBEditMeasureName");
-    if (weights.field("Msre_Desc").maxLength > 0) DBEditMeasureName->setMaxLength(weights.field("Msre_Desc").maxLength);
+    if (weights.field("Msre_Desc").maxLength > 0)
+        DBEditMeasureName->setMaxLength(weights.field("Msre_Desc").maxLength);
     DBEditAmount = new ui::DBEdit(weights, "Amount", area);
     DBEditAmount->setObjectName("DBEditAmount");
     DBEditInGram = new ui::DBEdit(weights, "Gm_Wgt", area);
@@ -43,8 +44,9 @@ void TDialogMeasurement::build() {
     auto* form = new QFormLayout(area);
     form->setContentsMargins(12, 12, 12, kOkRowHeight + 4);
     form->setVerticalSpacing(8);
-    for (auto [text, box] : {std::pair{"New Measurement Description:", DBEditMeasureName},
-                             std::pair{"Amount:", DBEditAmount}, std::pair{"Weight In Grams:", DBEditInGram}}) {
+    for (auto [text, box] :
+         {std::pair{"New Measurement Description:", DBEditMeasureName},
+          std::pair{"Amount:", DBEditAmount}, std::pair{"Weight In Grams:", DBEditInGram}}) {
         QLabel* label = whiteLabel(text, area);
         label->setBuddy(box);
         form->addRow(label, box);
@@ -59,7 +61,8 @@ void TDialogMeasurement::showEvent(QShowEvent* e) {
 }
 
 void TDialogMeasurement::refuse(ui::DBEdit* box, const QString& message) {
-    context_.services.message(QApplication::applicationDisplayName(), message, ui::Button::Ok, ui::Icon::Warning);
+    context_.services.message(QApplication::applicationDisplayName(), message, ui::Button::Ok,
+                              ui::Icon::Warning);
     box->setFocus();
 }
 
@@ -79,12 +82,14 @@ void TDialogMeasurement::BtnOkClick() {
     }
     const auto amount = typedNumber(DBEditAmount->text(), NumberRange::Positive);
     if (!amount) {
-        refuse(DBEditAmount, numberMessage("The Amount", DBEditAmount->text(), NumberRange::Positive));
+        refuse(DBEditAmount,
+               numberMessage("The Amount", DBEditAmount->text(), NumberRange::Positive));
         return;
     }
     const auto grams = typedNumber(DBEditInGram->text(), NumberRange::NotNegative);
     if (!grams) {
-        refuse(DBEditInGram, numberMessage("The weight in grams", DBEditInGram->text(), NumberRange::NotNegative));
+        refuse(DBEditInGram, numberMessage("The weight in grams", DBEditInGram->text(),
+                                           NumberRange::NotNegative));
         return;
     }
     db::Cursor& weights = context_.foods.tblWeight;

@@ -18,7 +18,8 @@ namespace cookvale {
 
 namespace {
 
-ui::DBGrid* nutrientList(db::Cursor& cursor, const QString& title, const char* name, QWidget* parent) {
+ui::DBGrid* nutrientList(db::Cursor& cursor, const QString& title, const char* name,
+                         QWidget* parent) {
     auto* g = new ui::DBGrid(cursor, {{"NutrDesc", title}, {"Units", {}}}, parent);
     g->setObjectName(name);
     fitToDescription(*g);
@@ -46,15 +47,17 @@ void TDialogPreference::build() {
     const TFormImageContainer& img = context.images;
     QWidget* area = clientArea();
     DBGrid1 = nutrientList(context.foods.tblNutrDef, "Available Nutrient", "DBGrid1", area);
-    DBGridSFNutrientListByServing =
-        nutrientList(context.foods.tblNutrPref, "My Nutrients", "DBGridSFNutrientListByServing", area);
+    DBGridSFNutrientListByServing = nutrientList(context.foods.tblNutrPref, "My Nutrients",
+                                                 "DBGridSFNutrientListByServing", area);
     btnAddNutrient = skinnedButton(area, img.ImgAddUp, img.ImgAddDown, img.ImgAddOver,
                                    "Add Nutrient to My \"Nutrient List\"", "btnAddNutrient");
-    btnRemoveNutrient = skinnedButton(area, img.ImgRemoveUp, img.ImgRemoveDown, img.ImgRemoveOver,
-                                      "Delete Selected Nutrient from \"My Nutrient List\"", "btnRemoveNutrient");
+    btnRemoveNutrient =
+        skinnedButton(area, img.ImgRemoveUp, img.ImgRemoveDown, img.ImgRemoveOver,
+                      "Delete Selected Nutrient from \"My Nutrient List\"", "btnRemoveNutrient");
     btnAddNutrient->OnClick = [this] { btnAddNutrientClick(); };
     btnRemoveNutrient->OnClick = [this] { btnRemoveNutrientClick(); };
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, slotGuard([this] { btnAddNutrientClick(); }));
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            slotGuard([this] { btnAddNutrientClick(); }));
     connect(DBGridSFNutrientListByServing, &QAbstractItemView::doubleClicked, this,
             slotGuard([this] { btnRemoveNutrientClick(); }));
 
@@ -82,8 +85,8 @@ void TDialogPreference::btnAddNutrientClick() {
     if (!all.isOpen() || all.isEmpty()) return;
     const db::Value nutrient = all.value("Nutr_No");
     if (mine.findRow("Nutr_No", nutrient) >= 0) {
-        context_.services.message(QApplication::applicationDisplayName(), "Already Added", ui::Button::Ok,
-                                  ui::Icon::Information);
+        context_.services.message(QApplication::applicationDisplayName(), "Already Added",
+                                  ui::Button::Ok, ui::Icon::Information);
         return;
     }
     mine.append();

@@ -35,7 +35,9 @@ namespace cookvale {
 
 namespace {
 
-QLabel* text(const QString& t, QWidget* parent, bool wrap = true) { return whiteLabel(t, parent, wrap); }
+QLabel* text(const QString& t, QWidget* parent, bool wrap = true) {
+    return whiteLabel(t, parent, wrap);
+}
 
 // A box on a text field takes no more than the field holds: a longer text would fail only
 // when the recipe is saved.
@@ -64,11 +66,16 @@ TDialogRecipe::TDialogRecipe(DialogContext& context, QWidget* owner)
 
     WizardMenu = new TWizardMenu(clientArea());
     WizardMenu->addPage("Overview", "Overview", "Welcome to Recipe Wizard.",
-                        "This wizard will guide step by step to add/edit Recipe  record.", buildOverview());
-    WizardMenu->addPage("GeneralInfo", "Recipe's General Info", "Recipe' General Info", "", buildGeneralInfo());
-    WizardMenu->addPage("Ingredients", "Recipe's Ingredients ", "Recipe's Ingredients", "", buildIngredients());
-    WizardMenu->addPage("Procedure", "Recipe's Procedure", "Recipe's Procedure", "", buildProcedure());
-    WizardMenu->addPage("Nutrition", "Recipe's Nutrition", "Recipe's Nutrition", "", buildNutrition());
+                        "This wizard will guide step by step to add/edit Recipe  record.",
+                        buildOverview());
+    WizardMenu->addPage("GeneralInfo", "Recipe's General Info", "Recipe' General Info", "",
+                        buildGeneralInfo());
+    WizardMenu->addPage("Ingredients", "Recipe's Ingredients ", "Recipe's Ingredients", "",
+                        buildIngredients());
+    WizardMenu->addPage("Procedure", "Recipe's Procedure", "Recipe's Procedure", "",
+                        buildProcedure());
+    WizardMenu->addPage("Nutrition", "Recipe's Nutrition", "Recipe's Nutrition", "",
+                        buildNutrition());
     WizardMenu->addPage("Source", "Recipe's Source", "Recipe's Source", "", buildSource());
     auto* outer = new QVBoxLayout(clientArea());
     outer->setContentsMargins(0, 0, 0, 4);
@@ -89,14 +96,18 @@ TDialogRecipe::TDialogRecipe(DialogContext& context, QWidget* owner)
 QWidget* TDialogRecipe::buildOverview() {
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
-    col->addWidget(text("First, use the Menu/Wizard Links on the left side panel to  navigate the various components "
+    col->addWidget(text("First, use the Menu/Wizard Links on the left side panel to  navigate the "
+                        "various components "
                         "required for  recipe record: ",
                         page));
     for (const char* line :
-         {"- General Info:Simply provide the recipe Name,  select the related cuisine and types, the number of "
+         {"- General Info:Simply provide the recipe Name,  select the related cuisine and types, "
+          "the number of "
           "servers and the time taken for praperation and cooking",
-          "- Ingredients:  Add the Ingredients for this recipe", "- Procedure: Provide the instruction for this recipe",
-          "- Nutrition: Provide nutritional value for this recipe or calculate it based on  ingredients linked to "
+          "- Ingredients:  Add the Ingredients for this recipe",
+          "- Procedure: Provide the instruction for this recipe",
+          "- Nutrition: Provide nutritional value for this recipe or calculate it based on  "
+          "ingredients linked to "
           "USDA Database",
           "- Source: Provide the source for this recipe (e.g. Author's Name and webpage...)"})
         col->addWidget(text(line, page));
@@ -135,11 +146,13 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
     form->addWidget(text("Min.", page), 4, 2);
     form->setColumnStretch(1, 1);
 
-    DBGridTypes = new ui::DBGrid(context_.recipes.tblRecipeDesAndTypesAddEditOnly, {{"TypeDesc", "Recipe Type"}}, page);
+    DBGridTypes = new ui::DBGrid(context_.recipes.tblRecipeDesAndTypesAddEditOnly,
+                                 {{"TypeDesc", "Recipe Type"}}, page);
     DBGridTypes->setObjectName("DBGridTypes");
-    btnAddType = skinnedButton(page, img.ImgAddUp, img.ImgAddDown, img.ImgAddOver, "Add Recipe Type", "btnAddType");
-    btnRemoveType = skinnedButton(page, img.ImgRemoveUp, img.ImgRemoveDown, img.ImgRemoveOver, "Remove Recipe Type",
-                                  "btnRemoveType");
+    btnAddType = skinnedButton(page, img.ImgAddUp, img.ImgAddDown, img.ImgAddOver,
+                               "Add Recipe Type", "btnAddType");
+    btnRemoveType = skinnedButton(page, img.ImgRemoveUp, img.ImgRemoveDown, img.ImgRemoveOver,
+                                  "Remove Recipe Type", "btnRemoveType");
     btnAddType->OnClick = [this] { btnAddTypeClick(); };
     btnRemoveType->OnClick = [this] { btnRemoveTypeClick(); };
     auto* typeButtons = new QHBoxLayout;
@@ -158,15 +171,16 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
 QWidget* TDialogRecipe::buildIngredients() {
     auto* page = new QWidget;
     const TFormImageContainer& img = context_.images;
-    DBGridIngredients = new ui::DBGrid(context_.recipes.tblRecipeIngredientsAddEditOnly,
-                                       {{"Quantity", {}}, {"Unit", {}}, {"Ingredient Name", {}}}, page);
+    DBGridIngredients =
+        new ui::DBGrid(context_.recipes.tblRecipeIngredientsAddEditOnly,
+                       {{"Quantity", {}}, {"Unit", {}}, {"Ingredient Name", {}}}, page);
     DBGridIngredients->setObjectName("DBGridIngredients");
-    BtnCreate = skinnedButton(page, img.ImgCreateUp, img.ImgCreateDown, img.ImgCreateOver, "Add New Ingredient",
-                              "BtnCreate");
+    BtnCreate = skinnedButton(page, img.ImgCreateUp, img.ImgCreateDown, img.ImgCreateOver,
+                              "Add New Ingredient", "BtnCreate");
     BtnDelete = skinnedButton(page, img.ImgDeleteUp, img.ImgDeleteDown, img.ImgDeleteOver,
                               "Delete Selected Ingredients", "BtnDelete");
-    BtnEdit = skinnedButton(page, img.ImgEditUp, img.ImgEditDown, img.ImgEditOver, "Edit Selected Ingredients",
-                            "BtnEdit");
+    BtnEdit = skinnedButton(page, img.ImgEditUp, img.ImgEditDown, img.ImgEditOver,
+                            "Edit Selected Ingredients", "BtnEdit");
     BtnCreate->OnClick = [this] { BtnCreateClick(); };
     BtnDelete->OnClick = [this] { BtnDeleteClick(); };
     BtnEdit->OnClick = [this] { BtnEditClick(); };
@@ -185,7 +199,8 @@ QWidget* TDialogRecipe::buildProcedure() {
     auto* page = new QWidget;
     DBMemoProcedures = new QPlainTextEdit(page);
     DBMemoProcedures->setObjectName("DBMemoProcedures");
-    connect(DBMemoProcedures, &QPlainTextEdit::textChanged, this, slotGuard([this] { proceduresEdited(); }));
+    connect(DBMemoProcedures, &QPlainTextEdit::textChanged, this,
+            slotGuard([this] { proceduresEdited(); }));
     auto* col = new QVBoxLayout(page);
     col->addWidget(text("Procedure/Instructions:", page));
     col->addWidget(DBMemoProcedures, 1);
@@ -196,8 +211,10 @@ QWidget* TDialogRecipe::buildNutrition() {
     auto* page = new QWidget;
     PageControlNutrients = new QTabWidget(page);
     PageControlNutrients->setObjectName("PageControlNutrients");
-    DBGridAllNutrients = new ui::DBGrid(context_.foods.tblNutrDef, {{"NutrDesc", "Nutrient Description"}, {"Units", {}}});
-    DBGridMyNutrients = new ui::DBGrid(context_.foods.tblNutrPref, {{"NutrDesc", "Nutrient Description"}, {"Units", {}}});
+    DBGridAllNutrients = new ui::DBGrid(context_.foods.tblNutrDef,
+                                        {{"NutrDesc", "Nutrient Description"}, {"Units", {}}});
+    DBGridMyNutrients = new ui::DBGrid(context_.foods.tblNutrPref,
+                                       {{"NutrDesc", "Nutrient Description"}, {"Units", {}}});
     DBGridAllNutrients->setObjectName("DBGridAllNutrients");
     DBGridMyNutrients->setObjectName("DBGridMyNutrients");
     PageControlNutrients->addTab(DBGridAllNutrients, "All Nutrients");
@@ -212,20 +229,25 @@ QWidget* TDialogRecipe::buildNutrition() {
             return true;
         });
     }
-    DBGridRecipeNutrients = new ui::DBGrid(context_.recipes.tblRecipeNutrAddEditOnly,
-                                           {{"NutrDesc", "Nutrient Description"}, {"Nutr_Val", "Total"}, {"Units", {}}},
-                                           page);
+    DBGridRecipeNutrients = new ui::DBGrid(
+        context_.recipes.tblRecipeNutrAddEditOnly,
+        {{"NutrDesc", "Nutrient Description"}, {"Nutr_Val", "Total"}, {"Units", {}}}, page);
     DBGridRecipeNutrients->setObjectName("DBGridRecipeNutrients");
     for (ui::DBGrid* grid : {DBGridAllNutrients, DBGridMyNutrients, DBGridRecipeNutrients})
         grid->setColumnWidth(0, 150); // the nutrient's name is what the user reads first
     btnAddNutrient = commandButton("Add Nutrient Value", "btnAddNutrient", page);
     btnDeleteNutrient = commandButton("Remove selected Nutrient", "btnDeleteNutrient", page);
-    btnCalculateNutrients = commandButton("Calculate Nutrients from Ingredients", "btnCalculateNutrients", page);
+    btnCalculateNutrients =
+        commandButton("Calculate Nutrients from Ingredients", "btnCalculateNutrients", page);
     btnLinkIngredients = commandButton("Link Ingredient to USDA DB", "btnLinkIngredients", page);
-    connect(btnAddNutrient, &QPushButton::clicked, this, slotGuard([this] { btnAddNutrientClick(); }));
-    connect(btnDeleteNutrient, &QPushButton::clicked, this, slotGuard([this] { btnDeleteNutrientClick(); }));
-    connect(btnCalculateNutrients, &QPushButton::clicked, this, slotGuard([this] { btnCalculateNutrientsClick(); }));
-    connect(btnLinkIngredients, &QPushButton::clicked, this, slotGuard([this] { btnLinkIngredientsClick(); }));
+    connect(btnAddNutrient, &QPushButton::clicked, this,
+            slotGuard([this] { btnAddNutrientClick(); }));
+    connect(btnDeleteNutrient, &QPushButton::clicked, this,
+            slotGuard([this] { btnDeleteNutrientClick(); }));
+    connect(btnCalculateNutrients, &QPushButton::clicked, this,
+            slotGuard([this] { btnCalculateNutrientsClick(); }));
+    connect(btnLinkIngredients, &QPushButton::clicked, this,
+            slotGuard([this] { btnLinkIngredientsClick(); }));
 
     auto* lists = new QHBoxLayout;
     lists->addWidget(PageControlNutrients, 1);
@@ -274,12 +296,13 @@ void TDialogRecipe::showEvent(QShowEvent* e) {
 }
 
 void TDialogRecipe::tell(const QString& t) {
-    context_.services.message(QApplication::applicationDisplayName(), t, ui::Button::Ok, ui::Icon::Information);
+    context_.services.message(QApplication::applicationDisplayName(), t, ui::Button::Ok,
+                              ui::Icon::Information);
 }
 
 bool TDialogRecipe::confirmDelete(const std::string& name) {
-    return context_.services.askYesNo("Confirmation!",
-                                      "Are you sure you want to delete Meaure [" + QString::fromStdString(name) + "]");
+    return context_.services.askYesNo("Confirmation!", "Are you sure you want to delete Meaure [" +
+                                                           QString::fromStdString(name) + "]");
 }
 
 void TDialogRecipe::BtnOkClick() {
@@ -317,7 +340,9 @@ void TDialogRecipe::copyWebLinkToName() {
     desc.setValue("Web Page Name", link);
 }
 
-void TDialogRecipe::DBMemoWebLinkExit() { copyWebLinkToName(); }
+void TDialogRecipe::DBMemoWebLinkExit() {
+    copyWebLinkToName();
+}
 
 // ---- General info ------------------------------------------------------------------------------
 
@@ -326,9 +351,11 @@ void TDialogRecipe::loadCuisines() {
     const QSignalBlocker block(DBLookupComboBoxCuisine);
     DBLookupComboBoxCuisine->clear();
     for (int i = 0; i < cuisines.recordCount(); ++i)
-        DBLookupComboBoxCuisine->addItem(QString::fromStdString(cuisines.valueAt(i, "Cuisine").asText()));
+        DBLookupComboBoxCuisine->addItem(
+            QString::fromStdString(cuisines.valueAt(i, "Cuisine").asText()));
     db::Cursor& desc = context_.recipes.tblRecipeDesc;
-    const bool row = desc.isOpen() && (!desc.isEmpty() || desc.state() == db::Cursor::State::Insert);
+    const bool row =
+        desc.isOpen() && (!desc.isEmpty() || desc.state() == db::Cursor::State::Insert);
     const db::Value id = row ? desc.value("Cuisine_ID") : db::Value();
     DBLookupComboBoxCuisine->setCurrentIndex(id.isNull() ? -1 : cuisines.findRow("Cuisine_ID", id));
 }
@@ -376,7 +403,8 @@ void TDialogRecipe::btnRemoveTypeClick() {
 void TDialogRecipe::loadProcedures() {
     if (writingProcedures_) return;
     db::Cursor& desc = context_.recipes.tblRecipeDesc;
-    const bool row = desc.isOpen() && (!desc.isEmpty() || desc.state() == db::Cursor::State::Insert);
+    const bool row =
+        desc.isOpen() && (!desc.isEmpty() || desc.state() == db::Cursor::State::Insert);
     const QString t = row ? QString::fromStdString(desc.value("Procedures").asText()) : QString();
     if (t == DBMemoProcedures->toPlainText()) return;
     const QSignalBlocker block(DBMemoProcedures);
@@ -400,7 +428,8 @@ void TDialogRecipe::proceduresEdited() {
 
 // ---- Ingredients -------------------------------------------------------------------------------
 
-void TDialogRecipe::editStartedRow(db::Cursor& rows, TFormTemplateDialog& dialog, bool setRecipeId) {
+void TDialogRecipe::editStartedRow(db::Cursor& rows, TFormTemplateDialog& dialog,
+                                   bool setRecipeId) {
     try {
         if (context_.services.showModal(dialog) == ui::ModalResult::Ok) {
             if (setRecipeId) rows.setValue("R_ID", context_.recipes.tblRecipeDesc.value("R_ID"));
@@ -443,8 +472,9 @@ void TDialogRecipe::BtnDeleteClick() {
 // ---- Nutrition ---------------------------------------------------------------------------------
 
 void TDialogRecipe::btnAddNutrientClick() {
-    db::Cursor& list = PageControlNutrients->currentIndex() == 0 ? static_cast<db::Cursor&>(context_.foods.tblNutrDef)
-                                                                 : context_.foods.tblNutrPref;
+    db::Cursor& list = PageControlNutrients->currentIndex() == 0
+                           ? static_cast<db::Cursor&>(context_.foods.tblNutrDef)
+                           : context_.foods.tblNutrPref;
     if (list.isEmpty()) return;
     db::Cursor& totals = context_.recipes.tblRecipeNutrAddEditOnly;
     const db::Value number = list.value("Nutr_No");

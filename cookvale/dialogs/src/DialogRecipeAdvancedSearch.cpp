@@ -18,10 +18,10 @@ TDialogRecipeAdvancedSearch::TDialogRecipeAdvancedSearch(DialogContext& context,
 
     edtSearchRecipeName = entryBox(valueLength);
     edtSearchRecipeName->setObjectName("edtSearchRecipeName");
-    addPage("by Keyword in Recipe Name", captionPage("Enter a word to search within recipe name", edtSearchRecipeName),
-            [this] {
-                if (!check(!edtSearchRecipeName->text().isEmpty(), "Please Enter a word to search for!!",
-                           edtSearchRecipeName))
+    addPage("by Keyword in Recipe Name",
+            captionPage("Enter a word to search within recipe name", edtSearchRecipeName), [this] {
+                if (!check(!edtSearchRecipeName->text().isEmpty(),
+                           "Please Enter a word to search for!!", edtSearchRecipeName))
                     return;
                 addRule("RecipeName", "contains", edtSearchRecipeName->text().toStdString(), {});
                 edtSearchRecipeName->clear();
@@ -30,17 +30,19 @@ TDialogRecipeAdvancedSearch::TDialogRecipeAdvancedSearch(DialogContext& context,
     // An empty word is a rule too: it matches every recipe that has an ingredient.
     editSearchIngredient = entryBox(valueLength);
     editSearchIngredient->setObjectName("editSearchIngredient");
-    addPage("by Keyword in Ingredients", captionPage("Enter a word to search within ingredients", editSearchIngredient),
-            [this] {
+    addPage("by Keyword in Ingredients",
+            captionPage("Enter a word to search within ingredients", editSearchIngredient), [this] {
                 addRule("Ingredients", "contains", editSearchIngredient->text().toStdString(), {});
                 editSearchIngredient->clear();
             });
 
     DBLookupComboBoxRecipeType = new ui::DBLookupComboBox(recipes.tblRecipeTypes, "Recipe Type");
     DBLookupComboBoxRecipeType->setObjectName("DBLookupComboBoxRecipeType");
-    addPage("by Recipe Type", captionPage("Select Recipe Type", DBLookupComboBoxRecipeType), [this] {
-        addRule("RecipeType", "is", DBLookupComboBoxRecipeType->currentText().toStdString(), {});
-    });
+    addPage("by Recipe Type", captionPage("Select Recipe Type", DBLookupComboBoxRecipeType),
+            [this] {
+                addRule("RecipeType", "is", DBLookupComboBoxRecipeType->currentText().toStdString(),
+                        {});
+            });
 
     DBLookupComboBoxCuisine = new ui::DBLookupComboBox(recipes.tblRecipeCuisine, "Cuisine");
     DBLookupComboBoxCuisine->setObjectName("DBLookupComboBoxCuisine");
@@ -48,7 +50,8 @@ TDialogRecipeAdvancedSearch::TDialogRecipeAdvancedSearch(DialogContext& context,
         addRule("RecipeCuisine", "is", DBLookupComboBoxCuisine->currentText().toStdString(), {});
     });
 
-    addPage("By Nutrient and its Value...", nutrientPage(context.foods.tblNutrDef), [this] { addNutrientRule(); });
+    addPage("By Nutrient and its Value...", nutrientPage(context.foods.tblNutrDef),
+            [this] { addNutrientRule(); });
 }
 
 } // namespace cookvale

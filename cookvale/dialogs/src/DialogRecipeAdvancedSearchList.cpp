@@ -6,7 +6,8 @@
 
 namespace cookvale {
 
-TDialogRecipeAdvancedSearchList::TDialogRecipeAdvancedSearchList(DialogContext& context, QWidget* owner)
+TDialogRecipeAdvancedSearchList::TDialogRecipeAdvancedSearchList(DialogContext& context,
+                                                                 QWidget* owner)
     : TSearchListDialog(context, owner, context.recipes,
                         {QString(), /*appendNew=*/true, /*escapeInGridCancels=*/true}) {
     setObjectName("DialogRecipeAdvancedSearchList");

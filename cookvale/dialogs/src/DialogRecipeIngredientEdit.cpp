@@ -42,8 +42,9 @@ TDialogRecipeIngredientEdit::TDialogRecipeIngredientEdit(DialogContext& context,
     if (BtnOk) BtnOk->raise();
     if (BtnCancel) BtnCancel->raise();
 
-    for (QLineEdit* box : {static_cast<QLineEdit*>(DBEditIngredientName), static_cast<QLineEdit*>(DBEditQuantity),
-                           static_cast<QLineEdit*>(DBEditUnit)})
+    for (QLineEdit* box :
+         {static_cast<QLineEdit*>(DBEditIngredientName), static_cast<QLineEdit*>(DBEditQuantity),
+          static_cast<QLineEdit*>(DBEditUnit)})
         enterIsOkEscapeIsCancel(box, *this);
 }
 
@@ -56,8 +57,8 @@ void TDialogRecipeIngredientEdit::BtnOkClick() {
                   {DBEditIngredientName, "Please Enter the Ingredient Name"}};
     for (const auto& c : checks) {
         if (c.box->text().isEmpty()) {
-            context_.services.message(QApplication::applicationDisplayName(), c.missing, ui::Button::Ok,
-                                      ui::Icon::Warning);
+            context_.services.message(QApplication::applicationDisplayName(), c.missing,
+                                      ui::Button::Ok, ui::Icon::Warning);
             c.box->setFocus();
             return;
         }

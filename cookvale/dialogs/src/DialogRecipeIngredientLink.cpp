@@ -56,7 +56,8 @@ QPushButton* navLink(const QString& text, const char* name, QWidget* parent) {
     b->setObjectName(name);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet("QPushButton { color: white; text-decoration: underline; font-weight: bold; border: none; }");
+    b->setStyleSheet("QPushButton { color: white; text-decoration: underline; font-weight: bold; "
+                     "border: none; }");
     return b;
 }
 
@@ -126,9 +127,10 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     connect(btnNext, &QPushButton::clicked, this, slotGuard([this] { btnNextClick(); }));
     connect(btnLast, &QPushButton::clicked, this, slotGuard([this] { btnLastClick(); }));
 
-    auto* help = whiteLabel("Select the food from the left List, set the measure requied  and then click the update "
-                            "button to link it.",
-                            area, true);
+    auto* help = whiteLabel(
+        "Select the food from the left List, set the measure requied  and then click the update "
+        "button to link it.",
+        area, true);
 
     // The food list and its choice menu.
     DBGridFoods = new ui::DBGrid(context.foods.qryFoodDescDisplay, {{"Desc", "Desc"}}, area);
@@ -142,12 +144,16 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     mnuDisplayByFoodGroup = PopupMenuFoods->addAction("Display by Food Group");
     mnuSimpleSearch = PopupMenuFoods->addAction("Simple Search");
     mnuAdvancedSearch = PopupMenuFoods->addAction("Advanced Search");
-    connect(mnuDisplayAllFoods, &QAction::triggered, this, slotGuard([this] { DisplayAllFoodsClick(); }));
-    connect(mnuDisplayByFoodGroup, &QAction::triggered, this, slotGuard([this] { DisplayByFoodGroupClick(); }));
+    connect(mnuDisplayAllFoods, &QAction::triggered, this,
+            slotGuard([this] { DisplayAllFoodsClick(); }));
+    connect(mnuDisplayByFoodGroup, &QAction::triggered, this,
+            slotGuard([this] { DisplayByFoodGroupClick(); }));
     connect(mnuSimpleSearch, &QAction::triggered, this, slotGuard([this] { SimpleSearchClick(); }));
-    connect(mnuAdvancedSearch, &QAction::triggered, this, slotGuard([this] { AdvancedSearchClick(); }));
-    connect(SpeedButton1, &QPushButton::clicked, this,
-            [this] { PopupMenuFoods->popup(SpeedButton1->mapToGlobal(QPoint(0, SpeedButton1->height()))); });
+    connect(mnuAdvancedSearch, &QAction::triggered, this,
+            slotGuard([this] { AdvancedSearchClick(); }));
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        PopupMenuFoods->popup(SpeedButton1->mapToGlobal(QPoint(0, SpeedButton1->height())));
+    });
     auto* foodsColumn = new QVBoxLayout;
     foodsColumn->addWidget(SpeedButton1);
     foodsColumn->addWidget(DBGridFoods, 1);
@@ -179,7 +185,8 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     connect(rdByMeasure, &QRadioButton::clicked, this, slotGuard([this] { rdByMeasureClick(); }));
     connect(rdInGram, &QRadioButton::clicked, this, slotGuard([this] { rdInGramClick(); }));
     connect(EditAmount, &QLineEdit::textChanged, this, slotGuard([this] { RecomputeGrams(); }));
-    connect(ComboBoxMeasures, &QComboBox::currentIndexChanged, this, slotGuard([this] { RecomputeGrams(); }));
+    connect(ComboBoxMeasures, &QComboBox::currentIndexChanged, this,
+            slotGuard([this] { RecomputeGrams(); }));
 
     btnAddLinkIngredient = skinnedButton(area, img.ImgLinkUp, img.imgLinkDown, img.ImgLinkOver,
                                          "Add/Update Ingredient Link", "btnAddLinkIngredient");
@@ -204,7 +211,8 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     btnLinkAllSuggested = new QPushButton("Link All Suggested", area);
     btnLinkAllSuggested->setObjectName("btnLinkAllSuggested");
     btnLinkAllSuggested->setAutoDefault(false);
-    connect(btnLinkAllSuggested, &QPushButton::clicked, this, slotGuard([this] { btnLinkAllSuggestedClick(); }));
+    connect(btnLinkAllSuggested, &QPushButton::clicked, this,
+            slotGuard([this] { btnLinkAllSuggestedClick(); }));
     auto* suggestedRow = new QHBoxLayout;
     suggestedRow->addWidget(whiteLabel("Suggested foods (click one to link it):", area));
     suggestedRow->addStretch(1);
@@ -245,7 +253,8 @@ db::Cursor& TDialogRecipeIngredientLink::ingredients() const {
 }
 
 void TDialogRecipeIngredientLink::tell(const QString& text) {
-    context_.services.message(QApplication::applicationDisplayName(), text, ui::Button::Ok, ui::Icon::Information);
+    context_.services.message(QApplication::applicationDisplayName(), text, ui::Button::Ok,
+                              ui::Icon::Information);
 }
 
 void TDialogRecipeIngredientLink::showEvent(QShowEvent* e) {
@@ -260,8 +269,8 @@ void TDialogRecipeIngredientLink::Start() {
 
 void TDialogRecipeIngredientLink::ShowPosition() {
     const db::Cursor& rows = ingredients();
-    lblRecordMonitor->setText(
-        QString::asprintf("Record(%d/%d) Linked:", rows.isEmpty() ? 0 : rows.currentIndex() + 1, rows.recordCount()));
+    lblRecordMonitor->setText(QString::asprintf(
+        "Record(%d/%d) Linked:", rows.isEmpty() ? 0 : rows.currentIndex() + 1, rows.recordCount()));
     RefreshMeasures();
     ShowLinked();
     ShowUnitMode();
@@ -279,7 +288,8 @@ FoodSuggester& TDialogRecipeIngredientLink::suggester() {
 
 IngredientLine TDialogRecipeIngredientLink::currentLine() const {
     const db::Cursor& rows = ingredients();
-    return {rows.value("Ingredient Name").asText(), rows.value("Quantity").asDouble(), rows.value("Unit").asText()};
+    return {rows.value("Ingredient Name").asText(), rows.value("Quantity").asDouble(),
+            rows.value("Unit").asText()};
 }
 
 void TDialogRecipeIngredientLink::RefreshSuggestions() {
@@ -289,14 +299,17 @@ void TDialogRecipeIngredientLink::RefreshSuggestions() {
     const IngredientLine line = currentLine();
     suggestions_ = suggester().suggest(line, 3);
     for (const auto& f : suggestions_)
-        ListSuggestions->addItem(QString::fromStdString(f.description + " \u2014 " + f.amountText(line)));
+        ListSuggestions->addItem(
+            QString::fromStdString(f.description + " \u2014 " + f.amountText(line)));
 }
 
 void TDialogRecipeIngredientLink::SuggestionClick(int index) {
-    if (ingredients().isEmpty() || index < 0 || index >= static_cast<int>(suggestions_.size())) return;
+    if (ingredients().isEmpty() || index < 0 || index >= static_cast<int>(suggestions_.size()))
+        return;
     auto link = suggestions_[static_cast<std::size_t>(index)].link(currentLine());
     if (!link) {
-        tell("The food has no measure for this unit, Please choose the food from the list and set its measure");
+        tell("The food has no measure for this unit, Please choose the food from the list and set "
+             "its measure");
         return;
     }
     context_.recipes.LinkIngredient(ingredients(), *link);
@@ -331,9 +344,11 @@ void TDialogRecipeIngredientLink::RefreshMeasures() {
         const QSignalBlocker block(ComboBoxMeasures);
         ComboBoxMeasures->clear();
         measures_.clear();
-        if (context_.foods.qryFoodDescDisplay.isOpen() && !context_.foods.qryFoodDescDisplay.isEmpty())
+        if (context_.foods.qryFoodDescDisplay.isOpen() &&
+            !context_.foods.qryFoodDescDisplay.isEmpty())
             measures_ = context_.foods.GetFoodMeasures();
-        for (const auto& m : measures_) ComboBoxMeasures->addItem(QString::fromStdString(m.Description));
+        for (const auto& m : measures_)
+            ComboBoxMeasures->addItem(QString::fromStdString(m.Description));
     }
     if (!measures_.empty()) {
         const QSignalBlocker block(ComboBoxMeasures);
@@ -352,7 +367,8 @@ void TDialogRecipeIngredientLink::RecomputeGrams() {
             context_.foods.GetFoodMeasures();
             LinkGrams = context_.foods.SelectMeasure(index, amount);
         }
-        if (!EditAmount->text().isEmpty() && LinkGrams != 0.0) label += QString::number(LinkGrams, 'g', 15);
+        if (!EditAmount->text().isEmpty() && LinkGrams != 0.0)
+            label += QString::number(LinkGrams, 'g', 15);
         LabelAmountIngram->setText(label);
     } else {
         LabelAmountIngram->setText(QString());
@@ -396,10 +412,18 @@ void TDialogRecipeIngredientLink::move(void (db::Cursor::*step)()) {
     ShowPosition();
 }
 
-void TDialogRecipeIngredientLink::btnFirstClick() { move(&db::Cursor::first); }
-void TDialogRecipeIngredientLink::btnPriorClick() { move(&db::Cursor::prior); }
-void TDialogRecipeIngredientLink::btnNextClick() { move(&db::Cursor::next); }
-void TDialogRecipeIngredientLink::btnLastClick() { move(&db::Cursor::last); }
+void TDialogRecipeIngredientLink::btnFirstClick() {
+    move(&db::Cursor::first);
+}
+void TDialogRecipeIngredientLink::btnPriorClick() {
+    move(&db::Cursor::prior);
+}
+void TDialogRecipeIngredientLink::btnNextClick() {
+    move(&db::Cursor::next);
+}
+void TDialogRecipeIngredientLink::btnLastClick() {
+    move(&db::Cursor::last);
+}
 
 void TDialogRecipeIngredientLink::btnAddLinkIngredientClick() {
     db::Cursor& foods = context_.foods.qryFoodDescDisplay;
@@ -439,7 +463,9 @@ void TDialogRecipeIngredientLink::GraphicButton1Click() {
     ShowUnitMode();
 }
 
-void TDialogRecipeIngredientLink::DisplayAllFoodsClick() { context_.foods.ShowAllFoods(); }
+void TDialogRecipeIngredientLink::DisplayAllFoodsClick() {
+    context_.foods.ShowAllFoods();
+}
 
 void TDialogRecipeIngredientLink::DisplayByFoodGroupClick() {
     TDialogFoodGroups& groups = *context_.dialogs.DialogFoodGroups;
@@ -450,7 +476,9 @@ void TDialogRecipeIngredientLink::DisplayByFoodGroupClick() {
 }
 
 void TDialogRecipeIngredientLink::SimpleSearchClick() {
-    if (context_.services.showModal(*context_.dialogs.DialogFoodSimpleSearch) != ui::ModalResult::Ok) return;
+    if (context_.services.showModal(*context_.dialogs.DialogFoodSimpleSearch) !=
+        ui::ModalResult::Ok)
+        return;
     context_.foods.RunSimpleSearch(context_.foods.tblSimpleSearch.value("Keyword").asText());
 }
 
@@ -467,7 +495,8 @@ void TDialogRecipeIngredientLink::AdvancedSearchClick() {
     const std::string name = context_.foods.tblAdvancedSearch.isEmpty()
                                  ? std::string()
                                  : context_.foods.tblAdvancedSearch.value("S_NAME").asText();
-    context_.foods.EndAdvancedSearchEdit(result == ui::ModalResult::Ok ? EditEnd::Ok : EditEnd::Cancel);
+    context_.foods.EndAdvancedSearchEdit(result == ui::ModalResult::Ok ? EditEnd::Ok
+                                                                       : EditEnd::Cancel);
     if (result == ui::ModalResult::Ok && !name.empty()) context_.foods.RunAdvancedSearch(name);
 }
 

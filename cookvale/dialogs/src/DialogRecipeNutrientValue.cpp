@@ -40,7 +40,8 @@ void TDialogRecipeNutrientValue::BtnOkClick() {
 
 void TDialogRecipeNutrientValue::ShowNutrientName() {
     const db::Cursor& row = context_.recipes.tblRecipeNutrAddEditOnly;
-    Label1->setText("Enter Nutrient Value for " + QString::fromStdString(row.value("NutrDesc").asText()) + " " +
+    Label1->setText("Enter Nutrient Value for " +
+                    QString::fromStdString(row.value("NutrDesc").asText()) + " " +
                     QString::fromStdString(row.value("Units").asText()));
 }
 

@@ -8,17 +8,29 @@ namespace cookvale {
 
 TDialogRecipeTypes::TDialogRecipeTypes(DialogContext& context, QWidget* owner)
     : TCategoryListDialog(context, owner, context.recipes.tblRecipeTypes,
-                          {"Recipe Types", "Recipe Type", "Recipe Type", "Create New Type", "Delete Selected Type",
-                           "Edit Selected Type"}) {
+                          {"Recipe Types", "Recipe Type", "Recipe Type", "Create New Type",
+                           "Delete Selected Type", "Edit Selected Type"}) {
     setObjectName("DialogRecipeTypes");
 }
 
 // RTYPE_ID is given by the table when the row is written.
-void TDialogRecipeTypes::startNewRow() { context_.recipes.tblRecipeTypes.append(); }
-void TDialogRecipeTypes::startEditRow() { context_.recipes.tblRecipeTypes.edit(); }
-void TDialogRecipeTypes::postRow() { context_.recipes.tblRecipeTypes.post(); }
-void TDialogRecipeTypes::cancelRow() { context_.recipes.tblRecipeTypes.cancel(); }
-void TDialogRecipeTypes::deleteRow() { context_.recipes.DeleteRecipeType(); }
-TFormTemplateDialog& TDialogRecipeTypes::editDialog() { return *context_.dialogs.DialogRecipeTypeEdit; }
+void TDialogRecipeTypes::startNewRow() {
+    context_.recipes.tblRecipeTypes.append();
+}
+void TDialogRecipeTypes::startEditRow() {
+    context_.recipes.tblRecipeTypes.edit();
+}
+void TDialogRecipeTypes::postRow() {
+    context_.recipes.tblRecipeTypes.post();
+}
+void TDialogRecipeTypes::cancelRow() {
+    context_.recipes.tblRecipeTypes.cancel();
+}
+void TDialogRecipeTypes::deleteRow() {
+    context_.recipes.DeleteRecipeType();
+}
+TFormTemplateDialog& TDialogRecipeTypes::editDialog() {
+    return *context_.dialogs.DialogRecipeTypeEdit;
+}
 
 } // namespace cookvale

@@ -67,10 +67,12 @@ void TDialogSaveHTM::build() {
     btnSavePdf = new QPushButton(QStringLiteral("Save as PDF…"), area);
     btnSavePdf->setObjectName("btnSavePdf");
 
-    connect(btnFileChoose, &QPushButton::clicked, this, slotGuard([this] { btnFileChooseClick(); }));
+    connect(btnFileChoose, &QPushButton::clicked, this,
+            slotGuard([this] { btnFileChooseClick(); }));
     connect(btnPrint, &QPushButton::clicked, this, slotGuard([this] { btnPrintClick(); }));
     connect(btnSavePdf, &QPushButton::clicked, this, slotGuard([this] { btnSavePdfClick(); }));
-    connect(FileListBox1, &QListWidget::currentRowChanged, this, slotGuard([this] { FileListBox1Change(); }));
+    connect(FileListBox1, &QListWidget::currentRowChanged, this,
+            slotGuard([this] { FileListBox1Change(); }));
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(editFileName, 1);
@@ -107,7 +109,8 @@ void TDialogSaveHTM::fillTemplateList() {
     const QDir folder(QDir(programFolder_).filePath(kTemplateFolder));
     const QSignalBlocker block(FileListBox1);
     FileListBox1->clear();
-    const QStringList names = folder.entryList({"*.rht"}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    const QStringList names =
+        folder.entryList({"*.rht"}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
         auto* item = new QListWidgetItem(name, FileListBox1);
         item->setData(Qt::UserRole, folder.filePath(name));
@@ -171,7 +174,8 @@ void TDialogSaveHTM::runPreview() {
     // preview shows that page: the user sees it there.
     RenderRecipeHTML(context_.recipes, templ.toStdString(), previewFile().toStdString());
     if (preview_ && QFileInfo::exists(previewFile()))
-        preview_->showFile(previewFile(), QUrl::fromLocalFile(QFileInfo(templ).absolutePath() + "/"));
+        preview_->showFile(previewFile(),
+                           QUrl::fromLocalFile(QFileInfo(templ).absolutePath() + "/"));
 }
 
 void TDialogSaveHTM::tell(const QString& text, ui::Icon icon) {
@@ -180,8 +184,8 @@ void TDialogSaveHTM::tell(const QString& text, ui::Icon icon) {
 
 void TDialogSaveHTM::btnFileChooseClick() {
     build();
-    const auto chosen =
-        context_.services.saveFile("Save Recipe (export to HTM) Dialog", "HTML Formatl (htm) (*.htm)", "untitled.htm");
+    const auto chosen = context_.services.saveFile("Save Recipe (export to HTM) Dialog",
+                                                   "HTML Formatl (htm) (*.htm)", "untitled.htm");
     if (chosen) editFileName->setText(QDir::toNativeSeparators(*chosen));
 }
 
@@ -215,7 +219,8 @@ void TDialogSaveHTM::BtnOkClick() {
 void TDialogSaveHTM::btnSavePdfClick() {
     build();
     if (!preview_) return;
-    const auto chosen = context_.services.saveFile("Save Recipe as PDF", "PDF Document (*.pdf)", "untitled.pdf");
+    const auto chosen =
+        context_.services.saveFile("Save Recipe as PDF", "PDF Document (*.pdf)", "untitled.pdf");
     if (!chosen) return;
     const QString path = *chosen;
     preview_->saveAsPdf(path, [this, path](bool ok) {

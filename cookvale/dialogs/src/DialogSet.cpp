@@ -48,7 +48,8 @@ DialogSet::DialogSet(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     DialogRecipeNutrientValue = std::make_unique<TDialogRecipeNutrientValue>(context_, owner);
     DialogRecipeIngredientLink = std::make_unique<TDialogRecipeIngredientLink>(context_, owner);
     DialogRecipeSimpleSearch = std::make_unique<TDialogRecipeSimpleSearch>(context_, owner);
-    DialogRecipeAdvancedSearchList = std::make_unique<TDialogRecipeAdvancedSearchList>(context_, owner);
+    DialogRecipeAdvancedSearchList =
+        std::make_unique<TDialogRecipeAdvancedSearchList>(context_, owner);
     DialogRecipeAdvancedSearch = std::make_unique<TDialogRecipeAdvancedSearch>(context_, owner);
     DialogSaveHTM = std::make_unique<TDialogSaveHTM>(context_, owner);
     DialogPreference = std::make_unique<TDialogPreference>(context_, owner);

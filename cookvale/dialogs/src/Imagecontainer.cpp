@@ -36,36 +36,31 @@ struct Ink {
 
 using Glyph = void (*)(QPainter&, const Ink&);
 
-QPixmap canvas(QSize size, qreal dpr)
-{
+QPixmap canvas(QSize size, qreal dpr) {
     QPixmap pm(qCeil(size.width() * dpr), qCeil(size.height() * dpr));
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     return pm;
 }
 
-QPen stroke(const QColor& c, qreal width)
-{
+QPen stroke(const QColor& c, qreal width) {
     return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 // ---- Glyphs, each on a 24 x 24 grid ------------------------------------------------------
 
-void glyphPlus(QPainter& p, const Ink& ink)
-{
+void glyphPlus(QPainter& p, const Ink& ink) {
     p.setPen(stroke(ink.main, 3));
     p.drawLine(QPointF(12, 5), QPointF(12, 19));
     p.drawLine(QPointF(5, 12), QPointF(19, 12));
 }
 
-void glyphMinus(QPainter& p, const Ink& ink)
-{
+void glyphMinus(QPainter& p, const Ink& ink) {
     p.setPen(stroke(ink.main, 3));
     p.drawLine(QPointF(5, 12), QPointF(19, 12));
 }
 
-void documentOutline(QPainter& p, const Ink& ink)
-{
+void documentOutline(QPainter& p, const Ink& ink) {
     QPainterPath page;
     page.moveTo(5, 2.5);
     page.lineTo(13.5, 2.5);
@@ -82,8 +77,7 @@ void documentOutline(QPainter& p, const Ink& ink)
     p.drawPolyline(QPolygonF({QPointF(13.5, 2.5), QPointF(13.5, 8), QPointF(19, 8)}));
 }
 
-void glyphCreate(QPainter& p, const Ink& ink)
-{
+void glyphCreate(QPainter& p, const Ink& ink) {
     documentOutline(p, ink);
     p.setPen(stroke(ink.main, 1.2));
     for (qreal y : {11.0, 14.0}) p.drawLine(QPointF(8, y), QPointF(16, y));
@@ -96,8 +90,7 @@ void glyphCreate(QPainter& p, const Ink& ink)
     p.drawLine(QPointF(14, 18), QPointF(20, 18));
 }
 
-void glyphEdit(QPainter& p, const Ink& ink)
-{
+void glyphEdit(QPainter& p, const Ink& ink) {
     // A pencil from the upper right to its tip at the lower left.
     const QPolygonF body({QPointF(6.5, 14.5), QPointF(15.5, 5.5), QPointF(19, 9), QPointF(10, 18)});
     QColor fill = ink.main;
@@ -110,23 +103,23 @@ void glyphEdit(QPainter& p, const Ink& ink)
     p.drawLine(QPointF(13.5, 7.5), QPointF(17, 11));
 }
 
-void glyphDelete(QPainter& p, const Ink& ink)
-{
+void glyphDelete(QPainter& p, const Ink& ink) {
     // A bin with a lid.
     p.setPen(stroke(ink.main, 1.8));
     p.setBrush(Qt::NoBrush);
     p.drawLine(QPointF(4.5, 6.5), QPointF(19.5, 6.5));
-    p.drawPolyline(QPolygonF({QPointF(9.5, 6.5), QPointF(10, 3.5), QPointF(14, 3.5), QPointF(14.5, 6.5)}));
+    p.drawPolyline(
+        QPolygonF({QPointF(9.5, 6.5), QPointF(10, 3.5), QPointF(14, 3.5), QPointF(14.5, 6.5)}));
     QColor fill = ink.main;
     fill.setAlpha(50);
     p.setBrush(fill);
-    p.drawPolygon(QPolygonF({QPointF(6.5, 6.5), QPointF(8, 21), QPointF(16, 21), QPointF(17.5, 6.5)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(6.5, 6.5), QPointF(8, 21), QPointF(16, 21), QPointF(17.5, 6.5)}));
     p.setPen(stroke(ink.accent, 1.6));
     for (qreal x : {10.0, 12.0, 14.0}) p.drawLine(QPointF(x, 9.5), QPointF(x, 18));
 }
 
-void glyphSave(QPainter& p, const Ink& ink)
-{
+void glyphSave(QPainter& p, const Ink& ink) {
     // A floppy disk: body with a cut corner, shutter at the top, label at the bottom.
     QPainterPath disk;
     disk.moveTo(4, 4);
@@ -146,8 +139,7 @@ void glyphSave(QPainter& p, const Ink& ink)
     p.drawRoundedRect(QRectF(7, 12.5, 10, 7.5), 1, 1);
 }
 
-void glyphViewHtml(QPainter& p, const Ink& ink)
-{
+void glyphViewHtml(QPainter& p, const Ink& ink) {
     documentOutline(p, ink);
     // A globe over the page's corner: the page is shown as a web page.
     p.setPen(Qt::NoPen);
@@ -160,8 +152,7 @@ void glyphViewHtml(QPainter& p, const Ink& ink)
     p.drawLine(QPointF(11, 16.5), QPointF(21, 16.5));
 }
 
-void glyphLoad(QPainter& p, const Ink& ink)
-{
+void glyphLoad(QPainter& p, const Ink& ink) {
     // An open folder with an arrow going into it.
     QPainterPath folder;
     folder.moveTo(2.5, 8);
@@ -181,21 +172,18 @@ void glyphLoad(QPainter& p, const Ink& ink)
     p.drawPolyline(QPolygonF({QPointF(8.5, 12), QPointF(12, 15.5), QPointF(15.5, 12)}));
 }
 
-void glyphOk(QPainter& p, const Ink& ink)
-{
+void glyphOk(QPainter& p, const Ink& ink) {
     p.setPen(stroke(ink.accent, 3.4));
     p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 6.5)}));
 }
 
-void glyphCancel(QPainter& p, const Ink& ink)
-{
+void glyphCancel(QPainter& p, const Ink& ink) {
     p.setPen(stroke(ink.accent, 3.4));
     p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
     p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
 }
 
-void glyphCalc(QPainter& p, const Ink& ink)
-{
+void glyphCalc(QPainter& p, const Ink& ink) {
     QColor fill = ink.main;
     fill.setAlpha(60);
     p.setBrush(fill);
@@ -210,8 +198,7 @@ void glyphCalc(QPainter& p, const Ink& ink)
             p.drawRoundedRect(QRectF(8 + col * 3, 11 + row * 3, 2, 2), 0.5, 0.5);
 }
 
-void glyphSearch(QPainter& p, const Ink& ink)
-{
+void glyphSearch(QPainter& p, const Ink& ink) {
     QColor glass = ink.accent;
     glass.setAlpha(80);
     p.setBrush(glass);
@@ -221,19 +208,21 @@ void glyphSearch(QPainter& p, const Ink& ink)
     p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
 }
 
-void arrow(QPainter& p, const Ink& ink, bool right)
-{
+void arrow(QPainter& p, const Ink& ink, bool right) {
     const auto x = [right](qreal v) { return right ? 24 - v : v; };
     p.setPen(stroke(ink.main, 3));
     p.drawLine(QPointF(x(6), 12), QPointF(x(19), 12));
     p.drawPolyline(QPolygonF({QPointF(x(12), 5.5), QPointF(x(5.5), 12), QPointF(x(12), 18.5)}));
 }
 
-void glyphPrev(QPainter& p, const Ink& ink) { arrow(p, ink, false); }
-void glyphNext(QPainter& p, const Ink& ink) { arrow(p, ink, true); }
+void glyphPrev(QPainter& p, const Ink& ink) {
+    arrow(p, ink, false);
+}
+void glyphNext(QPainter& p, const Ink& ink) {
+    arrow(p, ink, true);
+}
 
-void glyphLink(QPainter& p, const Ink& ink)
-{
+void glyphLink(QPainter& p, const Ink& ink) {
     // Two chain links crossing at the centre.
     p.translate(12, 12);
     p.rotate(-45);
@@ -244,22 +233,19 @@ void glyphLink(QPainter& p, const Ink& ink)
     p.drawRoundedRect(QRectF(-2, -3.5, 12, 7), 3.5, 3.5);
 }
 
-void glyphMinimise(QPainter& p, const Ink& ink)
-{
+void glyphMinimise(QPainter& p, const Ink& ink) {
     p.setPen(stroke(ink.main, 2.6));
     p.drawLine(QPointF(6, 17), QPointF(18, 17));
 }
 
-void glyphMaximise(QPainter& p, const Ink& ink)
-{
+void glyphMaximise(QPainter& p, const Ink& ink) {
     p.setPen(stroke(ink.main, 2.2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(5.5, 5.5, 13, 13));
     p.drawLine(QPointF(5.5, 7.5), QPointF(18.5, 7.5));
 }
 
-void glyphClose(QPainter& p, const Ink& ink)
-{
+void glyphClose(QPainter& p, const Ink& ink) {
     p.setPen(stroke(ink.main, 2.6));
     p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
     p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
@@ -275,44 +261,56 @@ struct Plate {
 
 // One palette per look: pressed is darker with the gradient turned over (inset), hover is
 // lighter with a glow; the glyph inks follow.
-Plate plateFor(Kind kind, Look look)
-{
+Plate plateFor(Kind kind, Look look) {
     if (kind == Kind::Caption || kind == Kind::CaptionClose) {
         if (kind == Kind::CaptionClose && look == Look::Over)
-            return {QColor(240, 96, 96), kCloseRed, QColor(255, 190, 190), QColor(255, 255, 255, 90)};
+            return {QColor(240, 96, 96), kCloseRed, QColor(255, 190, 190),
+                    QColor(255, 255, 255, 90)};
         switch (look) {
-        case Look::Up: return {QColor(32, 104, 214), kTitleBlue, QColor(90, 150, 240), QColor(255, 255, 255, 60)};
-        case Look::Over: return {QColor(92, 160, 255), QColor(24, 100, 222), QColor(190, 220, 255), QColor(255, 255, 255, 110)};
-        case Look::Down: return {QColor(0, 34, 110), QColor(1, 58, 160), QColor(0, 26, 90), QColor(0, 0, 0, 70)};
+        case Look::Up:
+            return {QColor(32, 104, 214), kTitleBlue, QColor(90, 150, 240),
+                    QColor(255, 255, 255, 60)};
+        case Look::Over:
+            return {QColor(92, 160, 255), QColor(24, 100, 222), QColor(190, 220, 255),
+                    QColor(255, 255, 255, 110)};
+        case Look::Down:
+            return {QColor(0, 34, 110), QColor(1, 58, 160), QColor(0, 26, 90), QColor(0, 0, 0, 70)};
         }
     }
     switch (look) {
-    case Look::Up: return {QColor(84, 146, 240), QColor(8, 66, 184), QColor(150, 192, 255), QColor(255, 255, 255, 80)};
-    case Look::Over: return {QColor(138, 190, 255), QColor(36, 110, 232), QColor(226, 240, 255), QColor(255, 255, 255, 130)};
-    case Look::Down: return {QColor(4, 40, 124), QColor(18, 78, 190), QColor(0, 26, 90), QColor(0, 0, 0, 90)};
+    case Look::Up:
+        return {QColor(84, 146, 240), QColor(8, 66, 184), QColor(150, 192, 255),
+                QColor(255, 255, 255, 80)};
+    case Look::Over:
+        return {QColor(138, 190, 255), QColor(36, 110, 232), QColor(226, 240, 255),
+                QColor(255, 255, 255, 130)};
+    case Look::Down:
+        return {QColor(4, 40, 124), QColor(18, 78, 190), QColor(0, 26, 90), QColor(0, 0, 0, 90)};
     }
     return {};
 }
 
-Ink inkFor(Look look, const QColor& accent)
-{
+Ink inkFor(Look look, const QColor& accent) {
     switch (look) {
-    case Look::Up: return {QColor(246, 249, 255), accent};
-    case Look::Over: return {Qt::white, accent.lighter(115)};
-    case Look::Down: return {QColor(200, 214, 240), accent.darker(118)};
+    case Look::Up:
+        return {QColor(246, 249, 255), accent};
+    case Look::Over:
+        return {Qt::white, accent.lighter(115)};
+    case Look::Down:
+        return {QColor(200, 214, 240), accent.darker(118)};
     }
     return {};
 }
 
-QPixmap drawButton(QSize size, qreal dpr, Kind kind, Look look, Glyph glyph, const QColor& accent)
-{
+QPixmap drawButton(QSize size, qreal dpr, Kind kind, Look look, Glyph glyph, const QColor& accent) {
     QPixmap pm = canvas(size, dpr);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const bool caption = kind == Kind::Caption || kind == Kind::CaptionClose;
     const qreal margin = caption ? 1 : size.width() >= 48 ? 3 : 2;
     const qreal radius = caption ? 3 : size.width() >= 48 ? 9 : 6;
-    const QRectF plate = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(margin, margin, -margin, -margin);
+    const QRectF plate =
+        QRectF(QPointF(0, 0), QSizeF(size)).adjusted(margin, margin, -margin, -margin);
     const Plate c = plateFor(kind, look);
 
     if (look == Look::Over) {
@@ -320,7 +318,8 @@ QPixmap drawButton(QSize size, qreal dpr, Kind kind, Look look, Glyph glyph, con
         for (int i = int(margin); i >= 1; --i) {
             p.setPen(QPen(QColor(170, 215, 255, 150 / (i + 1)), 1.0));
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(plate.adjusted(-i + 0.5, -i + 0.5, i - 0.5, i - 0.5), radius + i, radius + i);
+            p.drawRoundedRect(plate.adjusted(-i + 0.5, -i + 0.5, i - 0.5, i - 0.5), radius + i,
+                              radius + i);
         }
     }
     QLinearGradient fill(plate.topLeft(), plate.bottomLeft());
@@ -337,7 +336,8 @@ QPixmap drawButton(QSize size, qreal dpr, Kind kind, Look look, Glyph glyph, con
         clip.addRoundedRect(inner, radius - 1, radius - 1);
         p.save();
         p.setClipPath(clip);
-        QLinearGradient sheen(inner.topLeft(), QPointF(inner.left(), inner.top() + inner.height() * 0.5));
+        QLinearGradient sheen(inner.topLeft(),
+                              QPointF(inner.left(), inner.top() + inner.height() * 0.5));
         QColor fade = c.light;
         fade.setAlpha(0);
         sheen.setColorAt(0, c.light);
@@ -361,8 +361,7 @@ QPixmap drawButton(QSize size, qreal dpr, Kind kind, Look look, Glyph glyph, con
 }
 
 // A tab of the main window's strip; the caption is drawn over it by the tab button.
-QPixmap drawTab(QSize size, qreal dpr, bool raised)
-{
+QPixmap drawTab(QSize size, qreal dpr, bool raised) {
     QPixmap pm = canvas(size, dpr);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -393,11 +392,13 @@ QPixmap drawTab(QSize size, qreal dpr, bool raised)
 
     if (raised) {
         p.setPen(QPen(QColor(255, 255, 255, 120), 1));
-        p.drawLine(QPointF(r.left() + radius, r.top() + 1.5), QPointF(r.right() - radius, r.top() + 1.5));
+        p.drawLine(QPointF(r.left() + radius, r.top() + 1.5),
+                   QPointF(r.right() - radius, r.top() + 1.5));
     } else {
         // Recessed: a shadow under the top edge, and the strip's light edge along the bottom.
         p.setPen(QPen(QColor(0, 0, 0, 90), 2));
-        p.drawLine(QPointF(r.left() + radius, r.top() + 2), QPointF(r.right() - radius, r.top() + 2));
+        p.drawLine(QPointF(r.left() + radius, r.top() + 2),
+                   QPointF(r.right() - radius, r.top() + 2));
         p.setPen(QPen(QColor(90, 150, 240), 1));
         p.drawLine(QPointF(0, size.height() - 0.5), QPointF(size.width(), size.height() - 0.5));
     }
@@ -406,7 +407,7 @@ QPixmap drawTab(QSize size, qreal dpr, bool raised)
 
 struct Picture {
     const char* name;
-    QPixmap TFormImageContainer::* member;
+    QPixmap TFormImageContainer::*member;
     QSize size;
     Kind kind;
     Look look;
@@ -414,19 +415,18 @@ struct Picture {
     QColor accent;
 };
 
-qreal resolveRatio(qreal requested)
-{
+qreal resolveRatio(qreal requested) {
     if (requested > 0) return requested;
     if (qGuiApp) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->devicePixelRatio();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->devicePixelRatio();
     }
     return 1.0;
 }
 
 } // namespace
 
-TFormImageContainer::TFormImageContainer(qreal devicePixelRatio)
-{
+TFormImageContainer::TFormImageContainer(qreal devicePixelRatio) {
     using T = TFormImageContainer;
     const QSize cap19(19, 19), cap20(20, 19), tab(106, 31), tool(32, 32), dlg(48, 48);
     const QColor white(246, 249, 255), lightBlue(150, 205, 255), amber(255, 204, 92);
@@ -512,8 +512,7 @@ TFormImageContainer::TFormImageContainer(qreal devicePixelRatio)
     }
 }
 
-const QPixmap* TFormImageContainer::image(const QString& name) const
-{
+const QPixmap* TFormImageContainer::image(const QString& name) const {
     for (const Entry& e : images_)
         if (e.name == name) return e.picture;
     return nullptr;

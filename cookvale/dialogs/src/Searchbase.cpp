@@ -30,7 +30,8 @@ namespace {
 // text control gets its own palette: under the frame's style sheet a parent's is not inherited.
 void whiteText(QWidget* root) {
     for (QWidget* w : root->findChildren<QWidget*>())
-        if (qobject_cast<QLabel*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QGroupBox*>(w))
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QRadioButton*>(w) ||
+            qobject_cast<QGroupBox*>(w))
             controls::skin::setTextColour(*w, Qt::white);
 }
 
@@ -103,7 +104,8 @@ TSimpleSearchDialog::TSimpleSearchDialog(DialogContext& context, QWidget* owner,
     finishLayout(*this, body);
 
     // Escape in the box reaches the base, which cancels.
-    connect(EditSearchSimple, &QLineEdit::returnPressed, this, [this] { controls::guarded([this] { BtnOkClick(); }); });
+    connect(EditSearchSimple, &QLineEdit::returnPressed, this,
+            [this] { controls::guarded([this] { BtnOkClick(); }); });
 }
 
 void TSimpleSearchDialog::BtnOkClick() {
@@ -122,17 +124,17 @@ void TSimpleSearchDialog::showEvent(QShowEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Saved-search list
 
-TSearchListDialog::TSearchListDialog(DialogContext& context, QWidget* owner, SearchStore& store, const Texts& texts)
-    : TFormTemplateDialog(context.images, owner),
-      context_(context),
-      store_(store),
+TSearchListDialog::TSearchListDialog(DialogContext& context, QWidget* owner, SearchStore& store,
+                                     const Texts& texts)
+    : TFormTemplateDialog(context.images, owner), context_(context), store_(store),
       appendNew_(texts.appendNew) {
     setTitle("Advanced Search List");
     resize(380, 340);
 
     const TFormImageContainer& img = context.images;
     QWidget* area = clientArea();
-    dbGridAdvancedSearch = new ui::DBGrid(store_.tblAdvancedSearch, {{"S_NAME", texts.columnTitle}}, area);
+    dbGridAdvancedSearch =
+        new ui::DBGrid(store_.tblAdvancedSearch, {{"S_NAME", texts.columnTitle}}, area);
     dbGridAdvancedSearch->setObjectName("dbGridAdvancedSearch");
     BtnCreate = skinnedButton(area, img.ImgCreateUp, img.ImgCreateDown, img.ImgCreateOver,
                               "Create New Advanced Search", "BtnCreate");
@@ -170,8 +172,10 @@ TSearchListDialog::TSearchListDialog(DialogContext& context, QWidget* owner, Sea
 
 void TSearchListDialog::BtnCreateClick() {
     db::Cursor& searches = store_.tblAdvancedSearch;
-    if (appendNew_) searches.append();
-    else searches.insert();
+    if (appendNew_)
+        searches.append();
+    else
+        searches.insert();
     try {
         searches.setValue("SID", store_.NewAdvancedSearchID());
     } catch (...) {
@@ -200,7 +204,8 @@ void TSearchListDialog::editStartedRow() {
         result = context_.services.showModal(ruleDialog());
     } catch (...) {
         // A row left in insert or edit would be posted by the next move of the list.
-        finishSearchEdit(store_.tblAdvancedSearch, store_.tblAdvancedSearchRules, ui::ModalResult::Cancel);
+        finishSearchEdit(store_.tblAdvancedSearch, store_.tblAdvancedSearchRules,
+                         ui::ModalResult::Cancel);
         throw;
     }
     finishSearchEdit(store_.tblAdvancedSearch, store_.tblAdvancedSearchRules, result);
@@ -235,14 +240,16 @@ TSearchRulesDialog::TSearchRulesDialog(DialogContext& context, QWidget* owner, S
         if (checked) NotebookRule->setCurrentIndex(id);
     });
 
-    btnAddCondition = skinnedButton(area, img.ImgAddUp, img.ImgAddDown, img.ImgAddOver, "Add Condition",
-                                    "btnAddCondition");
-    btnRemove = skinnedButton(area, img.ImgRemoveUp, img.ImgRemoveDown, img.ImgRemoveOver, "Remove Contion",
-                              "btnRemove");
+    btnAddCondition = skinnedButton(area, img.ImgAddUp, img.ImgAddDown, img.ImgAddOver,
+                                    "Add Condition", "btnAddCondition");
+    btnRemove = skinnedButton(area, img.ImgRemoveUp, img.ImgRemoveDown, img.ImgRemoveOver,
+                              "Remove Contion", "btnRemove");
     btnAddCondition->OnClick = [this] { btnAddConditionClick(); };
     btnRemove->OnClick = [this] { btnRemoveClick(); };
 
-    DBGridRules = new ui::DBGrid(store_.tblAdvancedSearchRules, {{"Field", "Conditions:"}, {"Condition", " "}, {"RValue", " "}}, area);
+    DBGridRules =
+        new ui::DBGrid(store_.tblAdvancedSearchRules,
+                       {{"Field", "Conditions:"}, {"Condition", " "}, {"RValue", " "}}, area);
     DBGridRules->setObjectName("DBGridRules");
     DBGridRules->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     DBGridRules->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -277,7 +284,9 @@ TSearchRulesDialog::TSearchRulesDialog(DialogContext& context, QWidget* owner, S
     finishLayout(*this, body);
 }
 
-int TSearchRulesDialog::ItemIndex() const { return items_->checkedId(); }
+int TSearchRulesDialog::ItemIndex() const {
+    return items_->checkedId();
+}
 
 void TSearchRulesDialog::setItemIndex(int index) {
     if (QAbstractButton* b = items_->button(index)) b->setChecked(true);
@@ -318,7 +327,8 @@ QLineEdit* TSearchRulesDialog::entryBox(int maxLength) {
 }
 
 void TSearchRulesDialog::addOnEnter(QLineEdit* box) {
-    connect(box, &QLineEdit::returnPressed, this, [this] { controls::guarded([this] { btnAddConditionClick(); }); });
+    connect(box, &QLineEdit::returnPressed, this,
+            [this] { controls::guarded([this] { btnAddConditionClick(); }); });
 }
 
 QWidget* TSearchRulesDialog::nutrientPage(db::Cursor& nutrients) {
@@ -334,11 +344,13 @@ QWidget* TSearchRulesDialog::nutrientPage(db::Cursor& nutrients) {
     ComboBoxCondition = new QComboBox(page);
     ComboBoxCondition->setObjectName("ComboBoxCondition");
     ComboBoxCondition->setEditable(true);
-    ComboBoxCondition->setInsertPolicy(QComboBox::NoInsert); // a typed condition is not offered again
+    ComboBoxCondition->setInsertPolicy(
+        QComboBox::NoInsert); // a typed condition is not offered again
     ComboBoxCondition->addItems({"=", "<", ">", "<=", ">="});
     ComboBoxCondition->setCurrentIndex(-1);
     ComboBoxCondition->setMinimumWidth(64);
-    if (int n = fieldLength(store_.tblAdvancedSearchRules, "Condition"); n > 0) ComboBoxCondition->lineEdit()->setMaxLength(n);
+    if (int n = fieldLength(store_.tblAdvancedSearchRules, "Condition"); n > 0)
+        ComboBoxCondition->lineEdit()->setMaxLength(n);
     addOnEnter(ComboBoxCondition->lineEdit());
     conditionLabel->setBuddy(ComboBoxCondition);
 
@@ -366,7 +378,9 @@ QWidget* TSearchRulesDialog::nutrientPage(db::Cursor& nutrients) {
 }
 
 void TSearchRulesDialog::addNutrientRule() {
-    if (!check(!ComboBoxCondition->currentText().isEmpty(), "Please Select a Condition.", ComboBoxCondition)) return;
+    if (!check(!ComboBoxCondition->currentText().isEmpty(), "Please Select a Condition.",
+               ComboBoxCondition))
+        return;
     if (!check(!edtValue->text().isEmpty(), "Please Enter a Value.", edtValue)) return;
     db::Cursor& n = *nutrients_;
     // Without a nutrient row there is nothing the rule could name.
@@ -381,13 +395,14 @@ void TSearchRulesDialog::addNutrientRule() {
 
 bool TSearchRulesDialog::check(bool ok, const QString& message, QWidget* focus) {
     if (ok) return true;
-    context_.services.message(QApplication::applicationDisplayName(), message, ui::Button::Ok, ui::Icon::Warning);
+    context_.services.message(QApplication::applicationDisplayName(), message, ui::Button::Ok,
+                              ui::Icon::Warning);
     focus->setFocus();
     return false;
 }
 
-void TSearchRulesDialog::addRule(const std::string& field, const std::string& condition, const std::string& value,
-                                 const std::string& extraInfo) {
+void TSearchRulesDialog::addRule(const std::string& field, const std::string& condition,
+                                 const std::string& value, const std::string& extraInfo) {
     db::Cursor& searches = store_.tblAdvancedSearch;
     db::Cursor& rules = store_.tblAdvancedSearchRules;
     if (searches.isEmpty()) return;
@@ -410,7 +425,8 @@ void TSearchRulesDialog::addRule(const std::string& field, const std::string& co
 
 void TSearchRulesDialog::btnAddConditionClick() {
     const int page = ItemIndex();
-    if (page >= 0 && page < static_cast<int>(adders_.size())) adders_[static_cast<std::size_t>(page)]();
+    if (page >= 0 && page < static_cast<int>(adders_.size()))
+        adders_[static_cast<std::size_t>(page)]();
 }
 
 void TSearchRulesDialog::btnRemoveClick() {
@@ -423,7 +439,9 @@ void TSearchRulesDialog::BtnOkClick() {
     if (!check(!dbedtRuleGroupName->text().trimmed().isEmpty(), "Please Enter the Rule Group Name",
                dbedtRuleGroupName))
         return;
-    if (!check(!store_.tblAdvancedSearchRules.isEmpty(), "Please Add at list one  Condition", DBGridRules)) return;
+    if (!check(!store_.tblAdvancedSearchRules.isEmpty(), "Please Add at list one  Condition",
+               DBGridRules))
+        return;
     CloseOk();
 }
 

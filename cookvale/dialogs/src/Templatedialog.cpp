@@ -40,7 +40,8 @@ QWidget* frameStrip(QWidget* parent, const char* name, bool horizontal) {
 } // namespace
 
 TFormTemplateDialog::TFormTemplateDialog(const TFormImageContainer& images, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), WindowDrag(static_cast<QWidget&>(*this)), images_(images) {
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
+      WindowDrag(static_cast<QWidget&>(*this)), images_(images) {
     setObjectName("FormTemplateDialog");
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -68,19 +69,20 @@ TFormTemplateDialog::TFormTemplateDialog(const TFormImageContainer& images, QWid
     lblDialogTitle->setFont(titleFont);
     // White on the title's blue reads at better than 5:1; the navy it was drawn in did not.
     lblDialogTitle->setStyleSheet("color: white;");
-    ButtonExit =
-        skinButton(Panel4, "ButtonExit", images.ImgExitNormal, images.ImgExitDown, images.ImgExitOver, QString());
+    ButtonExit = skinButton(Panel4, "ButtonExit", images.ImgExitNormal, images.ImgExitDown,
+                            images.ImgExitOver, QString());
 
     Bevel1 = new QFrame(Panel3);
     Bevel1->setObjectName("Bevel1");
     Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setStyleSheet("#Bevel1 { background: " + skin::kFrameLight.name() + "; border: none; }");
+    Bevel1->setStyleSheet("#Bevel1 { background: " + skin::kFrameLight.name() +
+                          "; border: none; }");
 
     client_ = new QWidget(Panel3);
     client_->setObjectName("ClientArea");
 
-    BtnCancel = skinButton(Panel3, "BtnCancel", images.ImgCancelUp, images.ImgCancelDown, images.ImgCancelOver,
-                           "Cancel");
+    BtnCancel = skinButton(Panel3, "BtnCancel", images.ImgCancelUp, images.ImgCancelDown,
+                           images.ImgCancelOver, "Cancel");
     BtnOk = skinButton(Panel3, "BtnOk", images.ImgOkUp, images.ImgOkDown, images.ImgOkOver, "Ok");
     BtnOk->OnClick = [this] { BtnOkClick(); };
     BtnCancel->OnClick = [this] { BtnCancelClick(); };
@@ -89,10 +91,11 @@ TFormTemplateDialog::TFormTemplateDialog(const TFormImageContainer& images, QWid
     // The whole frame drags the window; the images of the bottom strip are not part of it. The
     // client area is the client panel's own free space, so it drags too; the controls a
     // dialog places on it do not.
-    for (QObject* part : {static_cast<QObject*>(this), static_cast<QObject*>(Panel1), static_cast<QObject*>(Image7),
-                          static_cast<QObject*>(Image8), static_cast<QObject*>(Panel2), static_cast<QObject*>(Panel3),
-                          static_cast<QObject*>(Panel4), static_cast<QObject*>(lblDialogTitle),
-                          static_cast<QObject*>(client_)})
+    for (QObject* part :
+         {static_cast<QObject*>(this), static_cast<QObject*>(Panel1), static_cast<QObject*>(Image7),
+          static_cast<QObject*>(Image8), static_cast<QObject*>(Panel2),
+          static_cast<QObject*>(Panel3), static_cast<QObject*>(Panel4),
+          static_cast<QObject*>(lblDialogTitle), static_cast<QObject*>(client_)})
         part->installEventFilter(this);
 
     resize(360, 240);
@@ -119,16 +122,22 @@ void TFormTemplateDialog::closeByCommand() {
     closing_ = false;
 }
 
-void TFormTemplateDialog::BtnOkClick() { CloseOk(); }
+void TFormTemplateDialog::BtnOkClick() {
+    CloseOk();
+}
 
-void TFormTemplateDialog::BtnCancelClick() { CloseCancel(); }
+void TFormTemplateDialog::BtnCancelClick() {
+    CloseCancel();
+}
 
 void TFormTemplateDialog::done(int r) {
     PendingResult = r == mrOk ? mrOk : mrCancel;
     QDialog::done(PendingResult);
 }
 
-void TFormTemplateDialog::reject() { CloseCancel(); }
+void TFormTemplateDialog::reject() {
+    CloseCancel();
+}
 
 void TFormTemplateDialog::closeEvent(QCloseEvent* e) {
     // A close that is neither CloseOk nor CloseCancel (the window system's close button,
@@ -168,7 +177,8 @@ bool TFormTemplateDialog::eventFilter(QObject* watched, QEvent* e) {
         // or each frame part it passed through would move the window again. Later moves come
         // to the pressed part (it holds the mouse), wherever they are.
         auto* part = static_cast<QWidget*>(watched);
-        if (e->type() == QEvent::MouseButtonPress && part->childAt(static_cast<QMouseEvent*>(e)->position().toPoint()))
+        if (e->type() == QEvent::MouseButtonPress &&
+            part->childAt(static_cast<QMouseEvent*>(e)->position().toPoint()))
             break;
         frameMouse(watched, e);
         return true;
@@ -181,9 +191,12 @@ bool TFormTemplateDialog::eventFilter(QObject* watched, QEvent* e) {
 
 void TFormTemplateDialog::frameMouse(QObject*, QEvent* e) {
     const QPointF pos = static_cast<QMouseEvent*>(e)->position();
-    if (e->type() == QEvent::MouseButtonPress) dragBegin(pos);
-    else if (e->type() == QEvent::MouseMove) dragTo(pos);
-    else dragEnd();
+    if (e->type() == QEvent::MouseButtonPress)
+        dragBegin(pos);
+    else if (e->type() == QEvent::MouseMove)
+        dragTo(pos);
+    else
+        dragEnd();
 }
 
 void TFormTemplateDialog::resizeEvent(QResizeEvent* e) {

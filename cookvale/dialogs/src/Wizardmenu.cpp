@@ -81,8 +81,8 @@ TWizardMenu::TWizardMenu(QWidget* parent) : QWidget(parent) {
 QWidget* TWizardMenu::addPage(const QString& pageName, const QString& caption, const QString& title,
                               const QString& description, QWidget* page) {
     if (pageName.isEmpty() || indexOf(pageName) >= 0)
-        throw std::invalid_argument("wizard page names must be unique and not empty: \"" + pageName.toStdString() +
-                                    "\"");
+        throw std::invalid_argument("wizard page names must be unique and not empty: \"" +
+                                    pageName.toStdString() + "\"");
     Entry e;
     e.pageName = pageName;
     e.caption = caption;
@@ -116,7 +116,8 @@ QWidget* TWizardMenu::addPage(const QString& pageName, const QString& caption, c
 }
 
 const TWizardMenu::Entry& TWizardMenu::entry(int index) const {
-    if (index < 0 || index >= entryCount()) throw std::out_of_range("no wizard entry " + std::to_string(index));
+    if (index < 0 || index >= entryCount())
+        throw std::out_of_range("no wizard entry " + std::to_string(index));
     return entries_[static_cast<std::size_t>(index)];
 }
 

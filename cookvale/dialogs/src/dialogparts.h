@@ -27,8 +27,8 @@ using controls::slotGuard;
 
 constexpr int kOkRowHeight = 56; // room under a dialog's controls for the base's OK and Cancel
 
-inline TGraphicButton* skinnedButton(QWidget* parent, const QPixmap& up, const QPixmap& down, const QPixmap& over,
-                                     const QString& hint, const char* name) {
+inline TGraphicButton* skinnedButton(QWidget* parent, const QPixmap& up, const QPixmap& down,
+                                     const QPixmap& over, const QString& hint, const char* name) {
     return controls::skinButton(parent, name, up, down, over, hint, QSize(48, 48));
 }
 

@@ -28,8 +28,8 @@ public:
 inline void makeNumberBox(QLineEdit* box, ui::UiServices& services, const QString& what) {
     box->setValidator(new NumberValidator(box));
     QObject::connect(box, &QLineEdit::inputRejected, box, [&services, what] {
-        services.message(QApplication::applicationDisplayName(), "Please Enter a number for " + what, ui::Button::Ok,
-                         ui::Icon::Warning);
+        services.message(QApplication::applicationDisplayName(),
+                         "Please Enter a number for " + what, ui::Button::Ok, ui::Icon::Warning);
     });
 }
 
@@ -38,8 +38,8 @@ inline void makeNumberBox(QLineEdit* box, ui::UiServices& services, const QStrin
 inline bool checkNumberBox(ui::UiServices& services, QLineEdit* box, const QString& what) {
     if (box->hasAcceptableInput()) return true;
     services.message(QApplication::applicationDisplayName(),
-                     "\"" + box->text() + "\" is not a number, Please Enter a number for " + what, ui::Button::Ok,
-                     ui::Icon::Warning);
+                     "\"" + box->text() + "\" is not a number, Please Enter a number for " + what,
+                     ui::Button::Ok, ui::Icon::Warning);
     box->setFocus();
     box->selectAll();
     return false;

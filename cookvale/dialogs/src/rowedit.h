@@ -46,7 +46,9 @@ inline std::optional<double> typedNumber(const QString& text, NumberRange range)
 // The message for a box whose text typedNumber refused; what names the box's value.
 inline QString numberMessage(const QString& what, const QString& text, NumberRange range) {
     return QStringLiteral("%1 must be a number %2, not \"%3\"")
-        .arg(what, range == NumberRange::Positive ? QStringLiteral("greater than 0") : QStringLiteral("of 0 or more"),
+        .arg(what,
+             range == NumberRange::Positive ? QStringLiteral("greater than 0")
+                                            : QStringLiteral("of 0 or more"),
              text.trimmed());
 }
 

@@ -107,7 +107,8 @@ TEST_F(CategoryDialogs, TwoGroupsCreatedInOneListGetConsecutiveCodes) {
     EXPECT_EQ(ui_.pendingAnswers(), 0u);
     EXPECT_TRUE(ui_.messages().isEmpty());
     groupCursor().applyUpdates();
-    EXPECT_EQ(storedGroups(), (Rows{{100, "Dairy"}, {900, "Fruits"}, {901, "Vegetables"}, {902, "Grains"}}));
+    EXPECT_EQ(storedGroups(),
+              (Rows{{100, "Dairy"}, {900, "Fruits"}, {901, "Vegetables"}, {902, "Grains"}}));
 }
 
 TEST_F(CategoryDialogs, GroupCreatedThenDeletedBeforeOkLeavesNoRow) {
@@ -183,7 +184,8 @@ TEST_F(CategoryDialogs, InARealModalLoopEnterPostsAndEscapeDropsTheNewGroup) {
         QObject::connect(poll, &QTimer::timeout, poll, [&edit, poll, name, key] {
             if (QApplication::activeModalWidget() != &edit) return;
             poll->deleteLater();
-            QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : edit.focusWidget();
+            QWidget* focused =
+                QApplication::focusWidget() ? QApplication::focusWidget() : edit.focusWidget();
             EXPECT_EQ(focused, edit.DBEditFoodGroup);
             typeInto(edit.DBEditFoodGroup, name);
             pressKey(focused, key);
@@ -214,15 +216,24 @@ struct ListCase {
     const char* inUseMessage; // for the list's first row, which the sample world uses
     QString title;
 };
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ListCase kLists[] = {
-    {"FoodGroups", [](cookvale::DialogSet& s) -> cookvale::TCategoryListDialog& { return *s.DialogFoodGroups; },
+    {"FoodGroups",
+     [](cookvale::DialogSet& s) -> cookvale::TCategoryListDialog& { return *s.DialogFoodGroups; },
      "Can't Delete a Group with food items in it...\n Delete Food Item(s) First!!", "Food Groups"},
-    {"RecipeTypes", [](cookvale::DialogSet& s) -> cookvale::TCategoryListDialog& { return *s.DialogRecipeTypes; },
-     "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first", "Recipe Types"},
-    {"Cuisines", [](cookvale::DialogSet& s) -> cookvale::TCategoryListDialog& { return *s.DialogRecipeCuisines; },
-     "Can't Delete This Cuisine, one or more recipe is using it, modify or delete recipe(s) first", "Cuisines"},
+    {"RecipeTypes",
+     [](cookvale::DialogSet& s) -> cookvale::TCategoryListDialog& { return *s.DialogRecipeTypes; },
+     "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first",
+     "Recipe Types"},
+    {"Cuisines",
+     [](cookvale::DialogSet& s) -> cookvale::TCategoryListDialog& {
+         return *s.DialogRecipeCuisines;
+     },
+     "Can't Delete This Cuisine, one or more recipe is using it, modify or delete recipe(s) first",
+     "Cuisines"},
 };
 
 class EveryList : public CategoryDialogs, public ::testing::WithParamInterface<ListCase> {
@@ -328,17 +339,34 @@ struct EditCase {
     QString title;
     QString label;
 };
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const EditCase kEdits[] = {
-    {"FoodGroup", [](cookvale::DialogSet& s) -> cookvale::TCategoryEditDialog& { return *s.DialogFoodGroupEdit; },
-     [](cookvale::TDataModuleFoods& f, cookvale::TDataModuleRecipes&) -> db::Cursor& { return f.tblFoodGroups; },
+    {"FoodGroup",
+     [](cookvale::DialogSet& s) -> cookvale::TCategoryEditDialog& {
+         return *s.DialogFoodGroupEdit;
+     },
+     [](cookvale::TDataModuleFoods& f, cookvale::TDataModuleRecipes&) -> db::Cursor& {
+         return f.tblFoodGroups;
+     },
      "FdGrp_Desc", "Missing Group Name", "Food Group", "Group Name:"},
-    {"RecipeType", [](cookvale::DialogSet& s) -> cookvale::TCategoryEditDialog& { return *s.DialogRecipeTypeEdit; },
-     [](cookvale::TDataModuleFoods&, cookvale::TDataModuleRecipes& r) -> db::Cursor& { return r.tblRecipeTypes; },
+    {"RecipeType",
+     [](cookvale::DialogSet& s) -> cookvale::TCategoryEditDialog& {
+         return *s.DialogRecipeTypeEdit;
+     },
+     [](cookvale::TDataModuleFoods&, cookvale::TDataModuleRecipes& r) -> db::Cursor& {
+         return r.tblRecipeTypes;
+     },
      "Recipe Type", "Missing Type", "Add/Edit Type Dialog", "Recipe Type:"},
-    {"Cuisine", [](cookvale::DialogSet& s) -> cookvale::TCategoryEditDialog& { return *s.DialogRecipeCuisineEdit; },
-     [](cookvale::TDataModuleFoods&, cookvale::TDataModuleRecipes& r) -> db::Cursor& { return r.tblRecipeCuisine; },
+    {"Cuisine",
+     [](cookvale::DialogSet& s) -> cookvale::TCategoryEditDialog& {
+         return *s.DialogRecipeCuisineEdit;
+     },
+     [](cookvale::TDataModuleFoods&, cookvale::TDataModuleRecipes& r) -> db::Cursor& {
+         return r.tblRecipeCuisine;
+     },
      "Cuisine", "Missing Cuisine", "Add/Edit Cuisine Dialog", "Cuisine"},
 };
 

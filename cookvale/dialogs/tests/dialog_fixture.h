@@ -78,10 +78,12 @@ protected:
     // Opens the modules, draws the skin and creates every dialog, as the program does.
     void open() {
         session_ = std::make_unique<db::Session>();
-        foods_ = std::make_unique<cookvale::TDataModuleFoods>(*session_, program_.string(), prompt_);
+        foods_ =
+            std::make_unique<cookvale::TDataModuleFoods>(*session_, program_.string(), prompt_);
         recipes_ = std::make_unique<cookvale::TDataModuleRecipes>(*foods_);
         images_ = std::make_unique<cookvale::TFormImageContainer>(1.0);
-        dialogs_ = std::make_unique<cookvale::DialogSet>(*foods_, *recipes_, ui_, *images_, nullptr);
+        dialogs_ =
+            std::make_unique<cookvale::DialogSet>(*foods_, *recipes_, ui_, *images_, nullptr);
     }
 
     cookvale::TDataModuleFoods& foods() { return *foods_; }

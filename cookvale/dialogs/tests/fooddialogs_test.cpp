@@ -24,10 +24,10 @@
 
 namespace {
 
-using driving::click;
-using driving::typeInto;
 using driving::chooseRow;
+using driving::click;
 using driving::column;
+using driving::typeInto;
 
 using cookvale::TFormTemplateDialog;
 using ui::Button;
@@ -37,7 +37,8 @@ class FoodDialogs : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
-        rows("INSERT INTO Nutr_Preference VALUES (208); INSERT INTO NUTR_DEF VALUES (291, 'g', 'Fiber');");
+        rows("INSERT INTO Nutr_Preference VALUES (208); INSERT INTO NUTR_DEF VALUES (291, 'g', "
+             "'Fiber');");
         open();
     }
 
@@ -108,7 +109,8 @@ TEST_F(FoodDialogs, ANutrientAlreadyAddedFromEitherTabIsRefused) {
     ui_.answerMessage(Button::Ok);
     click(w.btnAddNutrient);
     EXPECT_EQ(ui_.messages(), (QStringList{"Already Added", "Already Added"}));
-    EXPECT_EQ(column(foods().tblNutrData, "Nutr_No"), (std::vector<std::string>{"203", "204", "208"}));
+    EXPECT_EQ(column(foods().tblNutrData, "Nutr_No"),
+              (std::vector<std::string>{"203", "204", "208"}));
 }
 
 TEST_F(FoodDialogs, NutrientValueOkPostsTheRowAndCancelLeavesNone) {
@@ -129,7 +131,8 @@ TEST_F(FoodDialogs, NutrientValueOkPostsTheRowAndCancelLeavesNone) {
     EXPECT_FALSE(foods().tblNutrData.hasPendingChanges());
 
     answerNutrientValue(ui_, " 12.5 ");
-    QTest::keyClick(w.grdAllNutrients, Qt::Key_Return); // Enter on the list adds, as the button does
+    QTest::keyClick(w.grdAllNutrients,
+                    Qt::Key_Return); // Enter on the list adds, as the button does
     ASSERT_EQ(foods().tblNutrData.recordCount(), 1);
     EXPECT_DOUBLE_EQ(foods().tblNutrData.value("Nutr_Val").asDouble(), 12.5);
     EXPECT_EQ(foods().tblNutrData.state(), db::Cursor::State::Browse);
@@ -172,7 +175,8 @@ TEST_F(FoodDialogs, NumberBoxesRefuseWhatIsNoNumberOrOutOfRange) {
                 typeInto(dlg.DBEditMeasureName, "slice");
                 typeInto(dlg.DBEditAmount, "2");
                 typeInto(dlg.DBEditInGram, "40");
-                box = std::string(c.box) == "amount" ? static_cast<QLineEdit*>(dlg.DBEditAmount) : dlg.DBEditInGram;
+                box = std::string(c.box) == "amount" ? static_cast<QLineEdit*>(dlg.DBEditAmount)
+                                                     : dlg.DBEditInGram;
                 rowsCursor = &foods().tblWeight;
             }
             typeInto(box, c.text);
@@ -202,7 +206,8 @@ TEST_F(FoodDialogs, MeasuresAreAddedEditedAndDeletedInThePendingSet) {
     auto& w = wizard();
     answerMeasure(ui_, "slice", "2", "40");
     click(w.BtnNewMeasure);
-    EXPECT_EQ(column(foods().tblWeight, "Msre_Desc"), (std::vector<std::string>{"pat", "tbsp", "slice"}));
+    EXPECT_EQ(column(foods().tblWeight, "Msre_Desc"),
+              (std::vector<std::string>{"pat", "tbsp", "slice"}));
     EXPECT_EQ(foods().tblWeight.value("NDB_No").asInt(), 1001);
 
     chooseRow(w.grdMeasures, "Msre_Desc", "pat");
@@ -227,8 +232,9 @@ TEST_F(FoodDialogs, RemovingOrEditingWhereThereIsNothingSaysSo) {
     click(w.btnRemoveNutrient);
     click(w.BtnDeleteMeasure);
     click(w.BtnEditMeasure);
-    EXPECT_EQ(ui_.messages(), (QStringList{"No Selected Record to Delete", "No Selected Record to Delete",
-                                           "No Selected Record to Edit"}));
+    EXPECT_EQ(ui_.messages(),
+              (QStringList{"No Selected Record to Delete", "No Selected Record to Delete",
+                           "No Selected Record to Edit"}));
 }
 
 TEST_F(FoodDialogs, RemovingANutrientAsksWithItsName) {
@@ -237,7 +243,8 @@ TEST_F(FoodDialogs, RemovingANutrientAsksWithItsName) {
     chooseRow(w.grdNutrientBy100g, "Nutr_No", 204);
     ui_.answerMessage(Button::Yes);
     click(w.btnRemoveNutrient);
-    EXPECT_EQ(ui_.messages(), QStringList{"Are you sure you want to delete Meaure [Total lipid (fat)]"});
+    EXPECT_EQ(ui_.messages(),
+              QStringList{"Are you sure you want to delete Meaure [Total lipid (fat)]"});
     EXPECT_EQ(column(foods().tblNutrData, "Nutr_No"), (std::vector<std::string>{"203", "208"}));
 }
 

@@ -26,7 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using ui::ModalResult;
 
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+QString q(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
 
 // Waits, running the event loop, until done() holds or the engine has had long enough.
 bool waitFor(const std::function<bool()>& done, int ms = 30000) {
@@ -51,7 +53,8 @@ protected:
     void SetUp() override {
         DialogFixture::SetUp();
         fs::create_directories(templates());
-        rows(R"(UPDATE Recipe_Des SET "Recipe Name" = 'Tarte <script>document.title="x"</script>' WHERE R_ID = 1)");
+        rows(
+            R"(UPDATE Recipe_Des SET "Recipe Name" = 'Tarte <script>document.title="x"</script>' WHERE R_ID = 1)");
         open();
         recipes().ShowAllRecipes();
         EXPECT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(1)));
@@ -89,11 +92,12 @@ TEST_F(HtmlPreviewEngine, ShowsTheRecipeAsTextRunningNoScriptAndFetchingNothing)
     QTcpServer web;
     ASSERT_TRUE(web.listen(QHostAddress::LocalHost));
     const std::string remote = "http://127.0.0.1:" + std::to_string(web.serverPort());
-    const QString text = showAndRead("<html><head><link rel=stylesheet href=\"" + remote +
-                                     "/s.css\"></head>\n<body>\n<h1>\n#RECIPENAME\n</h1>\n<p>\n"
-                                     "#LIST_INGREDIENT_START\n#INGREDIENT_NAME\n#LIST_INGREDIENT_END\n</p>\n"
-                                     "<script>document.body.append('SCRIPT RAN')</script>\n<img src=\"" +
-                                     remote + "/i.png\">\n</body>\n");
+    const QString text =
+        showAndRead("<html><head><link rel=stylesheet href=\"" + remote +
+                    "/s.css\"></head>\n<body>\n<h1>\n#RECIPENAME\n</h1>\n<p>\n"
+                    "#LIST_INGREDIENT_START\n#INGREDIENT_NAME\n#LIST_INGREDIENT_END\n</p>\n"
+                    "<script>document.body.append('SCRIPT RAN')</script>\n<img src=\"" +
+                    remote + "/i.png\">\n</body>\n");
     EXPECT_TRUE(text.contains("Tarte <script>document.title=\"x\"</script>")) << text.toStdString();
     EXPECT_TRUE(text.contains("butter")) << text.toStdString();
     EXPECT_TRUE(text.contains("apples")) << text.toStdString();
@@ -106,8 +110,9 @@ TEST_F(HtmlPreviewEngine, ShowsTheRecipeAsTextRunningNoScriptAndFetchingNothing)
 TEST_F(HtmlPreviewEngine, AStyleSheetBesideTheTemplateApplies) {
     std::ofstream(templates() / "card.css") << ".hidden { display: none }\n";
     // The renderer keeps what follows the body line only, so a template links its sheet there.
-    const QString text = showAndRead("<body>\n<link rel=stylesheet href=\"card.css\">\n"
-                                     "<p class=hidden>NOT SHOWN</p>\n<p>\n#RECIPENAME\n</p>\n</body>\n");
+    const QString text =
+        showAndRead("<body>\n<link rel=stylesheet href=\"card.css\">\n"
+                    "<p class=hidden>NOT SHOWN</p>\n<p>\n#RECIPENAME\n</p>\n</body>\n");
     EXPECT_TRUE(text.contains("Tarte")) << text.toStdString();
     EXPECT_FALSE(text.contains("NOT SHOWN")) << text.toStdString();
 }
@@ -118,8 +123,9 @@ TEST_F(HtmlPreviewEngine, AnUnusableTemplateShowsTheErrorPage) {
 }
 
 TEST_F(HtmlPreviewEngine, SaveAsPdfAndPrintWriteThePage) {
-    showAndRead("<body>\n<h1>\n#RECIPENAME\n</h1>\n#LIST_INGREDIENT_START\n<p>\n#INGREDIENT_NAME\n</p>\n"
-                "#LIST_INGREDIENT_END\n</body>\n");
+    showAndRead(
+        "<body>\n<h1>\n#RECIPENAME\n</h1>\n#LIST_INGREDIENT_START\n<p>\n#INGREDIENT_NAME\n</p>\n"
+        "#LIST_INGREDIENT_END\n</body>\n");
     auto& d = *dialogs().DialogSaveHTM;
 
     const fs::path pdf = program_ / "tarte.pdf";
@@ -141,7 +147,8 @@ TEST_F(HtmlPreviewEngine, SaveAsPdfAndPrintWriteThePage) {
     EXPECT_FALSE(d.btnPrint->isEnabled()) << "one print at a time";
     EXPECT_TRUE(waitFor([&] { return d.btnPrint->isEnabled(); }));
     // The engine prints pages as pictures: the printer's file is checked as a PDF of pages.
-    EXPECT_EQ(std::system(("pdfinfo '" + printed.string() + "' | grep -q '^Pages: *[1-9]'").c_str()), 0);
+    EXPECT_EQ(
+        std::system(("pdfinfo '" + printed.string() + "' | grep -q '^Pages: *[1-9]'").c_str()), 0);
     EXPECT_TRUE(ui_.messages().isEmpty());
 
     // Cancelled: nothing printed, nothing said.
@@ -156,11 +163,13 @@ TEST(LocalPaper, LetterWhereTheLocaleUsesItA4Elsewhere) {
         const char* locale;
         QPageSize::PageSizeId paper;
     } cases[] = {
-        {"en_US.UTF-8", QPageSize::Letter}, {"en_CA", QPageSize::Letter},   {"es_MX.UTF-8", QPageSize::Letter},
-        {"en_GB.UTF-8", QPageSize::A4},     {"de_DE@euro", QPageSize::A4},  {"C.UTF-8", QPageSize::A4},
+        {"en_US.UTF-8", QPageSize::Letter}, {"en_CA", QPageSize::Letter},
+        {"es_MX.UTF-8", QPageSize::Letter}, {"en_GB.UTF-8", QPageSize::A4},
+        {"de_DE@euro", QPageSize::A4},      {"C.UTF-8", QPageSize::A4},
         {"POSIX", QPageSize::A4},           {"", QPageSize::A4},
     };
-    for (const auto& c : cases) EXPECT_EQ(cookvale::webpreview::PaperForLocaleName(c.locale), c.paper) << c.locale;
+    for (const auto& c : cases)
+        EXPECT_EQ(cookvale::webpreview::PaperForLocaleName(c.locale), c.paper) << c.locale;
 }
 
 } // namespace

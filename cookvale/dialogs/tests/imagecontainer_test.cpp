@@ -20,28 +20,28 @@ struct Named {
 
 // Every picture the forms refer to, with the size its button takes.
 const Named kPictures[] = {
-    {"ImgMinNormal", 19, 19}, {"ImgMinDown", 19, 19}, {"ImgMinOver", 19, 19},
-    {"ImgMaxNormal", 20, 19}, {"ImgMaxDown", 20, 19}, {"ImgMaxOver", 20, 19},
-    {"ImgExitNormal", 19, 19}, {"ImgExitDown", 20, 19}, {"ImgExitOver", 20, 19},
-    {"btnTabUp", 106, 31}, {"btnTabDown", 106, 31},
-    {"ImgCreate32Up", 32, 32}, {"ImgCreate32Down", 32, 32}, {"ImgCreate32Over", 32, 32},
-    {"ImgEdit32Up", 32, 32}, {"ImgEdit32Down", 32, 32}, {"ImgEdit32Over", 32, 32},
-    {"ImgDelete32Up", 32, 32}, {"ImgDelete32Down", 32, 32}, {"ImgDelete32Over", 32, 32},
-    {"ImgSave32Up", 32, 32}, {"ImgSave32Down", 32, 32}, {"ImgSave32Over", 32, 32},
-    {"ImgViewHTML32Up", 32, 32}, {"ImgViewHTML32Down", 32, 32}, {"ImgViewHTML32Over", 32, 32},
-    {"ImgLoad32Up", 32, 32}, {"ImgLoad32Down", 32, 32}, {"ImgLoad32Over", 32, 32},
-    {"ImgAddUp", 48, 48}, {"ImgAddDown", 48, 48}, {"ImgAddOver", 48, 48},
-    {"ImgRemoveUp", 48, 48}, {"ImgRemoveDown", 48, 48}, {"ImgRemoveOver", 48, 48},
-    {"ImgCreateUp", 48, 48}, {"ImgCreateDown", 48, 48}, {"ImgCreateOver", 48, 48},
-    {"ImgDeleteUp", 48, 48}, {"ImgDeleteDown", 48, 48}, {"ImgDeleteOver", 48, 48},
-    {"ImgEditUp", 48, 48}, {"ImgEditDown", 48, 48}, {"ImgEditOver", 48, 48},
-    {"ImgOkUp", 48, 48}, {"ImgOkDown", 48, 48}, {"ImgOkOver", 48, 48},
-    {"ImgCancelUp", 48, 48}, {"ImgCancelDown", 48, 48}, {"ImgCancelOver", 48, 48},
-    {"ImgCalcUp", 48, 48}, {"ImgCalcDown", 48, 48}, {"ImgCalcOver", 48, 48},
-    {"ImgSearchUp", 48, 48}, {"ImgSearchDown", 48, 48}, {"ImgSearchOver", 48, 48},
-    {"ImgPrevUp", 48, 48}, {"ImgPrevDown", 48, 48}, {"ImgPrevOver", 48, 48},
-    {"ImgNextUp", 48, 48}, {"ImgNextDown", 48, 48}, {"ImgNextOver", 48, 48},
-    {"ImgLinkUp", 48, 48}, {"imgLinkDown", 48, 48}, {"ImgLinkOver", 48, 48},
+    {"ImgMinNormal", 19, 19},      {"ImgMinDown", 19, 19},        {"ImgMinOver", 19, 19},
+    {"ImgMaxNormal", 20, 19},      {"ImgMaxDown", 20, 19},        {"ImgMaxOver", 20, 19},
+    {"ImgExitNormal", 19, 19},     {"ImgExitDown", 20, 19},       {"ImgExitOver", 20, 19},
+    {"btnTabUp", 106, 31},         {"btnTabDown", 106, 31},       {"ImgCreate32Up", 32, 32},
+    {"ImgCreate32Down", 32, 32},   {"ImgCreate32Over", 32, 32},   {"ImgEdit32Up", 32, 32},
+    {"ImgEdit32Down", 32, 32},     {"ImgEdit32Over", 32, 32},     {"ImgDelete32Up", 32, 32},
+    {"ImgDelete32Down", 32, 32},   {"ImgDelete32Over", 32, 32},   {"ImgSave32Up", 32, 32},
+    {"ImgSave32Down", 32, 32},     {"ImgSave32Over", 32, 32},     {"ImgViewHTML32Up", 32, 32},
+    {"ImgViewHTML32Down", 32, 32}, {"ImgViewHTML32Over", 32, 32}, {"ImgLoad32Up", 32, 32},
+    {"ImgLoad32Down", 32, 32},     {"ImgLoad32Over", 32, 32},     {"ImgAddUp", 48, 48},
+    {"ImgAddDown", 48, 48},        {"ImgAddOver", 48, 48},        {"ImgRemoveUp", 48, 48},
+    {"ImgRemoveDown", 48, 48},     {"ImgRemoveOver", 48, 48},     {"ImgCreateUp", 48, 48},
+    {"ImgCreateDown", 48, 48},     {"ImgCreateOver", 48, 48},     {"ImgDeleteUp", 48, 48},
+    {"ImgDeleteDown", 48, 48},     {"ImgDeleteOver", 48, 48},     {"ImgEditUp", 48, 48},
+    {"ImgEditDown", 48, 48},       {"ImgEditOver", 48, 48},       {"ImgOkUp", 48, 48},
+    {"ImgOkDown", 48, 48},         {"ImgOkOver", 48, 48},         {"ImgCancelUp", 48, 48},
+    {"ImgCancelDown", 48, 48},     {"ImgCancelOver", 48, 48},     {"ImgCalcUp", 48, 48},
+    {"ImgCalcDown", 48, 48},       {"ImgCalcOver", 48, 48},       {"ImgSearchUp", 48, 48},
+    {"ImgSearchDown", 48, 48},     {"ImgSearchOver", 48, 48},     {"ImgPrevUp", 48, 48},
+    {"ImgPrevDown", 48, 48},       {"ImgPrevOver", 48, 48},       {"ImgNextUp", 48, 48},
+    {"ImgNextDown", 48, 48},       {"ImgNextOver", 48, 48},       {"ImgLinkUp", 48, 48},
+    {"imgLinkDown", 48, 48},       {"ImgLinkOver", 48, 48},
 };
 
 // The three faces of each button: normal, pressed, hover.
@@ -75,8 +75,7 @@ const Trio kButtons[] = {
 };
 
 // Mean brightness of the painted pixels, weighted by coverage.
-double brightness(const QPixmap& pm)
-{
+double brightness(const QPixmap& pm) {
     const QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
     double sum = 0, weight = 0;
     for (int y = 0; y < img.height(); ++y)
@@ -93,8 +92,7 @@ protected:
     static void SetUpTestSuite() { testApp(); }
 };
 
-TEST_F(ImageContainerTest, EveryPictureIsThereByNameAtItsSize)
-{
+TEST_F(ImageContainerTest, EveryPictureIsThereByNameAtItsSize) {
     cookvale::TFormImageContainer skin(1.0);
     ASSERT_EQ(skin.images().size(), std::size(kPictures));
     for (std::size_t i = 0; i < std::size(kPictures); ++i) {
@@ -115,8 +113,7 @@ TEST_F(ImageContainerTest, EveryPictureIsThereByNameAtItsSize)
     EXPECT_EQ(skin.image("nothing"), nullptr);
 }
 
-TEST_F(ImageContainerTest, FacesOfAButtonDifferPressedDarkerHoverLighter)
-{
+TEST_F(ImageContainerTest, FacesOfAButtonDifferPressedDarkerHoverLighter) {
     cookvale::TFormImageContainer skin(1.0);
     for (const Trio& t : kButtons) {
         SCOPED_TRACE(t.up);
@@ -135,8 +132,7 @@ TEST_F(ImageContainerTest, FacesOfAButtonDifferPressedDarkerHoverLighter)
     EXPECT_GT(brightness(skin.btnTabUp), brightness(skin.btnTabDown)) << "raised against recessed";
 }
 
-TEST_F(ImageContainerTest, GlyphsTellTheButtonsApart)
-{
+TEST_F(ImageContainerTest, GlyphsTellTheButtonsApart) {
     cookvale::TFormImageContainer skin(1.0);
     std::set<QByteArray> seen;
     for (const Trio& t : kButtons) {
@@ -146,8 +142,7 @@ TEST_F(ImageContainerTest, GlyphsTellTheButtonsApart)
     }
 }
 
-TEST_F(ImageContainerTest, HighRatioGivesMorePixelsAtTheSameSize)
-{
+TEST_F(ImageContainerTest, HighRatioGivesMorePixelsAtTheSameSize) {
     cookvale::TFormImageContainer crisp(2.0);
     for (const auto& e : crisp.images()) {
         SCOPED_TRACE(e.name.toStdString());
@@ -159,10 +154,11 @@ TEST_F(ImageContainerTest, HighRatioGivesMorePixelsAtTheSameSize)
     EXPECT_EQ(crisp.btnTabUp.deviceIndependentSize(), QSizeF(106, 31));
 }
 
-TEST_F(ImageContainerTest, DefaultRatioIsThePrimaryScreens)
-{
+TEST_F(ImageContainerTest, DefaultRatioIsThePrimaryScreens) {
     cookvale::TFormImageContainer skin;
-    const qreal expected = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
+    const qreal expected = QGuiApplication::primaryScreen()
+                               ? QGuiApplication::primaryScreen()->devicePixelRatio()
+                               : 1.0;
     EXPECT_DOUBLE_EQ(skin.ImgMinNormal.devicePixelRatio(), expected);
     EXPECT_EQ(skin.ImgMinNormal.deviceIndependentSize(), QSizeF(19, 19));
 }

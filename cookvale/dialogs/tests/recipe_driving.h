@@ -25,7 +25,9 @@ protected:
     }
 
     cookvale::TDialogRecipe& wizard() { return *this->dialogs().DialogRecipe; }
-    cookvale::TDialogRecipeIngredientLink& link() { return *this->dialogs().DialogRecipeIngredientLink; }
+    cookvale::TDialogRecipeIngredientLink& link() {
+        return *this->dialogs().DialogRecipeIngredientLink;
+    }
 
     // A click on the wizard's menu entry of that page.
     void page(const char* name) {

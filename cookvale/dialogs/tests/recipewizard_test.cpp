@@ -109,13 +109,15 @@ struct LinkCase {
     bool inGrams;
     int measure; // index in the measure box
     const char* amount;
-    const char* label;  // while the amount is typed
+    const char* label; // while the amount is typed
     double grams, quantity;
     bool byGram;
     std::int64_t weightId;
     const char* unitShown; // "grams" or the measure's name
 };
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const LinkCase kLinks[] = {
     {"HalfOf240GramCup", 1002, false, 0, "0.5", "Amount (g): 120", 120, 0.5, false, 4, "cup"},
@@ -164,7 +166,8 @@ TEST_F(RecipeWizard, AnotherFoodRecomputesTheGramsAndUnlinkClearsTheLink) {
     typeInto(link().EditAmount, "2");
     EXPECT_EQ(link().LabelAmountIngram->text(), "Amount (g): 10") << "2 pats";
     chooseFood(1002);
-    EXPECT_EQ(link().LabelAmountIngram->text(), "Amount (g): 480") << "2 cups of the new food's first measure";
+    EXPECT_EQ(link().LabelAmountIngram->text(), "Amount (g): 480")
+        << "2 cups of the new food's first measure";
 
     click(link().GraphicButton1);
     EXPECT_EQ(link().DBTextLinked->text(), "NO");
@@ -187,7 +190,8 @@ TEST_F(RecipeWizard, SuggestionsLinkWithOneClickAndLinkAllTakesOnlyTheSureOnes) 
     QListWidget* list = link().ListSuggestions;
     auto clickSuggestion = [&](int row) {
         ASSERT_LT(row, list->count());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
     };
 
     click(link().btnLast); // the cheese, two cups of it
@@ -200,7 +204,8 @@ TEST_F(RecipeWizard, SuggestionsLinkWithOneClickAndLinkAllTakesOnlyTheSureOnes) 
 
     click(link().btnPrior); // three apples: the food has no measure for a count
     ASSERT_GE(list->count(), 1);
-    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("Apples, raw \u2014 3 ? (choose a measure)"));
+    EXPECT_EQ(list->item(0)->text(),
+              QString::fromUtf8("Apples, raw \u2014 3 ? (choose a measure)"));
     ui_.answerMessage(ui::Button::Ok);
     clickSuggestion(0);
     EXPECT_EQ(link().DBTextLinked->text(), "NO");
@@ -211,7 +216,8 @@ TEST_F(RecipeWizard, SuggestionsLinkWithOneClickAndLinkAllTakesOnlyTheSureOnes) 
     ui_.answerMessage(ui::Button::Ok);
     click(link().btnLinkAllSuggested);
     EXPECT_EQ(ui_.messages().back(), "Linked 1 ingredient; 1 ingredient is left for you to link");
-    EXPECT_EQ(link().lblRecordMonitor->text(), "Record(2/3) Linked:") << "the user stays where they were";
+    EXPECT_EQ(link().lblRecordMonitor->text(), "Record(2/3) Linked:")
+        << "the user stays where they were";
     const std::vector<std::string> linked = {"YES", "NO", "YES"};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(staged().valueAt(i, "Linked").asText(), linked[i]) << i;
     EXPECT_EQ(staged().valueAt(2, "WeightInGram").asDouble(), 480);
@@ -241,9 +247,11 @@ TEST_F(RecipeWizard, LinksWithoutAFoodOrWithoutMeasuresAreRefused) {
     ui_.answerMessage(ui::Button::Ok);
     click(link().btnAddLinkIngredient);
 
-    EXPECT_EQ(ui_.messages(),
-              (QStringList{"This food has no measures, Please select \"In Grams\" and enter the weight in grams",
-                           "There is no food in the list to link to, Please choose a food from the list first"}));
+    EXPECT_EQ(
+        ui_.messages(),
+        (QStringList{
+            "This food has no measures, Please select \"In Grams\" and enter the weight in grams",
+            "There is no food in the list to link to, Please choose a food from the list first"}));
     EXPECT_TRUE(staged().value("NDB_No").isNull());
     link().mnuDisplayAllFoods->trigger();
     EXPECT_EQ(foods().qryFoodDescDisplay.recordCount(), 4);
@@ -294,13 +302,15 @@ TEST_F(RecipeWizard, OkWantsANameAndNumbersAndCopiesTheLinkAsWebName) {
     typeInto(wizard().DBEditRecipeName, "   "); // blanks are a name
     ui_.answerMessage(ui::Button::Ok);
     typeInto(wizard().DBEditServes, "4x");
-    EXPECT_EQ(ui_.messages().last(), "Please Enter a number for Number of Serves") << "refused at the box";
+    EXPECT_EQ(ui_.messages().last(), "Please Enter a number for Number of Serves")
+        << "refused at the box";
     EXPECT_EQ(wizard().DBEditServes->text(), "4");
     typeInto(wizard().DBEditServes, "-");
     page("Source");
     ui_.answerMessage(ui::Button::Ok);
     click(wizard().BtnOk);
-    EXPECT_EQ(ui_.messages().last(), "\"-\" is not a number, Please Enter a number for Number of Serves");
+    EXPECT_EQ(ui_.messages().last(),
+              "\"-\" is not a number, Please Enter a number for Number of Serves");
     EXPECT_EQ(wizard().WizardMenu->currentPageName(), "GeneralInfo");
     EXPECT_TRUE(wizard().isVisible());
 
@@ -314,7 +324,8 @@ TEST_F(RecipeWizard, OkWantsANameAndNumbersAndCopiesTheLinkAsWebName) {
     EXPECT_EQ(recipes().tblRecipeDesc.value("Number of Serves").asDouble(), 4.0);
 
     wizard().show();
-    EXPECT_EQ(wizard().WizardMenu->currentPageName(), "Overview") << "each opening starts at the overview";
+    EXPECT_EQ(wizard().WizardMenu->currentPageName(), "Overview")
+        << "each opening starts at the overview";
 }
 
 TEST_F(RecipeWizard, TypesAndNutrientsAlreadyThereAreNotAddedTwice) {
@@ -325,7 +336,9 @@ TEST_F(RecipeWizard, TypesAndNutrientsAlreadyThereAreNotAddedTwice) {
         types.cursor().last();
     });
     click(wizard().btnAddType);
-    ui_.answerModal(ModalResult::Ok, [](QDialog& d) { dynamic_cast<cookvale::TDialogRecipeTypes&>(d).cursor().first(); });
+    ui_.answerModal(ModalResult::Ok, [](QDialog& d) {
+        dynamic_cast<cookvale::TDialogRecipeTypes&>(d).cursor().first();
+    });
     ui_.answerMessage(ui::Button::Ok);
     click(wizard().btnAddType);
     EXPECT_TRUE(dialogs().DialogRecipeTypes->EditButtonsShown());
@@ -350,8 +363,11 @@ TEST_F(RecipeWizard, TypesAndNutrientsAlreadyThereAreNotAddedTwice) {
     EXPECT_EQ(recipes().tblRecipeDesAndTypesAddEditOnly.recordCount(), 2);
     EXPECT_EQ(recipes().tblRecipeNutrAddEditOnly.recordCount(), 3);
     ASSERT_GE(recipes().tblRecipeNutrAddEditOnly.findRow("Nutr_No", 204), 0);
-    EXPECT_EQ(recipes().tblRecipeNutrAddEditOnly.valueAt(recipes().tblRecipeNutrAddEditOnly.findRow("Nutr_No", 204),
-                                                          "Nutr_Val").asDouble(), 12.5);
+    EXPECT_EQ(recipes()
+                  .tblRecipeNutrAddEditOnly
+                  .valueAt(recipes().tblRecipeNutrAddEditOnly.findRow("Nutr_No", 204), "Nutr_Val")
+                  .asDouble(),
+              12.5);
 }
 
 TEST_F(RecipeWizard, EmptyListsRefuseEditDeleteCalculateAndLink) {
@@ -365,14 +381,18 @@ TEST_F(RecipeWizard, EmptyListsRefuseEditDeleteCalculateAndLink) {
         {wizard().BtnDelete, "No Selected Record to Delete"},
         {wizard().btnRemoveType, "No Selected Record to Delete"},
         {wizard().btnDeleteNutrient, "No Selected Record to Delete"},
-        {wizard().btnCalculateNutrients, "This Recipe has no ingredients, Please Add Some Ingredients first"},
-        {wizard().btnLinkIngredients, "This Recipe has no ingredients, Please Add Some Ingredients first"},
+        {wizard().btnCalculateNutrients,
+         "This Recipe has no ingredients, Please Add Some Ingredients first"},
+        {wizard().btnLinkIngredients,
+         "This Recipe has no ingredients, Please Add Some Ingredients first"},
     };
     for (const Case& c : cases) {
         c.button->window()->show();
         ui_.answerMessage(ui::Button::Ok);
-        if (auto* b = qobject_cast<QPushButton*>(c.button)) b->click();
-        else click(c.button);
+        if (auto* b = qobject_cast<QPushButton*>(c.button))
+            b->click();
+        else
+            click(c.button);
         EXPECT_EQ(ui_.messages().last(), c.message) << c.button->objectName().toStdString();
     }
     EXPECT_TRUE(staged().isEmpty()) << "no row without its recipe was posted";
@@ -396,7 +416,8 @@ TEST_F(RecipeWizard, TheIngredientDialogChecksItsBoxesAndCancelLeavesTheRowAsItW
         ui_.answerModal(ModalResult::Cancel, [&](QDialog& d) {
             auto& edit = dynamic_cast<cookvale::TDialogRecipeIngredientEdit&>(d);
             edit.show();
-            EXPECT_EQ(QApplication::focusWidget() == edit.DBEditQuantity || edit.focusWidget() == edit.DBEditQuantity,
+            EXPECT_EQ(QApplication::focusWidget() == edit.DBEditQuantity ||
+                          edit.focusWidget() == edit.DBEditQuantity,
                       true);
             typeInto(edit.DBEditIngredientName, c.name);
             typeInto(edit.DBEditQuantity, c.quantity);

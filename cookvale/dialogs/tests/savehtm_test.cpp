@@ -31,7 +31,9 @@ std::string slurp(const fs::path& p) {
     return b.str();
 }
 
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+QString q(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
 
 class SaveHtmDialog : public DialogFixture {
 protected:
@@ -39,7 +41,8 @@ protected:
         qputenv("COOKVALE_WEBPREVIEW", "/nonexistent/cookvale-webpreview.so");
         DialogFixture::SetUp();
         fs::create_directories(templates());
-        std::ofstream(templates() / "b.rht") << "<html><head></head>\n<body>\n<h1>\n#RECIPENAME\n</h1>\n</body>\n";
+        std::ofstream(templates() / "b.rht")
+            << "<html><head></head>\n<body>\n<h1>\n#RECIPENAME\n</h1>\n</body>\n";
         std::ofstream(templates() / "A card.rht") << "<BODY>\n<p>card</p>\n#RECIPENAME\n";
         std::ofstream(templates() / "notes.txt") << "not a template";
         open();
@@ -154,7 +157,8 @@ TEST_F(SaveHtmDialog, APreviewFolderThatCannotBeMadeIsReported) {
     std::ofstream(program_ / "TEMP.%%%") << "a file where the folder should be";
     ui_.answerMessage(Button::Ok);
     dialog().show();
-    EXPECT_EQ(ui_.messages(), QStringList{"Error Creating the Directory:\n" + q(program_ / "TEMP.%%%")});
+    EXPECT_EQ(ui_.messages(),
+              QStringList{"Error Creating the Directory:\n" + q(program_ / "TEMP.%%%")});
 }
 
 } // namespace

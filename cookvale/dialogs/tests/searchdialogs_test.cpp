@@ -35,7 +35,9 @@ using ui::ModalResult;
 
 enum class Side { Foods, Recipes };
 
-const char* sideName(Side s) { return s == Side::Foods ? "Foods" : "Recipes"; }
+const char* sideName(Side s) {
+    return s == Side::Foods ? "Foods" : "Recipes";
+}
 
 void key(QWidget* w, int k) {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -81,8 +83,12 @@ protected:
         return *dialogs().DialogRecipeAdvancedSearch;
     }
     cookvale::TDialogFoodAdvancedSearch& foodRules() { return *dialogs().DialogFoodAdvancedSearch; }
-    cookvale::TDialogRecipeAdvancedSearch& recipeRules() { return *dialogs().DialogRecipeAdvancedSearch; }
-    db::Cursor& history(Side s) { return s == Side::Foods ? foods().tblSimpleSearch : recipes().tblSimpleSearch; }
+    cookvale::TDialogRecipeAdvancedSearch& recipeRules() {
+        return *dialogs().DialogRecipeAdvancedSearch;
+    }
+    db::Cursor& history(Side s) {
+        return s == Side::Foods ? foods().tblSimpleSearch : recipes().tblSimpleSearch;
+    }
     db::Cursor& searches(Side s) {
         return s == Side::Foods ? foods().tblAdvancedSearch : recipes().tblAdvancedSearch;
     }
@@ -101,7 +107,8 @@ protected:
     void startSearch(Side s, const std::string& name = {}) {
         db::Cursor& c = searches(s);
         c.insert();
-        c.setValue("SID", s == Side::Foods ? foods().NewAdvancedSearchID() : recipes().NewAdvancedSearchID());
+        c.setValue("SID", s == Side::Foods ? foods().NewAdvancedSearchID()
+                                           : recipes().NewAdvancedSearchID());
         if (!name.empty()) c.setValue("S_NAME", name);
     }
 };
@@ -135,7 +142,8 @@ TEST_P(SimpleSearch, EnterRecordsTheKeywordAndClosesEmptyBoxDoesNothing) {
     EXPECT_EQ(h.value("Keyword").asText(), "Milk"); // the caller reads it from the current row
 
     // The history is written at once, not pending.
-    const std::string table = GetParam() == Side::Foods ? "Food_SimpleSearch" : "Recipe_SimpleSearch";
+    const std::string table =
+        GetParam() == Side::Foods ? "Food_SimpleSearch" : "Recipe_SimpleSearch";
     EXPECT_EQ(stored("SELECT COUNT(*) FROM " + table + " WHERE Keyword = 'Milk'"), 1);
     EXPECT_TRUE(ui_.shown().empty());
 }
@@ -195,25 +203,53 @@ auto foodDlg = [](TSearchRulesDialog& d) -> cookvale::TDialogFoodAdvancedSearch&
 auto recipeDlg = [](TSearchRulesDialog& d) -> cookvale::TDialogRecipeAdvancedSearch& {
     return static_cast<cookvale::TDialogRecipeAdvancedSearch&>(d);
 };
-QWidget* conditionBox(TSearchRulesDialog& d) { return d.ComboBoxCondition; }
-QWidget* valueBox(TSearchRulesDialog& d) { return d.edtValue; }
-void conditionOnly(TSearchRulesDialog& d) { d.ComboBoxCondition->setEditText(">"); }
-void valueOnly(TSearchRulesDialog& d) { type(d.edtValue, "20"); }
+QWidget* conditionBox(TSearchRulesDialog& d) {
+    return d.ComboBoxCondition;
+}
+QWidget* valueBox(TSearchRulesDialog& d) {
+    return d.edtValue;
+}
+void conditionOnly(TSearchRulesDialog& d) {
+    d.ComboBoxCondition->setEditText(">");
+}
+void valueOnly(TSearchRulesDialog& d) {
+    type(d.edtValue, "20");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     BothSides, RuleChecks,
-    ::testing::Values(
-        RejectedRule{"FoodNameEmpty", Side::Foods, 0, {}, "Please Enter a word to search for!!",
-                     [](TSearchRulesDialog& d) -> QWidget* { return foodDlg(d).edtSearchFoodName; }},
-        RejectedRule{"FoodGroupNotChosen", Side::Foods, 1, {}, "Please Select a Food Group.",
-                     [](TSearchRulesDialog& d) -> QWidget* { return foodDlg(d).dbLookupComboBoxFoodGroup; }},
-        RejectedRule{"FoodNutrientNoCondition", Side::Foods, 2, valueOnly, "Please Select a Condition.", conditionBox},
-        RejectedRule{"FoodNutrientNoValue", Side::Foods, 2, conditionOnly, "Please Enter a Value.", valueBox},
-        RejectedRule{"RecipeNameEmpty", Side::Recipes, 0, {}, "Please Enter a word to search for!!",
-                     [](TSearchRulesDialog& d) -> QWidget* { return recipeDlg(d).edtSearchRecipeName; }},
-        RejectedRule{"RecipeNutrientNoCondition", Side::Recipes, 4, valueOnly, "Please Select a Condition.",
-                     conditionBox},
-        RejectedRule{"RecipeNutrientNoValue", Side::Recipes, 4, conditionOnly, "Please Enter a Value.", valueBox}),
+    ::testing::Values(RejectedRule{"FoodNameEmpty",
+                                   Side::Foods,
+                                   0,
+                                   {},
+                                   "Please Enter a word to search for!!",
+                                   [](TSearchRulesDialog& d) -> QWidget* {
+                                       return foodDlg(d).edtSearchFoodName;
+                                   }},
+                      RejectedRule{"FoodGroupNotChosen",
+                                   Side::Foods,
+                                   1,
+                                   {},
+                                   "Please Select a Food Group.",
+                                   [](TSearchRulesDialog& d) -> QWidget* {
+                                       return foodDlg(d).dbLookupComboBoxFoodGroup;
+                                   }},
+                      RejectedRule{"FoodNutrientNoCondition", Side::Foods, 2, valueOnly,
+                                   "Please Select a Condition.", conditionBox},
+                      RejectedRule{"FoodNutrientNoValue", Side::Foods, 2, conditionOnly,
+                                   "Please Enter a Value.", valueBox},
+                      RejectedRule{"RecipeNameEmpty",
+                                   Side::Recipes,
+                                   0,
+                                   {},
+                                   "Please Enter a word to search for!!",
+                                   [](TSearchRulesDialog& d) -> QWidget* {
+                                       return recipeDlg(d).edtSearchRecipeName;
+                                   }},
+                      RejectedRule{"RecipeNutrientNoCondition", Side::Recipes, 4, valueOnly,
+                                   "Please Select a Condition.", conditionBox},
+                      RejectedRule{"RecipeNutrientNoValue", Side::Recipes, 4, conditionOnly,
+                                   "Please Enter a Value.", valueBox}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -256,18 +292,21 @@ TEST_P(RulesWritten, OneRuleUnderTheSearchNumberWithTheVocabulary) {
     EXPECT_TRUE(ui_.shown().empty());
 }
 
-void addByButton(SearchDialogs&, TSearchRulesDialog& d) { d.btnAddConditionClick(); }
+void addByButton(SearchDialogs&, TSearchRulesDialog& d) {
+    d.btnAddConditionClick();
+}
 
 INSTANTIATE_TEST_SUITE_P(
     BothSides, RulesWritten,
     ::testing::Values(
-        AcceptedRule{"FoodNameByEnter", Side::Foods, 0,
-                     [](SearchDialogs&, TSearchRulesDialog& d) {
-                         type(foodDlg(d).edtSearchFoodName, "raw");
-                         key(foodDlg(d).edtSearchFoodName, Qt::Key_Return);
-                     },
-                     "FoodName", "contains", "raw", "",
-                     [](TSearchRulesDialog& d) { EXPECT_EQ(foodDlg(d).edtSearchFoodName->text(), ""); }},
+        AcceptedRule{
+            "FoodNameByEnter", Side::Foods, 0,
+            [](SearchDialogs&, TSearchRulesDialog& d) {
+                type(foodDlg(d).edtSearchFoodName, "raw");
+                key(foodDlg(d).edtSearchFoodName, Qt::Key_Return);
+            },
+            "FoodName", "contains", "raw", "",
+            [](TSearchRulesDialog& d) { EXPECT_EQ(foodDlg(d).edtSearchFoodName->text(), ""); }},
         AcceptedRule{"FoodGroup", Side::Foods, 1,
                      [](SearchDialogs&, TSearchRulesDialog& d) {
                          choose(foodDlg(d).dbLookupComboBoxFoodGroup, "Fruits");
@@ -278,16 +317,23 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(foodDlg(d).dbLookupComboBoxFoodGroup->currentText(), "Fruits");
                      }},
         // Another window moved the group cursor after the choice: the rule names the group shown.
-        AcceptedRule{"FoodGroupShownWins", Side::Foods, 1,
+        AcceptedRule{"FoodGroupShownWins",
+                     Side::Foods,
+                     1,
                      [](SearchDialogs& f, TSearchRulesDialog& d) {
                          choose(foodDlg(d).dbLookupComboBoxFoodGroup, "Fruits");
                          static_cast<RulesWritten&>(f).foods().tblFoodGroups.first();
                          d.btnAddConditionClick();
                      },
-                     "FoodGroup", "is", "Fruits", "900", {}},
+                     "FoodGroup",
+                     "is",
+                     "Fruits",
+                     "900",
+                     {}},
         AcceptedRule{"FoodNutrientByEnterInValue", Side::Foods, 2,
                      [](SearchDialogs& f, TSearchRulesDialog& d) {
-                         ASSERT_TRUE(static_cast<RulesWritten&>(f).foods().tblNutrDef.locate("Nutr_No", 203));
+                         ASSERT_TRUE(static_cast<RulesWritten&>(f).foods().tblNutrDef.locate(
+                             "Nutr_No", 203));
                          choose(d.ComboBoxCondition, ">");
                          type(d.edtValue, "20");
                          key(d.edtValue, Qt::Key_Return);
@@ -302,25 +348,37 @@ INSTANTIATE_TEST_SUITE_P(
                      [](SearchDialogs&, TSearchRulesDialog& d) {
                          d.ComboBoxCondition->setEditText("<>");
                          type(d.edtValue, "5");
-                         key(d.ComboBoxCondition, Qt::Key_Return); // the box has the focus, not its line edit
+                         key(d.ComboBoxCondition,
+                             Qt::Key_Return); // the box has the focus, not its line edit
                      },
                      "Protein", "<>", "5", "203",
                      [](TSearchRulesDialog& d) { EXPECT_EQ(d.ComboBoxCondition->count(), 5); }},
-        AcceptedRule{"RecipeName", Side::Recipes, 0,
-                     [](SearchDialogs&, TSearchRulesDialog& d) {
-                         type(recipeDlg(d).edtSearchRecipeName, "tart");
-                         d.btnAddConditionClick();
-                     },
-                     "RecipeName", "contains", "tart", "",
-                     [](TSearchRulesDialog& d) { EXPECT_EQ(recipeDlg(d).edtSearchRecipeName->text(), ""); }},
-        AcceptedRule{"RecipeIngredientEmpty", Side::Recipes, 1, addByButton, "Ingredients", "contains", "", "", {}},
+        AcceptedRule{
+            "RecipeName", Side::Recipes, 0,
+            [](SearchDialogs&, TSearchRulesDialog& d) {
+                type(recipeDlg(d).edtSearchRecipeName, "tart");
+                d.btnAddConditionClick();
+            },
+            "RecipeName", "contains", "tart", "",
+            [](TSearchRulesDialog& d) { EXPECT_EQ(recipeDlg(d).edtSearchRecipeName->text(), ""); }},
+        AcceptedRule{"RecipeIngredientEmpty",
+                     Side::Recipes,
+                     1,
+                     addByButton,
+                     "Ingredients",
+                     "contains",
+                     "",
+                     "",
+                     {}},
         AcceptedRule{"RecipeIngredientByEnter", Side::Recipes, 1,
                      [](SearchDialogs&, TSearchRulesDialog& d) {
                          type(recipeDlg(d).editSearchIngredient, "butter");
                          key(recipeDlg(d).editSearchIngredient, Qt::Key_Return);
                      },
                      "Ingredients", "contains", "butter", "",
-                     [](TSearchRulesDialog& d) { EXPECT_EQ(recipeDlg(d).editSearchIngredient->text(), ""); }},
+                     [](TSearchRulesDialog& d) {
+                         EXPECT_EQ(recipeDlg(d).editSearchIngredient->text(), "");
+                     }},
         AcceptedRule{"RecipeType", Side::Recipes, 2,
                      [](SearchDialogs&, TSearchRulesDialog& d) {
                          choose(recipeDlg(d).DBLookupComboBoxRecipeType, "Snack");
@@ -330,15 +388,30 @@ INSTANTIATE_TEST_SUITE_P(
                      [](TSearchRulesDialog& d) {
                          EXPECT_EQ(recipeDlg(d).DBLookupComboBoxRecipeType->currentText(), "Snack");
                      }},
-        AcceptedRule{"RecipeCuisineNotChosen", Side::Recipes, 3, addByButton, "RecipeCuisine", "is", "", "", {}},
-        AcceptedRule{"RecipeNutrient", Side::Recipes, 4,
+        AcceptedRule{"RecipeCuisineNotChosen",
+                     Side::Recipes,
+                     3,
+                     addByButton,
+                     "RecipeCuisine",
+                     "is",
+                     "",
+                     "",
+                     {}},
+        AcceptedRule{"RecipeNutrient",
+                     Side::Recipes,
+                     4,
                      [](SearchDialogs& f, TSearchRulesDialog& d) {
-                         ASSERT_TRUE(static_cast<RulesWritten&>(f).foods().tblNutrDef.locate("Nutr_No", 208));
+                         ASSERT_TRUE(static_cast<RulesWritten&>(f).foods().tblNutrDef.locate(
+                             "Nutr_No", 208));
                          choose(d.ComboBoxCondition, ">=");
                          type(d.edtValue, "100");
                          d.btnAddConditionClick();
                      },
-                     "Energy", ">=", "100", "208", {}}),
+                     "Energy",
+                     ">=",
+                     "100",
+                     "208",
+                     {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -413,7 +486,8 @@ TEST_P(RuleDialog, RemoveDeletesTheCurrentRuleAndNothingWhenNone) {
     TSearchRulesDialog& dlg = rules(GetParam());
     dlg.btnRemoveClick(); // no rule: nothing, no error
     dlg.setItemIndex(GetParam() == Side::Foods ? 0 : 1);
-    QLineEdit* box = GetParam() == Side::Foods ? foodRules().edtSearchFoodName : recipeRules().editSearchIngredient;
+    QLineEdit* box = GetParam() == Side::Foods ? foodRules().edtSearchFoodName
+                                               : recipeRules().editSearchIngredient;
     for (const char* w : {"a", "b", "c"}) {
         type(box, w);
         dlg.btnAddConditionClick();
@@ -527,7 +601,8 @@ TEST_P(SearchList, EditingASearchAndRemovingAllItsRulesCannotBeConfirmed) {
     dlg.BtnEditClick();
     EXPECT_TRUE(refused);
     EXPECT_EQ(ui_.messages(), QStringList{"Please Add at list one  Condition"});
-    EXPECT_EQ(ui_.shown()[0].text, GetParam() == Side::Foods ? "DialogFoodAdvancedSearch" : "DialogRecipeAdvancedSearch");
+    EXPECT_EQ(ui_.shown()[0].text, GetParam() == Side::Foods ? "DialogFoodAdvancedSearch"
+                                                             : "DialogRecipeAdvancedSearch");
     EXPECT_EQ(s.state(), db::Cursor::State::Browse);
     EXPECT_EQ(s.value("S_NAME").asText(), "Fruit raw");
 }
@@ -633,7 +708,8 @@ TEST_F(SearchDialogs, TwoFoodNameRulesListOnlyFoodsWithBothWords) {
     apply(Side::Foods); // as the main window does after OK
 
     foods().RunAdvancedSearch("raw FROZEN");
-    EXPECT_EQ(column(foods().qryFoodDescDisplay, "Desc"), std::vector<std::string>{"Apples, frozen, raw"});
+    EXPECT_EQ(column(foods().qryFoodDescDisplay, "Desc"),
+              std::vector<std::string>{"Apples, frozen, raw"});
 }
 
 TEST_F(SearchDialogs, EmptyIngredientRuleListsEveryRecipeWithAnIngredient) {
@@ -652,7 +728,8 @@ TEST_F(SearchDialogs, EmptyIngredientRuleListsEveryRecipeWithAnIngredient) {
     apply(Side::Recipes);
 
     recipes().RunAdvancedSearch("Any ingredient");
-    EXPECT_EQ(column(recipes().qryRecipeDescDisplay, "Recipe Name"), std::vector<std::string>{"Tarte"});
+    EXPECT_EQ(column(recipes().qryRecipeDescDisplay, "Recipe Name"),
+              std::vector<std::string>{"Tarte"});
 }
 
 } // namespace

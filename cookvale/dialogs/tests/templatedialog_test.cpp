@@ -96,18 +96,20 @@ TEST_F(TemplateDialog, DraggingTheFrameMovesByTheMouseMovementButNotWhenMaximise
     dialog_.show();
     dialog_.move(100, 100);
     const QPoint start = dialog_.pos();
-    for (QWidget* part : {static_cast<QWidget*>(dialog_.Panel4), static_cast<QWidget*>(dialog_.lblDialogTitle),
-                          dialog_.Image7, dialog_.clientArea()}) {
+    for (QWidget* part :
+         {static_cast<QWidget*>(dialog_.Panel4), static_cast<QWidget*>(dialog_.lblDialogTitle),
+          dialog_.Image7, dialog_.clientArea()}) {
         const QPoint from = dialog_.pos();
         QTest::mousePress(part, Qt::LeftButton, {}, QPoint(2, 2));
         EXPECT_TRUE(dialog_.Dragging);
-        QMouseEvent move(QEvent::MouseMove, QPointF(12.7, 7.2), part->mapToGlobal(QPointF(12.7, 7.2)),
-                         Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, QPointF(12.7, 7.2),
+                         part->mapToGlobal(QPointF(12.7, 7.2)), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(part, &move);
         // Sent straight to the part: QTest would first synthesise a move to the release point,
         // which after the window moved is a movement of its own.
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(12.7, 7.2), part->mapToGlobal(QPointF(12.7, 7.2)),
-                            Qt::LeftButton, Qt::NoButton, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(12.7, 7.2),
+                            part->mapToGlobal(QPointF(12.7, 7.2)), Qt::LeftButton, Qt::NoButton,
+                            {});
         QApplication::sendEvent(part, &release);
         EXPECT_FALSE(dialog_.Dragging);
         // 10.7 and 5.2 pixels, truncated.

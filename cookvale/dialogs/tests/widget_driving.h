@@ -18,7 +18,9 @@
 namespace driving {
 
 // A click near the top left corner, where every skinned button has its face.
-inline void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 4)); }
+inline void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 4));
+}
 
 // Replaces the box's text by typing, as the user selects it and types over it.
 inline void typeInto(QLineEdit* box, const QString& text) {
@@ -29,7 +31,8 @@ inline void typeInto(QLineEdit* box, const QString& text) {
 }
 
 inline void clickRow(QAbstractItemView* grid, int row) {
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row, 0)).center());
 }
 
 // Makes the grid's row whose field holds the value the current one.

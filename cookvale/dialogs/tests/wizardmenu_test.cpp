@@ -32,9 +32,11 @@ void hover(QWidget* w, bool enter) {
 void click(QWidget* w) {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
     const QPointF global = w->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
 
@@ -80,7 +82,8 @@ TEST_F(WizardMenu, SelectingAnEntryPaintsItShowsItsPageAndHeader) {
     EXPECT_EQ(menu->currentEntry(), 1);
     EXPECT_EQ(menu->Notebook->currentWidget(), menu->page("FoodNameAndGroup"));
     EXPECT_EQ(menu->lblHeaderTitle->text(), "Food Name and Food Group");
-    EXPECT_EQ(menu->lblHeaderDesc->text(), "Specify the Food Name and Select the appropriate Food Group.");
+    EXPECT_EQ(menu->lblHeaderDesc->text(),
+              "Specify the Food Name and Select the appropriate Food Group.");
     EXPECT_TRUE(menu->lblHeaderTitle->font().bold());
     EXPECT_TRUE(menu->lblHeaderDesc->wordWrap());
     EXPECT_EQ(menu->PanelHeader->palette().color(QPalette::Window), QColor(Qt::white));
@@ -163,8 +166,8 @@ TEST(WizardMenuInADialog, ClickingAnEntryDoesNotDragTheDialog) {
     menu->setGeometry(dialog.clientArea()->rect());
     dialog.show();
     const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, menu->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, menu->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(menu->entry(0).label, &press);
     EXPECT_FALSE(dialog.Dragging);
     QApplication::sendEvent(menu->PanelMenu, &press);

@@ -13,11 +13,13 @@ namespace cookvale::webpreview {
 
 // Letter in the countries whose offices use it, A4 everywhere else and when unknown.
 inline QPageSize::PageSizeId PaperForLocaleName(const QString& name) {
-    if (name.isEmpty() || name == "C" || name == "POSIX" || name.startsWith("C.")) return QPageSize::A4;
+    if (name.isEmpty() || name == "C" || name == "POSIX" || name.startsWith("C."))
+        return QPageSize::A4;
     const QLocale::Territory t = QLocale(name.section('.', 0, 0).section('@', 0, 0)).territory();
-    for (QLocale::Territory letter : {QLocale::UnitedStates, QLocale::Canada, QLocale::Mexico, QLocale::Philippines,
-                                      QLocale::Chile, QLocale::Colombia, QLocale::Venezuela, QLocale::CostaRica,
-                                      QLocale::Guatemala, QLocale::PuertoRico})
+    for (QLocale::Territory letter :
+         {QLocale::UnitedStates, QLocale::Canada, QLocale::Mexico, QLocale::Philippines,
+          QLocale::Chile, QLocale::Colombia, QLocale::Venezuela, QLocale::CostaRica,
+          QLocale::Guatemala, QLocale::PuertoRico})
         if (t == letter) return QPageSize::Letter;
     return QPageSize::A4;
 }
@@ -31,6 +33,8 @@ inline QString PaperLocaleName() {
     return {};
 }
 
-inline QPageSize::PageSizeId LocalPaper() { return PaperForLocaleName(PaperLocaleName()); }
+inline QPageSize::PageSizeId LocalPaper() {
+    return PaperForLocaleName(PaperLocaleName());
+}
 
 } // namespace cookvale::webpreview

@@ -59,7 +59,8 @@ public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         const QString scheme = info.requestUrl().scheme();
-        if (scheme != "file" && scheme != "data" && scheme != "qrc" && scheme != "blob") info.block(true);
+        if (scheme != "file" && scheme != "data" && scheme != "qrc" && scheme != "blob")
+            info.block(true);
     }
 };
 
@@ -91,16 +92,18 @@ QWebEngineProfile* newProfile(QObject* parent) {
 }
 
 QPageLayout pageLayout() {
-    return QPageLayout(QPageSize(cookvale::webpreview::LocalPaper()), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                       QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(cookvale::webpreview::LocalPaper()), QPageLayout::Portrait,
+                       QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
 }
 
 // The file's text; a page too large for the engine's in-memory load is shown from the file.
 void showLocalFile(QWebEnginePage& page, const QString& path, const QUrl& base) {
     QFile f(path);
     constexpr qint64 kInMemoryLimit = 1500 * 1024;
-    if (f.open(QIODevice::ReadOnly) && f.size() < kInMemoryLimit) page.setHtml(QString::fromUtf8(f.readAll()), base);
-    else page.load(QUrl::fromLocalFile(path));
+    if (f.open(QIODevice::ReadOnly) && f.size() < kInMemoryLimit)
+        page.setHtml(QString::fromUtf8(f.readAll()), base);
+    else
+        page.load(QUrl::fromLocalFile(path));
 }
 
 // Replaces the file only with the complete new content.
@@ -136,18 +139,23 @@ public:
 
     QWidget* widget() override { return view_; }
 
-    void showFile(const QString& path, const QUrl& base) override { showLocalFile(*view_->page(), path, base); }
+    void showFile(const QString& path, const QUrl& base) override {
+        showLocalFile(*view_->page(), path, base);
+    }
 
     void pageText(std::function<void(const QString&)> reply) override {
-        view_->page()->toPlainText([reply = std::move(reply)](const QString& text) { reply(text); });
+        view_->page()->toPlainText(
+            [reply = std::move(reply)](const QString& text) { reply(text); });
     }
 
     void saveAsPdf(const QString& file, std::function<void(bool)> done) override {
         view_->page()->printToPdf(
-            [file, done = std::move(done)](const QByteArray& pdf) { done(writeWhole(file, pdf)); }, pageLayout());
+            [file, done = std::move(done)](const QByteArray& pdf) { done(writeWhole(file, pdf)); },
+            pageLayout());
     }
 
-    bool print(const std::function<bool(QDialog&)>& showDialog, std::function<void(bool)> done) override {
+    bool print(const std::function<bool(QDialog&)>& showDialog,
+               std::function<void(bool)> done) override {
         if (printer_) return false; // one print at a time
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setPageLayout(pageLayout());
@@ -180,8 +188,10 @@ extern "C" Q_DECL_EXPORT cookvale::HtmlPreview* cookvale_webpreview_create(QWidg
     return new WebPreview(parent);
 }
 
-extern "C" Q_DECL_EXPORT int cookvale_webpreview_render_pdf(const char* htmlFile, const char* baseFolder,
-                                                            const char* pdfFile, char* error, int errorSize) {
+extern "C" Q_DECL_EXPORT int cookvale_webpreview_render_pdf(const char* htmlFile,
+                                                            const char* baseFolder,
+                                                            const char* pdfFile, char* error,
+                                                            int errorSize) {
     allowRootWithoutSandbox();
     if (!QCoreApplication::instance()) {
         // No window is shown; the engine only needs a platform to render on.
@@ -204,7 +214,9 @@ extern "C" Q_DECL_EXPORT int cookvale_webpreview_render_pdf(const char* htmlFile
         loop.quit();
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    showLocalFile(*page, html, QUrl::fromLocalFile(QDir(QString::fromLocal8Bit(baseFolder)).absolutePath() + "/"));
+    showLocalFile(
+        *page, html,
+        QUrl::fromLocalFile(QDir(QString::fromLocal8Bit(baseFolder)).absolutePath() + "/"));
     loop.exec();
     bool written = false;
     if (loaded) {

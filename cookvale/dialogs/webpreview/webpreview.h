@@ -10,5 +10,4 @@ extern "C" {
 // A preview whose view is a child of parent.
 using CookvaleCreatePreview = cookvale::HtmlPreview* (*)(QWidget* parent);
 inline constexpr const char* kCreatePreviewSymbol = "cookvale_webpreview_create";
-
 }

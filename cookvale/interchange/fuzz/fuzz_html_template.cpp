@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     auto lines = cookvale::RenderTemplate(in, recipe);
     for (const auto& l : lines)
-        if (l.find("<script>") != std::string::npos && std::string(reinterpret_cast<const char*>(data), size).find("<script>") == std::string::npos)
+        if (l.find("<script>") != std::string::npos &&
+            std::string(reinterpret_cast<const char*>(data), size).find("<script>") ==
+                std::string::npos)
             std::abort(); // a recipe value reached the page unescaped
     return 0;
 }

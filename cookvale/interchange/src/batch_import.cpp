@@ -39,9 +39,11 @@ Format formatOf(const fs::path& path, std::string_view text) {
     if (ext == ".html" || ext == ".htm" || ext == ".xhtml") return Format::Page;
     if (ext == ".json" || ext == ".jsonld") return Format::Json;
     std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string_view::npos && (text[first] == '{' || text[first] == '[')) return Format::Json;
+    if (first != std::string_view::npos && (text[first] == '{' || text[first] == '['))
+        return Format::Json;
     const std::string head = lower(std::string(text.substr(0, 4096)));
-    if (head.find("<html") != std::string::npos || head.find("<!doctype html") != std::string::npos ||
+    if (head.find("<html") != std::string::npos ||
+        head.find("<!doctype html") != std::string::npos ||
         head.find("<script") != std::string::npos)
         return Format::Page;
     if (head.find("rpfversion") != std::string::npos) return Format::Rpf;
@@ -57,11 +59,14 @@ std::string refusalText(const std::string& file, const RecipeRefusal& r) {
 
 // The cursors an import writes through, read again after a file was rolled back.
 void showStoredRows(TDataModuleRecipes& r) {
-    for (db::Cursor* c : {static_cast<db::Cursor*>(&r.tblRecipeCuisine), static_cast<db::Cursor*>(&r.tblRecipeTypes),
-                          static_cast<db::Cursor*>(&r.foods().tblNutrDef), static_cast<db::Cursor*>(&r.tblRecipeDesc),
+    for (db::Cursor* c : {static_cast<db::Cursor*>(&r.tblRecipeCuisine),
+                          static_cast<db::Cursor*>(&r.tblRecipeTypes),
+                          static_cast<db::Cursor*>(&r.foods().tblNutrDef),
+                          static_cast<db::Cursor*>(&r.tblRecipeDesc),
                           static_cast<db::Cursor*>(&r.tblRecipeDesAndTypes),
                           static_cast<db::Cursor*>(&r.tblRecipeDesAndTypesAddEditOnly),
-                          static_cast<db::Cursor*>(&r.tblRecipeIngredients), static_cast<db::Cursor*>(&r.tblRecipeNutr),
+                          static_cast<db::Cursor*>(&r.tblRecipeIngredients),
+                          static_cast<db::Cursor*>(&r.tblRecipeNutr),
                           static_cast<db::Cursor*>(&r.tblRecipeDesAndTypesDisplay),
                           static_cast<db::Cursor*>(&r.tblRecipeIngredientsDisplay),
                           static_cast<db::Cursor*>(&r.tblRecipeNutrDisplay),
@@ -85,21 +90,27 @@ RecipesRead ReadRecipesFromFile(const fs::path& path) {
         std::istringstream rpf(raw);
         KeepMessages messages;
         RecipeT r;
-        if (ReadRecipeFile(rpf, r, messages)) out.recipes.push_back({std::move(r), 0});
-        else out.refused.push_back({0, r.name, messages.told});
+        if (ReadRecipeFile(rpf, r, messages))
+            out.recipes.push_back({std::move(r), 0});
+        else
+            out.refused.push_back({0, r.name, messages.told});
         return out;
     }
-    case Format::Page: return ReadRecipePage(DecodeText(raw));
-    case Format::Json: return ReadRecipeJson(DecodeText(raw));
-    case Format::MealMaster: return ReadMealMaster(DecodeText(raw));
+    case Format::Page:
+        return ReadRecipePage(DecodeText(raw));
+    case Format::Json:
+        return ReadRecipeJson(DecodeText(raw));
+    case Format::MealMaster:
+        return ReadMealMaster(DecodeText(raw));
     }
     return out;
 }
 
 std::string ImportSummary::text() const {
-    std::string s = std::to_string(imported) + " imported, " + std::to_string(skipped) + " skipped as duplicates, " +
-                    std::to_string(refused.size()) + " refused";
-    if (refused.size() == 1) s += ": " + refused.front();
+    std::string s = std::to_string(imported) + " imported, " + std::to_string(skipped) +
+                    " skipped as duplicates, " + std::to_string(refused.size()) + " refused";
+    if (refused.size() == 1)
+        s += ": " + refused.front();
     else
         for (const auto& r : refused) s += "\n  " + r;
     if (cancelled) s += "\nCancelled: the file under way was not imported.";
@@ -136,9 +147,11 @@ ImportSummary ImportRecipeFiles(TDataModuleRecipes& recipes, const std::vector<f
                 if (duplicates != Duplicates::Add && FindDuplicateRecipe(recipes, recipe)) {
                     const bool add =
                         duplicates == Duplicates::Ask &&
-                        prompt.askYesNo("Information", "\"" + recipe.name + "\" in " + name +
-                                                           ":\nRecipe with the same name and ingredient already exist\n"
-                                                           "click Yes to add anyway or No to cancel");
+                        prompt.askYesNo(
+                            "Information",
+                            "\"" + recipe.name + "\" in " + name +
+                                ":\nRecipe with the same name and ingredient already exist\n"
+                                "click Yes to add anyway or No to cancel");
                     if (!add) {
                         ++skipped;
                         continue;
@@ -150,7 +163,8 @@ ImportSummary ImportRecipeFiles(TDataModuleRecipes& recipes, const std::vector<f
                     ids.push_back(AddImportedRecipe(recipes, recipe));
                     ++imported;
                 } catch (const std::exception& e) {
-                    summary.refused.push_back(refusalText(name, {read.recipes[i].line, recipe.name, e.what()}));
+                    summary.refused.push_back(
+                        refusalText(name, {read.recipes[i].line, recipe.name, e.what()}));
                 }
             }
             if (!summary.cancelled) {
@@ -158,7 +172,8 @@ ImportSummary ImportRecipeFiles(TDataModuleRecipes& recipes, const std::vector<f
                 stored = true;
             }
         } catch (const std::exception& e) {
-            summary.refused.push_back(name + ": " + e.what() + " (nothing of the file was imported)");
+            summary.refused.push_back(name + ": " + e.what() +
+                                      " (nothing of the file was imported)");
         }
         if (!stored) {
             // Rolled back by now; the cursors still show the rows of the transaction.

@@ -29,11 +29,14 @@ bool readLine(std::istream& in, std::string& line) {
     return true;
 }
 
-std::string orBrackets(const std::optional<double>& v, const std::function<std::string(double)>& f) {
+std::string orBrackets(const std::optional<double>& v,
+                       const std::function<std::string(double)>& f) {
     return v ? f(*v) : std::string("[ ]");
 }
 
-std::string generalText(double v) { return text::general(v, 15); }
+std::string generalText(double v) {
+    return text::general(v, 15);
+}
 
 // The single-value token a line starts with, replaced by its value; nullopt when it is none.
 std::optional<std::string> tokenValue(std::string_view line, const HtmlRecipe& r) {
@@ -64,14 +67,17 @@ constexpr Block kTypes{"#LIST_TYPES_START", "#LIST_TYPES_END"};
 
 // Emits the block once per item; element(item, line) gives a line's replacement or nullopt
 // when the line is not an element token and is copied.
-void emitBlock(std::vector<std::string>& out, const std::vector<std::string>& body, std::size_t items,
-               const std::function<std::optional<std::string>(std::size_t, std::string_view)>& element,
-               const std::function<bool(std::size_t, std::string_view)>& skip = {}) {
+void emitBlock(
+    std::vector<std::string>& out, const std::vector<std::string>& body, std::size_t items,
+    const std::function<std::optional<std::string>(std::size_t, std::string_view)>& element,
+    const std::function<bool(std::size_t, std::string_view)>& skip = {}) {
     for (std::size_t i = 0; i < items; ++i) {
         for (const auto& line : body) {
             if (skip && skip(i, line)) continue;
-            if (auto v = element(i, line)) out.push_back(std::move(*v));
-            else out.push_back(line);
+            if (auto v = element(i, line))
+                out.push_back(std::move(*v));
+            else
+                out.push_back(line);
         }
     }
 }
@@ -90,11 +96,11 @@ void footer(std::vector<std::string>& out) {
 std::optional<double> DailyValue(int nutrientNumber) {
     // Reference amounts of the food label rules of 2016 (US FDA, 21 CFR 101.9(c)).
     static const std::pair<int, double> kValues[] = {
-        {204, 78},   {606, 20},   {601, 300},  {307, 2300}, {205, 275}, {291, 28},  {203, 50},
-        {328, 20},   {301, 1300}, {303, 18},   {306, 4700}, {320, 900}, {401, 90},  {304, 420},
-        {305, 1250}, {309, 11},   {312, 0.9},  {315, 2.3},  {317, 55},  {404, 1.2}, {405, 1.3},
-        {406, 16},   {410, 5},    {415, 1.7},  {435, 400},  {418, 2.4}, {421, 550}, {323, 15},
-        {430, 120},
+        {204, 78},  {606, 20},  {601, 300},  {307, 2300}, {205, 275},  {291, 28},
+        {203, 50},  {328, 20},  {301, 1300}, {303, 18},   {306, 4700}, {320, 900},
+        {401, 90},  {304, 420}, {305, 1250}, {309, 11},   {312, 0.9},  {315, 2.3},
+        {317, 55},  {404, 1.2}, {405, 1.3},  {406, 16},   {410, 5},    {415, 1.7},
+        {435, 400}, {418, 2.4}, {421, 550},  {323, 15},   {430, 120},
     };
     for (const auto& [number, value] : kValues)
         if (number == nutrientNumber) return value;
@@ -126,46 +132,59 @@ std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& r
             if (block) {
                 std::string startLine = line;
                 std::vector<std::string> lines;
-                while ((have = readLine(templ, line)) && !startsWith(line, block->end)) lines.push_back(line);
+                while ((have = readLine(templ, line)) && !startsWith(line, block->end))
+                    lines.push_back(line);
                 if (block == &kProcedure) {
                     emitBlock(out, lines, procedure.size(), [&](std::size_t i, std::string_view l) {
-                        return startsWith(l, "#PROCEDURE_ELEMENT") ? std::optional(escapeHtml(procedure[i]))
-                                                                    : std::nullopt;
+                        return startsWith(l, "#PROCEDURE_ELEMENT")
+                                   ? std::optional(escapeHtml(procedure[i]))
+                                   : std::nullopt;
                     });
                 } else if (block == &kIngredient) {
-                    emitBlock(out, lines, r.ingredients.size(), [&](std::size_t i, std::string_view l) {
-                        const auto& g = r.ingredients[i];
-                        std::optional<std::string> v;
-                        if (startsWith(l, "#INGREDIENT_QUANTITY"))
-                            v = g.quantity ? generalText(*g.quantity) : std::string();
-                        else if (startsWith(l, "#INGREDIENT_UNIT")) v = escapeHtml(g.unit);
-                        else if (startsWith(l, "#INGREDIENT_NAME")) v = escapeHtml(g.name);
-                        return v;
-                    });
+                    emitBlock(out, lines, r.ingredients.size(),
+                              [&](std::size_t i, std::string_view l) {
+                                  const auto& g = r.ingredients[i];
+                                  std::optional<std::string> v;
+                                  if (startsWith(l, "#INGREDIENT_QUANTITY"))
+                                      v = g.quantity ? generalText(*g.quantity) : std::string();
+                                  else if (startsWith(l, "#INGREDIENT_UNIT"))
+                                      v = escapeHtml(g.unit);
+                                  else if (startsWith(l, "#INGREDIENT_NAME"))
+                                      v = escapeHtml(g.name);
+                                  return v;
+                              });
                 } else if (block == &kNutrient) {
-                    emitBlock(out, lines, r.nutrients.size(), [&](std::size_t i, std::string_view l) {
-                        const auto& n = r.nutrients[i];
-                        std::optional<std::string> v;
-                        if (startsWith(l, "#NUTRIENT_NAME")) v = escapeHtml(n.name);
-                        else if (startsWith(l, "#NUTRIENT_VAL_TOTAL")) v = text::fixed(n.total, 2);
-                        // "%2.f", unlike the total; a missing per-serve value counts as 0.
-                        else if (startsWith(l, "#NUTRIENT_VAL_SERVE")) v = text::fixed(n.perServe.value_or(0.0), 0, 2);
-                        else if (startsWith(l, "#NUTRIENT_UNIT")) v = escapeHtml(n.units);
-                        else if (startsWith(l, "#NUTRIENT_VAL_100G"))
-                            v = n.per100g ? text::fixed(*n.per100g, 2) : std::string();
-                        else if (startsWith(l, "#NUTRIENT_DAILY_VALUE")) {
-                            auto dv = DailyValue(n.number);
-                            v = dv && n.perServe ? text::fixed(*n.perServe * 100.0 / *dv, 0) + "%" : std::string();
-                        }
-                        return v;
-                    });
+                    emitBlock(out, lines, r.nutrients.size(),
+                              [&](std::size_t i, std::string_view l) {
+                                  const auto& n = r.nutrients[i];
+                                  std::optional<std::string> v;
+                                  if (startsWith(l, "#NUTRIENT_NAME"))
+                                      v = escapeHtml(n.name);
+                                  else if (startsWith(l, "#NUTRIENT_VAL_TOTAL"))
+                                      v = text::fixed(n.total, 2);
+                                  // "%2.f", unlike the total; a missing per-serve value counts as 0.
+                                  else if (startsWith(l, "#NUTRIENT_VAL_SERVE"))
+                                      v = text::fixed(n.perServe.value_or(0.0), 0, 2);
+                                  else if (startsWith(l, "#NUTRIENT_UNIT"))
+                                      v = escapeHtml(n.units);
+                                  else if (startsWith(l, "#NUTRIENT_VAL_100G"))
+                                      v = n.per100g ? text::fixed(*n.per100g, 2) : std::string();
+                                  else if (startsWith(l, "#NUTRIENT_DAILY_VALUE")) {
+                                      auto dv = DailyValue(n.number);
+                                      v = dv && n.perServe
+                                              ? text::fixed(*n.perServe * 100.0 / *dv, 0) + "%"
+                                              : std::string();
+                                  }
+                                  return v;
+                              });
                 } else {
                     std::size_t at = startLine.find("SEPERATOR=");
                     std::string separator;
                     if (at != std::string::npos && at + 10 < startLine.size()) {
                         // One character: in UTF-8 its continuation bytes come with it.
                         std::size_t end = at + 11;
-                        while (end < startLine.size() && (static_cast<unsigned char>(startLine[end]) & 0xC0) == 0x80 &&
+                        while (end < startLine.size() &&
+                               (static_cast<unsigned char>(startLine[end]) & 0xC0) == 0x80 &&
                                end - (at + 10) < 4)
                             ++end;
                         separator = startLine.substr(at + 10, end - (at + 10));
@@ -175,12 +194,15 @@ std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& r
                         out, lines, count,
                         [&](std::size_t i, std::string_view l) {
                             std::optional<std::string> v;
-                            if (startsWith(l, "#TYPE_ELEMENT")) v = escapeHtml(r.types[i]);
-                            else if (startsWith(l, "#SEPERATOR")) v = separator;
+                            if (startsWith(l, "#TYPE_ELEMENT"))
+                                v = escapeHtml(r.types[i]);
+                            else if (startsWith(l, "#SEPERATOR"))
+                                v = separator;
                             return v;
                         },
                         [&](std::size_t i, std::string_view l) {
-                            return i + 1 == count && !startsWith(l, "#TYPE_ELEMENT") && startsWith(l, "#SEPERATOR");
+                            return i + 1 == count && !startsWith(l, "#TYPE_ELEMENT") &&
+                                   startsWith(l, "#SEPERATOR");
                         });
                 }
                 // The end line is dropped; carry on after it.

@@ -11,12 +11,18 @@ namespace cookvale {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (isBlank(s.front()) || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    while (!s.empty() && (isBlank(s.front()) || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -27,11 +33,21 @@ std::size_t skipBlanks(std::string_view s, std::size_t i) {
 
 // The vulgar fraction characters, as UTF-8.
 constexpr std::array<std::pair<std::string_view, double>, 15> kVulgar{{
-    {"\xC2\xBD", 0.5},          {"\xC2\xBC", 0.25},         {"\xC2\xBE", 0.75},
-    {"\xE2\x85\x93", 1.0 / 3},  {"\xE2\x85\x94", 2.0 / 3},  {"\xE2\x85\x95", 0.2},
-    {"\xE2\x85\x96", 0.4},      {"\xE2\x85\x97", 0.6},      {"\xE2\x85\x98", 0.8},
-    {"\xE2\x85\x99", 1.0 / 6},  {"\xE2\x85\x9A", 5.0 / 6},  {"\xE2\x85\x9B", 0.125},
-    {"\xE2\x85\x9C", 0.375},    {"\xE2\x85\x9D", 0.625},    {"\xE2\x85\x9E", 0.875},
+    {"\xC2\xBD", 0.5},
+    {"\xC2\xBC", 0.25},
+    {"\xC2\xBE", 0.75},
+    {"\xE2\x85\x93", 1.0 / 3},
+    {"\xE2\x85\x94", 2.0 / 3},
+    {"\xE2\x85\x95", 0.2},
+    {"\xE2\x85\x96", 0.4},
+    {"\xE2\x85\x97", 0.6},
+    {"\xE2\x85\x98", 0.8},
+    {"\xE2\x85\x99", 1.0 / 6},
+    {"\xE2\x85\x9A", 5.0 / 6},
+    {"\xE2\x85\x9B", 0.125},
+    {"\xE2\x85\x9C", 0.375},
+    {"\xE2\x85\x9D", 0.625},
+    {"\xE2\x85\x9E", 0.875},
 }};
 
 std::optional<double> vulgarAt(std::string_view s, std::size_t i, std::size_t& len) {
@@ -79,8 +95,10 @@ std::optional<double> numberAt(std::string_view s, std::size_t i, std::size_t& e
         if (!num) return std::nullopt;
         std::size_t slash = k + n;
         std::size_t slashLen = 0;
-        if (slash < s.size() && s[slash] == '/') slashLen = 1;
-        else if (s.substr(slash).starts_with("\xE2\x81\x84")) slashLen = 3;
+        if (slash < s.size() && s[slash] == '/')
+            slashLen = 1;
+        else if (s.substr(slash).starts_with("\xE2\x81\x84"))
+            slashLen = 3;
         if (!slashLen) return std::nullopt;
         auto den = decimalAt(s, slash + slashLen, d);
         if (!den || *den == 0) return std::nullopt;
@@ -112,7 +130,8 @@ std::optional<double> numberAt(std::string_view s, std::size_t i, std::size_t& e
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -161,9 +180,12 @@ std::optional<double> ParseQuantity(std::string_view text, std::size_t* used) {
     // Of a range the first number counts; the rest is taken so that it stays out of the unit.
     std::size_t k = skipBlanks(text, end);
     std::size_t sep = 0;
-    if (k < text.size() && text[k] == '-') sep = 1;
-    else if (text.substr(k).starts_with("\xE2\x80\x93")) sep = 3; // en dash
-    else if (text.substr(k).starts_with("to ")) sep = 2;
+    if (k < text.size() && text[k] == '-')
+        sep = 1;
+    else if (text.substr(k).starts_with("\xE2\x80\x93"))
+        sep = 3; // en dash
+    else if (text.substr(k).starts_with("to "))
+        sep = 2;
     if (sep) {
         std::size_t rangeEnd = 0;
         if (numberAt(text, skipBlanks(text, k + sep), rangeEnd)) end = rangeEnd;
@@ -214,7 +236,8 @@ IngredientT ParseIngredientLine(std::string_view line) {
         if (ing.unit == "fl oz") {
             std::size_t e = 0;
             while (e < rest.size() && !isBlank(rest[e])) ++e;
-            if (CanonicalUnit(rest.substr(0, e)) == std::optional<std::string>("oz")) rest = trim(rest.substr(e));
+            if (CanonicalUnit(rest.substr(0, e)) == std::optional<std::string>("oz"))
+                rest = trim(rest.substr(e));
         }
         if (rest.starts_with("of ")) rest = trim(rest.substr(3));
     }

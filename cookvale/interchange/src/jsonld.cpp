@@ -27,9 +27,20 @@ namespace cookvale {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::uint32_t>, 14> kEntities{{
-    {"amp", '&'},     {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
-    {"nbsp", ' '},    {"deg", 0xB0},     {"frac12", 0xBD},  {"frac14", 0xBC},  {"frac34", 0xBE},
-    {"eacute", 0xE9}, {"egrave", 0xE8},  {"ndash", 0x2013}, {"mdash", 0x2014},
+    {"amp", '&'},
+    {"lt", '<'},
+    {"gt", '>'},
+    {"quot", '"'},
+    {"apos", '\''},
+    {"nbsp", ' '},
+    {"deg", 0xB0},
+    {"frac12", 0xBD},
+    {"frac14", 0xBC},
+    {"frac34", 0xBE},
+    {"eacute", 0xE9},
+    {"egrave", 0xE8},
+    {"ndash", 0x2013},
+    {"mdash", 0x2014},
 }};
 
 // Sites often put their text into the JSON already escaped for HTML ("Mac &amp; Cheese"), and
@@ -67,8 +78,10 @@ std::string plainText(std::string_view s) {
                         : hex && std::isxdigit(static_cast<unsigned char>(c))
                             ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
                             : -1;
-                if (d < 0 || v > 0x10FFFF) ok = false;
-                else v = v * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+                if (d < 0 || v > 0x10FFFF)
+                    ok = false;
+                else
+                    v = v * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
             }
             if (ok) cp = v;
         } else {
@@ -118,7 +131,8 @@ std::vector<QJsonValue> items(const QJsonValue& v) {
 bool hasType(const QJsonObject& o, const char* type) {
     for (const QJsonValue& t : items(o.value("@type"))) {
         QString s = t.toString();
-        if (s == type || s.endsWith(QString("/") + type) || s.endsWith(QString(":") + type)) return true;
+        if (s == type || s.endsWith(QString("/") + type) || s.endsWith(QString(":") + type))
+            return true;
     }
     return false;
 }
@@ -127,7 +141,10 @@ void addInstructions(const QJsonValue& v, std::vector<std::string>& lines) {
     if (v.isString()) {
         // One text: its lines (or paragraphs) are the steps.
         QString s = v.toString();
-        s.replace("<br>", "\n").replace("<br/>", "\n").replace("<br />", "\n").replace("</p>", "\n");
+        s.replace("<br>", "\n")
+            .replace("<br/>", "\n")
+            .replace("<br />", "\n")
+            .replace("</p>", "\n");
         for (const QString& part : s.split('\n')) {
             std::string line = plainText(part.toStdString());
             if (!line.empty()) lines.push_back(line);
@@ -177,7 +194,8 @@ ReadRecipe toRecipe(const QJsonObject& o, const PageInfo& page) {
         std::size_t start = 0;
         while (start <= all.size()) {
             std::size_t comma = all.find(',', start);
-            std::string one = plainText(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            std::string one = plainText(
+                all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (!one.empty()) r.types.push_back({0, one});
             if (comma == std::string::npos) break;
             start = comma + 1;
@@ -189,7 +207,8 @@ ReadRecipe toRecipe(const QJsonObject& o, const PageInfo& page) {
     }
     r.prepTime = DurationMinutes(text(o.value("prepTime")));
     r.cookTime = DurationMinutes(text(o.value("cookTime")));
-    const QJsonValue ingredients = o.contains("recipeIngredient") ? o.value("recipeIngredient") : o.value("ingredients");
+    const QJsonValue ingredients =
+        o.contains("recipeIngredient") ? o.value("recipeIngredient") : o.value("ingredients");
     for (const QJsonValue& i : items(ingredients)) {
         std::string line = text(i);
         if (!line.empty()) r.ingredients.push_back(ParseIngredientLine(line));
@@ -219,8 +238,10 @@ void collect(const QJsonValue& v, const PageInfo& page, int line, RecipesRead& o
     if (hasType(o, "Recipe")) {
         ReadRecipe r = toRecipe(o, page);
         r.line = line;
-        if (r.recipe.name.empty()) out.refused.push_back({line, {}, "the recipe has no name"});
-        else out.recipes.push_back(std::move(r));
+        if (r.recipe.name.empty())
+            out.refused.push_back({line, {}, "the recipe has no name"});
+        else
+            out.recipes.push_back(std::move(r));
         return;
     }
     for (auto it = o.begin(); it != o.end(); ++it) collect(it.value(), page, line, out, depth + 1);
@@ -228,10 +249,13 @@ void collect(const QJsonValue& v, const PageInfo& page, int line, RecipesRead& o
 
 bool readJson(std::string_view json, const PageInfo& page, int line, RecipesRead& out) {
     QJsonParseError error{};
-    QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json.data(), static_cast<qsizetype>(json.size())), &error);
+    QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray(json.data(), static_cast<qsizetype>(json.size())), &error);
     if (doc.isNull()) {
-        out.refused.push_back({line, {}, "broken JSON (" + error.errorString().toStdString() + " at character " +
-                                             std::to_string(error.offset) + ")"});
+        out.refused.push_back({line,
+                               {},
+                               "broken JSON (" + error.errorString().toStdString() +
+                                   " at character " + std::to_string(error.offset) + ")"});
         return false;
     }
     collect(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), page, line, out);
@@ -252,7 +276,8 @@ std::string childText(const GumboElement& e) {
     std::string s;
     for (unsigned i = 0; i < e.children.length; ++i) {
         auto* child = static_cast<const GumboNode*>(e.children.data[i]);
-        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA || child->type == GUMBO_NODE_WHITESPACE)
+        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA ||
+            child->type == GUMBO_NODE_WHITESPACE)
             s += child->v.text.text;
     }
     return s;
@@ -280,14 +305,18 @@ void walk(const GumboNode* node, PageInfo& page, std::string& ogUrl, std::vector
             if (page.title.empty()) page.title = plainText(childText(e));
             continue;
         case GUMBO_TAG_LINK:
-            if (lower(attribute(e, "rel")) == "canonical" && page.address.empty()) page.address = attribute(e, "href");
+            if (lower(attribute(e, "rel")) == "canonical" && page.address.empty())
+                page.address = attribute(e, "href");
             continue;
         case GUMBO_TAG_META:
-            if (attribute(e, "property") == "og:url" && ogUrl.empty()) ogUrl = attribute(e, "content");
+            if (attribute(e, "property") == "og:url" && ogUrl.empty())
+                ogUrl = attribute(e, "content");
             continue;
-        default: break;
+        default:
+            break;
         }
-        for (unsigned i = e.children.length; i-- > 0;) stack.push_back(static_cast<const GumboNode*>(e.children.data[i]));
+        for (unsigned i = e.children.length; i-- > 0;)
+            stack.push_back(static_cast<const GumboNode*>(e.children.data[i]));
     }
 }
 
@@ -305,7 +334,8 @@ int DurationMinutes(std::string_view iso) {
             continue;
         }
         std::size_t j = i;
-        while (j < iso.size() && (std::isdigit(static_cast<unsigned char>(iso[j])) || iso[j] == '.' || iso[j] == ','))
+        while (j < iso.size() &&
+               (std::isdigit(static_cast<unsigned char>(iso[j])) || iso[j] == '.' || iso[j] == ','))
             ++j;
         if (j == i || j >= iso.size()) return -1;
         std::string number(iso.substr(i, j - i));
@@ -313,13 +343,26 @@ int DurationMinutes(std::string_view iso) {
             if (d == ',') d = '.';
         const double v = std::strtod(number.c_str(), nullptr);
         switch (std::toupper(static_cast<unsigned char>(iso[j]))) {
-        case 'W': minutes += v * 7 * 24 * 60; break;
-        case 'D': minutes += v * 24 * 60; break;
-        case 'H': minutes += v * 60; break;
-        case 'M': minutes += time ? v : v * 30 * 24 * 60; break;
-        case 'S': minutes += v / 60; break;
-        case 'Y': minutes += v * 365 * 24 * 60; break;
-        default: return -1;
+        case 'W':
+            minutes += v * 7 * 24 * 60;
+            break;
+        case 'D':
+            minutes += v * 24 * 60;
+            break;
+        case 'H':
+            minutes += v * 60;
+            break;
+        case 'M':
+            minutes += time ? v : v * 30 * 24 * 60;
+            break;
+        case 'S':
+            minutes += v / 60;
+            break;
+        case 'Y':
+            minutes += v * 365 * 24 * 60;
+            break;
+        default:
+            return -1;
         }
         any = true;
         i = j + 1;
@@ -345,7 +388,8 @@ RecipesRead ReadRecipePage(std::string_view html) {
     gumbo_destroy_output(&kGumboDefaultOptions, doc);
     if (page.address.empty()) page.address = ogUrl;
     for (const Block& b : blocks) readJson(b.json, page, b.line, out);
-    if (out.recipes.empty() && out.refused.empty()) out.refused.push_back({0, {}, "no schema.org Recipe in the page"});
+    if (out.recipes.empty() && out.refused.empty())
+        out.refused.push_back({0, {}, "no schema.org Recipe in the page"});
     return out;
 }
 

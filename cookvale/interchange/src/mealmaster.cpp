@@ -15,14 +15,16 @@ namespace {
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
 bool containsNoCase(std::string_view s, std::string_view what) {
     for (std::size_t i = 0; i + what.size() <= s.size(); ++i) {
         std::size_t k = 0;
-        while (k < what.size() && std::tolower(static_cast<unsigned char>(s[i + k])) == what[k]) ++k;
+        while (k < what.size() && std::tolower(static_cast<unsigned char>(s[i + k])) == what[k])
+            ++k;
         if (k == what.size()) return true;
     }
     return false;
@@ -48,13 +50,13 @@ bool isHeading(std::string_view line) {
 
 // The two-letter unit codes of the format and what they stand for.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 35> kCodes{{
-    {"x", "per serving"}, {"sm", "small"},  {"md", "medium"}, {"lg", "large"}, {"cn", "can"},
-    {"pk", "package"},    {"pn", "pinch"},  {"dr", "drop"},   {"ds", "dash"},  {"ct", "carton"},
-    {"bn", "bunch"},      {"sl", "slice"},  {"ea", "each"},   {"t", "tsp"},    {"ts", "tsp"},
-    {"T", "tbsp"},        {"tb", "tbsp"},   {"fl", "fl oz"},  {"c", "cup"},    {"pt", "pt"},
-    {"qt", "qt"},         {"ga", "gal"},    {"oz", "oz"},     {"lb", "lb"},    {"ml", "ml"},
-    {"cb", "cc"},         {"cl", "cl"},     {"dl", "dl"},     {"l", "l"},      {"mg", "mg"},
-    {"cg", "cg"},         {"dg", "dg"},     {"g", "g"},       {"kg", "kg"},    {"", ""},
+    {"x", "per serving"}, {"sm", "small"}, {"md", "medium"}, {"lg", "large"}, {"cn", "can"},
+    {"pk", "package"},    {"pn", "pinch"}, {"dr", "drop"},   {"ds", "dash"},  {"ct", "carton"},
+    {"bn", "bunch"},      {"sl", "slice"}, {"ea", "each"},   {"t", "tsp"},    {"ts", "tsp"},
+    {"T", "tbsp"},        {"tb", "tbsp"},  {"fl", "fl oz"},  {"c", "cup"},    {"pt", "pt"},
+    {"qt", "qt"},         {"ga", "gal"},   {"oz", "oz"},     {"lb", "lb"},    {"ml", "ml"},
+    {"cb", "cc"},         {"cl", "cl"},    {"dl", "dl"},     {"l", "l"},      {"mg", "mg"},
+    {"cg", "cg"},         {"dg", "dg"},    {"g", "g"},       {"kg", "kg"},    {"", ""},
 }};
 
 const std::string_view* unitFor(std::string_view code) {
@@ -98,8 +100,10 @@ Column parseColumn(std::string_view col) {
 }
 
 void addColumn(std::vector<IngredientT>& list, Column c) {
-    if (c.continuation && !list.empty()) list.back().name += " " + c.ing.name;
-    else list.push_back(std::move(c.ing));
+    if (c.continuation && !list.empty())
+        list.back().name += " " + c.ing.name;
+    else
+        list.push_back(std::move(c.ing));
 }
 
 class RecipeParser {
@@ -145,7 +149,8 @@ private:
 
     bool header(std::string_view line) {
         auto value = [&](std::string_view key) -> std::optional<std::string_view> {
-            if (line.size() < key.size() || !containsNoCase(line.substr(0, key.size()), key)) return std::nullopt;
+            if (line.size() < key.size() || !containsNoCase(line.substr(0, key.size()), key))
+                return std::nullopt;
             return trim(line.substr(key.size()));
         };
         if (auto v = value("title:")) {
@@ -218,23 +223,27 @@ RecipesRead ReadMealMaster(std::string_view text) {
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
         ++number;
         if (isHeader(line)) {
-            if (current) refuseCut(*current, "the recipe has no end line; the next recipe starts at line " +
-                                                  std::to_string(number));
+            if (current)
+                refuseCut(*current, "the recipe has no end line; the next recipe starts at line " +
+                                        std::to_string(number));
             current.emplace(number);
         } else if (!current) {
             continue;
         } else if (isEnd(line)) {
             RecipeT r;
             std::string problem = current->finish(r);
-            if (problem.empty()) out.recipes.push_back({std::move(r), current->line()});
-            else out.refused.push_back({current->line(), r.name, problem});
+            if (problem.empty())
+                out.recipes.push_back({std::move(r), current->line()});
+            else
+                out.refused.push_back({current->line(), r.name, problem});
             current.reset();
         } else {
             current->add(line);
         }
     }
     if (current) refuseCut(*current, "the file ends inside the recipe");
-    if (out.recipes.empty() && out.refused.empty()) out.refused.push_back({0, {}, "no MealMaster recipe in the file"});
+    if (out.recipes.empty() && out.refused.empty())
+        out.refused.push_back({0, {}, "no MealMaster recipe in the file"});
     return out;
 }
 

@@ -49,7 +49,9 @@ private:
         if (end == std::string::npos) end = text_.size();
         std::string_view piece = std::string_view(text_).substr(pos_, end - pos_);
         pos_ = end;
-        if (pos_ < text_.size() && text_[pos_++] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        if (pos_ < text_.size() && text_[pos_++] == '\r' && pos_ < text_.size() &&
+            text_[pos_] == '\n')
+            ++pos_;
         if (db::utf8Length(piece) > kMaxRecipeFileLine) {
             prompt_.tell("Invalid File: line " + std::to_string(number_) + " is longer than " +
                          std::to_string(kMaxRecipeFileLine) + " characters");
@@ -67,20 +69,33 @@ private:
     bool failed_ = false;
 };
 
-double numberOrEmpty(const std::string& value) { return value.empty() ? -1.0 : text::number(value); }
+double numberOrEmpty(const std::string& value) {
+    return value.empty() ? -1.0 : text::number(value);
+}
 
 void handleKey(RecipeT& r, std::string_view key, const std::string& value) {
-    if (startsWith(key, "RECIPENAME")) r.name = value;
-    else if (startsWith(key, "RECIPECUISINE")) r.cuisine = value;
-    else if (startsWith(key, "RECIPETYPE")) r.types.push_back({0, value});
-    else if (startsWith(key, "NUMBEROFSERVES")) r.serves = text::toInt32(numberOrEmpty(value));
-    else if (startsWith(key, "PREPTIME")) r.prepTime = text::toInt32(numberOrEmpty(value));
-    else if (startsWith(key, "COOKTIME")) r.cookTime = text::toInt32(numberOrEmpty(value));
-    else if (startsWith(key, "PROCEDURE")) r.procedure.push_back(value);
-    else if (startsWith(key, "AUTHOR")) r.author = value;
-    else if (startsWith(key, "SOURCE")) r.source = value;
-    else if (startsWith(key, "WEBNAME")) r.webName = value;
-    else if (startsWith(key, "WEBLINK")) r.webLink = value;
+    if (startsWith(key, "RECIPENAME"))
+        r.name = value;
+    else if (startsWith(key, "RECIPECUISINE"))
+        r.cuisine = value;
+    else if (startsWith(key, "RECIPETYPE"))
+        r.types.push_back({0, value});
+    else if (startsWith(key, "NUMBEROFSERVES"))
+        r.serves = text::toInt32(numberOrEmpty(value));
+    else if (startsWith(key, "PREPTIME"))
+        r.prepTime = text::toInt32(numberOrEmpty(value));
+    else if (startsWith(key, "COOKTIME"))
+        r.cookTime = text::toInt32(numberOrEmpty(value));
+    else if (startsWith(key, "PROCEDURE"))
+        r.procedure.push_back(value);
+    else if (startsWith(key, "AUTHOR"))
+        r.author = value;
+    else if (startsWith(key, "SOURCE"))
+        r.source = value;
+    else if (startsWith(key, "WEBNAME"))
+        r.webName = value;
+    else if (startsWith(key, "WEBLINK"))
+        r.webLink = value;
 }
 
 // "Description=number units"; false when the line is not of that form.
@@ -105,7 +120,8 @@ bool ReadRecipeFile(std::istream& in, RecipeT& recipe, UserPrompt& prompt) {
     std::string line;
     if (!reader.next(line) || !startsWith(line, "RPFVERSION")) {
         if (!reader.failed())
-            prompt.tell("Invalid File: Missing Version Number (Should be the fisrt line of the file)");
+            prompt.tell(
+                "Invalid File: Missing Version Number (Should be the fisrt line of the file)");
         return false;
     }
     std::size_t eq = line.find('=');
@@ -139,9 +155,12 @@ bool ReadRecipeFile(std::istream& in, RecipeT& recipe, UserPrompt& prompt) {
                 }
                 std::string_view key = std::string_view(line).substr(0, eq);
                 std::string value = line.substr(eq + 1);
-                if (startsWith(key, "NAME")) ing.name = value;
-                else if (startsWith(key, "QUANTITY")) ing.quantity = text::toSingle(numberOrEmpty(value));
-                else if (startsWith(key, "UNIT")) ing.unit = value;
+                if (startsWith(key, "NAME"))
+                    ing.name = value;
+                else if (startsWith(key, "QUANTITY"))
+                    ing.quantity = text::toSingle(numberOrEmpty(value));
+                else if (startsWith(key, "UNIT"))
+                    ing.unit = value;
             }
             if (reader.failed()) return false;
             recipe.ingredients.push_back(std::move(ing));

@@ -20,11 +20,14 @@ namespace {
 // A line break inside a value would end its line early and let the rest be read as lines of
 // their own, so single-line values carry blanks in their place.
 std::string oneLine(std::string s) {
-    std::replace_if(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return s;
 }
 
-std::string numberOrNothing(const db::Value& v) { return v.isNull() ? std::string() : text::general(v.asDouble(), 6); }
+std::string numberOrNothing(const db::Value& v) {
+    return v.isNull() ? std::string() : text::general(v.asDouble(), 6);
+}
 
 // Turns the preference filter off while the export reads every total, and back on after.
 class AllNutrients {
@@ -48,8 +51,12 @@ private:
 std::string fileText(TDataModuleRecipes& r) {
     auto& q = r.qryRecipeDescDisplay;
     const bool shown = q.isOpen() && !q.isEmpty();
-    auto field = [&](const char* name) { return shown ? oneLine(q.value(name).asText()) : std::string(); };
-    auto number = [&](const char* name) { return shown ? numberOrNothing(q.value(name)) : std::string(); };
+    auto field = [&](const char* name) {
+        return shown ? oneLine(q.value(name).asText()) : std::string();
+    };
+    auto number = [&](const char* name) {
+        return shown ? numberOrNothing(q.value(name)) : std::string();
+    };
 
     std::ostringstream out;
     auto line = [&](const std::string& s) { out << s << "\r\n"; };
@@ -60,14 +67,16 @@ std::string fileText(TDataModuleRecipes& r) {
     if (shown) {
         auto& types = r.tblRecipeDesAndTypesDisplay;
         for (int i = 0; i < types.recordCount(); ++i)
-            line("RECIPETYPE" + std::to_string(i + 1) + "=" + oneLine(types.valueAt(i, "TypeDesc").asText()));
+            line("RECIPETYPE" + std::to_string(i + 1) + "=" +
+                 oneLine(types.valueAt(i, "TypeDesc").asText()));
     }
     line("NUMBEROFSERVES=" + number("Number of Serves"));
     line("PREPTIME=" + number("Preperation Time"));
     line("COOKTIME=" + number("Cooking Time"));
     if (shown) {
         auto lines = text::splitLines(q.value("Procedures").asText());
-        for (std::size_t i = 0; i < lines.size(); ++i) line("PROCEDURE" + std::to_string(i + 1) + "=" + lines[i]);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            line("PROCEDURE" + std::to_string(i + 1) + "=" + lines[i]);
     }
     line("AUTHOR=" + field("Author"));
     line("SOURCE=" + field("Source"));
@@ -80,8 +89,9 @@ std::string fileText(TDataModuleRecipes& r) {
         auto& n = r.tblRecipeNutrDisplay;
         AllNutrients all(n);
         for (int i = 0; i < n.recordCount(); ++i)
-            line(oneLine(n.valueAt(i, "NutrDesc").asText()) + "=" + text::general(n.valueAt(i, "Nutr_Val").asDouble(), 6) +
-                 " " + oneLine(n.valueAt(i, "Units").asText()));
+            line(oneLine(n.valueAt(i, "NutrDesc").asText()) + "=" +
+                 text::general(n.valueAt(i, "Nutr_Val").asDouble(), 6) + " " +
+                 oneLine(n.valueAt(i, "Units").asText()));
     }
     line("RECIPE NUTRIENTS END");
     line("");
@@ -102,7 +112,8 @@ std::string fileText(TDataModuleRecipes& r) {
 }
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
 }
@@ -115,7 +126,8 @@ int findNoCase(db::Cursor& c, const char* field, const std::string& text) {
 }
 
 // The key of the row whose name field matches, appending a row of that name when none does.
-db::Value findOrAdd(db::Cursor& c, const char* nameField, const char* keyField, const std::string& name) {
+db::Value findOrAdd(db::Cursor& c, const char* nameField, const char* keyField,
+                    const std::string& name) {
     int row = findNoCase(c, nameField, name);
     if (row >= 0) return c.valueAt(row, keyField);
     c.append();
@@ -149,7 +161,9 @@ bool FindDuplicateRecipe(TDataModuleRecipes& recipes, const RecipeT& recipe) {
         const double quantity = stored.getDouble(1);
         const std::string unit = stored.getText(2);
         for (const auto& ing : recipe.ingredients)
-            if (ing.name == name || static_cast<double>(ing.quantity) == quantity || ing.unit == unit) return true;
+            if (ing.name == name || static_cast<double>(ing.quantity) == quantity ||
+                ing.unit == unit)
+                return true;
     }
     return !any || recipe.ingredients.empty();
 }
@@ -175,7 +189,8 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
         if (recipe.cuisine.find_first_not_of(' ') != std::string::npos)
             cuisine = findOrAdd(r.tblRecipeCuisine, "Cuisine", "Cuisine_ID", recipe.cuisine);
         for (auto& type : recipe.types)
-            type.id = static_cast<std::int32_t>(findOrAdd(r.tblRecipeTypes, "Recipe Type", "RTYPE_ID", type.name).asInt());
+            type.id = static_cast<std::int32_t>(
+                findOrAdd(r.tblRecipeTypes, "Recipe Type", "RTYPE_ID", type.name).asInt());
 
         auto& defs = foods.tblNutrDef;
         const int known = defs.recordCount();
@@ -184,7 +199,8 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
         for (auto& n : recipe.nutrients) {
             int match = -1;
             for (int i = 0; i < known && match < 0; ++i)
-                if (defs.valueAt(i, "NutrDesc").asText() == n.description && defs.valueAt(i, "Units").asText() == n.units)
+                if (defs.valueAt(i, "NutrDesc").asText() == n.description &&
+                    defs.valueAt(i, "Units").asText() == n.units)
                     match = i;
             if (match >= 0) {
                 n.number = static_cast<std::int32_t>(defs.valueAt(match, "Nutr_No").asInt());
@@ -200,7 +216,8 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
 
         id = r.NewRecipeID();
         std::string procedures;
-        for (std::size_t i = 0; i < recipe.procedure.size(); ++i) procedures += (i ? "\n" : "") + recipe.procedure[i];
+        for (std::size_t i = 0; i < recipe.procedure.size(); ++i)
+            procedures += (i ? "\n" : "") + recipe.procedure[i];
         auto& desc = r.tblRecipeDesc;
         desc.append();
         desc.setValue("R_ID", id);

@@ -36,6 +36,8 @@ std::string windows1252ToUtf8(std::string_view bytes);
 // in element content and in attributes quoted either way.
 std::string escapeHtml(std::string_view s);
 
-inline bool startsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+inline bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.starts_with(prefix);
+}
 
 } // namespace cookvale::text

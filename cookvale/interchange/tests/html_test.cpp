@@ -16,8 +16,8 @@ namespace {
 const Lines kHead = {"<HTML>", "<HEAD>", "<TITLE>Pancakes</TITLE>",
                      R"(<META NAME="generator" CONTENT="Cookvale 1.0">)", "</HEAD>"};
 const Lines kFooter = {"<HR>", R"(<FONT SIZE=1 COLOR="#646464"><DIV ALIGN="RIGHT">)",
-                       std::string(R"(this recipe was produced using: <A HREF=")") + cookvale::kProductPage +
-                           R"(">Cookvale</A>)",
+                       std::string(R"(this recipe was produced using: <A HREF=")") +
+                           cookvale::kProductPage + R"(">Cookvale</A>)",
                        "</DIV>", "</FONT>"};
 
 HtmlRecipe pancakes() {
@@ -54,59 +54,79 @@ std::vector<RenderCase> renderCases() {
     return {
         {"InlineTokenNotReplaced", "<body><p>#RECIPENAME</p></body>\n",
          join({kFooter, {"<body><p>#RECIPENAME</p></body>"}})},
-        {"TokenLineWithTrailingWords", "<BODY>\n#RECIPENAME is a fine dish\n", join({{"<BODY>", "Pancakes"}, kEnd})},
-        {"LinesBeforeBodyDropped", "<html><head><title>x</title></head>\r\n<Body class=a>\r\nhello\r\n",
+        {"TokenLineWithTrailingWords", "<BODY>\n#RECIPENAME is a fine dish\n",
+         join({{"<BODY>", "Pancakes"}, kEnd})},
+        {"LinesBeforeBodyDropped",
+         "<html><head><title>x</title></head>\r\n<Body class=a>\r\nhello\r\n",
          join({{"<Body class=a>", "hello"}, kEnd})},
-        {"SeparatorExample", "<body>\n#LIST_TYPES_START SEPERATOR=,\n#TYPE_ELEMENT\n#SEPERATOR\n#LIST_TYPES_END\n",
+        {"SeparatorExample",
+         "<body>\n#LIST_TYPES_START SEPERATOR=,\n#TYPE_ELEMENT\n#SEPERATOR\n#LIST_TYPES_END\n",
          join({{"<body>", "Breakfast", ",", "Dessert"}, kEnd})},
         {"SeparatorIsOneWholeUtf8Character",
-         "<body>\n#LIST_TYPES_START SEPERATOR=\u00b7x\n#TYPE_ELEMENT\n#SEPERATOR\n#LIST_TYPES_END\n",
+         "<body>\n#LIST_TYPES_START "
+         "SEPERATOR=\u00b7x\n#TYPE_ELEMENT\n#SEPERATOR\n#LIST_TYPES_END\n",
          join({{"<body>", "Breakfast", "\u00b7", "Dessert"}, kEnd})},
-        {"NoSeparatorGivesEmptyLines", "<body>\n#LIST_TYPES_START\n<i>\n#TYPE_ELEMENT\n#SEPERATOR\n#LIST_TYPES_END\n",
+        {"NoSeparatorGivesEmptyLines",
+         "<body>\n#LIST_TYPES_START\n<i>\n#TYPE_ELEMENT\n#SEPERATOR\n#LIST_TYPES_END\n",
          join({{"<body>", "<i>", "Breakfast", "", "<i>", "Dessert"}, kEnd})},
-        {"EmptyIngredientBlock", "<body>\n<ul>\n#LIST_INGREDIENT_START\n<li>\n#INGREDIENT_NAME\n#LIST_INGREDIENT_END\n</ul>\n",
+        {"EmptyIngredientBlock",
+         "<body>\n<ul>\n#LIST_INGREDIENT_START\n<li>\n#INGREDIENT_NAME\n#LIST_INGREDIENT_END\n</"
+         "ul>\n",
          join({{"<body>", "<ul>", "</ul>"}, kEnd}), [](HtmlRecipe& r) { r.ingredients.clear(); }},
         {"Ingredients",
-         "<body>\n#LIST_INGREDIENT_START\n#INGREDIENT_QUANTITY\n#INGREDIENT_UNIT\n#INGREDIENT_NAME\n#NUTRIENT_NAME\n"
+         "<body>\n#LIST_INGREDIENT_START\n#INGREDIENT_QUANTITY\n#INGREDIENT_UNIT\n#INGREDIENT_"
+         "NAME\n#NUTRIENT_NAME\n"
          "#LIST_INGREDIENT_END\n",
-         join({{"<body>", "2", "cups", "Flour", "#NUTRIENT_NAME", "", "", "Salt", "#NUTRIENT_NAME"}, kEnd})},
+         join({{"<body>", "2", "cups", "Flour", "#NUTRIENT_NAME", "", "", "Salt", "#NUTRIENT_NAME"},
+               kEnd})},
         {"Numbers", "<body>\n#NUMBEROFSERVES\n#PREPTIME\n#COOKTIME\n",
          join({{"<body>", "2.5", "5.00", " 5"}, kEnd}), [](HtmlRecipe& r) { r.serves = 2.5; }},
         {"WideNumbers", "<body>\n#NUMBEROFSERVES\n#PREPTIME\n#COOKTIME\n",
-         join({{"<body>", "0.333333333333333", "1234.57", "125"}, kEnd}), [](HtmlRecipe& r) {
+         join({{"<body>", "0.333333333333333", "1234.57", "125"}, kEnd}),
+         [](HtmlRecipe& r) {
              r.serves = 1.0 / 3;
              r.prepTime = 1234.567;
              r.cookTime = 124.5001;
          }},
         {"NullNumbers", "<body>\n#NUMBEROFSERVES\n#PREPTIME\n#COOKTIME\n#AUTHOR\n",
-         join({{"<body>", "[ ]", "[ ]", "[ ]", ""}, kEnd}), [](HtmlRecipe& r) {
+         join({{"<body>", "[ ]", "[ ]", "[ ]", ""}, kEnd}),
+         [](HtmlRecipe& r) {
              r.serves = r.prepTime = r.cookTime = std::nullopt;
              r.author.clear();
          }},
         {"Nutrients",
-         "<body>\n#LIST_NUTRIENTS_START\n<tr>\n#NUTRIENT_NAME\n#NUTRIENT_VAL_TOTAL\n#NUTRIENT_VAL_SERVE\n#NUTRIENT_UNIT\n"
+         "<body>\n#LIST_NUTRIENTS_START\n<tr>\n#NUTRIENT_NAME\n#NUTRIENT_VAL_TOTAL\n#NUTRIENT_VAL_"
+         "SERVE\n#NUTRIENT_UNIT\n"
          "#LIST_NUTRIENTS_END\n",
-         join({{"<body>", "<tr>", "Energy", "1250.50", "313", "kcal", "<tr>", "Protein", "42.25", " 0", "g"}, kEnd})},
+         join({{"<body>", "<tr>", "Energy", "1250.50", "313", "kcal", "<tr>", "Protein", "42.25",
+                " 0", "g"},
+               kEnd})},
         {"NutrientsPer100gAndDailyValue",
-         "<body>\n#NUTRITION_COMPLETENESS\n#LIST_NUTRIENTS_START\n#NUTRIENT_VAL_100G\n#NUTRIENT_DAILY_VALUE\n"
+         "<body>\n#NUTRITION_COMPLETENESS\n#LIST_NUTRIENTS_START\n#NUTRIENT_VAL_100G\n#NUTRIENT_"
+         "DAILY_VALUE\n"
          "#LIST_NUTRIENTS_END\n",
-         join({{"<body>", "1 of 2 ingredients are not linked; totals are incomplete", "312.60", "", "", ""}, kEnd}),
+         join({{"<body>", "1 of 2 ingredients are not linked; totals are incomplete", "312.60", "",
+                "", ""},
+               kEnd}),
          [](HtmlRecipe& r) {
              r.completeness = "1 of 2 ingredients are not linked; totals are incomplete";
              r.nutrients[0].per100g = 312.6; // energy has no daily value
              r.nutrients[0].number = 208;
              r.nutrients[1].number = 203; // protein: no per-serve value, so no share of the day
          }},
-        {"DailyValueOfAServe", "<body>\n#NUTRITION_COMPLETENESS\n#LIST_NUTRIENTS_START\n#NUTRIENT_DAILY_VALUE\n"
+        {"DailyValueOfAServe",
+         "<body>\n#NUTRITION_COMPLETENESS\n#LIST_NUTRIENTS_START\n#NUTRIENT_DAILY_VALUE\n"
          "#LIST_NUTRIENTS_END\n",
          join({{"<body>", "", "", "21%"}, kEnd}),
          [](HtmlRecipe& r) {
              r.nutrients[1].number = 203;
              r.nutrients[1].perServe = 10.5; // of 50 g
          }},
-        {"Procedure", "<body>\n#LIST_PROCEDURE_START\n<li>\n#PROCEDURE_ELEMENT\n#LIST_PROCEDURE_END\n",
+        {"Procedure",
+         "<body>\n#LIST_PROCEDURE_START\n<li>\n#PROCEDURE_ELEMENT\n#LIST_PROCEDURE_END\n",
          join({{"<body>", "<li>", "Mix.", "<li>", "Rest.", "<li>", "Fry."}, kEnd})},
-        {"UnknownTokenDropped", "<body>\n#NOTATOKEN\n#cuisine\n#CUISINE\n", join({{"<body>", "French"}, kEnd})},
+        {"UnknownTokenDropped", "<body>\n#NOTATOKEN\n#cuisine\n#CUISINE\n",
+         join({{"<body>", "French"}, kEnd})},
         {"BlockWithoutEndRunsToTheEnd", "<body>\n#LIST_TYPES_START\n#TYPE_ELEMENT\n</body>\n",
          join({{"<body>", "Breakfast", "</body>", "Dessert", "</body>"}, kEnd})},
         {"FooterTwice", "<body>\nA\n</body>\n<p>\n</BODY>\n",
@@ -115,10 +135,11 @@ std::vector<RenderCase> renderCases() {
          join({{"<BODY>", "ERROR in the Template File", "</BODY>"}, kEnd})},
         {"EmptyTemplate", "", join({{"<BODY>", "ERROR in the Template File", "</BODY>"}, kEnd})},
         {"RecipeValuesEscaped",
-         "<body>\n#CUISINE\n#LIST_TYPES_START SEPERATOR=&\n#TYPE_ELEMENT\n#SEPERATOR\n#LIST_TYPES_END\n"
+         "<body>\n#CUISINE\n#LIST_TYPES_START "
+         "SEPERATOR=&\n#TYPE_ELEMENT\n#SEPERATOR\n#LIST_TYPES_END\n"
          "#LIST_PROCEDURE_START\n#PROCEDURE_ELEMENT\n#LIST_PROCEDURE_END\n",
-         join({{"<body>", "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; co", "&lt;b&gt;", "&", "ok",
-                "&lt;img src=x onerror=alert(1)&gt;"},
+         join({{"<body>", "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; co", "&lt;b&gt;",
+                "&", "ok", "&lt;img src=x onerror=alert(1)&gt;"},
                kEnd}),
          [](HtmlRecipe& r) {
              r.cuisine = "<script>alert(\"x\")</script> & co";
@@ -145,7 +166,8 @@ TEST(RenderTemplate, TitleIsEscaped) {
     HtmlRecipe r;
     r.name = "Fish & </title><script>";
     std::istringstream in("<body>\n");
-    EXPECT_EQ(cookvale::RenderTemplate(in, r).at(2), "<TITLE>Fish &amp; &lt;/title&gt;&lt;script&gt;</TITLE>");
+    EXPECT_EQ(cookvale::RenderTemplate(in, r).at(2),
+              "<TITLE>Fish &amp; &lt;/title&gt;&lt;script&gt;</TITLE>");
 }
 
 // A template may put a value into an attribute quoted either way: neither quote may end it.
@@ -161,12 +183,32 @@ TEST(RenderTemplate, ValuesCannotLeaveAQuotedAttribute) {
 
 // Every shipped template uses every token and every block.
 TEST(ShippedTemplates, UseEveryTokenAndBlock) {
-    const char* tokens[] = {"#RECIPENAME", "#NUMBEROFSERVES", "#PREPTIME", "#COOKTIME", "#CUISINE", "#AUTHOR",
-                            "#SOURCE", "#WEBNAME", "#WEBLINK", "#LIST_PROCEDURE_START", "#PROCEDURE_ELEMENT",
-                            "#LIST_PROCEDURE_END", "#LIST_INGREDIENT_START", "#INGREDIENT_QUANTITY",
-                            "#INGREDIENT_UNIT", "#INGREDIENT_NAME", "#LIST_INGREDIENT_END", "#LIST_NUTRIENTS_START",
-                            "#NUTRIENT_NAME", "#NUTRIENT_VAL_TOTAL", "#NUTRIENT_VAL_SERVE", "#NUTRIENT_UNIT",
-                            "#LIST_NUTRIENTS_END", "#LIST_TYPES_START", "#TYPE_ELEMENT", "#SEPERATOR",
+    const char* tokens[] = {"#RECIPENAME",
+                            "#NUMBEROFSERVES",
+                            "#PREPTIME",
+                            "#COOKTIME",
+                            "#CUISINE",
+                            "#AUTHOR",
+                            "#SOURCE",
+                            "#WEBNAME",
+                            "#WEBLINK",
+                            "#LIST_PROCEDURE_START",
+                            "#PROCEDURE_ELEMENT",
+                            "#LIST_PROCEDURE_END",
+                            "#LIST_INGREDIENT_START",
+                            "#INGREDIENT_QUANTITY",
+                            "#INGREDIENT_UNIT",
+                            "#INGREDIENT_NAME",
+                            "#LIST_INGREDIENT_END",
+                            "#LIST_NUTRIENTS_START",
+                            "#NUTRIENT_NAME",
+                            "#NUTRIENT_VAL_TOTAL",
+                            "#NUTRIENT_VAL_SERVE",
+                            "#NUTRIENT_UNIT",
+                            "#LIST_NUTRIENTS_END",
+                            "#LIST_TYPES_START",
+                            "#TYPE_ELEMENT",
+                            "#SEPERATOR",
                             "#LIST_TYPES_END"};
     int templates = 0;
     for (const auto& e : fs::directory_iterator(TEMPLATE_SOURCE_DIR)) {
@@ -176,7 +218,8 @@ TEST(ShippedTemplates, UseEveryTokenAndBlock) {
         Lines lines;
         for (std::string l; std::getline(in, l);) lines.push_back(l);
         for (const char* t : tokens)
-            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(t, 0) == 0; }))
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.rfind(t, 0) == 0; }))
                 << e.path().filename() << " lacks " << t;
         std::ifstream again(e.path());
         Lines out = cookvale::RenderTemplate(again, pancakes());
@@ -191,21 +234,23 @@ protected:
     void SetUp() override {
         StoreFixture::SetUp();
         sampleData();
-        rows("UPDATE Recipe_Des SET \"Cooking Time\" = 5, \"Preperation Time\" = 5 WHERE R_ID = 1;");
+        rows(
+            "UPDATE Recipe_Des SET \"Cooking Time\" = 5, \"Preperation Time\" = 5 WHERE R_ID = 1;");
     }
     std::string render(const std::string& templ) {
         {
             std::ofstream t(program_ / "t.rht", std::ios::binary);
             t << templ;
         }
-        EXPECT_TRUE(cookvale::RenderRecipeHTML(*recipes_, program_ / "t.rht", program_ / "out.htm"));
+        EXPECT_TRUE(
+            cookvale::RenderRecipeHTML(*recipes_, program_ / "t.rht", program_ / "out.htm"));
         std::ifstream in(program_ / "out.htm", std::ios::binary);
         std::ostringstream b;
         b << in.rdbuf();
         return b.str();
     }
-    const std::string kNutrients =
-        "<body>\n#LIST_NUTRIENTS_START\n#NUTRIENT_NAME\n#NUTRIENT_VAL_TOTAL\n#NUTRIENT_VAL_SERVE\n#LIST_NUTRIENTS_END\n";
+    const std::string kNutrients = "<body>\n#LIST_NUTRIENTS_START\n#NUTRIENT_NAME\n#NUTRIENT_VAL_"
+                                   "TOTAL\n#NUTRIENT_VAL_SERVE\n#LIST_NUTRIENTS_END\n";
 };
 
 TEST_F(RenderDisplayed, OnlyPreferredNutrientsAndAllWhenNoneArePreferred) {
@@ -220,24 +265,29 @@ TEST_F(RenderDisplayed, OnlyPreferredNutrientsAndAllWhenNoneArePreferred) {
     recipes_->foods().ApplyNutrientPreference();
     // 10 / 4 = 2.5 rounds to even, as printf does.
     std::string all = render(kNutrients);
-    EXPECT_NE(all.find("<body>\nProtein\n10.00\n 2\nEnergy\n500.00\n125\n<HR>\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("<body>\nProtein\n10.00\n 2\nEnergy\n500.00\n125\n<HR>\n"),
+              std::string::npos)
+        << all;
 }
 
 TEST_F(RenderDisplayed, TheDisplayedRecipeWithItsDetails) {
     openModules();
     recipes_->ShowAllRecipes();
     ASSERT_TRUE(recipes_->qryRecipeDescDisplay.locate("R_ID", 1));
-    std::string page = render("<body>\n#RECIPENAME\n#CUISINE\n#COOKTIME\n#PREPTIME\n#LIST_TYPES_START\n#TYPE_ELEMENT\n"
-                              "#LIST_TYPES_END\n#LIST_INGREDIENT_START\n#INGREDIENT_QUANTITY\n#INGREDIENT_NAME\n"
-                              "#LIST_INGREDIENT_END\n</body>\n");
-    EXPECT_EQ(page, "<HTML>\n<HEAD>\n<TITLE>Tarte</TITLE>\n<META NAME=\"generator\" CONTENT=\"Cookvale 1.0\">\n"
-                    "</HEAD>\n<body>\nTarte\nFrench\n 5\n5.00\nDessert\n2\nbutter\n3\napples\n" +
-                        [] {
-                            std::string f;
-                            for (const auto& l : kFooter) f += l + "\n";
-                            return f;
-                        }() +
-                        "</body>\n</HTML>\n");
+    std::string page = render(
+        "<body>\n#RECIPENAME\n#CUISINE\n#COOKTIME\n#PREPTIME\n#LIST_TYPES_START\n#TYPE_ELEMENT\n"
+        "#LIST_TYPES_END\n#LIST_INGREDIENT_START\n#INGREDIENT_QUANTITY\n#INGREDIENT_NAME\n"
+        "#LIST_INGREDIENT_END\n</body>\n");
+    EXPECT_EQ(
+        page,
+        "<HTML>\n<HEAD>\n<TITLE>Tarte</TITLE>\n<META NAME=\"generator\" CONTENT=\"Cookvale 1.0\">\n"
+        "</HEAD>\n<body>\nTarte\nFrench\n 5\n5.00\nDessert\n2\nbutter\n3\napples\n" +
+            [] {
+                std::string f;
+                for (const auto& l : kFooter) f += l + "\n";
+                return f;
+            }() +
+            "</body>\n</HTML>\n");
     // A recipe without serves shows its per-serve values as 0.
     ASSERT_TRUE(recipes_->qryRecipeDescDisplay.locate("R_ID", 2));
     EXPECT_NE(render("<body>\n#NUMBEROFSERVES\n").find("<body>\n[ ]\n"), std::string::npos);
@@ -261,7 +311,8 @@ TEST_F(RenderDisplayed, TemplateProblemsAreReportedAndThePageSaysSo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         auto problem = cookvale::TemplateProblem::None;
-        ASSERT_TRUE(cookvale::RenderRecipeHTML(*recipes_, program_ / c.file, program_ / "out.htm", &problem));
+        ASSERT_TRUE(cookvale::RenderRecipeHTML(*recipes_, program_ / c.file, program_ / "out.htm",
+                                               &problem));
         EXPECT_EQ(problem, c.problem);
         std::ifstream in(program_ / "out.htm");
         std::ostringstream b;
@@ -281,7 +332,8 @@ TEST_F(RenderDisplayed, MissingTemplateAndUnwritableOutput) {
     std::ostringstream b;
     b << in.rdbuf();
     EXPECT_NE(b.str().find("<BODY>\nERROR in the Template File\n</BODY>\n<HR>"), std::string::npos);
-    EXPECT_FALSE(cookvale::RenderRecipeHTML(*recipes_, program_ / "none.rht", program_ / "no" / "out.htm"));
+    EXPECT_FALSE(
+        cookvale::RenderRecipeHTML(*recipes_, program_ / "none.rht", program_ / "no" / "out.htm"));
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 namespace cookvale {
 namespace {
 
-std::string fixture(const char* name) { return fixtureBytes(name); }
+std::string fixture(const char* name) {
+    return fixtureBytes(name);
+}
 
 std::vector<std::string> typeNames(const RecipeT& r) {
     std::vector<std::string> out;
@@ -38,8 +40,10 @@ TEST(RecipePage, ASingleRecipeFieldByField) {
     EXPECT_EQ(r.ingredients[2].name, "butter, softened");
     EXPECT_EQ(r.ingredients[2].unit, "g");
     EXPECT_EQ(r.ingredients[4].name, "salt to taste");
-    EXPECT_EQ(r.procedure, (std::vector<std::string>{"Cream the butter & sugar.", "Stir in the oats and the egg.",
-                                                     "Bake at 180\xC2\xB0" "C for 12 minutes."}));
+    EXPECT_EQ(r.procedure, (std::vector<std::string>{"Cream the butter & sugar.",
+                                                     "Stir in the oats and the egg.",
+                                                     "Bake at 180\xC2\xB0"
+                                                     "C for 12 minutes."}));
     EXPECT_TRUE(r.nutrients.empty()); // per-serving figures of the site, not the recipe's totals
 }
 
@@ -57,8 +61,9 @@ TEST(RecipePage, AGraphWithTypeListsAndSections) {
     EXPECT_EQ(r.cookTime, 35);
     EXPECT_EQ(r.webLink, "https://food.example/curry");
     EXPECT_EQ(r.webName, "Weeknight Curry");
-    EXPECT_EQ(r.procedure, (std::vector<std::string>{"Sauce:", "Fry the onion in the oil.", "Add the tomatoes.",
-                                                     "To serve:", "Serve with rice."}));
+    EXPECT_EQ(r.procedure,
+              (std::vector<std::string>{"Sauce:", "Fry the onion in the oil.", "Add the tomatoes.",
+                                        "To serve:", "Serve with rice."}));
     ASSERT_EQ(r.ingredients.size(), 3u);
     EXPECT_EQ(r.ingredients[2].unit, "can");
     EXPECT_EQ(r.ingredients[2].name, "tomatoes (14 oz)");
@@ -74,7 +79,8 @@ TEST(RecipeJson, AListOfRecipesEachRead) {
     EXPECT_EQ(plain.webLink, "https://rice.example/plain");
     EXPECT_EQ(plain.prepTime, -1);
     EXPECT_EQ(plain.procedure,
-              (std::vector<std::string>{"Rinse the rice.", "Boil it in the water for 15 minutes.", "Rest 5 minutes."}));
+              (std::vector<std::string>{"Rinse the rice.", "Boil it in the water for 15 minutes.",
+                                        "Rest 5 minutes."}));
     const RecipeT& fried = read.recipes[1].recipe;
     EXPECT_EQ(fried.author, "Lee");
     EXPECT_EQ(fried.serves, -1);
@@ -95,17 +101,20 @@ TEST(RecipePage, PagesWithoutARecipe) {
         RecipesRead read = ReadRecipePage(fixture(c.file));
         EXPECT_TRUE(read.recipes.empty()) << c.file;
         ASSERT_EQ(read.refused.size(), 1u) << c.file;
-        EXPECT_TRUE(read.refused[0].reason.starts_with(c.reason)) << c.file << ": " << read.refused[0].reason;
+        EXPECT_TRUE(read.refused[0].reason.starts_with(c.reason))
+            << c.file << ": " << read.refused[0].reason;
         EXPECT_EQ(read.refused[0].line, c.line) << c.file;
     }
-    EXPECT_EQ(ReadRecipeJson("{\"@type\":\"Recipe\"}").refused.at(0).reason, "the recipe has no name");
+    EXPECT_EQ(ReadRecipeJson("{\"@type\":\"Recipe\"}").refused.at(0).reason,
+              "the recipe has no name");
     EXPECT_TRUE(ReadRecipeJson("{\"a\":").refused.at(0).reason.starts_with("broken JSON"));
 }
 
 TEST(RecipePage, ALargePageIsRead) {
     std::string page = fixture("single.html");
     std::string filler;
-    while (filler.size() < 10'000'000) filler += "<div class=\"ad\"><p>Lorem ipsum dolor sit amet.</p></div>\n";
+    while (filler.size() < 10'000'000)
+        filler += "<div class=\"ad\"><p>Lorem ipsum dolor sit amet.</p></div>\n";
     page.insert(page.find("</body>"), filler);
     RecipesRead read = ReadRecipePage(page);
     ASSERT_EQ(read.recipes.size(), 1u);
@@ -114,8 +123,9 @@ TEST(RecipePage, ALargePageIsRead) {
 
 TEST(Duration, Iso8601ToMinutes) {
     const std::pair<const char*, int> cases[] = {
-        {"PT15M", 15}, {"PT1H30M", 90}, {"P1DT2H", 1560}, {"PT0H35M", 35}, {"PT90S", 2},
-        {"PT1.5H", 90}, {"pt10m", 10},  {"", -1},         {"30 mins", -1}, {"P", -1}, {"PT5X", -1},
+        {"PT15M", 15},   {"PT1H30M", 90}, {"P1DT2H", 1560}, {"PT0H35M", 35},
+        {"PT90S", 2},    {"PT1.5H", 90},  {"pt10m", 10},    {"", -1},
+        {"30 mins", -1}, {"P", -1},       {"PT5X", -1},
     };
     for (const auto& [iso, minutes] : cases) EXPECT_EQ(DurationMinutes(iso), minutes) << iso;
 }

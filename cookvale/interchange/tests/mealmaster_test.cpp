@@ -11,7 +11,9 @@
 namespace cookvale {
 namespace {
 
-std::string fixture(const char* name) { return fixtureBytes(name); }
+std::string fixture(const char* name) {
+    return fixtureBytes(name);
+}
 
 struct Ing {
     float quantity;
@@ -54,9 +56,10 @@ TEST(MealMaster, ReadsEveryRecipeOfACollectionFieldByField) {
                               {1, "tbsp", "Chili powder"},
                               {1.5f, "tsp", "Salt"},
                               {0, "", "Pepper to taste"}});
-    EXPECT_EQ(chili.procedure, (std::vector<std::string>{
-                                   "Brown the beef with the onion in a large skillet; pour off the fat.",
-                                   "Add the beans and the spices and simmer for an hour."}));
+    EXPECT_EQ(chili.procedure,
+              (std::vector<std::string>{
+                  "Brown the beef with the onion in a large skillet; pour off the fat.",
+                  "Add the beans and the spices and simmer for an hour."}));
 
     const RecipeT& bars = read.recipes[1].recipe;
     EXPECT_EQ(bars.name, "Lemon Bars & Squares");
@@ -94,8 +97,10 @@ TEST(MealMaster, BadCollections) {
     };
     const Case cases[] = {
         {"just some text\n", "no MealMaster recipe in the file"},
-        {"MMMMM----- Recipe via Meal-Master\n Categories: Soup\n      1 c Water\nMMMMM\n", "the recipe has no title"},
-        {"MMMMM----- Recipe via Meal-Master\n Title: A\nMMMMM----- Recipe via Meal-Master\n Title: B\nMMMMM\n",
+        {"MMMMM----- Recipe via Meal-Master\n Categories: Soup\n      1 c Water\nMMMMM\n",
+         "the recipe has no title"},
+        {"MMMMM----- Recipe via Meal-Master\n Title: A\nMMMMM----- Recipe via Meal-Master\n Title: "
+         "B\nMMMMM\n",
          "the recipe has no end line; the next recipe starts at line 3"},
     };
     for (const Case& c : cases) {
@@ -107,15 +112,18 @@ TEST(MealMaster, BadCollections) {
 
 TEST(MealMaster, NumbersBeyondTheFieldsAreClamped) {
     const std::string digits(60, '9');
-    RecipesRead read = ReadMealMaster("MMMMM----- Recipe via Meal-Master\n Title: Huge\n Yield: " + digits +
-                                      "\n      1 c  " + digits + " cups flour\nMMMMM\n");
+    RecipesRead read =
+        ReadMealMaster("MMMMM----- Recipe via Meal-Master\n Title: Huge\n Yield: " + digits +
+                       "\n      1 c  " + digits + " cups flour\nMMMMM\n");
     ASSERT_EQ(read.recipes.size(), 1u);
     EXPECT_EQ(read.recipes[0].recipe.serves, 2147483647);
     EXPECT_TRUE(std::isinf(ParseIngredientLine(digits + "0000000000 cups").quantity));
 }
 
 TEST(DecodeText, Utf8StaysAndWindows1252IsConverted) {
-    EXPECT_EQ(DecodeText("\xEF\xBB\xBF" "Cr\xC3\xA8me"), "Cr\xC3\xA8me");
+    EXPECT_EQ(DecodeText("\xEF\xBB\xBF"
+                         "Cr\xC3\xA8me"),
+              "Cr\xC3\xA8me");
     EXPECT_EQ(DecodeText("Cr\xE8me \x80 \x96"), "Cr\xC3\xA8me \xE2\x82\xAC \xE2\x80\x93");
 }
 

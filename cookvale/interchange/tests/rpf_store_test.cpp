@@ -25,8 +25,8 @@ void spit(const fs::path& p, const std::string& text) {
 }
 
 const std::string kAdded = "New Recipe has been added.";
-const std::string kDuplicate =
-    "Information: Recipe with the same name and ingredient already exist\nclick Yes to add anyway or No to cancel";
+const std::string kDuplicate = "Information: Recipe with the same name and ingredient already "
+                               "exist\nclick Yes to add anyway or No to cancel";
 
 class RpfStore : public StoreFixture {
 protected:
@@ -223,14 +223,16 @@ TEST_F(RpfStore, LineBreaksInsideValuesCannotForgeLines) {
 }
 
 TEST_F(RpfStore, ImportCreatesCuisineTypesAndNutrientDefinitions) {
-    spit(file("new.rpf"),
-         "RPFVERSION=1.0\nRECIPENAME=Soup\nRECIPECUISINE=FRENCH\nRECIPETYPE1=dessert\nRECIPETYPE2=Starter\n"
-         "RECIPETYPE3=starter\nRECIPE NUTRIENTS START\nProtein=1 g\nprotein=2 g\nProtein=3 mg\nFiber=4 g\n"
-         "Fiber=5 g\nRECIPE NUTRIENTS END\n");
+    spit(file("new.rpf"), "RPFVERSION=1.0\nRECIPENAME=Soup\nRECIPECUISINE=FRENCH\nRECIPETYPE1="
+                          "dessert\nRECIPETYPE2=Starter\n"
+                          "RECIPETYPE3=starter\nRECIPE NUTRIENTS START\nProtein=1 g\nprotein=2 "
+                          "g\nProtein=3 mg\nFiber=4 g\n"
+                          "Fiber=5 g\nRECIPE NUTRIENTS END\n");
     ASSERT_EQ(cookvale::ImportRecipe(*recipes_, file("new.rpf")), 3);
     EXPECT_EQ(prompt_.shown, std::vector<std::string>{kAdded});
     display(3);
-    EXPECT_EQ(recipes_->qryRecipeDescDisplay.value("Cuisine_ID").asInt(), 1) << "cuisines match ignoring case";
+    EXPECT_EQ(recipes_->qryRecipeDescDisplay.value("Cuisine_ID").asInt(), 1)
+        << "cuisines match ignoring case";
     auto& types = recipes_->tblRecipeDesAndTypesDisplay;
     ASSERT_EQ(types.recordCount(), 3);
     EXPECT_EQ(types.valueAt(0, "RTYPE_ID").asInt(), 1);
@@ -238,13 +240,16 @@ TEST_F(RpfStore, ImportCreatesCuisineTypesAndNutrientDefinitions) {
     EXPECT_EQ(types.valueAt(2, "RTYPE_ID").asInt(), types.valueAt(1, "RTYPE_ID").asInt());
     // Definitions match on description and units exactly; each miss gets the next number,
     // even the same nutrient missing twice.
-    db::Statement st(recipes_->database().connection(),
-                     "SELECT Nutr_No, NutrDesc, Units FROM NUTR_DEF WHERE Nutr_No > 208 ORDER BY Nutr_No");
+    db::Statement st(
+        recipes_->database().connection(),
+        "SELECT Nutr_No, NutrDesc, Units FROM NUTR_DEF WHERE Nutr_No > 208 ORDER BY Nutr_No");
     std::vector<std::string> made;
     while (st.step()) made.push_back(st.getText(0) + " " + st.getText(1) + " " + st.getText(2));
-    EXPECT_EQ(made, (std::vector<std::string>{"209 protein g", "210 Protein mg", "211 Fiber g", "212 Fiber g"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"209 protein g", "210 Protein mg", "211 Fiber g",
+                                              "212 Fiber g"}));
     db::Statement totals(recipes_->database().connection(),
-                         "SELECT group_concat(Nutr_No) FROM (SELECT Nutr_No FROM Recipe_NUT_DATA WHERE R_ID = 3 ORDER BY ID)");
+                         "SELECT group_concat(Nutr_No) FROM (SELECT Nutr_No FROM Recipe_NUT_DATA "
+                         "WHERE R_ID = 3 ORDER BY ID)");
     totals.step();
     EXPECT_EQ(totals.getText(0), "203,209,210,211,212");
     // The new definitions name the totals at once.
@@ -259,7 +264,8 @@ TEST_F(RpfStore, MissingOrEmptyCuisineLinksNone) {
     spit(file("b.rpf"), "RPFVERSION=1.0\nRECIPENAME=B\n");
     ASSERT_TRUE(cookvale::ImportRecipe(*recipes_, file("a.rpf")));
     ASSERT_TRUE(cookvale::ImportRecipe(*recipes_, file("b.rpf")));
-    db::Statement st(recipes_->database().connection(), "SELECT COUNT(*) FROM Recipe_Des WHERE R_ID >= 3 AND Cuisine_ID IS NULL");
+    db::Statement st(recipes_->database().connection(),
+                     "SELECT COUNT(*) FROM Recipe_Des WHERE R_ID >= 3 AND Cuisine_ID IS NULL");
     st.step();
     EXPECT_EQ(st.getInt(0), 2);
     EXPECT_EQ(count("Recipe_Cuisine"), 1);
@@ -268,31 +274,36 @@ TEST_F(RpfStore, MissingOrEmptyCuisineLinksNone) {
 // A file saved on Windows holds its accents in the ANSI code page; stored as UTF-8, the
 // recipe is found by a search for the same word.
 TEST_F(RpfStore, WindowsFileIsStoredAsUtf8AndFoundBySearch) {
-    spit(file("w.rpf"), "RPFVERSION=1.0\r\nRECIPENAME=Cr\xE8me caramel\r\nRECIPECUISINE=Fran\xE7" "aise\r\n");
+    spit(file("w.rpf"), "RPFVERSION=1.0\r\nRECIPENAME=Cr\xE8me caramel\r\nRECIPECUISINE=Fran\xE7"
+                        "aise\r\n");
     auto id = cookvale::ImportRecipe(*recipes_, file("w.rpf"));
     ASSERT_TRUE(id);
     recipes_->RunSimpleSearch("cr\u00e8me");
     ASSERT_EQ(recipes_->qryRecipeDescDisplay.recordCount(), 1);
     EXPECT_EQ(recipes_->qryRecipeDescDisplay.value("Recipe Name").asText(), "Cr\u00e8me caramel");
-    EXPECT_EQ(recipes_->qryRecipeDescDisplay.value("CuisineDesc").asText(), "Fran\u00e7" "aise");
+    EXPECT_EQ(recipes_->qryRecipeDescDisplay.value("CuisineDesc").asText(), "Fran\u00e7"
+                                                                            "aise");
 }
 
 TEST_F(RpfStore, RefusedFilesStoreNothing) {
     std::string before = tableDump();
-    spit(file("bad.rpf"), "RPFVERSION=1.0\nRECIPENAME=Bad\nRECIPECUISINE=New\nRECIPE NUTRIENTS START\nFiber=3\n");
+    spit(file("bad.rpf"),
+         "RPFVERSION=1.0\nRECIPENAME=Bad\nRECIPECUISINE=New\nRECIPE NUTRIENTS START\nFiber=3\n");
     spit(file("junk.rpf"), "RPFVERSION=1.0\r\n\x89PNG\x1a\n\0\0junk=\xff\r\n"s);
     EXPECT_FALSE(cookvale::ImportRecipe(*recipes_, file("bad.rpf")));
     EXPECT_FALSE(cookvale::ImportRecipe(*recipes_, file("junk.rpf")));
     EXPECT_FALSE(cookvale::ImportRecipe(*recipes_, file("absent.rpf")));
-    EXPECT_EQ(prompt_.shown, (std::vector<std::string>{"Error Reading the Nutrient line:Fiber=3", cookvale::kNamelessRecipe,
-                                                        "Can't open the file: " + file("absent.rpf").string()}));
+    EXPECT_EQ(prompt_.shown,
+              (std::vector<std::string>{"Error Reading the Nutrient line:Fiber=3",
+                                        cookvale::kNamelessRecipe,
+                                        "Can't open the file: " + file("absent.rpf").string()}));
     EXPECT_EQ(tableDump(), before);
 }
 
 struct DuplicateCase {
     const char* name;
-    std::string storedName;                       // of a stored recipe with the ingredient below
-    std::vector<cookvale::IngredientT> stored;    // empty: the recipe has none
+    std::string storedName;                    // of a stored recipe with the ingredient below
+    std::vector<cookvale::IngredientT> stored; // empty: the recipe has none
     std::string fileName;
     std::vector<cookvale::IngredientT> read;
     bool duplicate;
@@ -327,21 +338,47 @@ TEST_P(Duplicates, FollowTheNameAndAnyMatchingIngredientField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Duplicates,
     ::testing::Values(
-        DuplicateCase{"CupMatchesAnyCaseName", "Apple Pie", {{"apples", 3, "cup"}}, "APPLE PIE",
-                      {{"sugar", 1, "tbsp"}, {"flour", 2, "cup"}}, true},
-        DuplicateCase{"OtherNameIsNoDuplicate", "Apple Pie", {{"apples", 3, "cup"}}, "Apple Tart",
-                      {{"apples", 3, "cup"}}, false},
-        DuplicateCase{"UnitComparedWithCase", "Apple Pie", {{"apples", 3, "cup"}}, "Apple Pie",
-                      {{"Apples", 2, "Cup"}}, false},
-        DuplicateCase{"SameNameOfIngredient", "Apple Pie", {{"apples", 3, "cup"}}, "apple pie",
-                      {{"apples", 7, "kg"}}, true},
-        DuplicateCase{"SameQuantityInSinglePrecision", "Apple Pie", {{"apples", 0.5f, "cup"}}, "Apple Pie",
-                      {{"pears", 0.5f, "kg"}}, true},
+        DuplicateCase{"CupMatchesAnyCaseName",
+                      "Apple Pie",
+                      {{"apples", 3, "cup"}},
+                      "APPLE PIE",
+                      {{"sugar", 1, "tbsp"}, {"flour", 2, "cup"}},
+                      true},
+        DuplicateCase{"OtherNameIsNoDuplicate",
+                      "Apple Pie",
+                      {{"apples", 3, "cup"}},
+                      "Apple Tart",
+                      {{"apples", 3, "cup"}},
+                      false},
+        DuplicateCase{"UnitComparedWithCase",
+                      "Apple Pie",
+                      {{"apples", 3, "cup"}},
+                      "Apple Pie",
+                      {{"Apples", 2, "Cup"}},
+                      false},
+        DuplicateCase{"SameNameOfIngredient",
+                      "Apple Pie",
+                      {{"apples", 3, "cup"}},
+                      "apple pie",
+                      {{"apples", 7, "kg"}},
+                      true},
+        DuplicateCase{"SameQuantityInSinglePrecision",
+                      "Apple Pie",
+                      {{"apples", 0.5f, "cup"}},
+                      "Apple Pie",
+                      {{"pears", 0.5f, "kg"}},
+                      true},
         // 0.1 is stored as a double; 0.1 read in single precision is another number.
-        DuplicateCase{"QuantityComparedExactly", "Apple Pie", {{"apples", 0, "cup"}}, "Apple Pie",
-                      {{"pears", 0.1f, "kg"}}, false},
-        DuplicateCase{"StoredWithoutIngredients", "Apple Pie", {}, "Apple Pie", {{"pears", 1, "kg"}}, true},
-        DuplicateCase{"ReadWithoutIngredients", "Apple Pie", {{"apples", 3, "cup"}}, "Apple Pie", {}, true}),
+        DuplicateCase{"QuantityComparedExactly",
+                      "Apple Pie",
+                      {{"apples", 0, "cup"}},
+                      "Apple Pie",
+                      {{"pears", 0.1f, "kg"}},
+                      false},
+        DuplicateCase{
+            "StoredWithoutIngredients", "Apple Pie", {}, "Apple Pie", {{"pears", 1, "kg"}}, true},
+        DuplicateCase{
+            "ReadWithoutIngredients", "Apple Pie", {{"apples", 3, "cup"}}, "Apple Pie", {}, true}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // A trigger makes one insert fail: whatever had been written or queued goes with it.
@@ -360,8 +397,10 @@ TEST_P(ImportFailure, StoresNothingAndLeavesNoPendingRows) {
     prompt_.answers = {true};
     EXPECT_THROW(cookvale::ImportRecipe(*recipes_, file("tarte.rpf")), std::exception);
     EXPECT_EQ(tableDump(), before);
-    for (db::Cursor* c : {static_cast<db::Cursor*>(&recipes_->tblRecipeCuisine), static_cast<db::Cursor*>(&recipes_->tblRecipeTypes),
-                          static_cast<db::Cursor*>(&recipes_->foods().tblNutrDef), static_cast<db::Cursor*>(&recipes_->tblRecipeDesc),
+    for (db::Cursor* c : {static_cast<db::Cursor*>(&recipes_->tblRecipeCuisine),
+                          static_cast<db::Cursor*>(&recipes_->tblRecipeTypes),
+                          static_cast<db::Cursor*>(&recipes_->foods().tblNutrDef),
+                          static_cast<db::Cursor*>(&recipes_->tblRecipeDesc),
                           static_cast<db::Cursor*>(&recipes_->tblRecipeDesAndTypes)}) {
         EXPECT_FALSE(c->hasPendingChanges()) << c->name();
         EXPECT_EQ(c->state(), db::Cursor::State::Browse) << c->name();
@@ -380,8 +419,10 @@ TEST_P(ImportFailure, StoresNothingAndLeavesNoPendingRows) {
 // is stored, and the lists show what the tables hold, not the rows the refused write had made.
 TEST_F(RpfStore, RefusedCommitStoresNothingAndShowsNothingNew) {
     exportWithNewCategories();
-    rows("CREATE TABLE Audit (R_ID INTEGER REFERENCES Recipe_Des (R_ID) DEFERRABLE INITIALLY DEFERRED);"
-         "CREATE TRIGGER audit AFTER INSERT ON Recipe_Des BEGIN INSERT INTO Audit VALUES (NEW.R_ID + 1000); END;");
+    rows("CREATE TABLE Audit (R_ID INTEGER REFERENCES Recipe_Des (R_ID) DEFERRABLE INITIALLY "
+         "DEFERRED);"
+         "CREATE TRIGGER audit AFTER INSERT ON Recipe_Des BEGIN INSERT INTO Audit VALUES (NEW.R_ID "
+         "+ 1000); END;");
     recipes_->database().connection().exec("PRAGMA foreign_keys = ON");
     std::string before = tableDump();
     prompt_.answers = {true};
@@ -417,8 +458,9 @@ namespace {
 // none of what it had made so far.
 TEST_F(RpfStore, ValueTooLongForItsFieldStoresNothing) {
     std::string before = tableDump();
-    spit(file("long.rpf"), "RPFVERSION=1.0\nRECIPENAME=Soup\nRECIPECUISINE=Basque\nRECIPETYPE1=Starter\n"
-                           "RECIPE NUTRIENTS START\nFiber=1 g\nEnergy=5 kilojoules\nRECIPE NUTRIENTS END\n");
+    spit(file("long.rpf"),
+         "RPFVERSION=1.0\nRECIPENAME=Soup\nRECIPECUISINE=Basque\nRECIPETYPE1=Starter\n"
+         "RECIPE NUTRIENTS START\nFiber=1 g\nEnergy=5 kilojoules\nRECIPE NUTRIENTS END\n");
     try {
         cookvale::ImportRecipe(*recipes_, file("long.rpf"));
         ADD_FAILURE() << "the import went through";

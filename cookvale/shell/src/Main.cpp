@@ -52,17 +52,15 @@ double amountFromText(const QString& text, const QLocale& locale) {
     return leadingNumber(number.toStdString());
 }
 
-double amountFromText(const QString& text) { return amountFromText(text, QLocale()); }
+double amountFromText(const QString& text) {
+    return amountFromText(text, QLocale());
+}
 
 TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::UiServices& services,
                      const TFormImageContainer& images, QString programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      WindowDrag(static_cast<QWidget&>(*this)),
-      foods_(foods),
-      recipes_(recipes),
-      services_(services),
-      images_(images),
-      programFolder_(std::move(programFolder)) {
+      WindowDrag(static_cast<QWidget&>(*this)), foods_(foods), recipes_(recipes),
+      services_(services), images_(images), programFolder_(std::move(programFolder)) {
     setObjectName("FormMain");
     setWindowTitle("Cookvale");
 
@@ -105,8 +103,10 @@ TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     resizeBy(bottom, [](QWidget& panel, QPoint at) {
         if (panel.childAt(at)) return Qt::Edges();
         Qt::Edges edges = Qt::BottomEdge;
-        if (at.x() < 16) edges |= Qt::LeftEdge;
-        else if (at.x() >= panel.width() - 16) edges |= Qt::RightEdge;
+        if (at.x() < 16)
+            edges |= Qt::LeftEdge;
+        else if (at.x() >= panel.width() - 16)
+            edges |= Qt::RightEdge;
         return edges;
     });
 
@@ -149,8 +149,9 @@ QWidget* TFormMain::buildHeader() {
     row->addWidget(ImgHeaderLeft);
     row->addWidget(ImgHeaderCenter, 1);
     row->addWidget(ImgHeaderRight);
-    for (QWidget* image : {static_cast<QWidget*>(ImgHeaderLeft), static_cast<QWidget*>(ImgHeaderCenter),
-                           static_cast<QWidget*>(ImgHeaderRight)}) {
+    for (QWidget* image :
+         {static_cast<QWidget*>(ImgHeaderLeft), static_cast<QWidget*>(ImgHeaderCenter),
+          static_cast<QWidget*>(ImgHeaderRight)}) {
         onEvent(image, [this](QEvent* e) {
             switch (e->type()) {
             case QEvent::MouseButtonPress: {
@@ -178,7 +179,8 @@ QWidget* TFormMain::buildHeader() {
     QFont tabFont = font();
     tabFont.setPixelSize(15);
     tabFont.setBold(true);
-    auto tab = [&](TAdvButton*& button, const char* name, const QString& caption, void (TFormMain::*click)()) {
+    auto tab = [&](TAdvButton*& button, const char* name, const QString& caption,
+                   void (TFormMain::*click)()) {
         button = new TAdvButton(header);
         button->setObjectName(name);
         button->setCaption(caption);
@@ -194,17 +196,18 @@ QWidget* TFormMain::buildHeader() {
     tab(BtnFoods, "BtnFoods", "Foods", &TFormMain::BtnFoodsClick);
     tab(BtnInfoBase, "BtnInfoBase", "Info Base", &TFormMain::BtnInfoBaseClick);
 
-    auto caption = [&](TGraphicButton*& button, const char* name, const QPixmap& up, const QPixmap& down,
-                       const QPixmap& over, const QString& hint, void (TFormMain::*click)()) {
+    auto caption = [&](TGraphicButton*& button, const char* name, const QPixmap& up,
+                       const QPixmap& down, const QPixmap& over, const QString& hint,
+                       void (TFormMain::*click)()) {
         button = controls::skinButton(header, name, up, down, over, hint);
         button->OnClick = [this, click] { (this->*click)(); };
     };
-    caption(ButtonMinimized, "ButtonMinimized", images_.ImgMinNormal, images_.ImgMinDown, images_.ImgMinOver,
-            "Minimize", &TFormMain::ButtonMinimizedClick);
-    caption(ButtonMaximized, "ButtonMaximized", images_.ImgMaxNormal, images_.ImgMaxDown, images_.ImgMaxOver,
-            "Maximize", &TFormMain::ButtonMaximizedClick);
-    caption(ButtonExit, "ButtonExit", images_.ImgExitNormal, images_.ImgExitDown, images_.ImgExitOver, "Close",
-            &TFormMain::ButtonExitClick);
+    caption(ButtonMinimized, "ButtonMinimized", images_.ImgMinNormal, images_.ImgMinDown,
+            images_.ImgMinOver, "Minimize", &TFormMain::ButtonMinimizedClick);
+    caption(ButtonMaximized, "ButtonMaximized", images_.ImgMaxNormal, images_.ImgMaxDown,
+            images_.ImgMaxOver, "Maximize", &TFormMain::ButtonMaximizedClick);
+    caption(ButtonExit, "ButtonExit", images_.ImgExitNormal, images_.ImgExitDown,
+            images_.ImgExitOver, "Close", &TFormMain::ButtonExitClick);
 
     onEvent(header, [this, header](QEvent* e) {
         if (e->type() == QEvent::Resize) placeHeaderButtons(*header);
@@ -241,8 +244,10 @@ QLabel* TFormMain::link(const QString& text) {
     label->setCursor(Qt::PointingHandCursor);
     setTextColour(*label, Qt::white);
     onEvent(label, [this, label](QEvent* e) {
-        if (e->type() == QEvent::Enter) btnPreferenceMouseEnter(*label);
-        else if (e->type() == QEvent::Leave) btnPreferenceMouseLeave(*label);
+        if (e->type() == QEvent::Enter)
+            btnPreferenceMouseEnter(*label);
+        else if (e->type() == QEvent::Leave)
+            btnPreferenceMouseLeave(*label);
         return false;
     });
     return label;
@@ -313,13 +318,20 @@ void TFormMain::FormShow() {
     selectFoodNode(ViewAllFoodsNode);
     buildRecipeTree();
     selectRecipeNode(ViewAllRecipesNode);
-    for (QLabel* l : {btnmailinglist, btnForum, btnHomePage, btnPreference, btnHelp}) setTextColour(*l, LinkColor);
+    for (QLabel* l : {btnmailinglist, btnForum, btnHomePage, btnPreference, btnHelp})
+        setTextColour(*l, LinkColor);
     PageControlRecipe->setCurrentIndex(0);
 }
 
-void TFormMain::BtnRecipesClick() { NoteBookPages->setCurrentWidget(PageRecipes); }
-void TFormMain::BtnFoodsClick() { NoteBookPages->setCurrentWidget(PageFoods); }
-void TFormMain::BtnInfoBaseClick() { NoteBookPages->setCurrentWidget(PageInfoBase); }
+void TFormMain::BtnRecipesClick() {
+    NoteBookPages->setCurrentWidget(PageRecipes);
+}
+void TFormMain::BtnFoodsClick() {
+    NoteBookPages->setCurrentWidget(PageFoods);
+}
+void TFormMain::BtnInfoBaseClick() {
+    NoteBookPages->setCurrentWidget(PageInfoBase);
+}
 
 void TFormMain::resizeBy(QWidget* image, std::function<Qt::Edges(QWidget&, QPoint)> edgesAt) {
     image->setMouseTracking(true);
@@ -339,11 +351,16 @@ void TFormMain::resizeBy(QWidget* image, std::function<Qt::Edges(QWidget&, QPoin
                 return true;
             }
             const Qt::Edges edges = edgesAt(*image, m->position().toPoint());
-            if (edges == (Qt::BottomEdge | Qt::LeftEdge)) image->setCursor(Qt::SizeBDiagCursor);
-            else if (edges == (Qt::BottomEdge | Qt::RightEdge)) image->setCursor(Qt::SizeFDiagCursor);
-            else if (edges == Qt::BottomEdge) image->setCursor(Qt::SizeVerCursor);
-            else if (edges) image->setCursor(Qt::SizeHorCursor);
-            else image->unsetCursor();
+            if (edges == (Qt::BottomEdge | Qt::LeftEdge))
+                image->setCursor(Qt::SizeBDiagCursor);
+            else if (edges == (Qt::BottomEdge | Qt::RightEdge))
+                image->setCursor(Qt::SizeFDiagCursor);
+            else if (edges == Qt::BottomEdge)
+                image->setCursor(Qt::SizeVerCursor);
+            else if (edges)
+                image->setCursor(Qt::SizeHorCursor);
+            else
+                image->unsetCursor();
             return false;
         }
         case QEvent::MouseButtonRelease:
@@ -370,13 +387,18 @@ void TFormMain::BorderMouseMove(QPoint global) {
     const QPoint d = global - resizeFrom_;
     QRect g = resizeStart_;
     const QSize least = minimumSize();
-    if (resizing_ & Qt::LeftEdge) g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least.width()));
-    if (resizing_ & Qt::RightEdge) g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least.width()));
-    if (resizing_ & Qt::BottomEdge) g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least.height()));
+    if (resizing_ & Qt::LeftEdge)
+        g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least.width()));
+    if (resizing_ & Qt::RightEdge)
+        g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least.width()));
+    if (resizing_ & Qt::BottomEdge)
+        g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least.height()));
     setGeometry(g);
 }
 
-void TFormMain::BorderMouseUp() { resizing_ = {}; }
+void TFormMain::BorderMouseUp() {
+    resizing_ = {};
+}
 
 void TFormMain::usePlacementFile(const QString& path) {
     placementFile_ = path;
@@ -394,15 +416,22 @@ void TFormMain::usePlacementFile(const QString& path) {
 void TFormMain::closeEvent(QCloseEvent* e) {
     // A placement that cannot be written is no reason to keep the window open.
     if (!placementFile_.isEmpty())
-        writePlacement(placementFile_, Placement{isMaximized() ? normalGeometry() : geometry(), isMaximized()});
+        writePlacement(placementFile_,
+                       Placement{isMaximized() ? normalGeometry() : geometry(), isMaximized()});
     QWidget::closeEvent(e);
 }
 
-void TFormMain::ImgHeaderCenterMouseDown(double x, double y) { dragBegin({x, y}); }
+void TFormMain::ImgHeaderCenterMouseDown(double x, double y) {
+    dragBegin({x, y});
+}
 
-void TFormMain::ImgHeaderCenterMouseMove(double x, double y) { dragTo({x, y}); }
+void TFormMain::ImgHeaderCenterMouseMove(double x, double y) {
+    dragTo({x, y});
+}
 
-void TFormMain::ImgHeaderCenterMouseUp() { dragEnd(); }
+void TFormMain::ImgHeaderCenterMouseUp() {
+    dragEnd();
+}
 
 void TFormMain::ImgHeaderCenterDblClick() {
     dragEnd();
@@ -410,44 +439,72 @@ void TFormMain::ImgHeaderCenterDblClick() {
 }
 
 void TFormMain::ButtonMaximizedClick() {
-    if (isMaximized()) showNormal();
-    else showMaximized();
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
 }
 
-void TFormMain::ButtonMinimizedClick() { showMinimized(); }
+void TFormMain::ButtonMinimizedClick() {
+    showMinimized();
+}
 
-void TFormMain::ButtonExitClick() { close(); }
+void TFormMain::ButtonExitClick() {
+    close();
+}
 
 // ---- Links ---------------------------------------------------------------------------------
 
 void TFormMain::btnPreferenceClick() {
     const bool ok = services_.showModal(*dialogs().DialogPreference) == ui::ModalResult::Ok;
-    if (ok) foods_.tblNutrPref.applyUpdates();
-    else foods_.tblNutrPref.discardUpdates();
+    if (ok)
+        foods_.tblNutrPref.applyUpdates();
+    else
+        foods_.tblNutrPref.discardUpdates();
     foods_.ApplyNutrientPreference();
 }
 
-void TFormMain::btnPreferenceMouseEnter(QLabel& link) { setTextColour(link, LinkHoverColor); }
-void TFormMain::btnPreferenceMouseLeave(QLabel& link) { setTextColour(link, LinkColor); }
+void TFormMain::btnPreferenceMouseEnter(QLabel& link) {
+    setTextColour(link, LinkHoverColor);
+}
+void TFormMain::btnPreferenceMouseLeave(QLabel& link) {
+    setTextColour(link, LinkColor);
+}
 
 void TFormMain::openPage(const QString& page) {
     if (services_.open(page)) return;
     // Without a browser the click would do nothing at all; the user can still open the page.
     services_.message(QGuiApplication::applicationDisplayName(),
-                      "The page could not be opened. It is at:\n" + QDir::toNativeSeparators(page), ui::Button::Ok,
-                      ui::Icon::Warning);
+                      "The page could not be opened. It is at:\n" + QDir::toNativeSeparators(page),
+                      ui::Button::Ok, ui::Icon::Warning);
 }
 
-void TFormMain::openInProgramFolder(const QString& relative) { openPage(QDir(programFolder_).filePath(relative)); }
+void TFormMain::openInProgramFolder(const QString& relative) {
+    openPage(QDir(programFolder_).filePath(relative));
+}
 
-void TFormMain::btnmailinglistClick() { openInProgramFolder("Cookvale's Mailing List.url"); }
-void TFormMain::btnForumClick() { openInProgramFolder("Cookvale's Forum.url"); }
-void TFormMain::btnHomePageClick() { openInProgramFolder("Cookvale's Home Page.url"); }
-void TFormMain::btnHelpClick() { openInProgramFolder("help/help.htm"); }
+void TFormMain::btnmailinglistClick() {
+    openInProgramFolder("Cookvale's Mailing List.url");
+}
+void TFormMain::btnForumClick() {
+    openInProgramFolder("Cookvale's Forum.url");
+}
+void TFormMain::btnHomePageClick() {
+    openInProgramFolder("Cookvale's Home Page.url");
+}
+void TFormMain::btnHelpClick() {
+    openInProgramFolder("help/help.htm");
+}
 
-void TFormMain::lblEnterMouseEnter() { setTextColour(*lblEnter, QColor(0, 0, 255)); }
-void TFormMain::lblEnterMouseLeave() { setTextColour(*lblEnter, QColor(255, 0, 0)); }
-void TFormMain::lblEnterClick() { openPage(kInformationAddress); }
+void TFormMain::lblEnterMouseEnter() {
+    setTextColour(*lblEnter, QColor(0, 0, 255));
+}
+void TFormMain::lblEnterMouseLeave() {
+    setTextColour(*lblEnter, QColor(255, 0, 0));
+}
+void TFormMain::lblEnterClick() {
+    openPage(kInformationAddress);
+}
 
 namespace {
 
@@ -477,7 +534,8 @@ void TFormMain::RebuildMeasureBox() {
         EditAmount->clear();
         EditAmount->setText("1");
         ComboBoxMeasures->clear();
-        for (const auto& m : foods_.GetFoodMeasures()) ComboBoxMeasures->addItem(QString::fromStdString(m.Description));
+        for (const auto& m : foods_.GetFoodMeasures())
+            ComboBoxMeasures->addItem(QString::fromStdString(m.Description));
         if (ComboBoxMeasures->count() > 0) ComboBoxMeasures->setCurrentIndex(0);
     }
     // A food without measures has no per-measure values; the last food's would mislead.
@@ -539,31 +597,34 @@ void TFormMain::BtnDeleteFoodClick() {
 // A list the window's own command changed shows the change at once: the selected node runs again,
 // keeping the row that was shown when it is still there.
 void TFormMain::rerunFoodNode() {
-    const db::Value shown = foods_.qryFoodDescDisplay.isOpen() && !foods_.qryFoodDescDisplay.isEmpty()
-                                ? foods_.qryFoodDescDisplay.value("NDB_No")
-                                : db::Value();
+    const db::Value shown =
+        foods_.qryFoodDescDisplay.isOpen() && !foods_.qryFoodDescDisplay.isEmpty()
+            ? foods_.qryFoodDescDisplay.value("NDB_No")
+            : db::Value();
     if (QTreeWidgetItem* node = TreeViewFoods->currentItem()) selectFoodNode(node);
     if (!shown.isNull()) foods_.qryFoodDescDisplay.locate("NDB_No", shown);
 }
 
 void TFormMain::rerunRecipeNode() {
-    const int row = recipes_.qryRecipeDescDisplay.isOpen() ? recipes_.qryRecipeDescDisplay.currentIndex() : -1;
+    const int row =
+        recipes_.qryRecipeDescDisplay.isOpen() ? recipes_.qryRecipeDescDisplay.currentIndex() : -1;
     if (QTreeWidgetItem* node = TreeViewRecipes->currentItem()) selectRecipeNode(node);
     // The row after a deleted one takes its place, as in any list.
     db::Cursor& list = recipes_.qryRecipeDescDisplay;
-    if (row > 0 && list.isOpen() && !list.isEmpty()) list.moveTo(std::min(row, list.recordCount() - 1));
+    if (row > 0 && list.isOpen() && !list.isEmpty())
+        list.moveTo(std::min(row, list.recordCount() - 1));
 }
 
 void TFormMain::BtnEditRecipesClick() {
     if (!recipes_.qryRecipeDescDisplay.isOpen() || recipes_.qryRecipeDescDisplay.isEmpty()) {
-        services_.message(QGuiApplication::applicationDisplayName(), "No Selected Recipe to Edit", ui::Button::Ok,
-                          ui::Icon::Information);
+        services_.message(QGuiApplication::applicationDisplayName(), "No Selected Recipe to Edit",
+                          ui::Button::Ok, ui::Icon::Information);
         return;
     }
     if (!recipes_.tblRecipeDesc.locate("R_ID", recipes_.qryRecipeDescDisplay.value("R_ID"))) {
         services_.message(QGuiApplication::applicationDisplayName(),
-                          "Internal Error: \"Recipe Edit\" can't locate the physical record", ui::Button::Ok,
-                          ui::Icon::Error);
+                          "Internal Error: \"Recipe Edit\" can't locate the physical record",
+                          ui::Button::Ok, ui::Icon::Error);
         return;
     }
     recipes_.BeginEditRecipe();
@@ -598,8 +659,8 @@ void TFormMain::runRecipeWizard() {
             }
         }
     } restore{*this, foodNode};
-    const ui::ModalResult result =
-        showOrAbandon(services_, *dialogs().DialogRecipe, [this] { recipes_.EndRecipeEdit(EditEnd::Cancel); });
+    const ui::ModalResult result = showOrAbandon(
+        services_, *dialogs().DialogRecipe, [this] { recipes_.EndRecipeEdit(EditEnd::Cancel); });
     recipes_.EndRecipeEdit(endOf(result));
 }
 
@@ -623,21 +684,23 @@ void TFormMain::BtnExportRecipeClick() {
     // Without a displayed recipe there is nothing to write; an empty file would only puzzle
     // whoever receives it.
     if (!recipes_.qryRecipeDescDisplay.isOpen() || recipes_.qryRecipeDescDisplay.isEmpty()) {
-        services_.message(QGuiApplication::applicationDisplayName(), "No Selected Recipe to Export", ui::Button::Ok,
-                          ui::Icon::Information);
+        services_.message(QGuiApplication::applicationDisplayName(), "No Selected Recipe to Export",
+                          ui::Button::Ok, ui::Icon::Information);
         return;
     }
-    const std::optional<QString> chosen = services_.saveFile("Save Recipe Dialog", kRecipeFileFilter, "Untitled.rpf");
+    const std::optional<QString> chosen =
+        services_.saveFile("Save Recipe Dialog", kRecipeFileFilter, "Untitled.rpf");
     if (!chosen) return;
     if (!ExportRecipe(recipes_, chosen->toStdString()))
-        throw std::runtime_error("Can't write the file: " + QDir::toNativeSeparators(*chosen).toStdString());
+        throw std::runtime_error("Can't write the file: " +
+                                 QDir::toNativeSeparators(*chosen).toStdString());
 }
 
 void TFormMain::BtnHtmlViewClick() {
     // Without a displayed recipe every template would render an empty page.
     if (!recipes_.qryRecipeDescDisplay.isOpen() || recipes_.qryRecipeDescDisplay.isEmpty()) {
-        services_.message(QGuiApplication::applicationDisplayName(), "No Selected Recipe to View", ui::Button::Ok,
-                          ui::Icon::Information);
+        services_.message(QGuiApplication::applicationDisplayName(), "No Selected Recipe to View",
+                          ui::Button::Ok, ui::Icon::Information);
         return;
     }
     services_.showModal(*dialogs().DialogSaveHTM);
@@ -655,20 +718,26 @@ void TFormMain::BtnImportRecipeClick() {
     std::vector<std::filesystem::path> files;
     for (const QString& f : chosen) files.emplace_back(f.toStdString());
     // A thousand steps per file, shared among its recipes.
-    QProgressDialog progress("Importing recipes...", "Cancel", 0, static_cast<int>(files.size()) * 1000, this);
+    QProgressDialog progress("Importing recipes...", "Cancel", 0,
+                             static_cast<int>(files.size()) * 1000, this);
     progress.setWindowTitle("Import");
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     // Questions about duplicates come as message boxes between the steps.
-    const ImportSummary summary = ImportRecipeFiles(recipes_, files, Duplicates::Ask, [&](const ImportStep& step) {
-        progress.setLabelText(QString("%1 (%2 of %3)").arg(QString::fromStdString(step.fileName)).arg(step.file + 1).arg(step.files));
-        const std::size_t part = step.recipes ? step.recipe * 1000 / step.recipes : 0;
-        progress.setValue(static_cast<int>(step.file * 1000 + part));
-        return !progress.wasCanceled();
-    });
+    const ImportSummary summary =
+        ImportRecipeFiles(recipes_, files, Duplicates::Ask, [&](const ImportStep& step) {
+            progress.setLabelText(QString("%1 (%2 of %3)")
+                                      .arg(QString::fromStdString(step.fileName))
+                                      .arg(step.file + 1)
+                                      .arg(step.files));
+            const std::size_t part = step.recipes ? step.recipe * 1000 / step.recipes : 0;
+            progress.setValue(static_cast<int>(step.file * 1000 + part));
+            return !progress.wasCanceled();
+        });
     progress.reset();
     rerunRecipeNode();
-    services_.message(QGuiApplication::applicationDisplayName(), QString::fromStdString(summary.text()), ui::Button::Ok,
+    services_.message(QGuiApplication::applicationDisplayName(),
+                      QString::fromStdString(summary.text()), ui::Button::Ok,
                       summary.refused.empty() ? ui::Icon::Information : ui::Icon::Warning);
 }
 

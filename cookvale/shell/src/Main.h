@@ -216,8 +216,9 @@ private:
     QWidget* buildRecipeDetails();
     QWidget* buildNavigationPanel(const QString& heading, QTreeWidget*& tree);
     // A 32 x 32 toolbar button with its three faces; click, when given, runs on a click.
-    TGraphicButton* toolButton(const char* name, const QString& hint, const QPixmap& up, const QPixmap& down,
-                               const QPixmap& over, void (TFormMain::*click)() = nullptr);
+    TGraphicButton* toolButton(const char* name, const QString& hint, const QPixmap& up,
+                               const QPixmap& down, const QPixmap& over,
+                               void (TFormMain::*click)() = nullptr);
     QLabel* link(const QString& text);
     void placeHeaderButtons(QWidget& header);
     // Presses on the image where edgesAt names edges resize the window by them.

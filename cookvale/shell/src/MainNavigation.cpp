@@ -34,7 +34,8 @@ QDialog& dialog(DialogSet& set) {
     return *(set.*member);
 }
 
-EditedRoot recipeCategory(TDataModuleRecipes& recipes, RecipeCategory which, QTreeWidgetItem*& node) {
+EditedRoot recipeCategory(TDataModuleRecipes& recipes, RecipeCategory which,
+                          QTreeWidgetItem*& node) {
     const bool types = which == RecipeCategory::Types;
     return {types ? nav::kRecipesTypes : nav::kCuisines,
             types ? nav::kNewRecipeType : nav::kNewCuisine,
@@ -51,8 +52,10 @@ EditedRoot recipeCategory(TDataModuleRecipes& recipes, RecipeCategory which, QTr
             [&recipes, which](EditEnd how) { recipes.EndRecipeCategoryEdit(which, how); },
             recipes.categoryCursor(which),
             types ? "Recipe Type" : "Cuisine",
-            types ? dialog<&DialogSet::DialogRecipeTypeEdit> : dialog<&DialogSet::DialogRecipeCuisineEdit>,
-            types ? dialog<&DialogSet::DialogRecipeTypes> : dialog<&DialogSet::DialogRecipeCuisines>};
+            types ? dialog<&DialogSet::DialogRecipeTypeEdit>
+                  : dialog<&DialogSet::DialogRecipeCuisineEdit>,
+            types ? dialog<&DialogSet::DialogRecipeTypes>
+                  : dialog<&DialogSet::DialogRecipeCuisines>};
 }
 
 } // namespace
@@ -60,12 +63,13 @@ EditedRoot recipeCategory(TDataModuleRecipes& recipes, RecipeCategory which, QTr
 void TFormMain::buildNavigation() {
     const auto set = [this]() -> DialogSet& { return dialogs(); };
     SideTable foods{
-        {{nav::kFoodGroups, nav::kNewFoodGroup, nav::kEditFoodGroups, "Food Group: ", FoodGroupsNode,
+        {{nav::kFoodGroups, nav::kNewFoodGroup, nav::kEditFoodGroups,
+          "Food Group: ", FoodGroupsNode,
           [this]() -> const std::vector<std::string>& { return foods_.GetFoodGroupNames(); },
           [this](const std::string& group) { foods_.ShowFoodsOfGroup(group); },
-          [this] { foods_.BeginNewFoodGroup(); }, [this](EditEnd how) { foods_.EndFoodGroupEdit(how); },
-          foods_.tblFoodGroups, "FdGrp_Desc", dialog<&DialogSet::DialogFoodGroupEdit>,
-          dialog<&DialogSet::DialogFoodGroups>}},
+          [this] { foods_.BeginNewFoodGroup(); },
+          [this](EditEnd how) { foods_.EndFoodGroupEdit(how); }, foods_.tblFoodGroups, "FdGrp_Desc",
+          dialog<&DialogSet::DialogFoodGroupEdit>, dialog<&DialogSet::DialogFoodGroups>}},
         nav::kViewAllFoods,
         ViewAllFoodsNode,
         [this] { foods_.ShowAllFoods(); },
@@ -75,30 +79,42 @@ void TFormMain::buildNavigation() {
         FoodAdvancedSearchNode,
         dialog<&DialogSet::DialogFoodAdvancedSearch>,
         dialog<&DialogSet::DialogFoodAdvancedSearchList>};
-    foodNav_ = std::make_unique<SideNavigation>(*TreeViewFoods, *LabelHeaderDescriptionFood, PreviousFoodNode,
-                                                services_, set, std::move(foods));
+    foodNav_ = std::make_unique<SideNavigation>(*TreeViewFoods, *LabelHeaderDescriptionFood,
+                                                PreviousFoodNode, services_, set, std::move(foods));
 
-    SideTable recipes{
-        {recipeCategory(recipes_, RecipeCategory::Cuisines, CuisinesNode),
-         recipeCategory(recipes_, RecipeCategory::Types, RecipeTypesNode)},
-        nav::kViewAllRecipes,
-        ViewAllRecipesNode,
-        [this] { recipes_.ShowAllRecipes(); },
-        recipes_,
-        RecipeSimpleSearchNode,
-        dialog<&DialogSet::DialogRecipeSimpleSearch>,
-        RecipeAdvancedSearchNode,
-        dialog<&DialogSet::DialogRecipeAdvancedSearch>,
-        dialog<&DialogSet::DialogRecipeAdvancedSearchList>};
-    recipeNav_ = std::make_unique<SideNavigation>(*TreeViewRecipes, *LabelHeaderDescriptionRecipes,
-                                                  PreviousRecipeNode, services_, set, std::move(recipes));
+    SideTable recipes{{recipeCategory(recipes_, RecipeCategory::Cuisines, CuisinesNode),
+                       recipeCategory(recipes_, RecipeCategory::Types, RecipeTypesNode)},
+                      nav::kViewAllRecipes,
+                      ViewAllRecipesNode,
+                      [this] { recipes_.ShowAllRecipes(); },
+                      recipes_,
+                      RecipeSimpleSearchNode,
+                      dialog<&DialogSet::DialogRecipeSimpleSearch>,
+                      RecipeAdvancedSearchNode,
+                      dialog<&DialogSet::DialogRecipeAdvancedSearch>,
+                      dialog<&DialogSet::DialogRecipeAdvancedSearchList>};
+    recipeNav_ =
+        std::make_unique<SideNavigation>(*TreeViewRecipes, *LabelHeaderDescriptionRecipes,
+                                         PreviousRecipeNode, services_, set, std::move(recipes));
 }
 
-void TFormMain::buildFoodTree() { foodNav_->build(); }
-void TFormMain::buildRecipeTree() { recipeNav_->build(); }
-void TFormMain::selectFoodNode(QTreeWidgetItem* node) { foodNav_->select(node); }
-void TFormMain::selectRecipeNode(QTreeWidgetItem* node) { recipeNav_->select(node); }
-void TFormMain::TreeViewFoodsChange(QTreeWidgetItem* node) { foodNav_->change(node); }
-void TFormMain::TreeViewRecipesChange(QTreeWidgetItem* node) { recipeNav_->change(node); }
+void TFormMain::buildFoodTree() {
+    foodNav_->build();
+}
+void TFormMain::buildRecipeTree() {
+    recipeNav_->build();
+}
+void TFormMain::selectFoodNode(QTreeWidgetItem* node) {
+    foodNav_->select(node);
+}
+void TFormMain::selectRecipeNode(QTreeWidgetItem* node) {
+    recipeNav_->select(node);
+}
+void TFormMain::TreeViewFoodsChange(QTreeWidgetItem* node) {
+    foodNav_->change(node);
+}
+void TFormMain::TreeViewRecipesChange(QTreeWidgetItem* node) {
+    recipeNav_->change(node);
+}
 
 } // namespace cookvale

@@ -84,14 +84,17 @@ void fitNutrientColumns(QTableView& grid) {
     headingFont.setBold(true);
     const QFontMetrics fm(headingFont);
     const int margin = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 8;
-    int least = 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    int least = 2 * grid.frameWidth() +
+                grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
     for (int i = 0; i < grid.model()->columnCount(); ++i)
-        least += fm.horizontalAdvance(grid.model()->headerData(i, Qt::Horizontal).toString()) + margin;
+        least +=
+            fm.horizontalAdvance(grid.model()->headerData(i, Qt::Horizontal).toString()) + margin;
     grid.setMinimumWidth(least);
 }
 
 // A caption and a field's text, side by side, with an optional unit after it.
-void fieldRow(QFormLayout& form, const QString& caption, ui::DBText* text, const QString& unit = {}) {
+void fieldRow(QFormLayout& form, const QString& caption, ui::DBText* text,
+              const QString& unit = {}) {
     if (unit.isEmpty()) {
         form.addRow(caption, text);
         return;
@@ -106,7 +109,8 @@ void fieldRow(QFormLayout& form, const QString& caption, ui::DBText* text, const
 } // namespace
 
 TGraphicButton* TFormMain::toolButton(const char* name, const QString& hint, const QPixmap& up,
-                                      const QPixmap& down, const QPixmap& over, void (TFormMain::*click)()) {
+                                      const QPixmap& down, const QPixmap& over,
+                                      void (TFormMain::*click)()) {
     auto* b = controls::skinButton(this, name, up, down, over, hint, QSize(32, 32));
     if (click) b->OnClick = [this, click] { (this->*click)(); };
     return b;
@@ -139,21 +143,27 @@ QWidget* TFormMain::buildRecipesPage() {
     QHBoxLayout* row = nullptr;
     column->addWidget(toolbar(page, row));
     const TFormImageContainer& im = images_;
-    BtnNewRecipe = toolButton("BtnNewRecipe", "Create New Recipe", im.ImgCreate32Up, im.ImgCreate32Down,
-                              im.ImgCreate32Over, &TFormMain::BtnNewRecipeClick);
-    ButtonDeleteRecipe = toolButton("ButtonDeleteRecipe", "Delete Selected Recipe", im.ImgDelete32Up,
-                                    im.ImgDelete32Down, im.ImgDelete32Over, &TFormMain::ButtonDeleteRecipeClick);
-    BtnEditRecipes = toolButton("BtnEditRecipes", "Edit Selected Recipe", im.ImgEdit32Up, im.ImgEdit32Down,
-                                im.ImgEdit32Over, &TFormMain::BtnEditRecipesClick);
-    BtnHtmlView = toolButton("BtnHtmlView", "View Selected Recipe in HTML (Ready for Printing)", im.ImgViewHTML32Up,
-                             im.ImgViewHTML32Down, im.ImgViewHTML32Over, &TFormMain::BtnHtmlViewClick);
+    BtnNewRecipe =
+        toolButton("BtnNewRecipe", "Create New Recipe", im.ImgCreate32Up, im.ImgCreate32Down,
+                   im.ImgCreate32Over, &TFormMain::BtnNewRecipeClick);
+    ButtonDeleteRecipe =
+        toolButton("ButtonDeleteRecipe", "Delete Selected Recipe", im.ImgDelete32Up,
+                   im.ImgDelete32Down, im.ImgDelete32Over, &TFormMain::ButtonDeleteRecipeClick);
+    BtnEditRecipes =
+        toolButton("BtnEditRecipes", "Edit Selected Recipe", im.ImgEdit32Up, im.ImgEdit32Down,
+                   im.ImgEdit32Over, &TFormMain::BtnEditRecipesClick);
+    BtnHtmlView = toolButton("BtnHtmlView", "View Selected Recipe in HTML (Ready for Printing)",
+                             im.ImgViewHTML32Up, im.ImgViewHTML32Down, im.ImgViewHTML32Over,
+                             &TFormMain::BtnHtmlViewClick);
     // The export button has always pressed onto its own face.
-    BtnExportRecipe = toolButton("BtnExportRecipe", "Export Selected Recipe (Ready for email)", im.ImgSave32Up,
-                                 im.ImgSave32Up, im.ImgSave32Over, &TFormMain::BtnExportRecipeClick);
-    BtnImportRecipe = toolButton("BtnImportRecipe", "Import Recipe from a file", im.ImgLoad32Up, im.ImgLoad32Down,
-                                 im.ImgLoad32Over, &TFormMain::BtnImportRecipeClick);
-    for (TGraphicButton* b :
-         {BtnNewRecipe, ButtonDeleteRecipe, BtnEditRecipes, BtnHtmlView, BtnExportRecipe, BtnImportRecipe})
+    BtnExportRecipe =
+        toolButton("BtnExportRecipe", "Export Selected Recipe (Ready for email)", im.ImgSave32Up,
+                   im.ImgSave32Up, im.ImgSave32Over, &TFormMain::BtnExportRecipeClick);
+    BtnImportRecipe =
+        toolButton("BtnImportRecipe", "Import Recipe from a file", im.ImgLoad32Up, im.ImgLoad32Down,
+                   im.ImgLoad32Over, &TFormMain::BtnImportRecipeClick);
+    for (TGraphicButton* b : {BtnNewRecipe, ButtonDeleteRecipe, BtnEditRecipes, BtnHtmlView,
+                              BtnExportRecipe, BtnImportRecipe})
         row->addWidget(b);
     LabelHeaderDescriptionRecipes = headerLabel(page);
     row->addWidget(LabelHeaderDescriptionRecipes, 1);
@@ -166,10 +176,12 @@ QWidget* TFormMain::buildRecipesPage() {
     auto* lists = new QSplitter(Qt::Horizontal, left);
     DBGridRecipeList = new ui::DBGrid(recipes_.qryRecipeDescDisplay, {{"Recipe Name", {}}}, lists);
     DBGridRecipeList->setObjectName("DBGridRecipeList");
-    DBGridRecipeNutrientList = new ui::DBGrid(
-        recipes_.tblRecipeNutrDisplay,
-        {{"NutrDesc", "Nutrient Description"}, {"Nutr_Val", "Total"}, {"Serve_Val", "Per Serve"}, {"Units", {}}},
-        lists);
+    DBGridRecipeNutrientList = new ui::DBGrid(recipes_.tblRecipeNutrDisplay,
+                                              {{"NutrDesc", "Nutrient Description"},
+                                               {"Nutr_Val", "Total"},
+                                               {"Serve_Val", "Per Serve"},
+                                               {"Units", {}}},
+                                              lists);
     DBGridRecipeNutrientList->setObjectName("DBGridRecipeNutrientList");
     fitNutrientColumns(*DBGridRecipeNutrientList);
     lists->addWidget(DBGridRecipeList);
@@ -188,9 +200,10 @@ QWidget* TFormMain::buildRecipesPage() {
     split->setSizes({488, 200});
     column->addWidget(split, 1);
 
-    connect(TreeViewRecipes, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-        if (current) TreeViewRecipesChange(current);
-    });
+    connect(TreeViewRecipes, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) {
+                if (current) TreeViewRecipesChange(current);
+            });
     return page;
 }
 
@@ -239,7 +252,8 @@ QWidget* TFormMain::buildRecipeDetails() {
     dbTextWebName->setCursor(Qt::PointingHandCursor);
     dbTextWebName->setMouseTracking(true);
     onEvent(dbTextWebName, [this](QEvent* e) {
-        if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) dbTextWebNameMouseMove();
+        if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter)
+            dbTextWebNameMouseMove();
         else if (e->type() == QEvent::MouseButtonRelease &&
                  static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             dbTextWebNameClick();
@@ -283,12 +297,13 @@ QWidget* TFormMain::buildFoodsPage() {
     QHBoxLayout* row = nullptr;
     column->addWidget(toolbar(page, row));
     const TFormImageContainer& im = images_;
-    BtnNewFood = toolButton("BtnNewFood", "Create New Food/Ingredient", im.ImgCreate32Up, im.ImgCreate32Down,
-                            im.ImgCreate32Over, &TFormMain::BtnNewFoodClick);
-    BtnDeleteFood = toolButton("BtnDeleteFood", "Delete Selected Food", im.ImgDelete32Up, im.ImgDelete32Down,
-                               im.ImgDelete32Over, &TFormMain::BtnDeleteFoodClick);
-    BtnEditFood = toolButton("BtnEditFood", "Edit Selected Food/Ingredient", im.ImgEdit32Up, im.ImgEdit32Down,
-                             im.ImgEdit32Over, &TFormMain::BtnEditFoodClick);
+    BtnNewFood = toolButton("BtnNewFood", "Create New Food/Ingredient", im.ImgCreate32Up,
+                            im.ImgCreate32Down, im.ImgCreate32Over, &TFormMain::BtnNewFoodClick);
+    BtnDeleteFood =
+        toolButton("BtnDeleteFood", "Delete Selected Food", im.ImgDelete32Up, im.ImgDelete32Down,
+                   im.ImgDelete32Over, &TFormMain::BtnDeleteFoodClick);
+    BtnEditFood = toolButton("BtnEditFood", "Edit Selected Food/Ingredient", im.ImgEdit32Up,
+                             im.ImgEdit32Down, im.ImgEdit32Over, &TFormMain::BtnEditFoodClick);
     for (TGraphicButton* b : {BtnNewFood, BtnDeleteFood, BtnEditFood}) row->addWidget(b);
     LabelHeaderDescriptionFood = headerLabel(page);
     row->addWidget(LabelHeaderDescriptionFood, 1);
@@ -319,9 +334,12 @@ QWidget* TFormMain::buildFoodsPage() {
     form->addRow("Measure Type:", ComboBoxMeasures);
     form->addRow("Amount (g):", DBTextAmountInGram);
     rightColumn->addLayout(form);
-    DBGridFoodNutrient = new ui::DBGrid(
-        foods_.tblNutrDataDisplay,
-        {{"NutrDesc", {}}, {"Nutr_Val", "Per 100g"}, {"ValPerMeasure", "Per Measure"}, {"Units", {}}}, right);
+    DBGridFoodNutrient = new ui::DBGrid(foods_.tblNutrDataDisplay,
+                                        {{"NutrDesc", {}},
+                                         {"Nutr_Val", "Per 100g"},
+                                         {"ValPerMeasure", "Per Measure"},
+                                         {"Units", {}}},
+                                        right);
     DBGridFoodNutrient->setObjectName("DBGridFoodNutrient");
     fitNutrientColumns(*DBGridFoodNutrient);
     rightColumn->addWidget(DBGridFoodNutrient, 1);
@@ -342,14 +360,17 @@ QWidget* TFormMain::buildFoodsPage() {
 
     // Only the recipe tree selects on a right click.
     onEvent(TreeViewFoods->viewport(), [](QEvent* e) {
-        return (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+        return (e->type() == QEvent::MouseButtonPress ||
+                e->type() == QEvent::MouseButtonDblClick) &&
                static_cast<QMouseEvent*>(e)->button() == Qt::RightButton;
     });
-    connect(ComboBoxMeasures, &QComboBox::currentIndexChanged, this, [this] { ComboBoxMeasuresChange(); });
+    connect(ComboBoxMeasures, &QComboBox::currentIndexChanged, this,
+            [this] { ComboBoxMeasuresChange(); });
     connect(EditAmount, &QLineEdit::textChanged, this, [this] { ComboBoxMeasuresChange(); });
-    connect(TreeViewFoods, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-        if (current) TreeViewFoodsChange(current);
-    });
+    connect(TreeViewFoods, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) {
+                if (current) TreeViewFoodsChange(current);
+            });
     return page;
 }
 
@@ -389,8 +410,10 @@ QWidget* TFormMain::buildInfoBasePage() {
     lblEnter->setCursor(Qt::PointingHandCursor);
     setTextColour(*lblEnter, QColor(255, 0, 0));
     onEvent(lblEnter, [this](QEvent* e) {
-        if (e->type() == QEvent::Enter) lblEnterMouseEnter();
-        else if (e->type() == QEvent::Leave) lblEnterMouseLeave();
+        if (e->type() == QEvent::Enter)
+            lblEnterMouseEnter();
+        else if (e->type() == QEvent::Leave)
+            lblEnterMouseLeave();
         else if (e->type() == QEvent::MouseButtonRelease &&
                  static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             lblEnterClick();

@@ -19,7 +19,8 @@ QStringList withNames(QStringList fixed, const std::vector<std::string>& names) 
 
 } // namespace
 
-QStringList editedChildren(const QString& newNode, const QString& editNode, const std::vector<std::string>& names) {
+QStringList editedChildren(const QString& newNode, const QString& editNode,
+                           const std::vector<std::string>& names) {
     return withNames({newNode, editNode}, names);
 }
 
@@ -64,7 +65,8 @@ void replaceChildren(QTreeWidget& tree, QTreeWidgetItem& root, const QStringList
 
 NodeLook nodeLook(const QString& text, bool isRoot) {
     if (isRoot) return {true, controls::skin::kPanelNavy};
-    if (text == kNewSearch || text == kNewFoodGroup || text == kNewRecipeType || text == kNewCuisine)
+    if (text == kNewSearch || text == kNewFoodGroup || text == kNewRecipeType ||
+        text == kNewCuisine)
         return {true, QColor(0, 128, 0)};
     if (text == kEditFoodGroups || text == kClearSearchHistory || text == kEditAdvancedSearch ||
         text == kEditRecipeType || text == kEditCuisines)
@@ -74,7 +76,8 @@ NodeLook nodeLook(const QString& text, bool isRoot) {
 
 void NodeDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    const NodeLook look = nodeLook(index.data(Qt::DisplayRole).toString(), !index.parent().isValid());
+    const NodeLook look =
+        nodeLook(index.data(Qt::DisplayRole).toString(), !index.parent().isValid());
     if (look.bold) option->font.setBold(true);
     // The selected node is drawn in the selection's own colours, focused or not: a node's colour
     // on the selection colour would be hard to read.
@@ -109,6 +112,8 @@ void NavigationTree::mousePressEvent(QMouseEvent* e) {
 }
 
 // A node name cut by a narrow panel shows whole as a tooltip.
-bool NavigationTree::viewportEvent(QEvent* e) { return ui::showCutText(*this, e) || QTreeWidget::viewportEvent(e); }
+bool NavigationTree::viewportEvent(QEvent* e) {
+    return ui::showCutText(*this, e) || QTreeWidget::viewportEvent(e);
+}
 
 } // namespace cookvale::nav

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 namespace cookvale::nav {
 
 // Node texts. Nodes are told apart by these texts (and their parent's), exactly.
@@ -34,7 +33,8 @@ inline const QString kEditRecipeType = QStringLiteral("Edit Recipe Type");
 inline const QString kViewAllRecipes = QStringLiteral("View All Recipes");
 
 // Child lists, in tree order. A root over a table's rows: its two commands, then the rows.
-QStringList editedChildren(const QString& newNode, const QString& editNode, const std::vector<std::string>& names);
+QStringList editedChildren(const QString& newNode, const QString& editNode,
+                           const std::vector<std::string>& names);
 // "Clear Search History" only while there is a history.
 QStringList simpleSearchChildren(const std::vector<std::string>& keywordsNewestFirst);
 

@@ -29,9 +29,11 @@ RecipeBreakdownView::RecipeBreakdownView(TDataModuleRecipes& recipes, QWidget* p
     ComboBoxExtraNutrient = new QComboBox(this);
     ComboBoxExtraNutrient->setObjectName("ComboBoxExtraNutrient");
     ComboBoxExtraNutrient->addItem("(none)", 0);
-    db::Statement defs(recipes_.database().connection(), "SELECT Nutr_No, NutrDesc FROM NUTR_DEF ORDER BY NutrDesc");
+    db::Statement defs(recipes_.database().connection(),
+                       "SELECT Nutr_No, NutrDesc FROM NUTR_DEF ORDER BY NutrDesc");
     while (defs.step())
-        ComboBoxExtraNutrient->addItem(QString::fromStdString(defs.getText(1)), static_cast<int>(defs.getInt(0)));
+        ComboBoxExtraNutrient->addItem(QString::fromStdString(defs.getText(1)),
+                                       static_cast<int>(defs.getInt(0)));
     GridBreakdown = new QTableWidget(this);
     GridBreakdown->setObjectName("GridBreakdown");
     GridBreakdown->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -76,8 +78,8 @@ void RecipeBreakdownView::Refresh() {
     LabelCompleteness->setText(QString::fromStdString(check.completenessText()));
 
     std::vector<int> nutrients(std::begin(kShown), std::end(kShown));
-    if (int extra = ComboBoxExtraNutrient->currentData().toInt(); extra != 0 &&
-        std::find(nutrients.begin(), nutrients.end(), extra) == nutrients.end())
+    if (int extra = ComboBoxExtraNutrient->currentData().toInt();
+        extra != 0 && std::find(nutrients.begin(), nutrients.end(), extra) == nutrients.end())
         nutrients.push_back(extra);
     QStringList headers = {"Ingredient", "Grams"};
     QStringList units;
@@ -96,7 +98,8 @@ void RecipeBreakdownView::Refresh() {
     if (ingredientRows > 0) {
         // The totals of the linked ingredients, and the same per 100 g of the dish.
         GridBreakdown->setItem(ingredientRows, 0, new QTableWidgetItem("Total"));
-        GridBreakdown->setItem(ingredientRows, 1, new QTableWidgetItem(QString::number(check.linkedGrams, 'f', 1)));
+        GridBreakdown->setItem(ingredientRows, 1,
+                               new QTableWidgetItem(QString::number(check.linkedGrams, 'f', 1)));
         GridBreakdown->setItem(ingredientRows + 1, 0, new QTableWidgetItem("Per 100 g"));
         GridBreakdown->setItem(ingredientRows + 1, 1, new QTableWidgetItem("100.0"));
         for (std::size_t i = 0; i < nutrients.size(); ++i) {
@@ -105,20 +108,24 @@ void RecipeBreakdownView::Refresh() {
             const auto per100 = has ? check.per100g(t->second) : std::nullopt;
             const int col = static_cast<int>(i) + 2;
             const QString unit = " " + units[static_cast<int>(i)];
-            GridBreakdown->setItem(ingredientRows, col,
-                                   new QTableWidgetItem(has ? QString::number(t->second, 'f', 1) + unit : "-"));
-            GridBreakdown->setItem(ingredientRows + 1, col,
-                                   new QTableWidgetItem(per100 ? QString::number(*per100, 'f', 1) + unit : "-"));
+            GridBreakdown->setItem(
+                ingredientRows, col,
+                new QTableWidgetItem(has ? QString::number(t->second, 'f', 1) + unit : "-"));
+            GridBreakdown->setItem(
+                ingredientRows + 1, col,
+                new QTableWidgetItem(per100 ? QString::number(*per100, 'f', 1) + unit : "-"));
         }
     }
     for (int row = 0; row < static_cast<int>(check.shares.size()); ++row) {
         const auto& s = check.shares[static_cast<std::size_t>(row)];
         GridBreakdown->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(s.name)));
-        GridBreakdown->setItem(row, 1, new QTableWidgetItem(s.food ? QString::number(s.grams, 'f', 1) : "not linked"));
+        GridBreakdown->setItem(
+            row, 1, new QTableWidgetItem(s.food ? QString::number(s.grams, 'f', 1) : "not linked"));
         for (std::size_t i = 0; i < nutrients.size(); ++i) {
             auto part = s.food ? check.shareOf(s, nutrients[i]) : std::nullopt;
-            GridBreakdown->setItem(row, static_cast<int>(i) + 2,
-                                   new QTableWidgetItem(part ? QString::number(*part * 100.0, 'f', 1) + "%" : "-"));
+            GridBreakdown->setItem(
+                row, static_cast<int>(i) + 2,
+                new QTableWidgetItem(part ? QString::number(*part * 100.0, 'f', 1) + "%" : "-"));
         }
     }
 }

@@ -12,7 +12,8 @@
 
 namespace cookvale {
 
-ui::ModalResult showOrAbandon(ui::UiServices& services, QDialog& dialog, const std::function<void()>& abandon) {
+ui::ModalResult showOrAbandon(ui::UiServices& services, QDialog& dialog,
+                              const std::function<void()>& abandon) {
     try {
         return services.showModal(dialog);
     } catch (...) {
@@ -23,13 +24,16 @@ ui::ModalResult showOrAbandon(ui::UiServices& services, QDialog& dialog, const s
 
 namespace {
 
-QString text(const db::Cursor& c, const char* field) { return QString::fromStdString(c.value(field).asText()); }
+QString text(const db::Cursor& c, const char* field) {
+    return QString::fromStdString(c.value(field).asText());
+}
 
 // Sets `previous` to the tree's selection when the selection change it belongs to ends, also
 // when its action fails.
 class RememberSelection {
 public:
-    RememberSelection(QTreeWidget& tree, QTreeWidgetItem*& previous) : tree_(tree), previous_(previous) {}
+    RememberSelection(QTreeWidget& tree, QTreeWidgetItem*& previous)
+        : tree_(tree), previous_(previous) {}
     ~RememberSelection() { previous_ = tree_.currentItem(); }
     RememberSelection(const RememberSelection&) = delete;
     RememberSelection& operator=(const RememberSelection&) = delete;
@@ -42,19 +46,18 @@ private:
 } // namespace
 
 SideNavigation::SideNavigation(QTreeWidget& tree, QLabel& header, QTreeWidgetItem*& previous,
-                               ui::UiServices& services, std::function<DialogSet&()> dialogs, SideTable table)
-    : tree_(tree),
-      header_(header),
-      previous_(previous),
-      services_(services),
-      dialogs_(std::move(dialogs)),
-      table_(std::move(table)),
+                               ui::UiServices& services, std::function<DialogSet&()> dialogs,
+                               SideTable table)
+    : tree_(tree), header_(header), previous_(previous), services_(services),
+      dialogs_(std::move(dialogs)), table_(std::move(table)),
       searches_{nav::kAdvancedSearch,
                 nav::kNewSearch,
                 nav::kEditAdvancedSearch,
                 "Advanced Search : ",
                 table_.searchNode,
-                [&s = table_.search]() -> const std::vector<std::string>& { return s.GetAdvancedSearchNames(); },
+                [&s = table_.search]() -> const std::vector<std::string>& {
+                    return s.GetAdvancedSearchNames();
+                },
                 [&s = table_.search](const std::string& name) { s.RunAdvancedSearch(name); },
                 [&s = table_.search] { s.BeginNewAdvancedSearch(); },
                 [&s = table_.search](EditEnd how) { s.EndAdvancedSearchEdit(how); },
@@ -67,19 +70,24 @@ void SideNavigation::build() {
     const QSignalBlocker block(&tree_);
     tree_.clear();
     previous_ = nullptr;
-    const auto rows = [](const EditedRoot& r) { return nav::editedChildren(r.newNode, r.editNode, r.names()); };
+    const auto rows = [](const EditedRoot& r) {
+        return nav::editedChildren(r.newNode, r.editNode, r.names());
+    };
     for (const EditedRoot& c : table_.categories) c.node = nav::addRoot(tree_, c.text, rows(c));
     table_.viewAllNode = nav::addRoot(tree_, table_.viewAll);
     table_.keywordNode =
-        nav::addRoot(tree_, nav::kSimpleSearch, nav::simpleSearchChildren(table_.search.GetSimpleSearchKeywords()));
+        nav::addRoot(tree_, nav::kSimpleSearch,
+                     nav::simpleSearchChildren(table_.search.GetSimpleSearchKeywords()));
     searches_.node = nav::addRoot(tree_, searches_.text, rows(searches_));
 }
 
 void SideNavigation::select(QTreeWidgetItem* node) {
     if (!node) return;
     // Selecting the selected node again is no change for the tree, but its action runs again.
-    if (tree_.currentItem() == node) change(node);
-    else tree_.setCurrentItem(node);
+    if (tree_.currentItem() == node)
+        change(node);
+    else
+        tree_.setCurrentItem(node);
 }
 
 void SideNavigation::change(QTreeWidgetItem* node) {
@@ -117,8 +125,10 @@ void SideNavigation::action(QTreeWidgetItem* node) {
     }
     const QString parent = node->parent()->text(0);
     if (parent == nav::kSimpleSearch) {
-        if (name == nav::kNewSearch) askKeyword();
-        else if (name == nav::kClearSearchHistory) clearHistory();
+        if (name == nav::kNewSearch)
+            askKeyword();
+        else if (name == nav::kClearSearchHistory)
+            clearHistory();
         else {
             table_.search.RunSimpleSearch(name.toStdString());
             header_.setText("Simple Search : " + name);
@@ -127,8 +137,10 @@ void SideNavigation::action(QTreeWidgetItem* node) {
     }
     auto dispatch = [&](const EditedRoot& root) {
         if (parent != root.text) return false;
-        if (name == root.newNode) addRow(root);
-        else if (name == root.editNode) editRows(root);
+        if (name == root.newNode)
+            addRow(root);
+        else if (name == root.editNode)
+            editRows(root);
         else {
             root.show(name.toStdString());
             header_.setText(root.header + name);
@@ -141,19 +153,24 @@ void SideNavigation::action(QTreeWidgetItem* node) {
 }
 
 void SideNavigation::rebuild(const EditedRoot& root) {
-    nav::replaceChildren(tree_, *root.node, nav::editedChildren(root.newNode, root.editNode, root.names()), previous_);
+    nav::replaceChildren(tree_, *root.node,
+                         nav::editedChildren(root.newNode, root.editNode, root.names()), previous_);
 }
 
 void SideNavigation::rebuildKeywords() {
     nav::replaceChildren(tree_, *table_.keywordNode,
-                         nav::simpleSearchChildren(table_.search.GetSimpleSearchKeywords()), previous_);
+                         nav::simpleSearchChildren(table_.search.GetSimpleSearchKeywords()),
+                         previous_);
 }
 
-void SideNavigation::rebuildSearches() { rebuild(searches_); }
+void SideNavigation::rebuildSearches() {
+    rebuild(searches_);
+}
 
 void SideNavigation::addRow(const EditedRoot& root) {
     root.begin();
-    const EditEnd end = endOf(showOrAbandon(services_, root.editor(dialogs_()), [&root] { root.end(EditEnd::Cancel); }));
+    const EditEnd end = endOf(
+        showOrAbandon(services_, root.editor(dialogs_()), [&root] { root.end(EditEnd::Cancel); }));
     const QString added = text(root.table, root.nameField);
     root.end(end);
     if (end == EditEnd::Ok) {
@@ -165,7 +182,8 @@ void SideNavigation::addRow(const EditedRoot& root) {
 }
 
 void SideNavigation::editRows(const EditedRoot& root) {
-    const EditEnd end = endOf(showOrAbandon(services_, root.list(dialogs_()), [&root] { root.end(EditEnd::Cancel); }));
+    const EditEnd end = endOf(
+        showOrAbandon(services_, root.list(dialogs_()), [&root] { root.end(EditEnd::Cancel); }));
     root.end(end);
     if (end == EditEnd::Ok) {
         rebuild(root);

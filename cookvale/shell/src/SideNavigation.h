@@ -29,11 +29,14 @@ namespace cookvale {
 class DialogSet;
 
 // How an edit ends after its dialog closed with this result.
-inline EditEnd endOf(ui::ModalResult result) { return result == ui::ModalResult::Ok ? EditEnd::Ok : EditEnd::Cancel; }
+inline EditEnd endOf(ui::ModalResult result) {
+    return result == ui::ModalResult::Ok ? EditEnd::Ok : EditEnd::Cancel;
+}
 
 // Shows an edit's dialog; when showing it fails, the edit is abandoned before the error goes
 // on, so that nothing of it waits for a later apply.
-ui::ModalResult showOrAbandon(ui::UiServices& services, QDialog& dialog, const std::function<void()>& abandon);
+ui::ModalResult showOrAbandon(ui::UiServices& services, QDialog& dialog,
+                              const std::function<void()>& abandon);
 
 // Finds a dialog in the set when it is needed: the set is made after the window.
 using DialogOf = QDialog& (*)(DialogSet&);
@@ -73,8 +76,8 @@ struct SideTable {
 class SideNavigation {
 public:
     // previous is the node whose list is shown, kept where the window's callers read it.
-    SideNavigation(QTreeWidget& tree, QLabel& header, QTreeWidgetItem*& previous, ui::UiServices& services,
-                   std::function<DialogSet&()> dialogs, SideTable table);
+    SideNavigation(QTreeWidget& tree, QLabel& header, QTreeWidgetItem*& previous,
+                   ui::UiServices& services, std::function<DialogSet&()> dialogs, SideTable table);
 
     // Builds the tree afresh, selecting nothing.
     void build();

@@ -34,7 +34,6 @@ ui::QtUiServices& services() {
     return instance;
 }
 
-
 // --measure-startup: once the main window has painted for the first time (so it is shown, with
 // both lists already filled by its construction), print the time since process start and quit.
 class StartupMeter : public QObject {
@@ -78,15 +77,15 @@ int main(int argc, char** argv) {
 
     // An error escaping an event handler is shown and the program goes on.
     ui::GuardedApplication app(argc, argv, [](const std::exception& e) {
-        services().message(QApplication::applicationDisplayName(), QString::fromUtf8(e.what()), ui::Button::Ok,
-                           ui::Icon::Error);
+        services().message(QApplication::applicationDisplayName(), QString::fromUtf8(e.what()),
+                           ui::Button::Ok, ui::Icon::Error);
     });
     QApplication::setApplicationName("Cookvale");
     QApplication::setApplicationDisplayName("Cookvale");
     cookvale::MessagePrompt prompt(services());
     controls::setEventExceptionHandler([](const std::exception& e) {
-        services().message(QApplication::applicationDisplayName(), QString::fromUtf8(e.what()), ui::Button::Ok,
-                           ui::Icon::Error);
+        services().message(QApplication::applicationDisplayName(), QString::fromUtf8(e.what()),
+                           ui::Button::Ok, ui::Icon::Error);
     });
     try {
         db::Session session;
@@ -97,13 +96,15 @@ int main(int argc, char** argv) {
         // The skin comes before the main window, whose buttons take their faces and sizes
         // from it as they are made.
         cookvale::TFormImageContainer images;
-        cookvale::TFormMain main(foods, recipes, services(), images, QString::fromStdString(programFolder));
+        cookvale::TFormMain main(foods, recipes, services(), images,
+                                 QString::fromStdString(programFolder));
         // Every dialog centres on the main window; they go before it at the end.
         cookvale::DialogSet dialogs(foods, recipes, services(), images, &main);
         main.setDialogs(dialogs);
         main.usePlacementFile(cookvale::userPlacementFile());
         StartupMeter meter(mainStart, [&] {
-            return foods.qryFoodDescDisplay.isOpen() && foods.qryFoodDescDisplay.recordCount() > 0 &&
+            return foods.qryFoodDescDisplay.isOpen() &&
+                   foods.qryFoodDescDisplay.recordCount() > 0 &&
                    recipes.qryRecipeDescDisplay.isOpen();
         });
         if (measureStartup) main.installEventFilter(&meter);
@@ -111,8 +112,11 @@ int main(int argc, char** argv) {
         return app.exec();
     } catch (const std::exception& e) {
         // At start-up an error ends the program, after it has been shown.
-        if (measureStartup) std::fprintf(stderr, "cookvale: %s\n", e.what());
-        else services().message("Cookvale", QString::fromUtf8(e.what()), ui::Button::Ok, ui::Icon::Error);
+        if (measureStartup)
+            std::fprintf(stderr, "cookvale: %s\n", e.what());
+        else
+            services().message("Cookvale", QString::fromUtf8(e.what()), ui::Button::Ok,
+                               ui::Icon::Error);
         return 1;
     }
 }

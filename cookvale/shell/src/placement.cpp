@@ -26,7 +26,8 @@ QString userPlacementFile() {
 std::optional<Placement> readPlacement(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QStringList parts = QString::fromUtf8(file.readLine(256)).trimmed().split(' ', Qt::SkipEmptyParts);
+    const QStringList parts =
+        QString::fromUtf8(file.readLine(256)).trimmed().split(' ', Qt::SkipEmptyParts);
     if (parts.size() != 6 || parts[0] != kVersion) return std::nullopt;
     int n[5];
     for (int i = 0; i < 5; ++i) {
@@ -58,8 +59,10 @@ QRect fitOnDesktop(QRect g, const QRect& desktop, const QSize& minimum) {
     if (desktop.isEmpty()) return g;
     g.setWidth(std::max(minimum.width(), std::min(g.width(), desktop.width())));
     g.setHeight(std::max(minimum.height(), std::min(g.height(), desktop.height())));
-    g.moveLeft(std::clamp(g.x(), desktop.left(), std::max(desktop.left(), desktop.right() + 1 - g.width())));
-    g.moveTop(std::clamp(g.y(), desktop.top(), std::max(desktop.top(), desktop.bottom() + 1 - g.height())));
+    g.moveLeft(std::clamp(g.x(), desktop.left(),
+                          std::max(desktop.left(), desktop.right() + 1 - g.width())));
+    g.moveTop(std::clamp(g.y(), desktop.top(),
+                         std::max(desktop.top(), desktop.bottom() + 1 - g.height())));
     return g;
 }
 

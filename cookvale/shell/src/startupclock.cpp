@@ -39,10 +39,13 @@ std::optional<double> processStartSinceBoot() {
 double millisecondsSinceProcessStart(std::chrono::steady_clock::time_point fallbackStart) {
     timespec now{};
     if (auto start = processStartSinceBoot(); start && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
-        const double elapsed = (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - *start);
+        const double elapsed =
+            (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - *start);
         if (elapsed >= 0) return elapsed * 1000.0;
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallbackStart).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     fallbackStart)
+        .count();
 }
 
 } // namespace cookvale

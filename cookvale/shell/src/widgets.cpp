@@ -33,11 +33,14 @@ QPixmap horizontal(int w, int h, const QColor& left, const QColor& right) {
     return p;
 }
 
-QPixmap header(int w) { return vertical(w, 77, kDialogBlue.lighter(135), kDialogBlue, kTitleBlue); }
+QPixmap header(int w) {
+    return vertical(w, 77, kDialogBlue.lighter(135), kDialogBlue, kTitleBlue);
+}
 
 } // namespace
 
-SkinImage::SkinImage(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {}
+SkinImage::SkinImage(QPixmap picture, QWidget* parent)
+    : QWidget(parent), picture_(std::move(picture)) {}
 
 void SkinImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -73,7 +76,9 @@ QPixmap headerLeft() {
     return p;
 }
 
-QPixmap headerCenter() { return header(8); }
+QPixmap headerCenter() {
+    return header(8);
+}
 
 QPixmap headerRight() {
     QPixmap p = header(40);
@@ -83,11 +88,17 @@ QPixmap headerRight() {
     return p;
 }
 
-QPixmap borderLeft() { return horizontal(16, 8, kTitleBlue, kDialogBlue); }
+QPixmap borderLeft() {
+    return horizontal(16, 8, kTitleBlue, kDialogBlue);
+}
 
-QPixmap borderRight() { return horizontal(16, 8, kDialogBlue, kTitleBlue); }
+QPixmap borderRight() {
+    return horizontal(16, 8, kDialogBlue, kTitleBlue);
+}
 
-QPixmap bottom() { return vertical(8, 40, kDialogBlue, kTitleBlue, kNavy); }
+QPixmap bottom() {
+    return vertical(8, 40, kDialogBlue, kTitleBlue, kNavy);
+}
 
 } // namespace frame
 

@@ -28,12 +28,12 @@ private:
 
 // The main window's frame, drawn in the colours of the dialog skin.
 namespace frame {
-QPixmap headerLeft();   // with the program's name
+QPixmap headerLeft(); // with the program's name
 QPixmap headerCenter();
 QPixmap headerRight();
-QPixmap borderLeft();   // 16 px wide
+QPixmap borderLeft(); // 16 px wide
 QPixmap borderRight();
-QPixmap bottom();       // 40 px high
+QPixmap bottom(); // 40 px high
 } // namespace frame
 
 } // namespace cookvale

@@ -25,9 +25,9 @@
 
 namespace {
 
+using driving::chooseRow;
 using driving::click;
 using driving::typeInto;
-using driving::chooseRow;
 
 using cookvale::TFormTemplateDialog;
 using ui::Button;
@@ -138,7 +138,8 @@ TEST_F(FoodCommands, EditThenCancelLeavesWeightAndNutrientsAsTheyWere) {
     EXPECT_EQ(stored("SELECT * FROM WEIGHT ORDER BY Weight_ID"), weights);
     EXPECT_EQ(stored("SELECT * FROM NUT_DATA ORDER BY NDB_No, Nutr_No"), nutrients);
     EXPECT_EQ(stored(R"(SELECT * FROM FOOD_DES ORDER BY NDB_No)"), foodRows);
-    for (db::Cursor* c : {static_cast<db::Cursor*>(&foods().tblFoodDesc), static_cast<db::Cursor*>(&foods().tblNutrData),
+    for (db::Cursor* c : {static_cast<db::Cursor*>(&foods().tblFoodDesc),
+                          static_cast<db::Cursor*>(&foods().tblNutrData),
                           static_cast<db::Cursor*>(&foods().tblWeight)}) {
         EXPECT_FALSE(c->hasPendingChanges()) << c->name();
         EXPECT_EQ(c->state(), db::Cursor::State::Browse) << c->name();
@@ -159,7 +160,8 @@ TEST_F(FoodCommands, EditThenOkWritesTheChangesTogether) {
     click(w().BtnEditFood);
     EXPECT_EQ(stored(R"(SELECT "Desc" FROM FOOD_DES WHERE NDB_No = 1001)"),
               std::vector<std::string>{"Butter, unsalted|"});
-    EXPECT_EQ(stored("SELECT Msre_Desc FROM WEIGHT WHERE NDB_No = 1001"), std::vector<std::string>{"tbsp|"});
+    EXPECT_EQ(stored("SELECT Msre_Desc FROM WEIGHT WHERE NDB_No = 1001"),
+              std::vector<std::string>{"tbsp|"});
     EXPECT_EQ(foods().qryFoodDescDisplay.value("Desc").asText(), "Butter, unsalted");
     EXPECT_EQ(w().ComboBoxMeasures->currentText(), "tbsp");
 }
@@ -209,7 +211,8 @@ TEST_F(PreferenceCommand, RemovingEveryNutrientThenOkShowsAllNutrients) {
         auto& p = dynamic_cast<cookvale::TDialogPreference&>(d);
         p.show();
         click(p.btnRemoveNutrient);
-        emit p.DBGridSFNutrientListByServing->doubleClicked(p.DBGridSFNutrientListByServing->currentIndex());
+        emit p.DBGridSFNutrientListByServing->doubleClicked(
+            p.DBGridSFNutrientListByServing->currentIndex());
         EXPECT_TRUE(foods().tblNutrPref.isEmpty());
         // Removing refilters only once the dialog has closed.
         EXPECT_EQ(shownNutrients(), (std::vector<std::string>{"203", "204"}));

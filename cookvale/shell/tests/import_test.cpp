@@ -9,7 +9,9 @@
 
 namespace {
 
-QString fixture(const char* name) { return QString(FIXTURE_DIR) + "/" + name; }
+QString fixture(const char* name) {
+    return QString(FIXTURE_DIR) + "/" + name;
+}
 
 class ImportButton : public MainFixture {};
 
@@ -21,8 +23,9 @@ TEST_F(ImportButton, SeveralFilesAreImportedAndSummed) {
     ASSERT_EQ(ui_.shown().size(), 2u);
     EXPECT_EQ(ui_.shown()[0].caption, "Open Recipe Dialog");
     EXPECT_TRUE(ui_.shown()[0].filter.startsWith("Recipe files (*.rpf *.mmf"));
-    EXPECT_EQ(ui_.shown()[1].text, "5 imported, 0 skipped as duplicates, 1 refused: cut.mmf: line 12: \"Pot Roast\": "
-                                   "the file ends inside the recipe");
+    EXPECT_EQ(ui_.shown()[1].text,
+              "5 imported, 0 skipped as duplicates, 1 refused: cut.mmf: line 12: \"Pot Roast\": "
+              "the file ends inside the recipe");
     EXPECT_EQ(ui_.shown()[1].icon, ui::Icon::Warning);
     w().selectRecipeNode(w().ViewAllRecipesNode);
     EXPECT_EQ(recipeList().size(), 7);
@@ -33,7 +36,8 @@ TEST_F(ImportButton, SeveralFilesAreImportedAndSummed) {
     ui_.answerMessage(ui::Button::No);
     ui_.answerMessage(ui::Button::Ok);
     w().BtnImportRecipeClick();
-    EXPECT_TRUE(ui_.shown()[3].text.startsWith("\"Weeknight Curry\" in graph.html:\nRecipe with the same name"));
+    EXPECT_TRUE(ui_.shown()[3].text.startsWith(
+        "\"Weeknight Curry\" in graph.html:\nRecipe with the same name"));
     EXPECT_EQ(ui_.shown()[4].text, "2 imported, 1 skipped as duplicates, 0 refused");
     EXPECT_EQ(ui_.pendingAnswers(), 0u);
 }

@@ -10,7 +10,9 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 class MainFixture : public DialogFixture {
 protected:
@@ -38,13 +40,15 @@ protected:
     static QTreeWidgetItem* child(QTreeWidgetItem* root, const QString& text) {
         for (int i = 0; i < root->childCount(); ++i)
             if (root->child(i)->text(0) == text) return root->child(i);
-        ADD_FAILURE() << "no node " << text.toStdString() << " under " << root->text(0).toStdString();
+        ADD_FAILURE() << "no node " << text.toStdString() << " under "
+                      << root->text(0).toStdString();
         return nullptr;
     }
     QStringList foodList() {
         QStringList out;
         auto& c = foods().qryFoodDescDisplay;
-        for (int i = 0; i < c.recordCount(); ++i) out << QString::fromStdString(c.valueAt(i, "Desc").asText());
+        for (int i = 0; i < c.recordCount(); ++i)
+            out << QString::fromStdString(c.valueAt(i, "Desc").asText());
         return out;
     }
     QStringList recipeList() {

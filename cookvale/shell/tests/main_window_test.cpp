@@ -41,7 +41,9 @@ using ui::ScriptedUiServices;
 
 namespace {
 
-QColor textColour(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
+QColor textColour(const QWidget* w) {
+    return w->palette().color(QPalette::WindowText);
+}
 
 } // namespace
 
@@ -59,14 +61,16 @@ TEST_F(MainFixture, FormShowSelectsBothListsAndSetsThePage) {
     EXPECT_EQ(w().TreeViewFoods->currentItem(), w().ViewAllFoodsNode);
     EXPECT_EQ(w().PreviousFoodNode, w().ViewAllFoodsNode);
     EXPECT_EQ(w().LabelHeaderDescriptionFood->text(), "View All Foods");
-    EXPECT_EQ(foodList(), (QStringList{"Apples, frozen, raw", "Apples, raw", "Butter, salted", "Cheese, raw milk"}));
+    EXPECT_EQ(foodList(), (QStringList{"Apples, frozen, raw", "Apples, raw", "Butter, salted",
+                                       "Cheese, raw milk"}));
 
     EXPECT_EQ(w().TreeViewRecipes->currentItem(), w().ViewAllRecipesNode);
     EXPECT_EQ(w().PreviousRecipeNode, w().ViewAllRecipesNode);
     EXPECT_EQ(w().LabelHeaderDescriptionRecipes->text(), "View All Recipes");
     EXPECT_EQ(recipeList(), (QStringList{"Apple snack", "Tarte"}));
 
-    for (const QLabel* link : {w().btnPreference, w().btnHelp, w().btnmailinglist, w().btnForum, w().btnHomePage})
+    for (const QLabel* link :
+         {w().btnPreference, w().btnHelp, w().btnmailinglist, w().btnForum, w().btnHomePage})
         EXPECT_EQ(textColour(link), QColor(132, 209, 251)) << link->text().toStdString();
     EXPECT_TRUE(ui_.shown().empty());
 }
@@ -104,7 +108,8 @@ TEST_F(MainFixture, EverySkinnedButtonIsShownAtItsFacesSize) {
         for (auto* b : w().findChildren<TGraphicButton*>()) {
             if (!b->isVisible()) continue; // on another page
             ASSERT_NE(b->image(), nullptr) << b->objectName().toStdString();
-            EXPECT_EQ(b->size(), b->image()->deviceIndependentSize().toSize()) << b->objectName().toStdString();
+            EXPECT_EQ(b->size(), b->image()->deviceIndependentSize().toSize())
+                << b->objectName().toStdString();
         }
         for (auto* t : w().findChildren<TAdvButton*>())
             EXPECT_EQ(t->size(), QSize(106, 31)) << t->objectName().toStdString();
@@ -121,12 +126,14 @@ namespace {
 // widget's point at.
 void dragOn(QWidget* w, QPoint at, QPoint by) {
     const QPoint from = w->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, from, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-    QMouseEvent move(QEvent::MouseMove, at + by, from + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at + by, from + by, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(w, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, at + by, from + by, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at + by, from + by, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
     QApplication::processEvents();
 }
@@ -157,7 +164,11 @@ TEST_F(MainFixture, TheBordersResizeTheWindowAndTheListsTakeTheWidth) {
         {"bottom", bottom, {300, 38}, {40, 20}, {10, 20, 790, 540}},
         {"bottom right corner", bottom, {-4, 38}, {-50, -10}, {10, 20, 740, 530}},
         {"never below the smallest size", bottom, {2, 38}, {400, -400}, {110, 20, 640, 460}},
-        {"a link on the bottom is no border", w().btnPreference, {3, 3}, {50, 50}, {110, 20, 640, 460}},
+        {"a link on the bottom is no border",
+         w().btnPreference,
+         {3, 3},
+         {50, 50},
+         {110, 20, 640, 460}},
     };
     ui_.answerModal(ui::ModalResult::Cancel); // the preference link's dialog
     for (const auto& c : cases) {
@@ -195,7 +206,8 @@ TEST_F(PlacementFixture, SizeAndPositionAreKeptInTheUsersConfigFolder) {
     openMain(false);
     // The next run's window, on the same modules.
     auto nextRun = [&] {
-        TFormMain next(foods(), recipes(), ui_, *images_, QString::fromStdString(program_.string()));
+        TFormMain next(foods(), recipes(), ui_, *images_,
+                       QString::fromStdString(program_.string()));
         next.usePlacementFile(file);
         return next.geometry();
     };
@@ -206,11 +218,14 @@ TEST_F(PlacementFixture, SizeAndPositionAreKeptInTheUsersConfigFolder) {
     w().close();
     ASSERT_TRUE(QFileInfo::exists(file));
     // Nothing of it beside the program and its data.
-    EXPECT_TRUE(QDir(QString::fromStdString(program_.string())).entryList({"window*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(QString::fromStdString(program_.string()))
+                    .entryList({"window*"}, QDir::Files)
+                    .isEmpty());
     EXPECT_EQ(nextRun(), QRect(30, 40, 760, 540));
 
     // A file that is not ours, or cut short, leaves the window at its opening size.
-    for (const char* content : {"", "window1 1 2 3\n", "window1 a b c d 0\n", "window1 0 0 -5 10 0\n", "\x01\x02"}) {
+    for (const char* content :
+         {"", "window1 1 2 3\n", "window1 a b c d 0\n", "window1 0 0 -5 10 0\n", "\x01\x02"}) {
         SCOPED_TRACE(content);
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -227,26 +242,30 @@ TEST(Placement, AKeptGeometryIsBroughtOntoTheDesktop) {
         QRect kept;
         QRect shown;
     } cases[] = {
-        {{10, 20, 800, 600}, {10, 20, 800, 600}},     // on the desktop: as it was
+        {{10, 20, 800, 600}, {10, 20, 800, 600}},       // on the desktop: as it was
         {{3000, 2000, 800, 600}, {224, 168, 800, 600}}, // a screen that is gone
         {{-500, -50, 800, 600}, {0, 0, 800, 600}},
-        {{0, 0, 3000, 2000}, {0, 0, 1024, 768}},      // larger than the desktop
-        {{0, 0, 100, 100}, {0, 0, 640, 460}},         // never below the smallest size
+        {{0, 0, 3000, 2000}, {0, 0, 1024, 768}}, // larger than the desktop
+        {{0, 0, 100, 100}, {0, 0, 640, 460}},    // never below the smallest size
     };
-    for (const auto& c : cases) EXPECT_EQ(cookvale::fitOnDesktop(c.kept, desk, least), c.shown) << c.kept.x();
+    for (const auto& c : cases)
+        EXPECT_EQ(cookvale::fitOnDesktop(c.kept, desk, least), c.shown) << c.kept.x();
 }
 
 // A name cut by its column shows whole as a tooltip; a name that fits has none.
 TEST_F(MainFixture, CutNamesShowWholeAsTooltips) {
     openMain(false);
-    rows("INSERT INTO FOOD_DES VALUES (1003, 100, 'Beef, Australian, imported, grass-fed, ground, 85% lean meat / "
+    rows("INSERT INTO FOOD_DES VALUES (1003, 100, 'Beef, Australian, imported, grass-fed, ground, "
+         "85% lean meat / "
          "15% fat, raw');");
     w().show();
     w().FormShow();
     w().BtnFoodsClick();
     QApplication::processEvents();
     ui::DBGrid* grid = w().DBGridFoodDesc;
-    auto pointOf = [grid](int row) { return grid->visualRect(grid->model().index(row, 0)).center(); };
+    auto pointOf = [grid](int row) {
+        return grid->visualRect(grid->model().index(row, 0)).center();
+    };
     const int beef = static_cast<int>(foodList().indexOf(
         "Beef, Australian, imported, grass-fed, ground, 85% lean meat / 15% fat, raw"));
     ASSERT_GE(beef, 0);
@@ -271,7 +290,9 @@ TEST_F(MainFixture, CutNamesShowWholeAsTooltips) {
 namespace {
 
 double luminance(QColor c) {
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
@@ -286,7 +307,8 @@ double drawnContrast(const QImage& picture, QRect area, QPoint bg) {
     const QColor background = picture.pixelColor(bg);
     double best = 1;
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) best = std::max(best, contrast(picture.pixelColor(x, y), background));
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, contrast(picture.pixelColor(x, y), background));
     return best;
 }
 
@@ -330,8 +352,10 @@ TEST_F(MainFixture, TitlesAndTheSelectedNodeAreDrawnInReadableContrast) {
         const QRect row = tree->visualItemRect(node);
         const int textRight = row.left() + tree->fontMetrics().horizontalAdvance(node->text(0)) + 8;
         ASSERT_LT(textRight, row.right());
-        EXPECT_GE(drawnContrast(picture, QRect(row.left(), row.top() + 1, textRight - row.left(), row.height() - 2),
-                                QPoint(row.right() - 2, row.center().y())),
+        EXPECT_GE(drawnContrast(
+                      picture,
+                      QRect(row.left(), row.top() + 1, textRight - row.left(), row.height() - 2),
+                      QPoint(row.right() - 2, row.center().y())),
                   4.5);
     }
 }
@@ -350,7 +374,8 @@ TEST_F(MainFixture, NoGridHeadingIsCutAtTheOpeningSize) {
             if (!grid->isVisible()) continue;
             QHeaderView* h = grid->horizontalHeader();
             for (int i = 0; i < h->count(); ++i) {
-                const QString text = grid->model().headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+                const QString text =
+                    grid->model().headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
                 SCOPED_TRACE(grid->objectName().toStdString() + ": " + text.toStdString());
                 if (h->isSectionHidden(i)) continue;
                 EXPECT_GE(h->sectionSize(i), h->fontMetrics().horizontalAdvance(text));
@@ -369,7 +394,8 @@ protected:
     }
     QStringList measures() const {
         QStringList out;
-        for (int i = 0; i < main_->ComboBoxMeasures->count(); ++i) out << main_->ComboBoxMeasures->itemText(i);
+        for (int i = 0; i < main_->ComboBoxMeasures->count(); ++i)
+            out << main_->ComboBoxMeasures->itemText(i);
         return out;
     }
     // Per-measure values must be the per-100 g values times grams / 100.
@@ -377,8 +403,8 @@ protected:
         auto& n = foods().tblNutrDataDisplay;
         ASSERT_GT(n.recordCount(), 0);
         for (int i = 0; i < n.recordCount(); ++i)
-            EXPECT_NEAR(n.valueAt(i, "ValPerMeasure").asDouble(), n.valueAt(i, "Nutr_Val").asDouble() * grams / 100.0,
-                        1e-9);
+            EXPECT_NEAR(n.valueAt(i, "ValPerMeasure").asDouble(),
+                        n.valueAt(i, "Nutr_Val").asDouble() * grams / 100.0, 1e-9);
     }
 };
 
@@ -405,8 +431,8 @@ TEST_F(MeasureFixture, AmountTextReadsItsLeadingNumber) {
         const char* text;
         double amount;
     } cases[] = {
-        {"3", 3},       {"2.5abc", 2.5}, {"abc", 0},   {"", 0},      {"  2", 2},   {"1,5", 1},
-        {".5", 0.5},    {"1e1", 10},     {"inf", 0},   {"nan", 0},   {"2 3", 2},
+        {"3", 3},    {"2.5abc", 2.5}, {"abc", 0}, {"", 0},    {"  2", 2}, {"1,5", 1},
+        {".5", 0.5}, {"1e1", 10},     {"inf", 0}, {"nan", 0}, {"2 3", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -465,8 +491,9 @@ TEST_F(MeasureFixture, TypedAmountsRefusedCommaAndHuge) {
         QLocale::Language language;
         double grams; // -1: refused, the last sensible amount's values stay
     } cases[] = {
-        {"2,5", QLocale::German, 37.5}, {"2.5", QLocale::German, 37.5}, {"2,5", QLocale::English, 30},
-        {"-3", QLocale::English, -1},   {"-0,5", QLocale::German, -1},  {"0", QLocale::English, 0},
+        {"2,5", QLocale::German, 37.5}, {"2.5", QLocale::German, 37.5},
+        {"2,5", QLocale::English, 30},  {"-3", QLocale::English, -1},
+        {"-0,5", QLocale::German, -1},  {"0", QLocale::English, 0},
     };
     const QLocale saved;
     for (const auto& c : cases) {
@@ -477,16 +504,19 @@ TEST_F(MeasureFixture, TypedAmountsRefusedCommaAndHuge) {
         const bool refused = c.grams < 0;
         EXPECT_DOUBLE_EQ(foods().CurrentGrams(), refused ? 0.0 : c.grams); // "-" alone reads as 0
         EXPECT_GE(foods().CurrentGrams(), 0.0);
-        EXPECT_EQ(w().EditAmount->toolTip(), refused ? QString(TFormMain::kNegativeAmount) : QString());
+        EXPECT_EQ(w().EditAmount->toolTip(),
+                  refused ? QString(TFormMain::kNegativeAmount) : QString());
         EXPECT_EQ(w().EditAmount->palette().color(QPalette::Text) == QColor(200, 0, 0), refused);
     }
     QLocale::setDefault(saved);
 
     const int width = w().width();
     type("1e100");
-    EXPECT_TRUE(w().DBTextAmountInGram->text().contains("e+")) << w().DBTextAmountInGram->text().toStdString();
+    EXPECT_TRUE(w().DBTextAmountInGram->text().contains("e+"))
+        << w().DBTextAmountInGram->text().toStdString();
     const QModelIndex perMeasure = w().DBGridFoodNutrient->model().index(0, 2);
-    EXPECT_LE(perMeasure.data().toString().size(), 12) << perMeasure.data().toString().toStdString();
+    EXPECT_LE(perMeasure.data().toString().size(), 12)
+        << perMeasure.data().toString().toStdString();
     EXPECT_EQ(w().width(), width);
     EXPECT_LE(w().minimumSizeHint().width(), width);
     type("1");
@@ -525,14 +555,15 @@ TEST_F(MainFixture, DraggingTheHeaderMovesTheWindowUnlessMaximised) {
 
     // Real mouse events on the header images take the same path.
     const QPoint before = w().pos();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w().ImgHeaderLeft, &press);
-    QMouseEvent move(QEvent::MouseMove, QPointF(8, 9), QPointF(8, 9), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(8, 9), QPointF(8, 9), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(w().ImgHeaderLeft, &move);
     EXPECT_EQ(w().pos(), before + QPoint(3, 4));
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(8, 9), QPointF(8, 9), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(8, 9), QPointF(8, 9), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w().ImgHeaderLeft, &release);
     EXPECT_FALSE(w().Dragging);
 
@@ -626,7 +657,8 @@ TEST_F(MainFixture, LinksOpenTheirFilesInTheProgramFolderOrSayWhereTheyAre) {
 
 TEST_F(MainFixture, LinksChangeColourUnderTheMouse) {
     openMain();
-    for (QLabel* link : {w().btnPreference, w().btnHelp, w().btnmailinglist, w().btnForum, w().btnHomePage}) {
+    for (QLabel* link :
+         {w().btnPreference, w().btnHelp, w().btnmailinglist, w().btnForum, w().btnHomePage}) {
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(link, &enter);
         EXPECT_EQ(textColour(link), QColor(214, 240, 254)) << link->text().toStdString();
@@ -648,7 +680,8 @@ class RecipeDetailsFixture : public MainFixture {
 protected:
     void sampleData() override {
         MainFixture::sampleData();
-        rows(R"(UPDATE Recipe_Des SET "Web Page Name" = 'Tarts', "Web Page Link" = 'https://example.org/tarte',
+        rows(
+            R"(UPDATE Recipe_Des SET "Web Page Name" = 'Tarts', "Web Page Link" = 'https://example.org/tarte',
                     Author = 'Anne', Procedures = 'Bake it.' WHERE R_ID = 1;
                 INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (2, 1);)");
     }
@@ -682,8 +715,10 @@ TEST_F(RecipeDetailsFixture, TypesTabShowsTheRecipesTypes) {
 }
 
 TEST_F(RecipeDetailsFixture, BreakdownTabShowsWhereTheTotalsComeFrom) {
-    rows("INSERT INTO NUTR_DEF VALUES (301, 'mg', 'Calcium, Ca'); INSERT INTO NUT_DATA VALUES (1001, 301, 24);"
-         "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit, NDB_No, WeightInGram)"
+    rows("INSERT INTO NUTR_DEF VALUES (301, 'mg', 'Calcium, Ca'); INSERT INTO NUT_DATA VALUES "
+         "(1001, 301, 24);"
+         "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit, NDB_No, "
+         "WeightInGram)"
          " VALUES ('cheese', 1, 1, 'cup', 1002, 90)");
     openMain();
     w().show();
@@ -702,16 +737,19 @@ TEST_F(RecipeDetailsFixture, BreakdownTabShowsWhereTheTotalsComeFrom) {
         QTableWidget* g = w().RecipeBreakdown->GridBreakdown;
         for (int r = 0; r < g->rowCount(); ++r) {
             QStringList cells;
-            for (int c = 0; c < g->columnCount(); ++c) cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
+            for (int c = 0; c < g->columnCount(); ++c)
+                cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
             out << cells.join('|');
         }
         return out;
     };
-    EXPECT_EQ(w().RecipeBreakdown->LabelCompleteness->text(), "1 of 3 ingredients are not linked; totals are incomplete");
+    EXPECT_EQ(w().RecipeBreakdown->LabelCompleteness->text(),
+              "1 of 3 ingredients are not linked; totals are incomplete");
     // Butter: 30 g, all of the energy, 0.255 g of 22.755 g protein; cheese: the rest of the protein.
     // Totals and per 100 g of the dish's 120 linked grams last.
-    EXPECT_EQ(grid(), (QStringList{"butter|30.0|100.0%|1.1%|100.0%|-|-", "apples|not linked|-|-|-|-|-",
-                                   "cheese|90.0|0.0%|98.9%|0.0%|-|-", "Total|120.0|215.1 kcal|22.8 g|24.3 g|-|-",
+    EXPECT_EQ(grid(), (QStringList{"butter|30.0|100.0%|1.1%|100.0%|-|-",
+                                   "apples|not linked|-|-|-|-|-", "cheese|90.0|0.0%|98.9%|0.0%|-|-",
+                                   "Total|120.0|215.1 kcal|22.8 g|24.3 g|-|-",
                                    "Per 100 g|100.0|179.3 kcal|19.0 g|20.3 g|-|-"}));
 
     QComboBox* extra = w().RecipeBreakdown->ComboBoxExtraNutrient;
@@ -759,8 +797,9 @@ TEST_F(CommandFixture, EditOfARowMissingFromItsTableIsAnInternalError) {
     ui_.answerMessage(ui::Button::Ok);
     w().BtnEditRecipesClick();
     w().BtnEditFoodClick();
-    EXPECT_EQ(ui_.messages(), (QStringList{"Internal Error: \"Recipe Edit\" can't locate the physical record",
-                                           "Internal Error: \"Food Edit\" can't locate the physical record"}));
+    EXPECT_EQ(ui_.messages(),
+              (QStringList{"Internal Error: \"Recipe Edit\" can't locate the physical record",
+                           "Internal Error: \"Food Edit\" can't locate the physical record"}));
 }
 
 TEST_F(CommandFixture, DeleteCommandsAskFirst) {

@@ -14,27 +14,34 @@
 #include <functional>
 
 namespace nav = cookvale::nav;
+using cookvale::TFormMain;
 using ui::Button;
 using ui::ModalResult;
-using cookvale::TFormMain;
 
 TEST_F(MainFixture, TreesHaveTheirFixedNodesAndTheCategories) {
     openMain();
     QStringList roots;
-    for (int i = 0; i < w().TreeViewFoods->topLevelItemCount(); ++i) roots << w().TreeViewFoods->topLevelItem(i)->text(0);
-    EXPECT_EQ(roots, (QStringList{"Food Groups", "View All Foods", "Simple Search", "Advanced Search"}));
-    EXPECT_EQ(childTexts(w().FoodGroupsNode), (QStringList{"New Food Group", "Edit Food Groups", "Dairy", "Fruits"}));
+    for (int i = 0; i < w().TreeViewFoods->topLevelItemCount(); ++i)
+        roots << w().TreeViewFoods->topLevelItem(i)->text(0);
+    EXPECT_EQ(roots,
+              (QStringList{"Food Groups", "View All Foods", "Simple Search", "Advanced Search"}));
+    EXPECT_EQ(childTexts(w().FoodGroupsNode),
+              (QStringList{"New Food Group", "Edit Food Groups", "Dairy", "Fruits"}));
     EXPECT_EQ(w().ViewAllFoodsNode->childCount(), 0);
     // No history: no "Clear Search History".
     EXPECT_EQ(childTexts(w().FoodSimpleSearchNode), QStringList{"New Search"});
-    EXPECT_EQ(childTexts(w().FoodAdvancedSearchNode), (QStringList{"New Search", "Edit Advanced Search"}));
+    EXPECT_EQ(childTexts(w().FoodAdvancedSearchNode),
+              (QStringList{"New Search", "Edit Advanced Search"}));
 
     roots.clear();
     for (int i = 0; i < w().TreeViewRecipes->topLevelItemCount(); ++i)
         roots << w().TreeViewRecipes->topLevelItem(i)->text(0);
-    EXPECT_EQ(roots, (QStringList{"Cuisines", "Recipes Types", "View All Recipes", "Simple Search", "Advanced Search"}));
-    EXPECT_EQ(childTexts(w().CuisinesNode), (QStringList{"New Cuisine", "Edit Cuisines", "French"}));
-    EXPECT_EQ(childTexts(w().RecipeTypesNode), (QStringList{"New Recipe Type", "Edit Recipe Type", "Dessert", "Snack"}));
+    EXPECT_EQ(roots, (QStringList{"Cuisines", "Recipes Types", "View All Recipes", "Simple Search",
+                                  "Advanced Search"}));
+    EXPECT_EQ(childTexts(w().CuisinesNode),
+              (QStringList{"New Cuisine", "Edit Cuisines", "French"}));
+    EXPECT_EQ(childTexts(w().RecipeTypesNode),
+              (QStringList{"New Recipe Type", "Edit Recipe Type", "Dessert", "Snack"}));
     EXPECT_EQ(childTexts(w().RecipeSimpleSearchNode), QStringList{"New Search"});
 }
 
@@ -85,9 +92,11 @@ TEST_F(MainFixture, NewSimpleSearchSelectsTheFreshKeyword) {
     EXPECT_EQ(foodList(), (QStringList{"Apples, frozen, raw", "Apples, raw"}));
 
     // The recipe tree works the same way.
-    ui_.answerModal(ModalResult::Ok, [this](QDialog&) { recipes().AddSimpleSearchKeyword("tart"); });
+    ui_.answerModal(ModalResult::Ok,
+                    [this](QDialog&) { recipes().AddSimpleSearchKeyword("tart"); });
     w().selectRecipeNode(child(w().RecipeSimpleSearchNode, "New Search"));
-    EXPECT_EQ(childTexts(w().RecipeSimpleSearchNode), (QStringList{"New Search", "Clear Search History", "tart"}));
+    EXPECT_EQ(childTexts(w().RecipeSimpleSearchNode),
+              (QStringList{"New Search", "Clear Search History", "tart"}));
     EXPECT_EQ(w().TreeViewRecipes->currentItem(), w().RecipeSimpleSearchNode->child(2));
     EXPECT_EQ(w().LabelHeaderDescriptionRecipes->text(), "Simple Search : tart");
     EXPECT_EQ(recipeList(), QStringList{"Tarte"});
@@ -120,12 +129,14 @@ TEST_F(MainFixture, ClickedCommandNodeLeavesTheHighlightOnTheNodeItSelected) {
     QApplication::processEvents();
     // Opening a root with its arrow selects nothing and scrolls nowhere.
     const QRect groups = tree.visualItemRect(w().FoodGroupsNode);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(groups.left() - 10, groups.center().y()));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      QPoint(groups.left() - 10, groups.center().y()));
     ASSERT_TRUE(w().FoodGroupsNode->isExpanded());
     EXPECT_EQ(tree.currentItem(), apple);
     EXPECT_EQ(tree.visualItemRect(w().FoodGroupsNode), groups);
-    ui_.answerModal(ModalResult::Ok,
-                    [this](QDialog&) { foods().tblFoodGroups.setValue("FdGrp_Desc", db::Value("Snacks")); });
+    ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
+        foods().tblFoodGroups.setValue("FdGrp_Desc", db::Value("Snacks"));
+    });
     QTreeWidgetItem* newGroup = child(w().FoodGroupsNode, "New Food Group");
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(newGroup).center());
     QTreeWidgetItem* snacks = child(w().FoodGroupsNode, "Snacks");
@@ -157,8 +168,10 @@ TEST_F(MainFixture, ClearSearchHistory) {
     EXPECT_EQ(ui_.shown()[0].text, "Are you sure you want to clear all the Search History");
     EXPECT_EQ(w().TreeViewFoods->currentItem(), w().FoodSimpleSearchNode);
     EXPECT_EQ(w().PreviousFoodNode, w().FoodSimpleSearchNode);
-    EXPECT_EQ(w().LabelHeaderDescriptionFood->text(), "Simple Search : apple"); // the root does nothing
-    EXPECT_EQ(childTexts(w().FoodSimpleSearchNode), (QStringList{"New Search", "Clear Search History", "apple"}));
+    EXPECT_EQ(w().LabelHeaderDescriptionFood->text(),
+              "Simple Search : apple"); // the root does nothing
+    EXPECT_EQ(childTexts(w().FoodSimpleSearchNode),
+              (QStringList{"New Search", "Clear Search History", "apple"}));
 
     ui_.answerMessage(Button::Yes);
     w().selectFoodNode(child(w().FoodSimpleSearchNode, "Clear Search History"));
@@ -170,10 +183,12 @@ TEST_F(MainFixture, ClearSearchHistory) {
 
 TEST_F(MainFixture, NewFoodGroupIsStoredAndSelected) {
     openMain();
-    ui_.answerModal(ModalResult::Ok,
-                    [this](QDialog&) { foods().tblFoodGroups.setValue("FdGrp_Desc", db::Value("Snacks")); });
+    ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
+        foods().tblFoodGroups.setValue("FdGrp_Desc", db::Value("Snacks"));
+    });
     w().selectFoodNode(child(w().FoodGroupsNode, "New Food Group"));
-    EXPECT_EQ(childTexts(w().FoodGroupsNode), (QStringList{"New Food Group", "Edit Food Groups", "Dairy", "Fruits", "Snacks"}));
+    EXPECT_EQ(childTexts(w().FoodGroupsNode),
+              (QStringList{"New Food Group", "Edit Food Groups", "Dairy", "Fruits", "Snacks"}));
     EXPECT_EQ(w().TreeViewFoods->currentItem()->text(0), "Snacks");
     EXPECT_EQ(w().LabelHeaderDescriptionFood->text(), "Food Group: Snacks");
     EXPECT_TRUE(foodList().isEmpty());
@@ -187,17 +202,20 @@ TEST_F(MainFixture, NewFoodGroupIsStoredAndSelected) {
 
 TEST_F(MainFixture, NewRecipeTypeAndCuisineAreStoredAndSelected) {
     openMain();
-    ui_.answerModal(ModalResult::Ok,
-                    [this](QDialog&) { recipes().tblRecipeTypes.setValue("Recipe Type", db::Value("Brunch")); });
+    ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
+        recipes().tblRecipeTypes.setValue("Recipe Type", db::Value("Brunch"));
+    });
     w().selectRecipeNode(child(w().RecipeTypesNode, "New Recipe Type"));
     EXPECT_EQ(w().TreeViewRecipes->currentItem()->text(0), "Brunch");
     EXPECT_EQ(w().LabelHeaderDescriptionRecipes->text(), "Recipes Types: Brunch");
     EXPECT_FALSE(recipes().tblRecipeTypes.hasPendingChanges());
 
-    ui_.answerModal(ModalResult::Ok,
-                    [this](QDialog&) { recipes().tblRecipeCuisine.setValue("Cuisine", db::Value("Thai")); });
+    ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
+        recipes().tblRecipeCuisine.setValue("Cuisine", db::Value("Thai"));
+    });
     w().selectRecipeNode(child(w().CuisinesNode, "New Cuisine"));
-    EXPECT_EQ(childTexts(w().CuisinesNode), (QStringList{"New Cuisine", "Edit Cuisines", "French", "Thai"}));
+    EXPECT_EQ(childTexts(w().CuisinesNode),
+              (QStringList{"New Cuisine", "Edit Cuisines", "French", "Thai"}));
     EXPECT_EQ(w().LabelHeaderDescriptionRecipes->text(), "Cuisines: Thai");
     EXPECT_TRUE(recipeList().isEmpty());
 }
@@ -208,7 +226,8 @@ TEST_F(MainFixture, NewAdvancedSearchIsStoredAndRun) {
         foods().tblAdvancedSearch.setValue("S_NAME", db::Value("Fruit"));
     });
     w().selectFoodNode(child(w().FoodAdvancedSearchNode, "New Search"));
-    EXPECT_EQ(childTexts(w().FoodAdvancedSearchNode), (QStringList{"New Search", "Edit Advanced Search", "Fruit"}));
+    EXPECT_EQ(childTexts(w().FoodAdvancedSearchNode),
+              (QStringList{"New Search", "Edit Advanced Search", "Fruit"}));
     EXPECT_EQ(w().TreeViewFoods->currentItem()->text(0), "Fruit");
     EXPECT_EQ(w().LabelHeaderDescriptionFood->text(), "Advanced Search : Fruit");
     EXPECT_FALSE(foods().tblAdvancedSearch.hasPendingChanges());
@@ -234,8 +253,11 @@ TEST_P(CancelledCommand, ReturnsToThePreviousNode) {
             if (tree->topLevelItem(i)->text(0) == text) return tree->topLevelItem(i);
         return nullptr;
     };
-    auto select = [&](QTreeWidgetItem* n) { c.recipeTree ? w().selectRecipeNode(n) : w().selectFoodNode(n); };
-    QTreeWidgetItem* list = c.recipeTree ? child(w().RecipeTypesNode, "Dessert") : child(w().FoodGroupsNode, "Fruits");
+    auto select = [&](QTreeWidgetItem* n) {
+        c.recipeTree ? w().selectRecipeNode(n) : w().selectFoodNode(n);
+    };
+    QTreeWidgetItem* list =
+        c.recipeTree ? child(w().RecipeTypesNode, "Dessert") : child(w().FoodGroupsNode, "Fruits");
     select(list);
     // Something else changed the list meanwhile: only a re-run brings it back.
     c.recipeTree ? recipes().ShowAllRecipes() : foods().ShowAllFoods();
@@ -248,10 +270,14 @@ TEST_P(CancelledCommand, ReturnsToThePreviousNode) {
     ASSERT_EQ(ui_.shown().size(), 1u);
     EXPECT_EQ(tree->currentItem(), list);
     EXPECT_EQ(c.recipeTree ? w().PreviousRecipeNode : w().PreviousFoodNode, list);
-    if (c.recipeTree) EXPECT_EQ(recipeList(), QStringList{"Tarte"});
-    else EXPECT_EQ(foodList().size(), 2);
-    for (db::Cursor* cursor : {static_cast<db::Cursor*>(&foods().tblFoodGroups), static_cast<db::Cursor*>(&foods().tblAdvancedSearch),
-                               static_cast<db::Cursor*>(&recipes().tblRecipeTypes), static_cast<db::Cursor*>(&recipes().tblRecipeCuisine),
+    if (c.recipeTree)
+        EXPECT_EQ(recipeList(), QStringList{"Tarte"});
+    else
+        EXPECT_EQ(foodList().size(), 2);
+    for (db::Cursor* cursor : {static_cast<db::Cursor*>(&foods().tblFoodGroups),
+                               static_cast<db::Cursor*>(&foods().tblAdvancedSearch),
+                               static_cast<db::Cursor*>(&recipes().tblRecipeTypes),
+                               static_cast<db::Cursor*>(&recipes().tblRecipeCuisine),
                                static_cast<db::Cursor*>(&recipes().tblAdvancedSearch)}) {
         EXPECT_FALSE(cursor->hasPendingChanges()) << cursor->name();
         EXPECT_EQ(cursor->state(), db::Cursor::State::Browse) << cursor->name();
@@ -262,18 +288,19 @@ TEST_P(CancelledCommand, ReturnsToThePreviousNode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CancelledCommand,
-    ::testing::Values(CancelCase{"NewFoodGroup", false, "Food Groups", "New Food Group"},
-                      CancelCase{"EditFoodGroups", false, "Food Groups", "Edit Food Groups"},
-                      CancelCase{"NewFoodSimpleSearch", false, "Simple Search", "New Search"},
-                      CancelCase{"NewFoodAdvancedSearch", false, "Advanced Search", "New Search"},
-                      CancelCase{"EditFoodAdvancedSearch", false, "Advanced Search", "Edit Advanced Search"},
-                      CancelCase{"NewRecipeType", true, "Recipes Types", "New Recipe Type"},
-                      CancelCase{"EditRecipeTypes", true, "Recipes Types", "Edit Recipe Type"},
-                      CancelCase{"NewCuisine", true, "Cuisines", "New Cuisine"},
-                      CancelCase{"EditCuisines", true, "Cuisines", "Edit Cuisines"},
-                      CancelCase{"NewRecipeSimpleSearch", true, "Simple Search", "New Search"},
-                      CancelCase{"NewRecipeAdvancedSearch", true, "Advanced Search", "New Search"},
-                      CancelCase{"EditRecipeAdvancedSearch", true, "Advanced Search", "Edit Advanced Search"}),
+    ::testing::Values(
+        CancelCase{"NewFoodGroup", false, "Food Groups", "New Food Group"},
+        CancelCase{"EditFoodGroups", false, "Food Groups", "Edit Food Groups"},
+        CancelCase{"NewFoodSimpleSearch", false, "Simple Search", "New Search"},
+        CancelCase{"NewFoodAdvancedSearch", false, "Advanced Search", "New Search"},
+        CancelCase{"EditFoodAdvancedSearch", false, "Advanced Search", "Edit Advanced Search"},
+        CancelCase{"NewRecipeType", true, "Recipes Types", "New Recipe Type"},
+        CancelCase{"EditRecipeTypes", true, "Recipes Types", "Edit Recipe Type"},
+        CancelCase{"NewCuisine", true, "Cuisines", "New Cuisine"},
+        CancelCase{"EditCuisines", true, "Cuisines", "Edit Cuisines"},
+        CancelCase{"NewRecipeSimpleSearch", true, "Simple Search", "New Search"},
+        CancelCase{"NewRecipeAdvancedSearch", true, "Advanced Search", "New Search"},
+        CancelCase{"EditRecipeAdvancedSearch", true, "Advanced Search", "Edit Advanced Search"}),
     [](const ::testing::TestParamInfo<CancelCase>& p) { return std::string(p.param.name); });
 
 TEST_F(MainFixture, EditFoodGroupsOkAppliesAndSelectsTheCurrentGroup) {
@@ -302,12 +329,18 @@ TEST(NodeLook, ByTextAndLevel) {
         bool bold;
         QColor colour;
     } cases[] = {
-        {"Food Groups", true, true, QColor(0, 0, 128)},       {"Anything", true, true, QColor(0, 0, 128)},
-        {"New Search", false, true, QColor(0, 128, 0)},       {"New Food Group", false, true, QColor(0, 128, 0)},
-        {"New Recipe Type", false, true, QColor(0, 128, 0)},  {"New Cuisine", false, true, QColor(0, 128, 0)},
-        {"Edit Food Groups", false, true, QColor(128, 0, 128)}, {"Clear Search History", false, true, QColor(128, 0, 128)},
-        {"Edit Advanced Search", false, true, QColor(128, 0, 128)}, {"Edit Recipe Type", false, true, QColor(128, 0, 128)},
-        {"Edit Cuisines", false, true, QColor(128, 0, 128)},  {"Dairy", false, false, QColor()},
+        {"Food Groups", true, true, QColor(0, 0, 128)},
+        {"Anything", true, true, QColor(0, 0, 128)},
+        {"New Search", false, true, QColor(0, 128, 0)},
+        {"New Food Group", false, true, QColor(0, 128, 0)},
+        {"New Recipe Type", false, true, QColor(0, 128, 0)},
+        {"New Cuisine", false, true, QColor(0, 128, 0)},
+        {"Edit Food Groups", false, true, QColor(128, 0, 128)},
+        {"Clear Search History", false, true, QColor(128, 0, 128)},
+        {"Edit Advanced Search", false, true, QColor(128, 0, 128)},
+        {"Edit Recipe Type", false, true, QColor(128, 0, 128)},
+        {"Edit Cuisines", false, true, QColor(128, 0, 128)},
+        {"Dairy", false, false, QColor()},
         {"new search", false, false, QColor()},
     };
     for (const auto& c : cases) {
@@ -361,10 +394,11 @@ TEST_F(FailingSearch, FallsBackToTheNodeBefore) {
         std::function<QStringList()> rows;
         QTreeWidgetItem* TFormMain::*previous;
     } sides[] = {
-        {"foods", w().TreeViewFoods, child(w().FoodGroupsNode, "Fruits"), child(w().FoodAdvancedSearchNode, "Bad protein"),
-         child(w().FoodGroupsNode, "New Food Group"), w().LabelHeaderDescriptionFood, "Food Group: Fruits",
-         [this](QTreeWidgetItem* n) { w().selectFoodNode(n); }, [this] { return foodList(); },
-         &TFormMain::PreviousFoodNode},
+        {"foods", w().TreeViewFoods, child(w().FoodGroupsNode, "Fruits"),
+         child(w().FoodAdvancedSearchNode, "Bad protein"),
+         child(w().FoodGroupsNode, "New Food Group"), w().LabelHeaderDescriptionFood,
+         "Food Group: Fruits", [this](QTreeWidgetItem* n) { w().selectFoodNode(n); },
+         [this] { return foodList(); }, &TFormMain::PreviousFoodNode},
         {"recipes", w().TreeViewRecipes, child(w().RecipeTypesNode, "Dessert"),
          child(w().RecipeAdvancedSearchNode, "Bad protein"), child(w().CuisinesNode, "New Cuisine"),
          w().LabelHeaderDescriptionRecipes, "Recipes Types: Dessert",
@@ -392,14 +426,17 @@ TEST_F(FailingSearch, FallsBackToTheNodeBefore) {
 // Lists sort as a person reads, whatever the case of the names.
 TEST_F(MainFixture, ListsSortWithoutRegardToCase) {
     openMain();
-    rows(R"(INSERT INTO FOOD_DES VALUES (1010, 100, 'BURGER KING, burger'), (1011, 100, 'Babyfood, apple');
+    rows(
+        R"(INSERT INTO FOOD_DES VALUES (1010, 100, 'BURGER KING, burger'), (1011, 100, 'Babyfood, apple');
             INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID) VALUES (7, 'APPLE PIE', 1), (8, 'apricot jam', 1);)");
     w().selectFoodNode(w().ViewAllFoodsNode);
     w().selectRecipeNode(w().ViewAllRecipesNode);
-    EXPECT_EQ(foodList(), (QStringList{"Apples, frozen, raw", "Apples, raw", "Babyfood, apple", "BURGER KING, burger",
-                                       "Butter, salted", "Cheese, raw milk"}));
+    EXPECT_EQ(foodList(),
+              (QStringList{"Apples, frozen, raw", "Apples, raw", "Babyfood, apple",
+                           "BURGER KING, burger", "Butter, salted", "Cheese, raw milk"}));
     EXPECT_EQ(w().DBGridFoodDesc->model().index(3, 0).data().toString(), "BURGER KING, burger");
     EXPECT_EQ(recipeList(), (QStringList{"APPLE PIE", "Apple snack", "apricot jam", "Tarte"}));
     w().selectFoodNode(child(w().FoodGroupsNode, "Dairy"));
-    EXPECT_EQ(foodList(), (QStringList{"Babyfood, apple", "BURGER KING, burger", "Butter, salted", "Cheese, raw milk"}));
+    EXPECT_EQ(foodList(), (QStringList{"Babyfood, apple", "BURGER KING, burger", "Butter, salted",
+                                       "Cheese, raw milk"}));
 }

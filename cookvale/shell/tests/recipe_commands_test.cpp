@@ -66,7 +66,8 @@ protected:
 
     QStringList column(db::Cursor& c, const char* field) {
         QStringList out;
-        for (int i = 0; i < c.recordCount(); ++i) out << QString::fromStdString(c.displayTextAt(i, field));
+        for (int i = 0; i < c.recordCount(); ++i)
+            out << QString::fromStdString(c.displayTextAt(i, field));
         return out;
     }
 };
@@ -119,15 +120,19 @@ TEST_F(RecipeCommands, ANewRecipeWithLinkedIngredientsIsListedWithItsTotals) {
     });
     click(w().BtnNewRecipe);
 
-    EXPECT_EQ(ui_.messages(), (QStringList{"Can't Calculate becuase One or more Ingredient are not Linked",
-                                           "Can't Calculate becuase One or more Ingredient are not Linked"}));
+    EXPECT_EQ(ui_.messages(),
+              (QStringList{"Can't Calculate becuase One or more Ingredient are not Linked",
+                           "Can't Calculate becuase One or more Ingredient are not Linked"}));
     EXPECT_EQ(ui_.pendingAnswers(), 0u);
-    EXPECT_EQ(w().TreeViewFoods->currentItem()->text(0), "Dairy") << "the food list is the group's again";
+    EXPECT_EQ(w().TreeViewFoods->currentItem()->text(0), "Dairy")
+        << "the food list is the group's again";
     EXPECT_EQ(foodList(), (QStringList{"Butter, salted", "Cheese, raw milk"}));
 
     w().selectRecipeNode(w().ViewAllRecipesNode);
-    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("Recipe Name", db::Value("Apple cheese toast")));
-    EXPECT_EQ(column(recipes().tblRecipeIngredientsDisplay, "WeightInGram"), (QStringList{"30", "62.5", "75"}));
+    ASSERT_TRUE(
+        recipes().qryRecipeDescDisplay.locate("Recipe Name", db::Value("Apple cheese toast")));
+    EXPECT_EQ(column(recipes().tblRecipeIngredientsDisplay, "WeightInGram"),
+              (QStringList{"30", "62.5", "75"}));
     // Protein: 30 g x 0.85 + 62.5 g x 0.26 + 75 g x 25, per 100 g; two serves.
     auto& totals = recipes().tblRecipeNutrDisplay;
     EXPECT_EQ(column(totals, "NutrDesc"), (QStringList{"Protein", "Total lipid (fat)", "Energy"}));
@@ -178,9 +183,11 @@ TEST_F(RecipeCommands, EditingWithOkStoresTheChangedRecipe) {
     w().selectRecipeNode(w().ViewAllRecipesNode);
     EXPECT_EQ(recipeList(), (QStringList{"Apple snack", "Tarte Tatin"}));
     ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("Recipe Name", db::Value("Tarte Tatin")));
-    EXPECT_EQ(recipes().qryRecipeDescDisplay.value("Web Page Name").asText(), "https://example.org/tatin");
+    EXPECT_EQ(recipes().qryRecipeDescDisplay.value("Web Page Name").asText(),
+              "https://example.org/tatin");
     EXPECT_TRUE(recipes().tblRecipeDesAndTypesDisplay.isEmpty());
-    EXPECT_EQ(column(recipes().tblRecipeIngredientsDisplay, "Ingredient Name"), (QStringList{"butter", "apples"}));
+    EXPECT_EQ(column(recipes().tblRecipeIngredientsDisplay, "Ingredient Name"),
+              (QStringList{"butter", "apples"}));
     EXPECT_EQ(column(recipes().tblRecipeNutrDisplay, "Nutr_Val"), (QStringList{"10", "500"}));
 }
 

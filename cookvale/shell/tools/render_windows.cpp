@@ -77,14 +77,20 @@ Options parse(const QStringList& args) {
     Options o;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (i + 1 >= args.size()) throw std::invalid_argument("missing value after " + a.toStdString());
+        if (i + 1 >= args.size())
+            throw std::invalid_argument("missing value after " + a.toStdString());
         const fs::path value = args[++i].toStdString();
-        if (a == "--data") o.data = value;
-        else if (a == "--out") o.out = value;
-        else if (a == "--rpf") o.rpf.push_back(value);
-        else throw std::invalid_argument("unknown option " + a.toStdString());
+        if (a == "--data")
+            o.data = value;
+        else if (a == "--out")
+            o.out = value;
+        else if (a == "--rpf")
+            o.rpf.push_back(value);
+        else
+            throw std::invalid_argument("unknown option " + a.toStdString());
     }
-    if (o.data.empty() || o.out.empty()) throw std::invalid_argument("--data and --out are required");
+    if (o.data.empty() || o.out.empty())
+        throw std::invalid_argument("--data and --out are required");
     return o;
 }
 
@@ -125,7 +131,8 @@ public:
 
     // Shows the dialog without a modal loop, renders it and hides it again. typed, when given,
     // runs once the dialog is shown (which may reset its boxes), as the user's typing would.
-    void dialog(cookvale::TFormTemplateDialog& d, const QString& name, const std::function<void()>& typed = {}) {
+    void dialog(cookvale::TFormTemplateDialog& d, const QString& name,
+                const std::function<void()>& typed = {}) {
         d.show();
         d.raise();
         if (typed) {
@@ -149,7 +156,8 @@ private:
 
 int run(const Options& o) {
     // A scratch program folder with a copy of the data.
-    const fs::path program = fs::temp_directory_path() / ("cookvale-render-" + std::to_string(::getpid()));
+    const fs::path program =
+        fs::temp_directory_path() / ("cookvale-render-" + std::to_string(::getpid()));
     fs::remove_all(program);
     fs::create_directories(program / "Data");
     fs::copy_file(o.data / "cookvale.db", program / "Data" / "cookvale.db");
@@ -164,11 +172,13 @@ int run(const Options& o) {
     cookvale::TDataModuleFoods foods(session, program.string(), prompt);
     cookvale::TDataModuleRecipes recipes(foods);
     for (const fs::path& file : o.rpf)
-        if (!cookvale::ImportRecipe(recipes, file)) throw std::runtime_error("cannot import " + file.string());
+        if (!cookvale::ImportRecipe(recipes, file))
+            throw std::runtime_error("cannot import " + file.string());
 
     ui::ScriptedUiServices services; // nothing modal is opened here
     cookvale::TFormImageContainer images;
-    cookvale::TFormMain main(foods, recipes, services, images, QString::fromStdString(program.string()));
+    cookvale::TFormMain main(foods, recipes, services, images,
+                             QString::fromStdString(program.string()));
     cookvale::DialogSet dialogs(foods, recipes, services, images, &main);
     main.setDialogs(dialogs);
     main.show();
@@ -179,7 +189,8 @@ int run(const Options& o) {
     // Recipes: the first recipe of the list with its Info tab, then its ingredients.
     main.BtnRecipes->setDown(true);
     main.BtnRecipesClick();
-    for (QTreeWidgetItem* root : {main.CuisinesNode, main.RecipeTypesNode, main.RecipeSimpleSearchNode})
+    for (QTreeWidgetItem* root :
+         {main.CuisinesNode, main.RecipeTypesNode, main.RecipeSimpleSearchNode})
         main.TreeViewRecipes->expandItem(root);
     recipes.qryRecipeDescDisplay.first();
     main.PageControlRecipe->setCurrentIndex(0);
@@ -230,8 +241,10 @@ int run(const Options& o) {
         foods.qryFoodDescDisplay.locate("NDB_No", db::Value(std::int64_t{1009}));
         if (!foods.BeginEditFood()) throw std::runtime_error("cannot edit the food 1009");
         cookvale::TDialogFood& wizard = *dialogs.DialogFood;
-        for (const char* page : {"Overview", "FoodNameAndGroup", "NutrientValues", "UsefulMeasures"})
-            r.dialog(wizard, QString("dialog-food-") + page, [&] { wizard.WizardMenu->SelectWizardPage(page); });
+        for (const char* page :
+             {"Overview", "FoodNameAndGroup", "NutrientValues", "UsefulMeasures"})
+            r.dialog(wizard, QString("dialog-food-") + page,
+                     [&] { wizard.WizardMenu->SelectWizardPage(page); });
         foods.tblNutrData.append();
         foods.tblNutrData.setValue("Nutr_No", 291); // fibre
         r.dialog(*dialogs.DialogFoodNutrientValue, "dialog-food-nutrient-value",
@@ -245,7 +258,8 @@ int run(const Options& o) {
 
         // The HTML dialog on the first recipe, its preview drawn by the browser engine, with the
         // shipped templates copied beside the scratch program.
-        const fs::path shipped = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "SaveHTML Templates";
+        const fs::path shipped =
+            fs::path(QCoreApplication::applicationDirPath().toStdString()) / "SaveHTML Templates";
         fs::copy(shipped, program / "SaveHTML Templates", fs::copy_options::recursive);
         cookvale::TDialogSaveHTM& html = *dialogs.DialogSaveHTM;
         html.FormCreate(QString::fromStdString(program.string()));
@@ -275,7 +289,8 @@ int run(const Options& o) {
         wizard.resize(820, 560);
         for (int i = 0; i < wizard.WizardMenu->entryCount(); ++i) {
             const QString page = wizard.WizardMenu->entry(i).pageName;
-            r.dialog(wizard, "dialog-recipe-wizard-" + page.toLower(), [&] { wizard.WizardMenu->SelectWizardPage(page); });
+            r.dialog(wizard, "dialog-recipe-wizard-" + page.toLower(),
+                     [&] { wizard.WizardMenu->SelectWizardPage(page); });
         }
         recipes.tblRecipeIngredientsAddEditOnly.first();
         r.dialog(*dialogs.DialogRecipeIngredientEdit, "dialog-recipe-ingredient-edit");
@@ -288,12 +303,14 @@ int run(const Options& o) {
         link.Start();
         r.dialog(link, "dialog-recipe-ingredient-link", [&] {
             foods.RunSimpleSearch("flour, white");
-            link.ComboBoxMeasures->setCurrentIndex(std::max(0, link.ComboBoxMeasures->findText("cup")));
+            link.ComboBoxMeasures->setCurrentIndex(
+                std::max(0, link.ComboBoxMeasures->findText("cup")));
             link.EditAmount->setText("2");
             link.btnAddLinkIngredientClick();
             link.btnNextClick();
             foods.RunSimpleSearch("milk, buttermilk, fluid");
-            link.ComboBoxMeasures->setCurrentIndex(std::max(0, link.ComboBoxMeasures->findText("cup")));
+            link.ComboBoxMeasures->setCurrentIndex(
+                std::max(0, link.ComboBoxMeasures->findText("cup")));
             link.EditAmount->setText("2");
         });
         recipes.EndRecipeEdit(cookvale::EditEnd::Cancel);

@@ -33,7 +33,9 @@ double leadingNumber(const std::string& text) {
 }
 
 namespace {
-void labelNutrients(db::Cursor& c) { c.setDisplayLabel("NutrDesc", "Nutrient Description"); }
+void labelNutrients(db::Cursor& c) {
+    c.setDisplayLabel("NutrDesc", "Nutrient Description");
+}
 
 void addNutrientLookups(db::Cursor& c, db::Cursor& defs) {
     c.addLookupField("NutrDesc", "Nutr_No", defs, "Nutr_No", "NutrDesc");
@@ -45,17 +47,14 @@ void addNutrientLookups(db::Cursor& c, db::Cursor& defs) {
 TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& programFolder,
                                    UserPrompt& prompt)
     : SearchStore(attachDatabase(session, programFolder), search::Side::Foods, prompt),
-      db_(database()),
-      tblFoodGroups(db_, "tblFoodGroups", "FD_GROUP", true),
+      db_(database()), tblFoodGroups(db_, "tblFoodGroups", "FD_GROUP", true),
       tblFoodDesc(db_, "tblFoodDesc", "FOOD_DES", true),
       tblNutrData(db_, "tblNutrData", "NUT_DATA", true),
-      tblNutrDef(db_, "tblNutrDef", "NUTR_DEF", true),
-      tblWeight(db_, "tblWeight", "WEIGHT", true),
+      tblNutrDef(db_, "tblNutrDef", "NUTR_DEF", true), tblWeight(db_, "tblWeight", "WEIGHT", true),
       tblNutrPref(db_, "tblNutrPref", "Nutr_Preference", true),
       qryFoodDescDisplay(db_, "qryFoodDescDisplay"),
       tblNutrDataDisplay(db_, "tblNutrDataDisplay", "NUT_DATA", false),
-      tblWeightDisplay(db_, "tblWeightDisplay", "WEIGHT", false),
-      prompt_(prompt) {
+      tblWeightDisplay(db_, "tblWeightDisplay", "WEIGHT", false), prompt_(prompt) {
     search::ensureSearchIndexes(db_.connection());
     tblFoodDesc.addLookupField("FdGrp_Desc", "FdGrp_Cd", tblFoodGroups, "FdGrp_Cd", "FdGrp_Desc");
     tblNutrData.setMaster(&tblFoodDesc, "NDB_No", "NDB_No");
@@ -77,12 +76,9 @@ TDataModuleFoods::TDataModuleFoods(db::Session& session, const std::string& prog
         },
         "#.##");
 
-    for (db::Cursor* c : std::initializer_list<db::Cursor*>{(&tblFoodGroups), (&tblFoodDesc),
-                          (&tblNutrData), (&tblNutrDef),
-                          (&tblNutrPref), (&tblWeight),
-                          (&qryFoodDescDisplay),
-                          (&tblNutrDataDisplay),
-                          (&tblWeightDisplay)})
+    for (db::Cursor* c : std::initializer_list<db::Cursor*>{
+             (&tblFoodGroups), (&tblFoodDesc), (&tblNutrData), (&tblNutrDef), (&tblNutrPref),
+             (&tblWeight), (&qryFoodDescDisplay), (&tblNutrDataDisplay), (&tblWeightDisplay)})
         c->open();
     prefPosted_ = tblNutrPref.subscribe([this](db::CursorEvent e) {
         if (e == db::CursorEvent::Posted) ApplyNutrientPreference();
@@ -111,13 +107,20 @@ void TDataModuleFoods::InsertFoodGroup() {
     tblFoodGroups.setValue("FdGrp_Cd", code);
 }
 
-void TDataModuleFoods::EditFoodGroup() { tblFoodGroups.edit(); }
-void TDataModuleFoods::PostFoodGroup() { tblFoodGroups.post(); }
-void TDataModuleFoods::CancelFoodGroup() { tblFoodGroups.cancel(); }
+void TDataModuleFoods::EditFoodGroup() {
+    tblFoodGroups.edit();
+}
+void TDataModuleFoods::PostFoodGroup() {
+    tblFoodGroups.post();
+}
+void TDataModuleFoods::CancelFoodGroup() {
+    tblFoodGroups.cancel();
+}
 
 void TDataModuleFoods::DeleteFoodGroup() {
-    deleteUnusedCategory(prompt_, tblFoodGroups, "FdGrp_Cd", "FdGrp_Desc", tblFoodDesc,
-                         "Can't Delete a Group with food items in it...\n Delete Food Item(s) First!!");
+    deleteUnusedCategory(
+        prompt_, tblFoodGroups, "FdGrp_Cd", "FdGrp_Desc", tblFoodDesc,
+        "Can't Delete a Group with food items in it...\n Delete Food Item(s) First!!");
 }
 
 void TDataModuleFoods::SetFoodListSQL(const std::string& sql, std::vector<db::Value> params) {
@@ -129,7 +132,9 @@ bool TDataModuleFoods::ShowFood(std::int64_t ndbNo) {
     return !qryFoodDescDisplay.isEmpty();
 }
 
-void TDataModuleFoods::ShowAllFoods() { fillList(sql::kAllFoods, {}, db::ListPaging(sql::kCountFoods)); }
+void TDataModuleFoods::ShowAllFoods() {
+    fillList(sql::kAllFoods, {}, db::ListPaging(sql::kCountFoods));
+}
 
 db::Cursor::Subscription TDataModuleFoods::onFoodListChanged(std::function<void()> fn) {
     return qryFoodDescDisplay.subscribe([fn = std::move(fn)](db::CursorEvent e) {
@@ -178,7 +183,7 @@ void TDataModuleFoods::DeleteFood() {
         return;
     }
     if (!prompt_.askYesNo("Confirmation!", "Are you sure you want to delete [ " +
-                                                tblFoodDesc.value("Desc").asText() + " ]"))
+                                               tblFoodDesc.value("Desc").asText() + " ]"))
         return;
     while (!tblNutrData.isEmpty()) tblNutrData.remove();
     while (!tblWeight.isEmpty()) tblWeight.remove();
@@ -252,11 +257,12 @@ void TDataModuleFoods::ApplyNutrientPreference() {
     }
 }
 
-
 void TDataModuleFoods::ShowFoodsOfGroup(const std::string& groupDescription) {
     SetFoodListSQL(sql::kFoodsOfGroup, {db::Value(groupDescription)});
 }
 
-void TDataModuleFoods::EndFoodGroupEdit(EditEnd how) { EditUnit(db_, {&tblFoodGroups}).end(how); }
+void TDataModuleFoods::EndFoodGroupEdit(EditEnd how) {
+    EditUnit(db_, {&tblFoodGroups}).end(how);
+}
 
 } // namespace cookvale

@@ -41,20 +41,19 @@ void addTotalsFields(db::Cursor& c, db::Cursor& defs) {
 } // namespace
 
 TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
-    : SearchStore(foods.database(), search::Side::Recipes, foods.prompt()),
-      foods_(foods),
-      db_(foods.database()),
-      qryNutrDef_Lookup(db_, "qryNutrDef_Lookup"),
-      qryFoodDesc_Lookup(db_, "qryFoodDesc_Lookup"),
-      qryWeight_Lookup(db_, "qryWeight_Lookup"),
+    : SearchStore(foods.database(), search::Side::Recipes, foods.prompt()), foods_(foods),
+      db_(foods.database()), qryNutrDef_Lookup(db_, "qryNutrDef_Lookup"),
+      qryFoodDesc_Lookup(db_, "qryFoodDesc_Lookup"), qryWeight_Lookup(db_, "qryWeight_Lookup"),
       tblRecipeDesc(db_, "tblRecipeDesc", "Recipe_Des", true),
       tblRecipeCuisine(db_, "tblRecipeCuisine", "Recipe_Cuisine", true),
       tblRecipeTypes(db_, "tblRecipeTypes", "Recipe_Types", true),
       tblRecipeDesAndTypes(db_, "tblRecipeDesAndTypes", "Recipe_DesAndTypes", true),
-      tblRecipeDesAndTypesAddEditOnly(db_, "tblRecipeDesAndTypesAddEditOnly", "Recipe_DesAndTypes", true),
+      tblRecipeDesAndTypesAddEditOnly(db_, "tblRecipeDesAndTypesAddEditOnly", "Recipe_DesAndTypes",
+                                      true),
       tblRecipeIngredients(db_, "tblRecipeIngredients", "Recipe_Ingredients", true),
       tblRecipeNutr(db_, "tblRecipeNutr", "Recipe_NUT_DATA", true),
-      tblRecipeIngredientsAddEditOnly(db_, "tblRecipeIngredientsAddEditOnly", "Recipe_Ingredients_Add", true),
+      tblRecipeIngredientsAddEditOnly(db_, "tblRecipeIngredientsAddEditOnly",
+                                      "Recipe_Ingredients_Add", true),
       tblRecipeNutrAddEditOnly(db_, "tblRecipeNutrAddEditOnly", "Recipe_NUT_DATA_Add", true),
       tblIngredientNutrients(db_, "tblIngredientNutrients", "NUT_DATA", false),
       qryRecipeDescDisplay(db_, "qryRecipeDescDisplay"),
@@ -66,7 +65,8 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
     qryWeight_Lookup.setSql(sql::kAllWeight);
     qryRecipeDescDisplay.setSql(sql::kAllRecipes, {}, db::ListPaging(sql::kCountRecipes));
 
-    tblRecipeDesc.addLookupField("CuisineDesc", "Cuisine_ID", tblRecipeCuisine, "Cuisine_ID", "Cuisine");
+    tblRecipeDesc.addLookupField("CuisineDesc", "Cuisine_ID", tblRecipeCuisine, "Cuisine_ID",
+                                 "Cuisine");
     qryRecipeDescDisplay.addLookupField("CuisineDesc", "Cuisine_ID", tblRecipeCuisine, "Cuisine_ID",
                                         "Cuisine");
 
@@ -79,20 +79,19 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
     tblRecipeNutrDisplay.setMaster(&qryRecipeDescDisplay, "R_ID", "R_ID");
 
     for (db::Cursor* c : std::initializer_list<db::Cursor*>{(&tblRecipeDesAndTypes),
-                          (&tblRecipeDesAndTypesAddEditOnly),
-                          (&tblRecipeDesAndTypesDisplay)})
+                                                            (&tblRecipeDesAndTypesAddEditOnly),
+                                                            (&tblRecipeDesAndTypesDisplay)})
         addTypeLookup(*c, tblRecipeTypes);
     for (db::Cursor* c : std::initializer_list<db::Cursor*>{(&tblRecipeIngredients),
-                          (&tblRecipeIngredientsAddEditOnly),
-                          (&tblRecipeIngredientsDisplay)})
+                                                            (&tblRecipeIngredientsAddEditOnly),
+                                                            (&tblRecipeIngredientsDisplay)})
         addIngredientLookups(*c, qryFoodDesc_Lookup, qryWeight_Lookup);
     tblRecipeIngredientsDisplay.addLookupField("NDB_WeightDesc", "NDB_Weight_ID", qryWeight_Lookup,
                                                "Weight_ID", "Msre_Desc");
     addLinked(tblRecipeIngredients);
     addLinked(tblRecipeIngredientsAddEditOnly);
-    for (db::Cursor* c : std::initializer_list<db::Cursor*>{(&tblRecipeNutr),
-                          (&tblRecipeNutrAddEditOnly),
-                          (&tblRecipeNutrDisplay)})
+    for (db::Cursor* c : std::initializer_list<db::Cursor*>{
+             (&tblRecipeNutr), (&tblRecipeNutrAddEditOnly), (&tblRecipeNutrDisplay)})
         addTotalsFields(*c, qryNutrDef_Lookup);
     // Per serve of the displayed recipe; empty when it has no (or zero) serves, since a
     // division by zero has no meaningful amount to show.
@@ -105,31 +104,25 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
         },
         "#.##");
 
-    for (db::Cursor* c : std::initializer_list<db::Cursor*>{(&qryNutrDef_Lookup),
-                          (&qryFoodDesc_Lookup),
-                          (&qryWeight_Lookup),
-                          (&tblRecipeNutr),
-                          (&tblRecipeNutrAddEditOnly),
-                          (&tblRecipeCuisine),
-                          (&tblRecipeDesc),
-                          (&tblRecipeTypes),
-                          (&tblRecipeDesAndTypes),
-                          (&tblRecipeDesAndTypesAddEditOnly),
-                          (&tblRecipeIngredients),
-                          (&tblRecipeIngredientsAddEditOnly),
-                          (&tblRecipeDesAndTypesDisplay),
-                          (&tblRecipeIngredientsDisplay),
-                          (&tblRecipeNutrDisplay)})
+    for (db::Cursor* c : std::initializer_list<db::Cursor*>{
+             (&qryNutrDef_Lookup), (&qryFoodDesc_Lookup), (&qryWeight_Lookup), (&tblRecipeNutr),
+             (&tblRecipeNutrAddEditOnly), (&tblRecipeCuisine), (&tblRecipeDesc), (&tblRecipeTypes),
+             (&tblRecipeDesAndTypes), (&tblRecipeDesAndTypesAddEditOnly), (&tblRecipeIngredients),
+             (&tblRecipeIngredientsAddEditOnly), (&tblRecipeDesAndTypesDisplay),
+             (&tblRecipeIngredientsDisplay), (&tblRecipeNutrDisplay)})
         c->open();
     foods_.attachRecipes(this);
     foods_.ApplyNutrientPreference();
 }
 
-TDataModuleRecipes::~TDataModuleRecipes() { foods_.attachRecipes(nullptr); }
+TDataModuleRecipes::~TDataModuleRecipes() {
+    foods_.attachRecipes(nullptr);
+}
 
 namespace {
 
-const std::vector<std::string>& names(db::Cursor& c, const char* field, std::vector<std::string>& out) {
+const std::vector<std::string>& names(db::Cursor& c, const char* field,
+                                      std::vector<std::string>& out) {
     out.clear();
     for (int i = 0; i < c.recordCount(); ++i) out.push_back(c.valueAt(i, field).asText());
     return out;
@@ -150,20 +143,24 @@ const std::vector<std::string>& TDataModuleRecipes::GetRecipeTypeNames() {
 }
 
 void TDataModuleRecipes::DeleteRecipeType() {
-    deleteUnusedCategory(foods_.prompt(), tblRecipeTypes, "RTYPE_ID", "Recipe Type", tblRecipeDesAndTypes,
-                         "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first");
+    deleteUnusedCategory(
+        foods_.prompt(), tblRecipeTypes, "RTYPE_ID", "Recipe Type", tblRecipeDesAndTypes,
+        "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first");
 }
 
 void TDataModuleRecipes::DeleteCuisine() {
     deleteUnusedCategory(foods_.prompt(), tblRecipeCuisine, "Cuisine_ID", "Cuisine", tblRecipeDesc,
-                         "Can't Delete This Cuisine, one or more recipe is using it, modify or delete recipe(s) first");
+                         "Can't Delete This Cuisine, one or more recipe is using it, modify or "
+                         "delete recipe(s) first");
 }
 
 void TDataModuleRecipes::SetRecipeListSQL(const std::string& sql, std::vector<db::Value> params) {
     fillList(sql, std::move(params));
 }
 
-void TDataModuleRecipes::ShowAllRecipes() { fillList(sql::kAllRecipes, {}, db::ListPaging(sql::kCountRecipes)); }
+void TDataModuleRecipes::ShowAllRecipes() {
+    fillList(sql::kAllRecipes, {}, db::ListPaging(sql::kCountRecipes));
+}
 
 int TDataModuleRecipes::NewRecipeID() {
     return static_cast<int>(db_.largestValue("Recipe_Des", "R_ID")) + 1;
@@ -173,7 +170,8 @@ EditUnit TDataModuleRecipes::recipeUnit() {
     // The recipe row is written last: its name index joins the transaction with that write,
     // and from then on the end of every further statement would flush and merge that index,
     // at a cost that grows with the number of stored recipes.
-    return EditUnit(db_, {&tblRecipeDesAndTypesAddEditOnly, &tblRecipeIngredients, &tblRecipeNutr, &tblRecipeDesc});
+    return EditUnit(db_, {&tblRecipeDesAndTypesAddEditOnly, &tblRecipeIngredients, &tblRecipeNutr,
+                          &tblRecipeDesc});
 }
 
 EditUnit TDataModuleRecipes::stagingUnit() {
@@ -308,9 +306,13 @@ void TDataModuleRecipes::storeRecipe(bool replaceStored) {
     }
 }
 
-void TDataModuleRecipes::SaveNewRecipe() { storeRecipe(false); }
+void TDataModuleRecipes::SaveNewRecipe() {
+    storeRecipe(false);
+}
 
-void TDataModuleRecipes::SaveEditedRecipe() { storeRecipe(true); }
+void TDataModuleRecipes::SaveEditedRecipe() {
+    storeRecipe(true);
+}
 
 void TDataModuleRecipes::CancelRecipeEdit() {
     recipeUnit().abandon();
@@ -319,10 +321,14 @@ void TDataModuleRecipes::CancelRecipeEdit() {
 }
 
 void TDataModuleRecipes::EndRecipeEdit(EditEnd how) {
-    if (how == EditEnd::Cancel) CancelRecipeEdit();
-    else if (editing_ == Editing::NewRecipe) SaveNewRecipe();
-    else if (editing_ == Editing::StoredRecipe) SaveEditedRecipe();
-    else throw db::Error("No recipe edit is open");
+    if (how == EditEnd::Cancel)
+        CancelRecipeEdit();
+    else if (editing_ == Editing::NewRecipe)
+        SaveNewRecipe();
+    else if (editing_ == Editing::StoredRecipe)
+        SaveEditedRecipe();
+    else
+        throw db::Error("No recipe edit is open");
 }
 
 void TDataModuleRecipes::CalculateRecipeNutrients() {
@@ -355,11 +361,14 @@ void TDataModuleRecipes::CalculateRecipeNutrients() {
             long double val = tblIngredientNutrients.valueAt(n, "Nutr_Val").asDouble();
             // Each amount and every running sum is held in single precision.
             float v = static_cast<float>(val * grams * 0.01L);
-            auto number = static_cast<std::int32_t>(tblIngredientNutrients.valueAt(n, "Nutr_No").asInt());
+            auto number =
+                static_cast<std::int32_t>(tblIngredientNutrients.valueAt(n, "Nutr_No").asInt());
             auto it = std::find_if(totals.begin(), totals.end(),
                                    [&](const SNutrient& s) { return s.number == number; });
-            if (it != totals.end()) it->total = it->total + v;
-            else totals.push_back({number, v});
+            if (it != totals.end())
+                it->total = it->total + v;
+            else
+                totals.push_back({number, v});
         }
     }
     for (const auto& t : totals) {
@@ -378,7 +387,8 @@ void TDataModuleRecipes::LinkIngredient(db::Cursor& ingredients, const Ingredien
         ingredients.setValue("NDB_No", link.food);
         ingredients.setValue("NDB_Quantity", link.quantity);
         ingredients.setValue("NDB_ByGram", link.inGrams);
-        if (link.weightId) ingredients.setValue("NDB_Weight_ID", static_cast<double>(*link.weightId));
+        if (link.weightId)
+            ingredients.setValue("NDB_Weight_ID", static_cast<double>(*link.weightId));
         ingredients.setValue("WeightInGram", link.grams);
         ingredients.post();
     } catch (...) {
@@ -394,7 +404,8 @@ void TDataModuleRecipes::UnlinkIngredient(db::Cursor& ingredients) {
     ingredients.post();
 }
 
-bool TDataModuleRecipes::RelinkStoredIngredient(int position, const std::optional<IngredientLink>& link) {
+bool TDataModuleRecipes::RelinkStoredIngredient(int position,
+                                                const std::optional<IngredientLink>& link) {
     auto& ingredients = tblRecipeIngredients;
     if (tblRecipeDesc.isEmpty() || position < 1 || position > ingredients.recordCount()) {
         foods_.prompt().tell("The recipe has no ingredient number " + std::to_string(position));
@@ -403,8 +414,10 @@ bool TDataModuleRecipes::RelinkStoredIngredient(int position, const std::optiona
     EditUnit unit(db_, {&ingredients});
     try {
         ingredients.moveTo(position - 1);
-        if (link) LinkIngredient(ingredients, *link);
-        else UnlinkIngredient(ingredients);
+        if (link)
+            LinkIngredient(ingredients, *link);
+        else
+            UnlinkIngredient(ingredients);
     } catch (...) {
         unit.abandon();
         throw;
@@ -423,11 +436,14 @@ void TDataModuleRecipes::ShowRecipesOfType(const std::string& recipeType) {
 }
 
 db::Cursor& TDataModuleRecipes::categoryCursor(RecipeCategory which) {
-    return which == RecipeCategory::Types ? static_cast<db::Cursor&>(tblRecipeTypes) : tblRecipeCuisine;
+    return which == RecipeCategory::Types ? static_cast<db::Cursor&>(tblRecipeTypes)
+                                          : tblRecipeCuisine;
 }
 
 // The key is given by the table when the row is written.
-void TDataModuleRecipes::BeginNewRecipeCategory(RecipeCategory which) { categoryCursor(which).append(); }
+void TDataModuleRecipes::BeginNewRecipeCategory(RecipeCategory which) {
+    categoryCursor(which).append();
+}
 
 void TDataModuleRecipes::EndRecipeCategoryEdit(RecipeCategory which, EditEnd how) {
     EditUnit(db_, {&categoryCursor(which)}).end(how);

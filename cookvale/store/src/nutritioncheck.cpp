@@ -6,7 +6,8 @@ namespace cookvale {
 std::string RecipeNutrition::completenessText() const {
     if (complete()) return {};
     return std::to_string(unlinked) + " of " + std::to_string(ingredients) +
-           (ingredients == 1 ? " ingredient is" : " ingredients are") + " not linked; totals are incomplete";
+           (ingredients == 1 ? " ingredient is" : " ingredients are") +
+           " not linked; totals are incomplete";
 }
 
 std::optional<double> RecipeNutrition::per100g(double total) const {
@@ -14,7 +15,8 @@ std::optional<double> RecipeNutrition::per100g(double total) const {
     return total * 100.0 / linkedGrams;
 }
 
-std::optional<double> RecipeNutrition::shareOf(const IngredientShare& ingredient, int nutrient) const {
+std::optional<double> RecipeNutrition::shareOf(const IngredientShare& ingredient,
+                                               int nutrient) const {
     auto t = totals.find(nutrient);
     if (t == totals.end() || t->second == 0) return std::nullopt;
     auto v = ingredient.nutrients.find(nutrient);
@@ -23,10 +25,12 @@ std::optional<double> RecipeNutrition::shareOf(const IngredientShare& ingredient
 
 RecipeNutrition CheckRecipeNutrition(db::Connection& conn, std::int64_t rId) {
     RecipeNutrition r;
-    db::Statement ing(conn, "SELECT \"Ingredient Name\", NDB_No, WeightInGram FROM Recipe_Ingredients "
-                            "WHERE R_ID = ? ORDER BY R_ING_ID");
+    db::Statement ing(conn,
+                      "SELECT \"Ingredient Name\", NDB_No, WeightInGram FROM Recipe_Ingredients "
+                      "WHERE R_ID = ? ORDER BY R_ING_ID");
     ing.bind(1, db::Value(rId));
-    db::Statement nut(conn, "SELECT Nutr_No, Nutr_Val FROM NUT_DATA WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No");
+    db::Statement nut(
+        conn, "SELECT Nutr_No, Nutr_Val FROM NUT_DATA WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No");
     std::map<int, float> sums; // single precision, as the stored totals are summed
     while (ing.step()) {
         IngredientShare s;

@@ -22,7 +22,9 @@ std::string folded(std::string s) {
     return s;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A decimal number as the user typed it, all of it and nothing else: an optional sign, digits
 // with an optional point and fraction, an optional exponent; blanks around it are allowed.
@@ -53,7 +55,8 @@ bool parseNumber(const std::string& text, double& out) {
 std::int64_t wholeKey(const std::string& text, const std::string& field) {
     double v = 0;
     if (!parseNumber(text, v) || v != std::floor(v) || std::fabs(v) > 2147483647.0)
-        throw db::Error("Invalid search rule \"" + field + "\": \"" + text + "\" is not a nutrient number");
+        throw db::Error("Invalid search rule \"" + field + "\": \"" + text +
+                        "\" is not a nutrient number");
     return static_cast<std::int64_t>(v);
 }
 
@@ -62,7 +65,8 @@ std::int64_t wholeKey(const std::string& text, const std::string& field) {
 std::string containsPattern(const std::string& keyword) {
     // The engine's text comparisons stop at a NUL, so "mi\0lk" would be compared as "mi".
     if (keyword.find('\0') != std::string::npos)
-        throw db::Error("Invalid search text \"" + std::string(keyword.c_str()) + "...\": it holds a NUL character");
+        throw db::Error("Invalid search text \"" + std::string(keyword.c_str()) +
+                        "...\": it holds a NUL character");
     std::string p = "%";
     for (char c : folded(keyword)) {
         if (c == '%' || c == '_' || c == '\\') p += '\\';
@@ -88,13 +92,18 @@ struct NameColumn {
 };
 
 constexpr NameColumn kFoodNames{"Food_des.\"Desc\"", "Food_des.NDB_No", "FOOD_DES_Search",
-                                "FOOD_DES", "NDB_No", "\"Desc\""};
-constexpr NameColumn kRecipeNames{"Recipe_des.\"Recipe Name\"", "Recipe_des.R_ID", "Recipe_Des_Search",
-                                  "Recipe_Des", "R_ID", "\"Recipe Name\""};
+                                "FOOD_DES",          "NDB_No",          "\"Desc\""};
+constexpr NameColumn kRecipeNames{"Recipe_des.\"Recipe Name\"",
+                                  "Recipe_des.R_ID",
+                                  "Recipe_Des_Search",
+                                  "Recipe_Des",
+                                  "R_ID",
+                                  "\"Recipe Name\""};
 
 // The schema's statements from `start` to the end of the statement (a trigger's END;) or,
 // for a trigram index, to the next such index or the end of the keyword section.
-std::string schemaStatements(std::string_view schema, const std::string& start, bool indexWithTriggers) {
+std::string schemaStatements(std::string_view schema, const std::string& start,
+                             bool indexWithTriggers) {
     const auto from = schema.find(start);
     if (from == std::string_view::npos) throw db::Error("The schema has no statement " + start);
     std::size_t to = indexWithTriggers ? schema.find("CREATE VIRTUAL TABLE", from + start.size())
@@ -107,14 +116,16 @@ std::string schemaStatements(std::string_view schema, const std::string& start, 
 // The trigram index's definition as this program makes it (the engine keeps it as written).
 const std::string& indexDefinition(const NameColumn& names) {
     auto definition = [](const NameColumn& n) {
-        std::string s = schemaStatements(datafolder::schemaSql(), std::string("CREATE VIRTUAL TABLE ") + n.index + " ", true);
+        std::string s = schemaStatements(
+            datafolder::schemaSql(), std::string("CREATE VIRTUAL TABLE ") + n.index + " ", true);
         return s.substr(0, s.find(';'));
     };
     static const std::string food = definition(kFoodNames), recipe = definition(kRecipeNames);
     return &names == &kFoodNames ? food : recipe;
 }
 
-constexpr const char* kStoredDefinition = "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?";
+constexpr const char* kStoredDefinition =
+    "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?";
 
 // Whether the folder's trigram index is the one this program makes; `stored` is a statement of
 // kStoredDefinition.
@@ -134,8 +145,8 @@ bool indexCurrent(db::Database& db, const NameColumn& names) {
 // The index matches a run of three characters at least: shorter keywords, and bytes that are
 // not text, keep the scan.
 bool indexable(db::Database& db, const NameColumn& names, const std::string& keyword) {
-    return db::utf8Length(keyword) >= 3 && db::isValidUtf8(keyword) && keyword.find('\0') == std::string::npos &&
-           indexCurrent(db, names);
+    return db::utf8Length(keyword) >= 3 && db::isValidUtf8(keyword) &&
+           keyword.find('\0') == std::string::npos && indexCurrent(db, names);
 }
 
 // The index's query for "contains keyword": one phrase of the keyword's characters as the
@@ -157,8 +168,8 @@ std::string containsClause(db::Database& db, const NameColumn& names, const std:
     }
     // The index holds what the test compares, so what it finds is the answer.
     params.emplace_back(phraseOf(keyword));
-    return std::string(" ") + names.key + " IN ( SELECT rowid FROM " + names.index + " WHERE " + names.index +
-           " MATCH ? ) ";
+    return std::string(" ") + names.key + " IN ( SELECT rowid FROM " + names.index + " WHERE " +
+           names.index + " MATCH ? ) ";
 }
 
 // Past this many matches, a search's first rows come sooner by walking the names in order
@@ -176,8 +187,9 @@ Statement simpleStatement(Side side, db::Database& db, const std::string& keywor
     bool indexed = false;
     const std::string contains = containsClause(db, names, keyword, st.params, &indexed);
     // Rows of one name keep the order of their keys, as a scan gives them.
-    const std::string order = foods ? "ORDER BY Food_des.\"Desc\" COLLATE FOLD, Food_des.NDB_No"
-                                    : "ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD, Recipe_des.R_ID";
+    const std::string order =
+        foods ? "ORDER BY Food_des.\"Desc\" COLLATE FOLD, Food_des.NDB_No"
+              : "ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD, Recipe_des.R_ID";
     st.sql = base + "WHERE" + contains + order;
     if (!indexed) return st;
 
@@ -200,13 +212,14 @@ namespace {
 
 void buildKeywordIndex(db::Connection& conn, std::string_view schema, const NameColumn& names) {
     const std::string index = names.index;
-    conn.exec("DROP TABLE IF EXISTS " + index + "; DROP TRIGGER IF EXISTS " + index + "_Insert; DROP TRIGGER IF EXISTS " +
-              index + "_Delete; DROP TRIGGER IF EXISTS " + index + "_Update;");
+    conn.exec("DROP TABLE IF EXISTS " + index + "; DROP TRIGGER IF EXISTS " + index +
+              "_Insert; DROP TRIGGER IF EXISTS " + index + "_Delete; DROP TRIGGER IF EXISTS " +
+              index + "_Update;");
     conn.exec(schemaStatements(schema, "CREATE VIRTUAL TABLE " + index + " ", true));
     // The index starts empty; the names the table holds already go in at once, as the
     // triggers would have put them.
-    conn.exec("INSERT INTO " + index + " (rowid, " + names.columnName + ") SELECT " + names.keyName + ", LOWER(" +
-              names.columnName + ") FROM " + names.table);
+    conn.exec("INSERT INTO " + index + " (rowid, " + names.columnName + ") SELECT " +
+              names.keyName + ", LOWER(" + names.columnName + ") FROM " + names.table);
 }
 
 } // namespace
@@ -261,7 +274,8 @@ void addKeyword(db::Cursor& history, const std::string& keyword) {
 
 const std::vector<std::string>& keywords(db::Cursor& history, std::vector<std::string>& out) {
     out.clear();
-    for (int i = history.recordCount() - 1; i >= 0; --i) out.push_back(history.valueAt(i, "Keyword").asText());
+    for (int i = history.recordCount() - 1; i >= 0; --i)
+        out.push_back(history.valueAt(i, "Keyword").asText());
     return out;
 }
 
@@ -271,19 +285,21 @@ void clearHistory(db::Cursor& history) {
 
 const std::vector<std::string>& searchNames(db::Cursor& searches, std::vector<std::string>& out) {
     out.clear();
-    for (int i = searches.recordCount() - 1; i >= 0; --i) out.push_back(searches.valueAt(i, "S_NAME").asText());
+    for (int i = searches.recordCount() - 1; i >= 0; --i)
+        out.push_back(searches.valueAt(i, "S_NAME").asText());
     return out;
 }
 
-int newSearchID(db::Database& db, const std::string& table, db::Cursor& searches, int& pendingInserts) {
+int newSearchID(db::Database& db, const std::string& table, db::Cursor& searches,
+                int& pendingInserts) {
     pendingInserts = searches.hasPendingChanges() ? pendingInserts + 1 : 1;
     return static_cast<int>(db.largestValue(table, "SID")) + pendingInserts;
 }
 
 void deleteSearch(UserPrompt& prompt, db::Cursor& searches, db::Cursor& rules) {
     if (searches.isEmpty()) return;
-    if (!prompt.askYesNo("Confirmation!",
-                         "Are you sure you want to delete [ " + searches.value("S_NAME").asText() + " ]"))
+    if (!prompt.askYesNo("Confirmation!", "Are you sure you want to delete [ " +
+                                              searches.value("S_NAME").asText() + " ]"))
         return;
     while (!rules.isEmpty()) rules.remove();
     searches.remove();
@@ -323,25 +339,32 @@ Statement advancedStatement(Side side, db::Cursor& rules) {
         } else if (side == Side::Recipes && field == "RecipeName") {
             st.sql += containsClause(rules.database(), kRecipeNames, value, st.params);
         } else if (side == Side::Recipes && field == "Ingredients") {
-            contains(" R_ID IN ( SELECT R_ID FROM Recipe_Ingredients WHERE", "\"Ingredient Name\"", ") ");
+            contains(" R_ID IN ( SELECT R_ID FROM Recipe_Ingredients WHERE", "\"Ingredient Name\"",
+                     ") ");
         } else if (side == Side::Recipes && field == "RecipeType") {
             contains(" R_ID IN ( SELECT R_ID FROM Recipe_DesAndTypes WHERE RTYPE_ID IN "
                      "( SELECT RTYPE_ID FROM Recipe_Types WHERE",
                      "\"Recipe Type\"", ") ) ");
         } else if (side == Side::Recipes && field == "RecipeCuisine") {
-            contains(" Cuisine_ID IN ( SELECT Cuisine_ID FROM Recipe_Cuisine WHERE", "Cuisine", ") ");
+            contains(" Cuisine_ID IN ( SELECT Cuisine_ID FROM Recipe_Cuisine WHERE", "Cuisine",
+                     ") ");
         } else {
             // A nutrient rule: the operator goes into the statement, so only comparisons pass.
             static const char* const ops[] = {"=", "<", ">", "<=", ">="};
             std::string op = rules.valueAt(i, "Condition").asText();
             if (std::find(std::begin(ops), std::end(ops), op) == std::end(ops))
-                throw db::Error("Invalid search rule \"" + field + "\": \"" + op + "\" is not a comparison");
+                throw db::Error("Invalid search rule \"" + field + "\": \"" + op +
+                                "\" is not a comparison");
             double v = 0;
             if (!parseNumber(value, v))
-                throw db::Error("Invalid search rule \"" + field + "\": \"" + value + "\" is not a number");
-            st.sql += side == Side::Foods
-                          ? " NDB_No IN ( SELECT NDB_No FROM NUT_DATA WHERE (Nutr_No = ?) AND (Nutr_Val " + op + " ?) ) "
-                          : " R_ID IN ( SELECT R_ID FROM Recipe_NUT_DATA WHERE (Nutr_No = ?) AND (Nutr_Val " + op + " ?) ) ";
+                throw db::Error("Invalid search rule \"" + field + "\": \"" + value +
+                                "\" is not a number");
+            st.sql += side == Side::Foods ? " NDB_No IN ( SELECT NDB_No FROM NUT_DATA WHERE "
+                                            "(Nutr_No = ?) AND (Nutr_Val " +
+                                                op + " ?) ) "
+                                          : " R_ID IN ( SELECT R_ID FROM Recipe_NUT_DATA WHERE "
+                                            "(Nutr_No = ?) AND (Nutr_Val " +
+                                                op + " ?) ) ";
             st.params.emplace_back(wholeKey(key, field));
             st.params.emplace_back(v);
         }

@@ -41,7 +41,8 @@ void addKeyword(db::Cursor& history, const std::string& keyword);
 const std::vector<std::string>& keywords(db::Cursor& history, std::vector<std::string>& out);
 void clearHistory(db::Cursor& history);
 const std::vector<std::string>& searchNames(db::Cursor& searches, std::vector<std::string>& out);
-int newSearchID(db::Database& db, const std::string& table, db::Cursor& searches, int& pendingInserts);
+int newSearchID(db::Database& db, const std::string& table, db::Cursor& searches,
+                int& pendingInserts);
 void deleteSearch(UserPrompt& prompt, db::Cursor& searches, db::Cursor& rules);
 // Makes the first saved search of that name (ignoring case) current; false if none.
 bool selectSearch(db::Cursor& searches, const std::string& name);

@@ -14,7 +14,8 @@ struct SideTables {
 };
 
 SideTables tablesOf(search::Side side) {
-    if (side == search::Side::Foods) return {"Food_SimpleSearch", "FD_AdvancedSearch", "FD_AdvancedSearchRules"};
+    if (side == search::Side::Foods)
+        return {"Food_SimpleSearch", "FD_AdvancedSearch", "FD_AdvancedSearchRules"};
     return {"Recipe_SimpleSearch", "R_AdvancedSearch", "R_AdvancedSearchRules"};
 }
 
@@ -23,15 +24,14 @@ SideTables tablesOf(search::Side side) {
 SearchStore::SearchStore(db::Database& db, search::Side side, UserPrompt& prompt)
     : tblSimpleSearch(db, "tblSimpleSearch", tablesOf(side).history, false),
       tblAdvancedSearch(db, "tblAdvancedSearch", tablesOf(side).searches, true),
-      tblAdvancedSearchRules(db, "tblAdvancedSearchRules", tablesOf(side).rules, true),
-      db_(db),
-      side_(side),
-      prompt_(prompt) {
+      tblAdvancedSearchRules(db, "tblAdvancedSearchRules", tablesOf(side).rules, true), db_(db),
+      side_(side), prompt_(prompt) {
     tblAdvancedSearchRules.setMaster(&tblAdvancedSearch, "SID", "SID");
     for (db::Cursor* c : {&tblSimpleSearch, &tblAdvancedSearch, &tblAdvancedSearchRules}) c->open();
 }
 
-void SearchStore::fillList(const std::string& sql, std::vector<db::Value> params, db::ListPaging paging) {
+void SearchStore::fillList(const std::string& sql, std::vector<db::Value> params,
+                           db::ListPaging paging) {
     db::QueryCursor& list = searchList();
     list.close();
     list.setSql(sql, std::move(params), std::move(paging));
@@ -59,18 +59,25 @@ const std::vector<std::string>& SearchStore::GetSimpleSearchKeywords() {
     return search::keywords(tblSimpleSearch, keywords_);
 }
 
-void SearchStore::AddSimpleSearchKeyword(const std::string& keyword) { search::addKeyword(tblSimpleSearch, keyword); }
-void SearchStore::ClearSimpleSearchHistory() { search::clearHistory(tblSimpleSearch); }
+void SearchStore::AddSimpleSearchKeyword(const std::string& keyword) {
+    search::addKeyword(tblSimpleSearch, keyword);
+}
+void SearchStore::ClearSimpleSearchHistory() {
+    search::clearHistory(tblSimpleSearch);
+}
 
 const std::vector<std::string>& SearchStore::GetAdvancedSearchNames() {
     return search::searchNames(tblAdvancedSearch, searchNames_);
 }
 
 int SearchStore::NewAdvancedSearchID() {
-    return search::newSearchID(db_, tblAdvancedSearch.table(), tblAdvancedSearch, pendingSearchInserts_);
+    return search::newSearchID(db_, tblAdvancedSearch.table(), tblAdvancedSearch,
+                               pendingSearchInserts_);
 }
 
-void SearchStore::DeleteAdvancedSearch() { search::deleteSearch(prompt_, tblAdvancedSearch, tblAdvancedSearchRules); }
+void SearchStore::DeleteAdvancedSearch() {
+    search::deleteSearch(prompt_, tblAdvancedSearch, tblAdvancedSearchRules);
+}
 
 void SearchStore::BeginNewAdvancedSearch() {
     const int id = NewAdvancedSearchID();

@@ -10,9 +10,9 @@ std::string defaultDataFolder(const std::string& programFolder) {
 }
 
 db::Database& attachDatabase(db::Session& session, const std::string& programFolder) {
-    session.addAlias(kDatabaseAlias, "STANDARD",
-                     {"PATH=" + defaultDataFolder(programFolder), "ENABLE BCD=FALSE",
-                      "DEFAULT DRIVER=PARADOX"});
+    session.addAlias(
+        kDatabaseAlias, "STANDARD",
+        {"PATH=" + defaultDataFolder(programFolder), "ENABLE BCD=FALSE", "DEFAULT DRIVER=PARADOX"});
     return session.database(kDatabaseAlias);
 }
 

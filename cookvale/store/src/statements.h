@@ -9,7 +9,8 @@ inline constexpr const char* kAllFoods =
     "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES ORDER BY \"Desc\" COLLATE FOLD, NDB_No";
 
 // The food of this number (bound), with the all-foods list's fields.
-inline constexpr const char* kOneFood = "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES WHERE NDB_No = ?";
+inline constexpr const char* kOneFood =
+    "SELECT NDB_No, FdGrp_Cd, \"Desc\" FROM FOOD_DES WHERE NDB_No = ?";
 
 // How many rows the all-foods list has, for reading it a screenful at a time.
 inline constexpr const char* kCountFoods = "SELECT count(*) FROM FOOD_DES";

@@ -30,9 +30,12 @@ std::string trim(std::string_view s) {
 
 // A word's singular, so "tomatoes", "berries" and "eggs" meet "tomato", "berry" and "egg".
 std::string stem(std::string w) {
-    auto ends = [&](std::string_view tail) { return w.size() > tail.size() + 2 && w.ends_with(tail); };
+    auto ends = [&](std::string_view tail) {
+        return w.size() > tail.size() + 2 && w.ends_with(tail);
+    };
     if (ends("ies")) return w.substr(0, w.size() - 3) + "y";
-    if (ends("oes") || ends("ches") || ends("shes") || ends("sses")) return w.substr(0, w.size() - 2);
+    if (ends("oes") || ends("ches") || ends("shes") || ends("sses"))
+        return w.substr(0, w.size() - 2);
     if (w.size() > 3 && w.back() == 's' && !w.ends_with("ss") && !w.ends_with("us")) w.pop_back();
     return w;
 }
@@ -41,8 +44,10 @@ std::vector<std::string> words(std::string_view text) {
     std::vector<std::string> out;
     std::string cur;
     for (char c : text) {
-        if (std::isalnum(static_cast<unsigned char>(c))) cur += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        else if (!cur.empty()) out.push_back(std::move(cur)), cur.clear();
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            cur += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (!cur.empty())
+            out.push_back(std::move(cur)), cur.clear();
     }
     if (!cur.empty()) out.push_back(std::move(cur));
     return out;
@@ -50,40 +55,45 @@ std::vector<std::string> words(std::string_view text) {
 
 // Words of an ingredient line that say how it is cut or measured, not what it is.
 const std::set<std::string, std::less<>> kIgnoredWords = {
-    "a", "an", "and", "or", "of", "the", "to", "for", "into", "in", "at", "taste", "cut", "about",
-    "chopped", "diced", "minced", "sliced", "grated", "shredded", "melted", "softened", "beaten",
-    "peeled", "finely", "coarsely", "thinly", "roughly", "freshly", "fresh", "packed", "sifted",
-    "large", "medium", "small", "optional", "divided", "crushed", "cubed", "halved", "trimmed",
-    "room", "temperature", "cold", "warm", "hot", "lightly", "firmly", "level", "heaping", "extra",
-    "virgin", "pure", "good", "quality", "your", "favorite", "chunk", "piece", "pieces", "inch",
+    "a",        "an",       "and",         "or",       "of",      "the",      "to",      "for",
+    "into",     "in",       "at",          "taste",    "cut",     "about",    "chopped", "diced",
+    "minced",   "sliced",   "grated",      "shredded", "melted",  "softened", "beaten",  "peeled",
+    "finely",   "coarsely", "thinly",      "roughly",  "freshly", "fresh",    "packed",  "sifted",
+    "large",    "medium",   "small",       "optional", "divided", "crushed",  "cubed",   "halved",
+    "trimmed",  "room",     "temperature", "cold",     "warm",    "hot",      "lightly", "firmly",
+    "level",    "heaping",  "extra",       "virgin",   "pure",    "good",     "quality", "your",
+    "favorite", "chunk",    "piece",       "pieces",   "inch",
 };
 
 // Description words that mark a processed, prepared or special form of a food: a food with
 // them is passed over unless the ingredient's name asks for them.
 const std::set<std::string, std::less<>> kPreparedWords = {
-    "cooked", "boiled", "canned", "frozen", "dried", "dehydrated", "fried", "roasted", "baked",
-    "braised", "stewed", "grilled", "broiled", "microwaved", "prepared", "mix", "sweetened",
-    "breaded", "imitation", "substitute", "babyfood", "juice", "sauce", "soup",
-    "drained", "heated", "toasted", "pickled", "smoked", "condensed", "evaporated", "powder",
-    "flakes", "chips", "cake", "pie", "candies", "sandwich", "solids", "liquids", "concentrate",
-    "lowfat", "nonfat", "reduced", "light", "low", "free", "diet", "fortified",
-    "unenriched", "added", "stuffed", "glazed", "dressing", "spread", "crumbs", "bran", "germ",
-    "instant", "quick", "flavored", "syrup", "paste", "puree", "nectar", "sprouted", "dry",
-    "simmered", "cured", "seasoned", "creamed", "style", "drink", "beverage", "whipped",
-    "uncooked", "unprepared", "calcium", "skim", "commercial", "made",
-    "home", "recipe", "ready", "serve", "oil", "pan", "bottled", "shelf", "stable", "packaged",
+    "cooked",     "boiled",    "canned",     "frozen",   "dried",     "dehydrated",  "fried",
+    "roasted",    "baked",     "braised",    "stewed",   "grilled",   "broiled",     "microwaved",
+    "prepared",   "mix",       "sweetened",  "breaded",  "imitation", "substitute",  "babyfood",
+    "juice",      "sauce",     "soup",       "drained",  "heated",    "toasted",     "pickled",
+    "smoked",     "condensed", "evaporated", "powder",   "flakes",    "chips",       "cake",
+    "pie",        "candies",   "sandwich",   "solids",   "liquids",   "concentrate", "lowfat",
+    "nonfat",     "reduced",   "light",      "low",      "free",      "diet",        "fortified",
+    "unenriched", "added",     "stuffed",    "glazed",   "dressing",  "spread",      "crumbs",
+    "bran",       "germ",      "instant",    "quick",    "flavored",  "syrup",       "paste",
+    "puree",      "nectar",    "sprouted",   "dry",      "simmered",  "cured",       "seasoned",
+    "creamed",    "style",     "drink",      "beverage", "whipped",   "uncooked",    "unprepared",
+    "calcium",    "skim",      "commercial", "made",     "home",      "recipe",      "ready",
+    "serve",      "oil",       "pan",        "bottled",  "shelf",     "stable",      "packaged",
 };
 
 // Description words of the plain, raw or generic entry.
 const std::set<std::string, std::less<>> kPlainWords = {
-    "raw", "fresh", "plain", "regular", "whole", "table", "granulated", "all", "purpose",
-    "average", "year", "round", "ripe", "red", "salted", "white", "green", "yellow", "common",
+    "raw",    "fresh",   "plain",   "regular", "whole",  "table", "granulated",
+    "all",    "purpose", "average", "year",    "round",  "ripe",  "red",
+    "salted", "white",   "green",   "yellow",  "common",
 };
 
 // Description words that say nothing of how generic a food is.
 const std::set<std::string, std::less<>> kNeutralWords = {
-    "with", "and", "or", "of", "in", "a", "d", "vitamin", "added", "milkfat", "fluid", "enriched",
-    "cooking", "ns", "as", "to", "nfs",
+    "with",    "and",   "or",       "of",      "in", "a",  "d",  "vitamin", "added",
+    "milkfat", "fluid", "enriched", "cooking", "ns", "as", "to", "nfs",
 };
 
 // Food groups of dishes, branded or special foods rather than ingredients.
@@ -93,31 +103,58 @@ constexpr std::int64_t kLuncheonMeats = 700;
 
 struct UnitDef {
     const char* canonical;
-    double grams = 0;        // mass units
-    double millilitres = 0;  // volume units
+    double grams = 0;       // mass units
+    double millilitres = 0; // volume units
 };
 
 const std::map<std::string, UnitDef, std::less<>>& unitTable() {
     static const std::map<std::string, UnitDef, std::less<>> t = {
-        {"g", {"g", 1}}, {"gram", {"g", 1}}, {"grams", {"g", 1}}, {"gm", {"g", 1}}, {"gr", {"g", 1}},
-        {"kg", {"kg", 1000}}, {"kilogram", {"kg", 1000}}, {"kilograms", {"kg", 1000}},
-        {"oz", {"oz", 28.349523125}}, {"ounce", {"oz", 28.349523125}}, {"ounces", {"oz", 28.349523125}},
-        {"lb", {"lb", 453.59237}}, {"lbs", {"lb", 453.59237}}, {"pound", {"lb", 453.59237}},
+        {"g", {"g", 1}},
+        {"gram", {"g", 1}},
+        {"grams", {"g", 1}},
+        {"gm", {"g", 1}},
+        {"gr", {"g", 1}},
+        {"kg", {"kg", 1000}},
+        {"kilogram", {"kg", 1000}},
+        {"kilograms", {"kg", 1000}},
+        {"oz", {"oz", 28.349523125}},
+        {"ounce", {"oz", 28.349523125}},
+        {"ounces", {"oz", 28.349523125}},
+        {"lb", {"lb", 453.59237}},
+        {"lbs", {"lb", 453.59237}},
+        {"pound", {"lb", 453.59237}},
         {"pounds", {"lb", 453.59237}},
-        {"ml", {"ml", 0, 1}}, {"milliliter", {"ml", 0, 1}}, {"milliliters", {"ml", 0, 1}},
-        {"millilitre", {"ml", 0, 1}}, {"millilitres", {"ml", 0, 1}},
-        {"l", {"l", 0, 1000}}, {"liter", {"l", 0, 1000}}, {"liters", {"l", 0, 1000}},
-        {"litre", {"l", 0, 1000}}, {"litres", {"l", 0, 1000}},
-        {"cup", {"cup", 0, 236.5882365}}, {"cups", {"cup", 0, 236.5882365}}, {"c", {"cup", 0, 236.5882365}},
-        {"tbsp", {"tbsp", 0, 14.78676478125}}, {"tbs", {"tbsp", 0, 14.78676478125}},
-        {"tbl", {"tbsp", 0, 14.78676478125}}, {"tablespoon", {"tbsp", 0, 14.78676478125}},
+        {"ml", {"ml", 0, 1}},
+        {"milliliter", {"ml", 0, 1}},
+        {"milliliters", {"ml", 0, 1}},
+        {"millilitre", {"ml", 0, 1}},
+        {"millilitres", {"ml", 0, 1}},
+        {"l", {"l", 0, 1000}},
+        {"liter", {"l", 0, 1000}},
+        {"liters", {"l", 0, 1000}},
+        {"litre", {"l", 0, 1000}},
+        {"litres", {"l", 0, 1000}},
+        {"cup", {"cup", 0, 236.5882365}},
+        {"cups", {"cup", 0, 236.5882365}},
+        {"c", {"cup", 0, 236.5882365}},
+        {"tbsp", {"tbsp", 0, 14.78676478125}},
+        {"tbs", {"tbsp", 0, 14.78676478125}},
+        {"tbl", {"tbsp", 0, 14.78676478125}},
+        {"tablespoon", {"tbsp", 0, 14.78676478125}},
         {"tablespoons", {"tbsp", 0, 14.78676478125}},
-        {"tsp", {"tsp", 0, 4.92892159375}}, {"teaspoon", {"tsp", 0, 4.92892159375}},
+        {"tsp", {"tsp", 0, 4.92892159375}},
+        {"teaspoon", {"tsp", 0, 4.92892159375}},
         {"teaspoons", {"tsp", 0, 4.92892159375}},
-        {"fl oz", {"fl oz", 0, 29.5735295625}}, {"fluid ounce", {"fl oz", 0, 29.5735295625}},
-        {"fluid ounces", {"fl oz", 0, 29.5735295625}}, {"floz", {"fl oz", 0, 29.5735295625}},
-        {"pint", {"pint", 0, 473.176473}}, {"pints", {"pint", 0, 473.176473}}, {"pt", {"pint", 0, 473.176473}},
-        {"quart", {"quart", 0, 946.352946}}, {"quarts", {"quart", 0, 946.352946}}, {"qt", {"quart", 0, 946.352946}},
+        {"fl oz", {"fl oz", 0, 29.5735295625}},
+        {"fluid ounce", {"fl oz", 0, 29.5735295625}},
+        {"fluid ounces", {"fl oz", 0, 29.5735295625}},
+        {"floz", {"fl oz", 0, 29.5735295625}},
+        {"pint", {"pint", 0, 473.176473}},
+        {"pints", {"pint", 0, 473.176473}},
+        {"pt", {"pint", 0, 473.176473}},
+        {"quart", {"quart", 0, 946.352946}},
+        {"quarts", {"quart", 0, 946.352946}},
+        {"qt", {"quart", 0, 946.352946}},
     };
     return t;
 }
@@ -170,8 +207,8 @@ struct Measure {
 };
 
 // Units an ingredient given by count ("2 eggs", "1 onion") is most likely measured in.
-const char* const kCountUnits[] = {"medium", "large", "whole", "fruit", "each", "item", "egg",
-                                   "piece", "small", "clove", "slice", "bulb", "stalk", "head"};
+const char* const kCountUnits[] = {"medium", "large", "whole", "fruit", "each", "item",  "egg",
+                                   "piece",  "small", "clove", "slice", "bulb", "stalk", "head"};
 
 } // namespace
 
@@ -216,9 +253,12 @@ std::string number(double v) {
 
 std::string FoodSuggestion::amountText(const IngredientLine& line) const {
     const double q = line.quantity > 0 ? line.quantity : 1.0;
-    if (!grams) return number(q) + " " + (line.unit.empty() ? std::string("?") : line.unit) + " (choose a measure)";
+    if (!grams)
+        return number(q) + " " + (line.unit.empty() ? std::string("?") : line.unit) +
+               " (choose a measure)";
     if (inGrams) {
-        if (gramsPerMassUnit(line.unit) && canonicalUnit(line.unit) == "g") return number(*grams) + " g";
+        if (gramsPerMassUnit(line.unit) && canonicalUnit(line.unit) == "g")
+            return number(*grams) + " g";
         return number(q) + " " + line.unit + " = " + number(*grams) + " g";
     }
     return number(q) + " " + measure + " = " + number(*grams) + " g";
@@ -228,12 +268,14 @@ std::string AutolinkCount::message(bool dryRun) const {
     auto plural = [](int n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    return std::string(dryRun ? "Would link " : "Linked ") + plural(linked, "ingredient", "ingredients") +
-           "; " + plural(left, "ingredient is", "ingredients are") + " left for you to link";
+    return std::string(dryRun ? "Would link " : "Linked ") +
+           plural(linked, "ingredient", "ingredients") + "; " +
+           plural(left, "ingredient is", "ingredients are") + " left for you to link";
 }
 
 void ensureFoodWordIndex(db::Connection& conn) {
-    db::Statement has(conn, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'FOOD_DES_Words'");
+    db::Statement has(
+        conn, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'FOOD_DES_Words'");
     if (has.step()) return;
     // The statements a new data folder gets, so the two cannot drift apart.
     const std::string_view schema = datafolder::schemaSql();
@@ -268,14 +310,16 @@ struct FoodSuggester::Impl {
             double amount = measures.getDouble(1), grams = measures.getDouble(3);
             if (!(amount > 0) || !(grams > 0)) continue; // no grams per unit to be had
             std::string desc = measures.getText(2);
-            out.push_back({static_cast<int>(measures.getInt(0)), amount, grams, desc, measureParts(desc)});
+            out.push_back(
+                {static_cast<int>(measures.getInt(0)), amount, grams, desc, measureParts(desc)});
         }
         measures.reset();
         return out;
     }
 
     // Of the measures in one unit, the one whose qualifier the name asks for, else the plain one.
-    static const Measure* pick(const std::vector<const Measure*>& same, const std::set<std::string>& nameWords) {
+    static const Measure* pick(const std::vector<const Measure*>& same,
+                               const std::set<std::string>& nameWords) {
         if (same.empty()) return nullptr;
         for (const Measure* m : same)
             for (const auto& w : words(m->parts.qualifier))
@@ -285,7 +329,8 @@ struct FoodSuggester::Impl {
         return same.front();
     }
 
-    void fillGrams(FoodSuggestion& s, const IngredientLine& line, const std::set<std::string>& nameWords) {
+    void fillGrams(FoodSuggestion& s, const IngredientLine& line,
+                   const std::set<std::string>& nameWords) {
         const double q = line.quantity > 0 ? line.quantity : 1.0;
         std::string unit = canonicalUnit(line.unit);
         if (const UnitDef* d = unitDef(unit); d && d->grams > 0) {
@@ -324,7 +369,8 @@ struct FoodSuggester::Impl {
         // A volume no measure names: through any measure of the food that has a volume.
         std::vector<const Measure*> volumes;
         for (const auto& m : all)
-            if (const UnitDef* md = unitDef(m.parts.unit); md && md->millilitres > 0) volumes.push_back(&m);
+            if (const UnitDef* md = unitDef(m.parts.unit); md && md->millilitres > 0)
+                volumes.push_back(&m);
         if (const Measure* m = pick(volumes, nameWords)) {
             double gramsPerMl = m->gramsPerUnit() / unitDef(m->parts.unit)->millilitres;
             s.inGrams = true;
@@ -339,8 +385,8 @@ FoodSuggester::~FoodSuggester() = default;
 
 std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, int limit) {
     std::vector<std::string> terms;
-    std::set<std::string> nameWords;  // stems of every word of the name, ignored ones included
-    std::set<std::string> prepWords;  // the name's words of cutting and size, for the measure
+    std::set<std::string> nameWords; // stems of every word of the name, ignored ones included
+    std::set<std::string> prepWords; // the name's words of cutting and size, for the measure
     for (const auto& w : words(line.name)) {
         nameWords.insert(stem(w));
         if (kIgnoredWords.count(w)) prepWords.insert(stem(w));
@@ -372,8 +418,10 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
         {
             std::string cur;
             for (char c : s.description) {
-                if (c == ',') segments.push_back(cur), cur.clear();
-                else cur += c;
+                if (c == ',')
+                    segments.push_back(cur), cur.clear();
+                else
+                    cur += c;
             }
             segments.push_back(cur);
         }
@@ -393,31 +441,41 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
             }
         }
         if (inHead) score += 3;
-        score += 6.0 * found - 10.0 * static_cast<double>(terms.size() - static_cast<std::size_t>(found));
+        score += 6.0 * found -
+                 10.0 * static_cast<double>(terms.size() - static_cast<std::size_t>(found));
         // Text in brackets is a note on the entry, and "commercially prepared" is how the
         // store-bought generic entry is named, not a dish.
         std::string plain;
         for (int depth = 0; char c : s.description) {
-            if (c == '(') ++depth;
-            else if (c == ')') depth = std::max(0, depth - 1);
-            else if (depth == 0) plain += c;
+            if (c == '(')
+                ++depth;
+            else if (c == ')')
+                depth = std::max(0, depth - 1);
+            else if (depth == 0)
+                plain += c;
         }
         if (auto at = lower(plain).find("commercially prepared"); at != std::string::npos)
             plain.erase(at, std::string_view("commercially prepared").size());
         for (const auto& w : words(plain)) {
             std::string sw = stem(w);
-            if (nameWords.count(sw) || kNeutralWords.count(w) || std::isdigit(static_cast<unsigned char>(w[0])))
+            if (nameWords.count(sw) || kNeutralWords.count(w) ||
+                std::isdigit(static_cast<unsigned char>(w[0])))
                 continue;
-            if (kPreparedWords.count(w) || kPreparedWords.count(sw)) score -= 3;
-            else if (kPlainWords.count(w)) score += 0.5;
-            else score -= 1.0; // each further qualifier makes the entry less generic
+            if (kPreparedWords.count(w) || kPreparedWords.count(sw))
+                score -= 3;
+            else if (kPlainWords.count(w))
+                score += 0.5;
+            else
+                score -= 1.0; // each further qualifier makes the entry less generic
         }
         // Branded entries carry their brand in capitals.
         for (const auto& seg : segments) {
             int upper = 0, lowerCase = 0;
             for (char c : seg) {
-                if (std::isupper(static_cast<unsigned char>(c))) ++upper;
-                else if (std::islower(static_cast<unsigned char>(c))) ++lowerCase;
+                if (std::isupper(static_cast<unsigned char>(c)))
+                    ++upper;
+                else if (std::islower(static_cast<unsigned char>(c)))
+                    ++lowerCase;
             }
             if (upper >= 3 && lowerCase == 0) score -= 8;
         }
@@ -430,7 +488,8 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
 
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const Ranked& a, const Ranked& b) { return a.s.score > b.s.score; });
-    if (ranked.size() > static_cast<std::size_t>(limit)) ranked.resize(static_cast<std::size_t>(limit));
+    if (ranked.size() > static_cast<std::size_t>(limit))
+        ranked.resize(static_cast<std::size_t>(limit));
     std::vector<FoodSuggestion> out;
     out.reserve(ranked.size());
     for (auto& r : ranked) {

@@ -48,7 +48,8 @@ TEST_F(DataModules, MissingDataFolderOrTableIsReportedWithTheEnginesText) {
         cookvale::TDataModuleFoods foods(fresh, program_.string(), prompt_);
         FAIL();
     } catch (const db::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("no such table: WEIGHT"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no such table: WEIGHT"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -65,7 +66,8 @@ TEST_F(DataModules, FoodDisplayFollowsTheFoodListWithLookupsAndMeasureFields) {
     EXPECT_EQ(nutr.field("Nutr_Val").displayLabel, "Per 100g");
     list.next();
     EXPECT_EQ(column(nutr, "Nutr_Val"), (std::vector<std::string>{"0.85", "81.11", "717"}));
-    EXPECT_EQ(column(foods_->tblWeightDisplay, "Msre_Desc"), (std::vector<std::string>{"pat", "tbsp"}));
+    EXPECT_EQ(column(foods_->tblWeightDisplay, "Msre_Desc"),
+              (std::vector<std::string>{"pat", "tbsp"}));
     EXPECT_EQ(foods_->tblFoodDesc.valueAt(0, "FdGrp_Desc").asText(), "Dairy");
 }
 
@@ -76,8 +78,10 @@ TEST_F(DataModules, PreferenceFilterReachesBothNutrientDisplays) {
     EXPECT_EQ(column(foods_->tblNutrDataDisplay, "NutrDesc"), (std::vector<std::string>{"Energy"}));
     recipes_->qryRecipeDescDisplay.open();
     ASSERT_TRUE(recipes_->qryRecipeDescDisplay.locate("R_ID", 1));
-    EXPECT_EQ(column(recipes_->tblRecipeNutrDisplay, "Nutr_Val"), (std::vector<std::string>{"500"}));
-    EXPECT_EQ(column(recipes_->tblRecipeNutrDisplay, "Serve_Val"), (std::vector<std::string>{"125"}));
+    EXPECT_EQ(column(recipes_->tblRecipeNutrDisplay, "Nutr_Val"),
+              (std::vector<std::string>{"500"}));
+    EXPECT_EQ(column(recipes_->tblRecipeNutrDisplay, "Serve_Val"),
+              (std::vector<std::string>{"125"}));
 
     // An empty preference list shows every nutrient.
     foods_->tblNutrPref.first();
@@ -97,11 +101,13 @@ TEST_F(DataModules, RecipeDisplayShowsTypesIngredientsAndPerServeValues) {
     EXPECT_TRUE(recipes_->tblRecipeNutrDisplay.isEmpty());
     EXPECT_EQ(list.displayText("CuisineDesc"), "French");
     list.next();
-    EXPECT_EQ(column(recipes_->tblRecipeDesAndTypesDisplay, "TypeDesc"), (std::vector<std::string>{"Dessert"}));
+    EXPECT_EQ(column(recipes_->tblRecipeDesAndTypesDisplay, "TypeDesc"),
+              (std::vector<std::string>{"Dessert"}));
     auto& ing = recipes_->tblRecipeIngredientsDisplay;
     EXPECT_EQ(column(ing, "NDB_FoodDesc"), (std::vector<std::string>{"Butter", ""}));
     EXPECT_EQ(column(ing, "NDB_WeightDesc"), (std::vector<std::string>{"tbsp", "cup"}));
-    EXPECT_EQ(column(recipes_->tblRecipeNutrDisplay, "Serve_Val"), (std::vector<std::string>{"2.5", "125"}));
+    EXPECT_EQ(column(recipes_->tblRecipeNutrDisplay, "Serve_Val"),
+              (std::vector<std::string>{"2.5", "125"}));
 
     list.first(); // no serves: the per-serve value stays empty
     rows("INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (2, 203, 3)");
@@ -114,5 +120,6 @@ TEST_F(DataModules, LinkedIsNoWhenTheFoodIsNullWhateverTheOtherLinkFields) {
     openModules();
     auto& desc = recipes_->tblRecipeDesc;
     ASSERT_TRUE(desc.locate("R_ID", 1));
-    EXPECT_EQ(column(recipes_->tblRecipeIngredients, "Linked"), (std::vector<std::string>{"YES", "NO"}));
+    EXPECT_EQ(column(recipes_->tblRecipeIngredients, "Linked"),
+              (std::vector<std::string>{"YES", "NO"}));
 }

@@ -21,7 +21,8 @@ protected:
     std::string dump() { return dumpTables(program_ / "Data" / "cookvale.db"); }
 
     int stored(const std::string& sql) {
-        db::Connection c((program_ / "Data" / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
+        db::Connection c((program_ / "Data" / "cookvale.db").string(),
+                         db::Connection::Mode::ReadOnly);
         db::Statement st(c, sql);
         st.step();
         return static_cast<int>(st.getInt(0));
@@ -41,7 +42,9 @@ struct CancelCase {
     std::function<void(cookvale::TDataModuleFoods&, cookvale::TDataModuleRecipes&)> beginAndChange;
     std::function<void(cookvale::TDataModuleFoods&, cookvale::TDataModuleRecipes&)> cancel;
 };
-void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CancelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void linkFirstIngredient(cookvale::TDataModuleRecipes& r) {
     r.tblRecipeIngredientsAddEditOnly.first();
@@ -79,7 +82,9 @@ const CancelCase kCancels[] = {
          r.BeginNewRecipeCategory(cookvale::RecipeCategory::Cuisines);
          r.tblRecipeCuisine.setValue("Cuisine", "Thai");
      },
-     [](auto&, auto& r) { r.EndRecipeCategoryEdit(cookvale::RecipeCategory::Cuisines, cookvale::EditEnd::Cancel); }},
+     [](auto&, auto& r) {
+         r.EndRecipeCategoryEdit(cookvale::RecipeCategory::Cuisines, cookvale::EditEnd::Cancel);
+     }},
     {"NewFoodSearchWithRule",
      [](auto& f, auto&) {
          f.BeginNewAdvancedSearch();
@@ -105,10 +110,11 @@ TEST_P(CancelledEdits, LeaveEveryTableAsItWasAndNoChangePending) {
     GetParam().beginAndChange(*foods_, *recipes_);
     GetParam().cancel(*foods_, *recipes_);
     EXPECT_EQ(dump(), before);
-    for (db::Cursor* c : std::initializer_list<db::Cursor*>{&recipes_->tblRecipeDesc, &recipes_->tblRecipeIngredients,
-                          &recipes_->tblRecipeIngredientsAddEditOnly, &recipes_->tblRecipeNutrAddEditOnly,
-                          &recipes_->tblRecipeCuisine, &foods_->tblAdvancedSearch, &foods_->tblAdvancedSearchRules,
-                          &foods_->tblFoodGroups}) {
+    for (db::Cursor* c : std::initializer_list<db::Cursor*>{
+             &recipes_->tblRecipeDesc, &recipes_->tblRecipeIngredients,
+             &recipes_->tblRecipeIngredientsAddEditOnly, &recipes_->tblRecipeNutrAddEditOnly,
+             &recipes_->tblRecipeCuisine, &foods_->tblAdvancedSearch,
+             &foods_->tblAdvancedSearchRules, &foods_->tblFoodGroups}) {
         EXPECT_FALSE(c->hasPendingChanges()) << c->name();
         EXPECT_EQ(c->state(), db::Cursor::State::Browse) << c->name();
     }
@@ -118,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(All, CancelledEdits, ::testing::ValuesIn(kCancels),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Edits, ASavedSearchIsWrittenWithItsRulesOrNotAtAll) {
-    rows("CREATE TRIGGER full BEFORE INSERT ON FD_AdvancedSearchRules BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    rows("CREATE TRIGGER full BEFORE INSERT ON FD_AdvancedSearchRules BEGIN SELECT RAISE(ABORT, "
+         "'disk is full'); END;");
     foods_->BeginNewAdvancedSearch();
     foods_->tblAdvancedSearch.setValue("S_NAME", "fat");
     foods_->tblAdvancedSearch.post();
@@ -127,7 +134,8 @@ TEST_F(Edits, ASavedSearchIsWrittenWithItsRulesOrNotAtAll) {
     foods_->tblAdvancedSearchRules.post();
     EXPECT_THROW(foods_->EndAdvancedSearchEdit(cookvale::EditEnd::Ok), db::Error);
     EXPECT_EQ(stored("SELECT count(*) FROM FD_AdvancedSearch"), 0) << "no search without its rules";
-    EXPECT_FALSE(foods_->tblAdvancedSearch.hasPendingChanges()) << "nothing waits for a later apply";
+    EXPECT_FALSE(foods_->tblAdvancedSearch.hasPendingChanges())
+        << "nothing waits for a later apply";
     EXPECT_TRUE(foods_->tblAdvancedSearch.isEmpty());
 
     rows("DROP TRIGGER full");
@@ -155,7 +163,8 @@ TEST_F(Edits, EndingARecipeEditSavesByHowItBegan) {
     recipes_->EndRecipeEdit(cookvale::EditEnd::Ok);
     EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients WHERE R_ID = 1"), 1);
     EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients_Add"), 0);
-    EXPECT_THROW(recipes_->EndRecipeEdit(cookvale::EditEnd::Ok), db::Error) << "no edit is open any more";
+    EXPECT_THROW(recipes_->EndRecipeEdit(cookvale::EditEnd::Ok), db::Error)
+        << "no edit is open any more";
 }
 
 TEST_F(Edits, ALinkIsPostedAtOnceAndAnUnlinkEmptiesEveryLinkField) {
@@ -184,13 +193,18 @@ TEST_F(Edits, RelinkingAStoredIngredientWritesItAloneAndRefusesAMissingPosition)
     const std::string before = dump();
     for (int position : {0, 3}) {
         EXPECT_FALSE(recipes_->RelinkStoredIngredient(position, std::nullopt));
-        EXPECT_EQ(prompt_.shown.back(), "The recipe has no ingredient number " + std::to_string(position));
+        EXPECT_EQ(prompt_.shown.back(),
+                  "The recipe has no ingredient number " + std::to_string(position));
     }
     EXPECT_EQ(dump(), before);
-    ASSERT_TRUE(recipes_->RelinkStoredIngredient(2, cookvale::IngredientLink{9003, 3, false, 3, 375}));
-    EXPECT_EQ(stored("SELECT NDB_No FROM Recipe_Ingredients WHERE \"Ingredient Name\" = 'apples'"), 9003);
+    ASSERT_TRUE(
+        recipes_->RelinkStoredIngredient(2, cookvale::IngredientLink{9003, 3, false, 3, 375}));
+    EXPECT_EQ(stored("SELECT NDB_No FROM Recipe_Ingredients WHERE \"Ingredient Name\" = 'apples'"),
+              9003);
     ASSERT_TRUE(recipes_->RelinkStoredIngredient(1, std::nullopt));
-    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients WHERE NDB_No IS NULL AND WeightInGram IS NULL"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients WHERE NDB_No IS NULL AND "
+                     "WeightInGram IS NULL"),
+              1);
     EXPECT_FALSE(recipes_->tblRecipeIngredients.hasPendingChanges());
 }
 

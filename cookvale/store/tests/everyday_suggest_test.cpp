@@ -85,7 +85,8 @@ TEST(EverydaySuggestions, PickTheFoodAndGramsACarefulCookWould) {
             ASSERT_TRUE(found.front().grams.has_value());
             EXPECT_NEAR(*found.front().grams, l.grams, 0.05 * l.grams);
         } else {
-            misses << "  " << l.name << ": " << (found.empty() ? "nothing" : found.front().description) << '\n';
+            misses << "  " << l.name << ": "
+                   << (found.empty() ? "nothing" : found.front().description) << '\n';
         }
         if (std::any_of(found.begin(), found.end(), right)) ++topThree;
     }

@@ -8,7 +8,9 @@ namespace {
 
 using NutritionCheck = StoreFixture;
 
-std::int64_t recipeOf(cookvale::TDataModuleRecipes& r) { return r.tblRecipeDesc.value("R_ID").asInt(); }
+std::int64_t recipeOf(cookvale::TDataModuleRecipes& r) {
+    return r.tblRecipeDesc.value("R_ID").asInt();
+}
 
 TEST_F(NutritionCheck, TheBreakdownSumsToTheCalculatedTotals) {
     sampleData();
@@ -32,7 +34,8 @@ TEST_F(NutritionCheck, TheBreakdownSumsToTheCalculatedTotals) {
     EXPECT_TRUE(check.complete());
     EXPECT_DOUBLE_EQ(check.linkedGrams, 30 + 375 + 177.7 + 13.3);
 
-    db::Statement stored(r.database().connection(), "SELECT Nutr_No, Nutr_Val FROM Recipe_NUT_DATA WHERE R_ID = 1");
+    db::Statement stored(r.database().connection(),
+                         "SELECT Nutr_No, Nutr_Val FROM Recipe_NUT_DATA WHERE R_ID = 1");
     int seen = 0;
     while (stored.step()) {
         const int number = static_cast<int>(stored.getInt(0));
@@ -63,8 +66,8 @@ TEST_F(NutritionCheck, UnlinkedIngredientsMakeTheTotalsIncomplete) {
     } cases[] = {
         {"", "1 of 2 ingredients are not linked; totals are incomplete", 30},
         {"UPDATE Recipe_Ingredients SET NDB_No = 9003", "", 405},
-        {"UPDATE Recipe_Ingredients SET NDB_No = NULL", "2 of 2 ingredients are not linked; totals are incomplete",
-         std::nullopt},
+        {"UPDATE Recipe_Ingredients SET NDB_No = NULL",
+         "2 of 2 ingredients are not linked; totals are incomplete", std::nullopt},
         {"DELETE FROM Recipe_Ingredients WHERE \"Ingredient Name\" = 'apples'",
          "1 of 1 ingredient is not linked; totals are incomplete", std::nullopt},
         {"DELETE FROM Recipe_Ingredients", "", std::nullopt},
@@ -72,7 +75,8 @@ TEST_F(NutritionCheck, UnlinkedIngredientsMakeTheTotalsIncomplete) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup);
         rows(c.setup);
-        auto check = cookvale::CheckRecipeNutrition(recipes_->database().connection(), recipeOf(*recipes_));
+        auto check =
+            cookvale::CheckRecipeNutrition(recipes_->database().connection(), recipeOf(*recipes_));
         EXPECT_EQ(check.completenessText(), c.text);
         auto per100 = check.per100g(10);
         ASSERT_EQ(per100.has_value(), c.grams.has_value());

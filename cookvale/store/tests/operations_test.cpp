@@ -18,7 +18,8 @@ std::vector<std::string> column(db::Cursor& c, const std::string& field) {
 class FoodOperations : public StoreFixture {
 protected:
     int stored(const std::string& sql) {
-        db::Connection c((program_ / "Data" / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
+        db::Connection c((program_ / "Data" / "cookvale.db").string(),
+                         db::Connection::Mode::ReadOnly);
         db::Statement st(c, sql);
         st.step();
         return static_cast<int>(st.getInt(0));
@@ -79,7 +80,8 @@ TEST_F(FoodOperations, DeleteFoodGroupRefusesGroupsInUseAndAsksOtherwise) {
     auto& groups = foods_->tblFoodGroups;
     ASSERT_TRUE(groups.locate("FdGrp_Cd", 100));
     foods_->DeleteFoodGroup();
-    EXPECT_EQ(prompt_.shown.back(), "Can't Delete a Group with food items in it...\n Delete Food Item(s) First!!");
+    EXPECT_EQ(prompt_.shown.back(),
+              "Can't Delete a Group with food items in it...\n Delete Food Item(s) First!!");
     ASSERT_TRUE(groups.locate("FdGrp_Cd", 1500));
     prompt_.answers = {false, true};
     foods_->DeleteFoodGroup();
@@ -111,7 +113,8 @@ TEST_F(FoodOperations, DeleteFoodRemovesItsNutrientsAndMeasuresTogether) {
     EXPECT_TRUE(foods_->tblNutrDataDisplay.isEmpty());
 
     foods_->DeleteFood();
-    EXPECT_EQ(prompt_.shown.back(), "Internal Error: \"Food Delete\" can't locate the physical record");
+    EXPECT_EQ(prompt_.shown.back(),
+              "Internal Error: \"Food Delete\" can't locate the physical record");
 }
 
 TEST_F(FoodOperations, DeleteFoodWithAnEmptyListOnlySaysSo) {
@@ -165,7 +168,8 @@ TEST_F(FoodOperations, FoodEditPairsBeginWithEndAndAFailedWriteLeavesNothing) {
     foods_->ShowAllFoods();
     ASSERT_TRUE(foods_->qryFoodDescDisplay.locate("NDB_No", 1000));
     EXPECT_FALSE(foods_->BeginEditFood());
-    EXPECT_EQ(prompt_.shown.back(), "Internal Error: \"Food Edit\" can't locate the physical record");
+    EXPECT_EQ(prompt_.shown.back(),
+              "Internal Error: \"Food Edit\" can't locate the physical record");
     EXPECT_EQ(foods_->tblFoodDesc.state(), db::Cursor::State::Browse);
 
     // A nutrient stored behind the module's back makes the write fail: the food row, its
@@ -186,7 +190,8 @@ TEST_F(FoodOperations, FoodEditPairsBeginWithEndAndAFailedWriteLeavesNothing) {
     EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE \"Desc\" = 'Apples'"), 1);
     EXPECT_EQ(stored("SELECT count(*) FROM WEIGHT WHERE NDB_No = 9003"), 1);
     for (db::Cursor* c : {static_cast<db::Cursor*>(&foods_->tblFoodDesc),
-                          static_cast<db::Cursor*>(&foods_->tblNutrData), static_cast<db::Cursor*>(&foods_->tblWeight)})
+                          static_cast<db::Cursor*>(&foods_->tblNutrData),
+                          static_cast<db::Cursor*>(&foods_->tblWeight)})
         EXPECT_FALSE(c->hasPendingChanges()) << c->name();
 }
 
@@ -232,7 +237,8 @@ protected:
         std::vector<std::pair<int, double>> out;
         auto& t = recipes_->tblRecipeNutrAddEditOnly;
         for (int i = 0; i < t.recordCount(); ++i)
-            out.emplace_back(static_cast<int>(t.valueAt(i, "Nutr_No").asInt()), t.valueAt(i, "Nutr_Val").asDouble());
+            out.emplace_back(static_cast<int>(t.valueAt(i, "Nutr_No").asInt()),
+                             t.valueAt(i, "Nutr_Val").asDouble());
         return out;
     }
 };
@@ -270,7 +276,8 @@ TEST_F(RecipeOperations, AnUnlinkedIngredientStopsTheCalculationAndKeepsTheTotal
     recipes_->CalculateRecipeNutrients();
     ingredient("salt", db::Value(), 5);
     recipes_->CalculateRecipeNutrients();
-    EXPECT_EQ(prompt_.shown.back(), "Can't Calculate becuase One or more Ingredient are not Linked");
+    EXPECT_EQ(prompt_.shown.back(),
+              "Can't Calculate becuase One or more Ingredient are not Linked");
     EXPECT_EQ(stagedTotals(), (std::vector<std::pair<int, double>>{{203, 10}, {204, 1}}));
 }
 
@@ -296,7 +303,8 @@ TEST_F(RecipeOperations, SavedRecipeIsListedAndEditingStoresEverythingAnew) {
     recipes_->ShowAllRecipes();
     ASSERT_TRUE(recipes_->tblRecipeDesc.locate("R_ID", 1));
     recipes_->BeginEditRecipe();
-    EXPECT_EQ(column(recipes_->tblRecipeIngredientsAddEditOnly, "NDB_Quantity"), (std::vector<std::string>{"0"}))
+    EXPECT_EQ(column(recipes_->tblRecipeIngredientsAddEditOnly, "NDB_Quantity"),
+              (std::vector<std::string>{"0"}))
         << "a null quantity arrives as 0";
     ingredient("b", 2, 50);
     recipes_->CalculateRecipeNutrients();
@@ -312,7 +320,8 @@ TEST_F(RecipeOperations, SavedRecipeIsListedAndEditingStoresEverythingAnew) {
 
 TEST_F(RecipeOperations, CancellingAnEditLeavesTheStoredTotals) {
     rows("INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (1, 'Soup');"
-         "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, NDB_No, WeightInGram) VALUES ('a', 1, 1, 100);"
+         "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, NDB_No, WeightInGram) VALUES "
+         "('a', 1, 1, 100);"
          "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (1, 203, 99);");
     recipes_->tblRecipeDesc.refresh();
     recipes_->tblRecipeIngredients.refresh();
@@ -327,7 +336,8 @@ TEST_F(RecipeOperations, CancellingAnEditLeavesTheStoredTotals) {
 }
 
 TEST_F(RecipeOperations, ASaveThatFailsHalfWayStoresNothing) {
-    rows("CREATE TRIGGER full BEFORE INSERT ON Recipe_NUT_DATA BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    rows("CREATE TRIGGER full BEFORE INSERT ON Recipe_NUT_DATA BEGIN SELECT RAISE(ABORT, 'disk is "
+         "full'); END;");
     recipes_->BeginNewRecipe();
     recipes_->tblRecipeDesc.setValue("Recipe Name", "Stew");
     ingredient("a", 1, 100);
@@ -337,7 +347,8 @@ TEST_F(RecipeOperations, ASaveThatFailsHalfWayStoresNothing) {
     EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients"), 0);
     EXPECT_TRUE(recipes_->tblRecipeIngredients.isEmpty());
     EXPECT_TRUE(recipes_->tblRecipeDesc.isEmpty()) << "the cursors show what the table holds";
-    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients_Add"), 0) << "the working copy is never written";
+    EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients_Add"), 0)
+        << "the working copy is never written";
     EXPECT_TRUE(recipes_->tblRecipeIngredientsAddEditOnly.isEmpty());
 }
 
@@ -356,14 +367,16 @@ TEST_F(RecipeOperations, DeleteRecipeRemovesWhatHangsOnItButNotItsCategories) {
     prompt_.answers = {true};
     recipes_->DeleteRecipe();
     EXPECT_EQ(prompt_.shown.back(), "Confirm: Are you sure you want to delete [Tarte]");
-    for (const char* t : {"Recipe_Des", "Recipe_DesAndTypes", "Recipe_Ingredients", "Recipe_NUT_DATA"})
+    for (const char* t :
+         {"Recipe_Des", "Recipe_DesAndTypes", "Recipe_Ingredients", "Recipe_NUT_DATA"})
         EXPECT_EQ(stored(std::string("SELECT count(*) FROM ") + t + " WHERE R_ID = 1"), 0) << t;
     EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients"), 1);
     EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Cuisine"), 1);
     EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Types"), 1);
     EXPECT_TRUE(recipes_->tblRecipeIngredientsDisplay.isEmpty());
     recipes_->DeleteRecipe();
-    EXPECT_EQ(prompt_.shown.back(), "Internal Error: \"Recipe Delete\" can't locate the physical record");
+    EXPECT_EQ(prompt_.shown.back(),
+              "Internal Error: \"Recipe Delete\" can't locate the physical record");
 }
 
 TEST_F(RecipeOperations, CategoriesInUseCannotBeDeleted) {
@@ -371,15 +384,17 @@ TEST_F(RecipeOperations, CategoriesInUseCannotBeDeleted) {
             INSERT INTO Recipe_Types ("Recipe Type") VALUES ('Main'), ('Side');
             INSERT INTO Recipe_Des (R_ID, Cuisine_ID) VALUES (1, 1);
             INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (1, 1);)");
-    for (db::Cursor* c : std::initializer_list<db::Cursor*>{&recipes_->tblRecipeCuisine, &recipes_->tblRecipeTypes,
-                                                           &recipes_->tblRecipeDesc, &recipes_->tblRecipeDesAndTypes})
+    for (db::Cursor* c : std::initializer_list<db::Cursor*>{
+             &recipes_->tblRecipeCuisine, &recipes_->tblRecipeTypes, &recipes_->tblRecipeDesc,
+             &recipes_->tblRecipeDesAndTypes})
         c->refresh();
     recipes_->DeleteCuisine();
-    EXPECT_EQ(prompt_.shown.back(),
-              "Can't Delete This Cuisine, one or more recipe is using it, modify or delete recipe(s) first");
+    EXPECT_EQ(prompt_.shown.back(), "Can't Delete This Cuisine, one or more recipe is using it, "
+                                    "modify or delete recipe(s) first");
     recipes_->DeleteRecipeType();
-    EXPECT_EQ(prompt_.shown.back(),
-              "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first");
+    EXPECT_EQ(
+        prompt_.shown.back(),
+        "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first");
     recipes_->tblRecipeCuisine.last();
     recipes_->tblRecipeTypes.last();
     prompt_.answers = {true, true};
@@ -403,7 +418,8 @@ TEST_F(StoreFixture, ListsSortAccentedNamesAmongTheirLetters) {
                 (3, 'Eggs, raw', 1), (4, 'Émincé, raw', 1), (5, 'fish, raw', 1);
             INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (1, 1), (1, 2), (1, 3), (1, 4), (1, 5);)");
     openModules();
-    const std::vector<std::string> read = {"Eggs, raw", "Émincé, raw", "fish, raw", "Oats, raw", "Ölmühle, raw"};
+    const std::vector<std::string> read = {"Eggs, raw", "Émincé, raw", "fish, raw", "Oats, raw",
+                                           "Ölmühle, raw"};
     struct Case {
         const char* list;
         std::function<void()> fill;
@@ -420,7 +436,8 @@ TEST_F(StoreFixture, ListsSortAccentedNamesAmongTheirLetters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         c.fill();
-        EXPECT_EQ(c.recipes ? column(recipes_->qryRecipeDescDisplay, "Recipe Name") : column(foods_->qryFoodDescDisplay, "Desc"),
+        EXPECT_EQ(c.recipes ? column(recipes_->qryRecipeDescDisplay, "Recipe Name")
+                            : column(foods_->qryFoodDescDisplay, "Desc"),
                   read);
     }
 }

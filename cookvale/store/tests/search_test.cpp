@@ -56,10 +56,12 @@ protected:
         rules.applyUpdates();
     }
     void foodSearch(int sid, const std::string& name, std::vector<std::vector<std::string>> r) {
-        savedSearch(foods_->tblAdvancedSearch, foods_->tblAdvancedSearchRules, sid, name, std::move(r));
+        savedSearch(foods_->tblAdvancedSearch, foods_->tblAdvancedSearchRules, sid, name,
+                    std::move(r));
     }
     void recipeSearch(int sid, const std::string& name, std::vector<std::vector<std::string>> r) {
-        savedSearch(recipes_->tblAdvancedSearch, recipes_->tblAdvancedSearchRules, sid, name, std::move(r));
+        savedSearch(recipes_->tblAdvancedSearch, recipes_->tblAdvancedSearchRules, sid, name,
+                    std::move(r));
     }
     Names foodList() { return column(foods_->qryFoodDescDisplay, "Desc"); }
     Names recipeList() { return column(recipes_->qryRecipeDescDisplay, "Recipe Name"); }
@@ -85,7 +87,9 @@ struct KeywordCase {
     Names foods;
 };
 
-void PrintTo(const KeywordCase& c, std::ostream* os) { *os << '"' << c.keyword << '"'; }
+void PrintTo(const KeywordCase& c, std::ostream* os) {
+    *os << '"' << c.keyword << '"';
+}
 
 class SimpleFoodSearch : public Searches, public ::testing::WithParamInterface<KeywordCase> {};
 
@@ -99,14 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeywordCase{"milk", {"Buttermilk", "Milk, whole"}},
                       KeywordCase{"RAW", {"Beef, raw", "Carrots, raw"}},
                       KeywordCase{"O'Brien", {"O'Brien potatoes 100%"}},
-                      KeywordCase{"100%", {"O'Brien potatoes 100%"}},
-                      KeywordCase{"1_0", {}},
-                      KeywordCase{"", {"Beef, raw", "Buttermilk", "Carrots, raw", "Milk, whole",
-                                       "O'Brien potatoes 100%", "Potatoes 1000"}}),
+                      KeywordCase{"100%", {"O'Brien potatoes 100%"}}, KeywordCase{"1_0", {}},
+                      KeywordCase{"",
+                                  {"Beef, raw", "Buttermilk", "Carrots, raw", "Milk, whole",
+                                   "O'Brien potatoes 100%", "Potatoes 1000"}}),
     [](const auto& param) { return "Case" + std::to_string(param.index); });
 
 TEST_F(Searches, FoodSavedSearchesCombineEveryRule) {
-    foodSearch(1, "raw protein", {{"FoodName", "contains", "raw", ""}, {"Protein", ">", "20", "203"}});
+    foodSearch(1, "raw protein",
+               {{"FoodName", "contains", "raw", ""}, {"Protein", ">", "20", "203"}});
     foodSearch(2, "dairy", {{"FoodGroup", "is", "Dairy", "100"}});
     foodSearch(3, "everything", {});
     foodSearch(4, "Dairy", {{"FoodName", "contains", "butter", ""}});
@@ -114,7 +119,8 @@ TEST_F(Searches, FoodSavedSearchesCombineEveryRule) {
     EXPECT_EQ(foodList(), (Names{"Beef, raw"}));
     rows("UPDATE FD_GROUP SET FdGrp_Desc = 'Milk products' WHERE FdGrp_Cd = 100");
     foods_->RunAdvancedSearch("dairy");
-    EXPECT_EQ(foodList(), (Names{"Buttermilk", "Milk, whole"})) << "by code, and the first of two names";
+    EXPECT_EQ(foodList(), (Names{"Buttermilk", "Milk, whole"}))
+        << "by code, and the first of two names";
     foods_->RunAdvancedSearch("everything");
     EXPECT_EQ(foodList().size(), 6u);
     foods_->RunAdvancedSearch("nobody");
@@ -162,7 +168,8 @@ TEST_F(Searches, RuleValuesAreReadStrictly) {
             foods_->RunAdvancedSearch(name);
             EXPECT_EQ(foodList(), *c.foods) << c.rule[0] << " " << c.rule[2] << " " << c.rule[3];
         } else {
-            EXPECT_THROW(foods_->RunAdvancedSearch(name), db::Error) << c.rule[0] << " " << c.rule[2] << " " << c.rule[3];
+            EXPECT_THROW(foods_->RunAdvancedSearch(name), db::Error)
+                << c.rule[0] << " " << c.rule[2] << " " << c.rule[3];
             EXPECT_TRUE(foods_->qryFoodDescDisplay.isEmpty()) << c.rule[2];
         }
     }
@@ -173,7 +180,8 @@ TEST_F(Searches, RecipeListStatements) {
     EXPECT_EQ(recipeList(), (Names{"Apple's pie", "Boeuf", "Curry", "Tarte"}));
     recipes_->ShowRecipesOfCuisine("French");
     EXPECT_EQ(recipeList(), (Names{"Apple's pie", "Boeuf", "Tarte"}));
-    EXPECT_EQ(column(recipes_->qryRecipeDescDisplay, "Cuisine"), (Names{"French", "French", "French"}));
+    EXPECT_EQ(column(recipes_->qryRecipeDescDisplay, "Cuisine"),
+              (Names{"French", "French", "French"}));
     recipes_->ShowRecipesOfType("Main Dish");
     EXPECT_EQ(recipeList(), (Names{"Boeuf", "Curry"}));
     recipes_->RunSimpleSearch("apple's");
@@ -182,9 +190,11 @@ TEST_F(Searches, RecipeListStatements) {
 
 TEST_F(Searches, RecipeSavedSearchRules) {
     recipeSearch(1, "mains", {{"RecipeType", "is", "main", ""}});
-    recipeSearch(2, "french with butter", {{"RecipeCuisine", "is", "fren", ""}, {"Ingredients", "contains", "butt", ""}});
+    recipeSearch(2, "french with butter",
+                 {{"RecipeCuisine", "is", "fren", ""}, {"Ingredients", "contains", "butt", ""}});
     recipeSearch(3, "any ingredient", {{"Ingredients", "contains", "", ""}});
-    recipeSearch(4, "named later", {{"Protein", ">=", "30", "203"}, {"RecipeName", "contains", "ur", ""}});
+    recipeSearch(4, "named later",
+                 {{"Protein", ">=", "30", "203"}, {"RecipeName", "contains", "ur", ""}});
     recipeSearch(5, "all", {});
     recipes_->RunAdvancedSearch("mains");
     EXPECT_EQ(recipeList(), (Names{"Curry", "Boeuf"})) << "storage order, no ORDER BY";
@@ -207,7 +217,8 @@ TEST_F(Searches, KeywordHistoryKeepsTwelveNewestFirst) {
     EXPECT_EQ(k.size(), 12u) << "a repeated keyword replaces its entry";
     EXPECT_EQ(k.front(), "K3");
     EXPECT_EQ(k.back(), "k1");
-    EXPECT_EQ(foods_->tblSimpleSearch.value("Keyword").asText(), "K3") << "the new keyword is current";
+    EXPECT_EQ(foods_->tblSimpleSearch.value("Keyword").asText(), "K3")
+        << "the new keyword is current";
     foods_->AddSimpleSearchKeyword("new");
     EXPECT_EQ(foods_->GetSimpleSearchKeywords().back(), "k2") << "the oldest went";
     recipes_->AddSimpleSearchKeyword("soup");
@@ -219,7 +230,8 @@ TEST_F(Searches, KeywordHistoryKeepsTwelveNewestFirst) {
 // The history holds text every reader can take: other bytes are searched but never stored.
 TEST_F(Searches, KeywordHistoryKeepsValidUtf8Only) {
     using namespace std::string_literals;
-    for (const std::string& bad : {"cr\xE8me"s, "\xC3"s, "\xC0\xAF"s, "\xED\xA0\x80"s, "\xF4\x90\x80\x80"s, "a\0b"s}) {
+    for (const std::string& bad :
+         {"cr\xE8me"s, "\xC3"s, "\xC0\xAF"s, "\xED\xA0\x80"s, "\xF4\x90\x80\x80"s, "a\0b"s}) {
         foods_->AddSimpleSearchKeyword(bad);
         EXPECT_TRUE(foods_->GetSimpleSearchKeywords().empty()) << bad;
     }
@@ -263,14 +275,16 @@ protected:
     void SetUp() override {
         StoreFixture::SetUp();
         const std::vector<std::string> names = {
-            "Milk, whole", "MILK, skim", "Buttermilk", "Milk, whole", "Cr\u00e8me fra\u00eeche", "CR\u00c8ME br\u00fbl\u00e9e",
-            "Creme caramel", "O'Brien potatoes 100%", "Potatoes 1000", "Potatoes 1_0 x", "Potatoes 1x0",
-            "Say \"cheese\"", "back\\slash pie", "ab", "a", "Tea 50% off", "Raw_honey", "Rawhoney",
-            "\u00c9clair", "\u00e9clair au caf\u00e9",
+            "Milk, whole", "MILK, skim", "Buttermilk", "Milk, whole", "Cr\u00e8me fra\u00eeche",
+            "CR\u00c8ME br\u00fbl\u00e9e", "Creme caramel", "O'Brien potatoes 100%",
+            "Potatoes 1000", "Potatoes 1_0 x", "Potatoes 1x0", "Say \"cheese\"", "back\\slash pie",
+            "ab", "a", "Tea 50% off", "Raw_honey", "Rawhoney", "\u00c9clair",
+            "\u00e9clair au caf\u00e9",
             // Letters whose case folds to ASCII ones (Kelvin sign, long s): LIKE keeps them apart.
             "\u212Aiwi", "Kiwi", "Gla\u017F\u017Fe", "Glasse"};
         std::string foods = "INSERT INTO FOOD_DES VALUES (900, 100, NULL), (901, 100, '')";
-        std::string recipes = "INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (900, NULL), (901, '')";
+        std::string recipes =
+            "INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (900, NULL), (901, '')";
         for (std::size_t i = 0; i < names.size(); ++i) {
             std::string quoted = "'";
             for (char c : names[i]) quoted += c == '\'' ? std::string("''") : std::string(1, c);
@@ -292,16 +306,20 @@ protected:
             for (int i = 0; i < c.recordCount(); ++i) out += c.valueAt(i, key).asText() + ",";
             return out;
         };
-        return {keys(foods_->qryFoodDescDisplay, "NDB_No"), keys(recipes_->qryRecipeDescDisplay, "R_ID")};
+        return {keys(foods_->qryFoodDescDisplay, "NDB_No"),
+                keys(recipes_->qryRecipeDescDisplay, "R_ID")};
     }
 };
 
 TEST_F(IndexedKeywordSearch, GivesTheRowsAndOrderOfAScan) {
     const std::vector<std::string> keywords = {
-        "milk", "MILK", "Milk, w", "ilk", "mi", "m", "", "cr\u00e8me", "CR\u00c8ME", "cr\u00c8me", "creme",
-        "\u00e8me", "100%", "0%", "%", "%%%", "1_0", "_", "___", "O'Brien", "'br", "'", "\"cheese\"", "\"",
-        "k\\s", "\\", "raw_", "w_h", "\u00e9cl", "\u00c9CL", "caf\u00e9", " pie", "es 1", "zzz", "ab",
-        "Potatoes 1000", "kiw", "KIWI", "\u212Aiw", "lass", "a\u017F\u017F"};
+        "milk",      "MILK",       "Milk, w",    "ilk",        "mi",           "m",
+        "",          "cr\u00e8me", "CR\u00c8ME", "cr\u00c8me", "creme",        "\u00e8me",
+        "100%",      "0%",         "%",          "%%%",        "1_0",          "_",
+        "___",       "O'Brien",    "'br",        "'",          "\"cheese\"",   "\"",
+        "k\\s",      "\\",         "raw_",       "w_h",        "\u00e9cl",     "\u00c9CL",
+        "caf\u00e9", " pie",       "es 1",       "zzz",        "ab",           "Potatoes 1000",
+        "kiw",       "KIWI",       "\u212Aiw",   "lass",       "a\u017F\u017F"};
     std::vector<std::vector<std::string>> indexed;
     for (const auto& k : keywords) {
         indexed.push_back(results(k));
@@ -312,7 +330,8 @@ TEST_F(IndexedKeywordSearch, GivesTheRowsAndOrderOfAScan) {
     }
     EXPECT_EQ(indexed[0][0], "486,493,479,500,") << "two foods of one name keep their key order";
     // Without the indexes every keyword is a scan.
-    foods_->database().connection().exec("DROP TABLE FOOD_DES_Search; DROP TABLE Recipe_Des_Search;");
+    foods_->database().connection().exec(
+        "DROP TABLE FOOD_DES_Search; DROP TABLE Recipe_Des_Search;");
     for (std::size_t i = 0; i < keywords.size(); ++i) {
         EXPECT_EQ(results(keywords[i]), indexed[i]) << keywords[i];
         EXPECT_EQ(foods_->qryFoodDescDisplay.sql().find("MATCH"), std::string::npos);
@@ -346,7 +365,8 @@ TEST_F(StoreFixture, OldDataFolderGetsTheSearchIndexesOnFirstOpen) {
     EXPECT_EQ(column(recipes_->qryRecipeDescDisplay, "Recipe Name"), Names{"Apple snack"});
     foods_->database().connection().exec("INSERT INTO FOOD_DES VALUES (1002, 100, 'Buttermilk')");
     foods_->RunSimpleSearch("utter");
-    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), (Names{"Butter", "Buttermilk"})) << "rows stored after";
+    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), (Names{"Butter", "Buttermilk"}))
+        << "rows stored after";
 
     const auto schemaVersion = count("PRAGMA schema_version");
     recipes_.reset();
@@ -363,7 +383,8 @@ TEST_F(StoreFixture, LongKeywordListsGiveTheRowsOfAScan) {
     for (int i = 0; i < 900; ++i) {
         // Names spread over the alphabet and keys out of name order; in every tenth the "_" a
         // LIKE without its escape would take for any character is another one.
-        const std::string word = std::string(i % 3 ? "raw" : "RAW") + (i % 10 == 0 ? " 1x0" : " 1_0");
+        const std::string word =
+            std::string(i % 3 ? "raw" : "RAW") + (i % 10 == 0 ? " 1x0" : " 1_0");
         const std::string name = std::string(1, static_cast<char>('A' + (i * 7) % 26)) + " food " +
                                  std::to_string(i % 450) + ", " + word;
         foods += ", (" + std::to_string(100000 - i * 13) + ", 100, '" + name + "')";
@@ -389,7 +410,8 @@ TEST_F(StoreFixture, LongKeywordListsGiveTheRowsOfAScan) {
         auto& conn = foods_->database().connection();
         conn.exec("BEGIN; UPDATE FOOD_DES SET \"Desc\" = 'changed';");
         for (int i = 0; i < 30; ++i)
-            EXPECT_EQ(list.valueAt(i, "Desc").asText(), expected[static_cast<std::size_t>(i)]) << keyword << " " << i;
+            EXPECT_EQ(list.valueAt(i, "Desc").asText(), expected[static_cast<std::size_t>(i)])
+                << keyword << " " << i;
         conn.exec("ROLLBACK;");
         EXPECT_EQ(column(list, "Desc"), expected) << keyword;
     }
@@ -409,13 +431,16 @@ TEST_F(StoreFixture, OldShapeKeywordIndexesAreBuiltAgain) {
         INSERT INTO FD_GROUP VALUES (100, 'Dairy');
         INSERT INTO FOOD_DES VALUES (1, 100, 'Butter'), (2, 100, 'Kiwi butter'), (3, 100, 'Kiwi');)");
     openModules();
-    db::Statement def(foods_->database().connection(), "SELECT sql FROM sqlite_master WHERE name = 'FOOD_DES_Search'");
+    db::Statement def(foods_->database().connection(),
+                      "SELECT sql FROM sqlite_master WHERE name = 'FOOD_DES_Search'");
     ASSERT_TRUE(def.step());
     EXPECT_NE(def.getText(0).find("case_sensitive 1"), std::string::npos);
     foods_->RunSimpleSearch("KIW");
     ASSERT_NE(foods_->qryFoodDescDisplay.sql().find("MATCH"), std::string::npos);
     EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Kiwi"});
-    foods_->database().connection().exec("UPDATE FOOD_DES SET \"Desc\" = 'Kiwi butter' WHERE NDB_No = 2");
+    foods_->database().connection().exec(
+        "UPDATE FOOD_DES SET \"Desc\" = 'Kiwi butter' WHERE NDB_No = 2");
     foods_->RunSimpleSearch("i butt");
-    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Kiwi butter"}) << "the triggers are the new ones";
+    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Kiwi butter"})
+        << "the triggers are the new ones";
 }

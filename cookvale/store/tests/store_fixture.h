@@ -79,7 +79,8 @@ protected:
 
     void openModules() {
         session_ = std::make_unique<db::Session>();
-        foods_ = std::make_unique<cookvale::TDataModuleFoods>(*session_, program_.string(), prompt_);
+        foods_ =
+            std::make_unique<cookvale::TDataModuleFoods>(*session_, program_.string(), prompt_);
         recipes_ = std::make_unique<cookvale::TDataModuleRecipes>(*foods_);
     }
 

@@ -48,7 +48,8 @@ protected:
         conn.reset();
         std::filesystem::remove_all(folder);
     }
-    cookvale::FoodSuggestion best(const std::string& name, double quantity = 1, const std::string& unit = "") {
+    cookvale::FoodSuggestion best(const std::string& name, double quantity = 1,
+                                  const std::string& unit = "") {
         auto found = suggester->suggest({name, quantity, unit}, 3);
         EXPECT_FALSE(found.empty()) << name;
         return found.empty() ? cookvale::FoodSuggestion{} : found.front();
@@ -63,9 +64,17 @@ TEST_F(Suggest, PrefersThePlainRawEntryAndTakesSingularAndPluralAlike) {
         const char* name;
         std::int64_t food;
     } cases[] = {
-        {"tomato", 1}, {"tomatoes", 1}, {"canned tomatoes", 2}, {"tomato soup", 3},
-        {"milk", 4}, {"milk shake", 5}, {"onion", 7}, {"finely chopped onions", 7},
-        {"extra virgin olive oil", 8}, {"egg", 9}, {"eggs", 9},
+        {"tomato", 1},
+        {"tomatoes", 1},
+        {"canned tomatoes", 2},
+        {"tomato soup", 3},
+        {"milk", 4},
+        {"milk shake", 5},
+        {"onion", 7},
+        {"finely chopped onions", 7},
+        {"extra virgin olive oil", 8},
+        {"egg", 9},
+        {"eggs", 9},
     };
     for (const Case& c : cases) EXPECT_EQ(best(c.name).food, c.food) << c.name;
 }
@@ -80,20 +89,20 @@ TEST_F(Suggest, TheUnitPicksTheMeasureOrConvertsByDefinition) {
         const char* measure;
     } cases[] = {
         {"chopped tomatoes", 2, "cups", 360, false, "cup, chopped or sliced"},
-        {"tomatoes", 1, "cup", 149, false, "cup, cherry tomatoes"},     // no plain cup: the first
+        {"tomatoes", 1, "cup", 149, false, "cup, cherry tomatoes"}, // no plain cup: the first
         {"milk", 1, "Cup", 244, false, "cup"},
-        {"milk", 250, "ml", 250 * 244 / 236.5882365, true, "g"},         // through the cup
+        {"milk", 250, "ml", 250 * 244 / 236.5882365, true, "g"}, // through the cup
         {"milk", 1, "l", 1000 * 244 / 236.5882365, true, "g"},
-        {"olive oil", 2, "tbsp", 27, false, "tablespoon"},                // spelt out by the food
+        {"olive oil", 2, "tbsp", 27, false, "tablespoon"}, // spelt out by the food
         {"olive oil", 1, "T", 13.5, false, "tablespoon"},
         {"olive oil", 1, "tsp", 13.5 / 3, true, "g"},
         {"onion", 4, "oz", 4 * 28.349523125, true, "g"},
         {"onion", 1, "kg", 1000, true, "g"},
         {"onion", 1, "lb", 453.59237, true, "g"},
-        {"onions", 3, "", 330, false, "medium"},                          // a count: the everyday size
+        {"onions", 3, "", 330, false, "medium"}, // a count: the everyday size
         {"eggs", 2, "", 100, false, "large"},
         {"extra large eggs", 2, "", 112, false, "extra large"},
-        {"onion", 1, "slice", std::nullopt, false, ""},                   // no slice: the user chooses
+        {"onion", 1, "slice", std::nullopt, false, ""}, // no slice: the user chooses
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.unit);
@@ -158,7 +167,8 @@ TEST_F(Suggest, TheWordIndexFollowsTheFoodTable) {
 TEST_F(Suggest, AFolderMadeBeforeTheIndexGetsItOnce) {
     suggester.reset();
     conn->exec("DROP TABLE FOOD_DES_Words; DROP TRIGGER IF EXISTS FOOD_DES_Words_Insert;"
-               "DROP TRIGGER IF EXISTS FOOD_DES_Words_Delete; DROP TRIGGER IF EXISTS FOOD_DES_Words_Update;");
+               "DROP TRIGGER IF EXISTS FOOD_DES_Words_Delete; DROP TRIGGER IF EXISTS "
+               "FOOD_DES_Words_Update;");
     cookvale::ensureFoodWordIndex(*conn);
     cookvale::ensureFoodWordIndex(*conn);
     suggester = std::make_unique<cookvale::FoodSuggester>(*conn);
@@ -168,7 +178,8 @@ TEST_F(Suggest, AFolderMadeBeforeTheIndexGetsItOnce) {
 }
 
 TEST(AutolinkCount, SaysHowManyOfEach) {
-    EXPECT_EQ((cookvale::AutolinkCount{3, 1}.message()), "Linked 3 ingredients; 1 ingredient is left for you to link");
+    EXPECT_EQ((cookvale::AutolinkCount{3, 1}.message()),
+              "Linked 3 ingredients; 1 ingredient is left for you to link");
     EXPECT_EQ((cookvale::AutolinkCount{1, 0}.message(true)),
               "Would link 1 ingredient; 0 ingredients are left for you to link");
 }

@@ -37,11 +37,11 @@ struct Target {
     QString url;
     QString openerId;
     QString sessionId;
-    QString pageId;  // for a frame in a renderer of its own: the page it is part of
-    bool watched = false;  // the watch script is in place (or on its way)
+    QString pageId;       // for a frame in a renderer of its own: the page it is part of
+    bool watched = false; // the watch script is in place (or on its way)
     bool registerAsBrowser = false;
     Clock::time_point created = Clock::now();
-    std::optional<Modifiers> input;  // the last input the page reported
+    std::optional<Modifiers> input; // the last input the page reported
     Clock::time_point inputAt;
 };
 
@@ -179,19 +179,19 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
     const entry = waiting.shift();
     if (entry) settle(entry, allowed);
   }});
-})())JS").arg(std::chrono::milliseconds(kInputLasts).count());
+})())JS")
+                                 .arg(std::chrono::milliseconds(kInputLasts).count());
 
 QByteArray message(int id, const QString& method, const QJsonObject& params,
-                   const QString& sessionId)
-{
-    QJsonObject m{{QStringLiteral("id"), id}, {QStringLiteral("method"), method},
+                   const QString& sessionId) {
+    QJsonObject m{{QStringLiteral("id"), id},
+                  {QStringLiteral("method"), method},
                   {QStringLiteral("params"), params}};
-    if (!sessionId.isEmpty())
-        m.insert(QStringLiteral("sessionId"), sessionId);
+    if (!sessionId.isEmpty()) m.insert(QStringLiteral("sessionId"), sessionId);
     return QJsonDocument(m).toJson(QJsonDocument::Compact);
 }
 
-}  // namespace
+} // namespace
 
 struct Chromium::Impl {
     Location where;
@@ -206,11 +206,11 @@ struct Chromium::Impl {
     bool isConnecting = false;
     int autoAttachId = -1;
     QHash<QString, Target> targets;
-    QSet<QString> pending;  // new windows waiting for a decision
-    QSet<QString> closing;  // stopped or quit, not yet reported gone
-    QSet<QString> stopping;  // stopped, not yet asked to close
-    QHash<QString, QString> sessionTargets;  // attached session -> window
-    QHash<QString, QString> pageRules;  // page -> the rule its frames refuse new windows by
+    QSet<QString> pending;                  // new windows waiting for a decision
+    QSet<QString> closing;                  // stopped or quit, not yet reported gone
+    QSet<QString> stopping;                 // stopped, not yet asked to close
+    QHash<QString, QString> sessionTargets; // attached session -> window
+    QHash<QString, QString> pageRules;      // page -> the rule its frames refuse new windows by
     std::map<int, std::promise<QJsonObject>> waiting;
     std::atomic<int> nextId{1};
 
@@ -220,23 +220,22 @@ struct Chromium::Impl {
     bool refusing = false;
     std::vector<std::string> allowedPages;
     QString allowedJson = QStringLiteral("[]");
-    QHash<QString, QString> pushedRules;  // session -> the rule it was given
-    QHash<QString, Clock::time_point> reopening;  // page -> when a refused window was let open
-    QObject ownerContext;  // lives on the owner's thread; decisions are queued to it
+    QHash<QString, QString> pushedRules;         // session -> the rule it was given
+    QHash<QString, Clock::time_point> reopening; // page -> when a refused window was let open
+    QObject ownerContext; // lives on the owner's thread; decisions are queued to it
 
     // Socket thread.
     QThread thread;
     QObject* worker = nullptr;
     QWebSocket* socket = nullptr;
-    std::map<int, QString> releases;  // a stopped window's session, closed when the answer comes
-    QHash<QString, QByteArray> tellOnLoad;  // an allowed window's session -> its opener's news
-    QHash<QString, QStringList> ruleScripts;  // session -> its rule's script identifiers
-    std::map<int, QString> ruleAnswers;  // a rule being put in place -> its session
+    std::map<int, QString> releases; // a stopped window's session, closed when the answer comes
+    QHash<QString, QByteArray> tellOnLoad;   // an allowed window's session -> its opener's news
+    QHash<QString, QStringList> ruleScripts; // session -> its rule's script identifiers
+    std::map<int, QString> ruleAnswers;      // a rule being put in place -> its session
 
     // --- socket thread -------------------------------------------------------------------
 
-    void startConnecting()
-    {
+    void startConnecting() {
         const std::optional<std::string> url = resolve(where, static_cast<int>(timeout.count()));
         if (!url) {
             std::lock_guard lock(mutex);
@@ -249,18 +248,17 @@ struct Chromium::Impl {
             socket->setMaxAllowedIncomingMessageSize(64 * 1024 * 1024);
             QObject::connect(socket, &QWebSocket::connected, worker, [this] { onOpened(); });
             QObject::connect(socket, &QWebSocket::disconnected, worker, [this] { onClosed(); });
-            QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), worker, [this] {
-                if (socket->state() != QAbstractSocket::ConnectedState)
-                    onClosed();
-            });
+            QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                             worker, [this] {
+                                 if (socket->state() != QAbstractSocket::ConnectedState) onClosed();
+                             });
             QObject::connect(socket, &QWebSocket::textMessageReceived, worker,
                              [this](const QString& text) { onMessage(text.toUtf8()); });
         }
         socket->open(QUrl(QString::fromStdString(*url)));
     }
 
-    void onOpened()
-    {
+    void onOpened() {
         // Discovery keeps addresses current between enumerations; auto-attach holds every new
         // window paused until it is decided on.
         send(message(nextId++, QStringLiteral("Target.setDiscoverTargets"),
@@ -277,8 +275,7 @@ struct Chromium::Impl {
                      {}));
     }
 
-    void onClosed()
-    {
+    void onClosed() {
         releases.clear();
         tellOnLoad.clear();
         ruleScripts.clear();
@@ -301,18 +298,15 @@ struct Chromium::Impl {
 
     // The DevTools traffic on stderr, with the time since start, when BROWSER_DEVTOOLS_TRACE
     // is set; the frequent window lists are left out.
-    void trace(const char* way, const QByteArray& text)
-    {
+    void trace(const char* way, const QByteArray& text) {
         static const bool on = qEnvironmentVariableIsSet("BROWSER_DEVTOOLS_TRACE");
         static const Clock::time_point start = Clock::now();
-        if (!on || text.contains("getTargets") || text.contains("targetInfos\""))
-            return;
+        if (!on || text.contains("getTargets") || text.contains("targetInfos\"")) return;
         const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         std::fprintf(stderr, "%9.1f %s %s\n", ms, way, text.left(300).constData());
     }
 
-    void send(const QByteArray& text)
-    {
+    void send(const QByteArray& text) {
         trace(">>", text);
         if (socket && socket->state() == QAbstractSocket::ConnectedState) {
             socket->sendTextMessage(QString::fromUtf8(text));
@@ -327,16 +321,14 @@ struct Chromium::Impl {
     }
 
     // Caller holds the mutex.
-    void upsert(const QJsonObject& info)
-    {
+    void upsert(const QJsonObject& info) {
         Target& t = targets[info.value(QStringLiteral("targetId")).toString()];
         t.type = info.value(QStringLiteral("type")).toString();
         t.url = info.value(QStringLiteral("url")).toString();
         t.openerId = info.value(QStringLiteral("openerId")).toString();
     }
 
-    void onMessage(const QByteArray& text)
-    {
+    void onMessage(const QByteArray& text) {
         trace("<<", text);
         const QJsonObject m = QJsonDocument::fromJson(text).object();
         if (m.contains(QStringLiteral("id"))) {
@@ -349,8 +341,8 @@ struct Chromium::Impl {
             onPageEvent(m.value(QStringLiteral("sessionId")).toString(), method, p);
             return;
         }
-        if (method == QLatin1String("Target.targetCreated")
-            || method == QLatin1String("Target.targetInfoChanged")) {
+        if (method == QLatin1String("Target.targetCreated") ||
+            method == QLatin1String("Target.targetInfoChanged")) {
             std::lock_guard lock(mutex);
             upsert(p.value(QStringLiteral("targetInfo")).toObject());
         } else if (method == QLatin1String("Target.targetDestroyed")) {
@@ -373,10 +365,9 @@ struct Chromium::Impl {
     // Of the attached pages' events only these matter: a page reporting its user's input or a
     // window it refused, a frame of its own renderer attached to it, an allowed window having
     // loaded, and a stopped window's request, which is refused so that nothing of it ever loads.
-    void onPageEvent(const QString& sessionId, const QString& method, const QJsonObject& p)
-    {
-        if (method == QLatin1String("Runtime.bindingCalled")
-            && p.value(QStringLiteral("name")).toString() == kInputBinding) {
+    void onPageEvent(const QString& sessionId, const QString& method, const QJsonObject& p) {
+        if (method == QLatin1String("Runtime.bindingCalled") &&
+            p.value(QStringLiteral("name")).toString() == kInputBinding) {
             const QString keys = p.value(QStringLiteral("payload")).toString();
             if (keys.startsWith(QLatin1Char('r'))) {
                 const QStringList words = keys.mid(1).split(QLatin1Char(' '));
@@ -395,8 +386,7 @@ struct Chromium::Impl {
             onFrameAttached(sessionId, p);
         } else if (method == QLatin1String("Page.loadEventFired")) {
             const QByteArray told = tellOnLoad.take(sessionId);
-            if (!told.isEmpty())
-                send(told);
+            if (!told.isEmpty()) send(told);
         } else if (method == QLatin1String("Fetch.requestPaused")) {
             // Closed first: a refused page would otherwise be followed by an error page the
             // window must load before it can go.
@@ -411,27 +401,25 @@ struct Chromium::Impl {
     // A stopped window is closed once the browser has let it go, or once its page was asked
     // for (a window in a renderer of its own is let go only when its page arrives, which the
     // stop holds back). Each is closed once.
-    void closeStopped(const QString& sessionId)
-    {
+    void closeStopped(const QString& sessionId) {
         QString targetId;
         {
             std::lock_guard lock(mutex);
             targetId = sessionTargets.value(sessionId);
-            if (targetId.isEmpty() || !stopping.remove(targetId))
-                return;
+            if (targetId.isEmpty() || !stopping.remove(targetId)) return;
         }
         send(message(nextId++, QStringLiteral("Target.closeTarget"),
                      {{QStringLiteral("targetId"), targetId}}, {}));
     }
 
-    void onAnswer(const QJsonObject& m)
-    {
+    void onAnswer(const QJsonObject& m) {
         const int id = m.value(QStringLiteral("id")).toInt();
         if (auto rule = ruleAnswers.find(id); rule != ruleAnswers.end()) {
-            const QString identifier = m.value(QStringLiteral("result")).toObject()
-                                           .value(QStringLiteral("identifier")).toString();
-            if (!identifier.isEmpty())
-                ruleScripts[rule->second].append(identifier);
+            const QString identifier = m.value(QStringLiteral("result"))
+                                           .toObject()
+                                           .value(QStringLiteral("identifier"))
+                                           .toString();
+            if (!identifier.isEmpty()) ruleScripts[rule->second].append(identifier);
             ruleAnswers.erase(rule);
         }
         if (auto next = releases.find(id); next != releases.end()) {
@@ -444,8 +432,7 @@ struct Chromium::Impl {
         // Known windows are updated here, in the order the browser reported things, so a window
         // reported gone before this answer is not brought back by it.
         const QJsonArray infos = result.value(QStringLiteral("targetInfos")).toArray();
-        for (const QJsonValue& info : infos)
-            upsert(info.toObject());
+        for (const QJsonValue& info : infos) upsert(info.toObject());
         if (id == autoAttachId) {
             autoAttachId = -1;
             isConnecting = false;
@@ -453,11 +440,12 @@ struct Chromium::Impl {
             stateChanged.notify_all();
         }
         auto it = waiting.find(id);
-        if (it == waiting.end())
-            return;
+        if (it == waiting.end()) return;
         if (m.contains(QStringLiteral("error"))) {
-            const QString what =
-                m.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
+            const QString what = m.value(QStringLiteral("error"))
+                                     .toObject()
+                                     .value(QStringLiteral("message"))
+                                     .toString();
             it->second.set_exception(std::make_exception_ptr(Error(what.toStdString())));
         } else {
             it->second.set_value(result);
@@ -465,8 +453,7 @@ struct Chromium::Impl {
         waiting.erase(it);
     }
 
-    void onAttached(const QJsonObject& p)
-    {
+    void onAttached(const QJsonObject& p) {
         const QJsonObject info = p.value(QStringLiteral("targetInfo")).toObject();
         const QString targetId = info.value(QStringLiteral("targetId")).toString();
         const QString sessionId = p.value(QStringLiteral("sessionId")).toString();
@@ -478,22 +465,18 @@ struct Chromium::Impl {
             // A second session on a watched window (another client's attach through this socket)
             // is left alone: the window is watched once, and reports its news once.
             QString& session = targets[targetId].sessionId;
-            if (!paused && !session.isEmpty())
-                return;
+            if (!paused && !session.isEmpty()) return;
             session = sessionId;
             sessionTargets.insert(sessionId, targetId);
-            if (paused && !openerId.isEmpty())
-                pending.insert(targetId);
+            if (paused && !openerId.isEmpty()) pending.insert(targetId);
         }
         const bool page = info.value(QStringLiteral("type")).toString() == QLatin1String("page");
         if (!paused) {
-            if (page)
-                watch(sessionId, true);
+            if (page) watch(sessionId, true);
             return;
         }
         if (openerId.isEmpty()) {
-            if (page)
-                watch(sessionId, false);
+            if (page) watch(sessionId, false);
             resume(sessionId);
             return;
         }
@@ -509,41 +492,39 @@ struct Chromium::Impl {
     // Puts the watch script into the page (or a frame in a renderer of its own): into every
     // document it will load and, when it is already running, into those it shows. Its frames in
     // other renderers are held at their start until they are watched in the same way.
-    void watch(const QString& sessionId, bool running)
-    {
+    void watch(const QString& sessionId, bool running) {
         // The binding reports only while the runtime is enabled, and a script goes into new
         // documents only while the page domain is.
         send(message(nextId++, QStringLiteral("Runtime.enable"), {}, sessionId));
         send(message(nextId++, QStringLiteral("Page.enable"), {}, sessionId));
         send(message(nextId++, QStringLiteral("Runtime.addBinding"),
                      {{QStringLiteral("name"), kInputBinding}}, sessionId));
-        send(message(nextId++, QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-                     {{QStringLiteral("source"), kWatchScript},
-                      {QStringLiteral("runImmediately"), running}},
-                     sessionId));
-        send(message(nextId++, QStringLiteral("Target.setAutoAttach"),
-                     {{QStringLiteral("autoAttach"), true},
-                      {QStringLiteral("waitForDebuggerOnStart"), true},
-                      {QStringLiteral("flatten"), true},
-                      {QStringLiteral("filter"),
-                       QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("iframe")}}}}},
-                     sessionId));
+        send(message(
+            nextId++, QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+            {{QStringLiteral("source"), kWatchScript}, {QStringLiteral("runImmediately"), running}},
+            sessionId));
+        send(
+            message(nextId++, QStringLiteral("Target.setAutoAttach"),
+                    {{QStringLiteral("autoAttach"), true},
+                     {QStringLiteral("waitForDebuggerOnStart"), true},
+                     {QStringLiteral("flatten"), true},
+                     {QStringLiteral("filter"),
+                      QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("iframe")}}}}},
+                    sessionId));
         std::lock_guard lock(mutex);
         if (auto it = targets.find(sessionTargets.value(sessionId)); it != targets.end())
             it->watched = true;
     }
 
     // Caller holds the mutex.
-    QString pageOf(const QString& targetId) const
-    {
+    QString pageOf(const QString& targetId) const {
         const QString page = targets.value(targetId).pageId;
         return page.isEmpty() ? targetId : page;
     }
 
     // A frame of a watched page in a renderer of its own, held at its start: it is watched, and
     // given its page's rule, before a line of its script runs.
-    void onFrameAttached(const QString& parentSession, const QJsonObject& p)
-    {
+    void onFrameAttached(const QString& parentSession, const QJsonObject& p) {
         const QJsonObject info = p.value(QStringLiteral("targetInfo")).toObject();
         const QString targetId = info.value(QStringLiteral("targetId")).toString();
         const QString sessionId = p.value(QStringLiteral("sessionId")).toString();
@@ -559,32 +540,29 @@ struct Chromium::Impl {
         }
         const bool paused = p.value(QStringLiteral("waitingForDebugger")).toBool();
         watch(sessionId, !paused);
-        if (!rule.isEmpty())
-            setRule(sessionId, rule);
-        if (paused)
-            resume(sessionId);
+        if (!rule.isEmpty()) setRule(sessionId, rule);
+        if (paused) resume(sessionId);
     }
 
     // Gives the page's documents, those it shows and those it will load, the rule by which they
     // refuse new windows; the rule given before is taken back.
-    void setRule(const QString& sessionId, const QString& rule)
-    {
+    void setRule(const QString& sessionId, const QString& rule) {
         for (const QString& old : ruleScripts.take(sessionId))
             send(message(nextId++, QStringLiteral("Page.removeScriptToEvaluateOnNewDocument"),
                          {{QStringLiteral("identifier"), old}}, sessionId));
         const int id = nextId++;
         ruleAnswers.emplace(id, sessionId);
-        send(message(id, QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-                     {{QStringLiteral("source"),
-                       QStringLiteral("window.__popquellRule && window.__popquellRule(%1)").arg(rule)},
-                      {QStringLiteral("runImmediately"), true}},
-                     sessionId));
+        send(message(
+            id, QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+            {{QStringLiteral("source"),
+              QStringLiteral("window.__popquellRule && window.__popquellRule(%1)").arg(rule)},
+             {QStringLiteral("runImmediately"), true}},
+            sessionId));
     }
 
     // A watched page refused a window: the handler of its sink has the last word, and a window
     // it lets through is opened after all (its opener then has no handle on it).
-    void onRefused(const QString& sessionId, int contextId, int number)
-    {
+    void onRefused(const QString& sessionId, int contextId, int number) {
         QString page;
         {
             std::lock_guard lock(mutex);
@@ -593,8 +571,7 @@ struct Chromium::Impl {
         QMetaObject::invokeMethod(
             &ownerContext,
             [this, page, sessionId, contextId, number] {
-                if (ask(page))
-                    return;
+                if (ask(page)) return;
                 const auto now = Clock::now();
                 reopening.removeIf([&](auto e) { return now - e.value() > kReopenLasts; });
                 reopening.insert(page, now);
@@ -608,8 +585,7 @@ struct Chromium::Impl {
             Qt::QueuedConnection);
     }
 
-    void resume(const QString& sessionId)
-    {
+    void resume(const QString& sessionId) {
         send(message(nextId++, QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId));
     }
 
@@ -619,24 +595,25 @@ struct Chromium::Impl {
     // go: not a line of its script runs.
     // A window its opener cannot reach (noopener) has a renderer of its own, not started while
     // the window is held: it is closed at once, its requests held all the same.
-    void stop(const QString& targetId, const QString& sessionId, bool reachable)
-    {
+    void stop(const QString& targetId, const QString& sessionId, bool reachable) {
         {
             std::lock_guard lock(mutex);
             stopping.insert(targetId);
         }
         if (!reachable) {
-            send(message(nextId++, QStringLiteral("Fetch.enable"),
-                         {{QStringLiteral("patterns"),
-                           QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}},
-                         sessionId));
+            send(message(
+                nextId++, QStringLiteral("Fetch.enable"),
+                {{QStringLiteral("patterns"),
+                  QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}},
+                sessionId));
             closeStopped(sessionId);
             return;
         }
-        send(message(nextId++, QStringLiteral("Fetch.enable"),
-                     {{QStringLiteral("patterns"),
-                       QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}},
-                     sessionId));
+        send(message(
+            nextId++, QStringLiteral("Fetch.enable"),
+            {{QStringLiteral("patterns"),
+              QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}},
+            sessionId));
         send(message(nextId++, QStringLiteral("Emulation.setScriptExecutionDisabled"),
                      {{QStringLiteral("value"), true}}, sessionId));
         const int released = nextId++;
@@ -646,23 +623,20 @@ struct Chromium::Impl {
 
     // --- owner's thread ------------------------------------------------------------------
 
-    void post(const QByteArray& text)
-    {
-        QMetaObject::invokeMethod(worker, [this, text] { send(text); }, Qt::QueuedConnection);
+    void post(const QByteArray& text) {
+        QMetaObject::invokeMethod(
+            worker, [this, text] { send(text); }, Qt::QueuedConnection);
     }
 
     // The handler's Cancel for a new window of the page; false when no sink holds the page.
-    bool ask(const QString& page)
-    {
+    bool ask(const QString& page) {
         for (int slot = 1; slot <= kSinkSlots; ++slot) {
-            if (sinks[slot - 1] != page)
-                continue;
-            if (!handler)
-                return false;
+            if (sinks[slot - 1] != page) continue;
+            if (!handler) return false;
             try {
                 return handler(slot);
             } catch (const std::exception&) {
-                return false;  // an undecided window opens; the sweep still sees it
+                return false; // an undecided window opens; the sweep still sees it
             }
         }
         return false;
@@ -671,26 +645,26 @@ struct Chromium::Impl {
     // Each watched page and frame gets the rule of its page: whether it refuses new windows (its
     // page is held by a sink and blocking is on), the addresses that may open them all the same,
     // and the page's address for frames that cannot read it.
-    void pushRules()
-    {
-        std::vector<std::pair<QString, QString>> rules;  // session, rule
+    void pushRules() {
+        std::vector<std::pair<QString, QString>> rules; // session, rule
         {
             std::lock_guard lock(mutex);
             pageRules.clear();
             for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
-                if (!it->watched || it->sessionId.isEmpty())
-                    continue;
+                if (!it->watched || it->sessionId.isEmpty()) continue;
                 const QString page = pageOf(it.key());
                 auto rule = pageRules.find(page);
                 if (rule == pageRules.end()) {
-                    const bool stop = refusing && std::find(sinks.begin(), sinks.end(), page) != sinks.end();
-                    const QByteArray url =
-                        QJsonDocument(QJsonArray{targets.value(page).url}).toJson(QJsonDocument::Compact);
+                    const bool stop =
+                        refusing && std::find(sinks.begin(), sinks.end(), page) != sinks.end();
+                    const QByteArray url = QJsonDocument(QJsonArray{targets.value(page).url})
+                                               .toJson(QJsonDocument::Compact);
                     rule = pageRules.insert(
-                        page, QStringLiteral("{\"stop\":%1,\"by\":\"%2\",\"page\":%3,\"allowed\":%4}")
-                                  .arg(stop ? QStringLiteral("true") : QStringLiteral("false"), name,
-                                       QString::fromUtf8(url.mid(1, url.size() - 2)),
-                                       stop ? allowedJson : QStringLiteral("[]")));
+                        page,
+                        QStringLiteral("{\"stop\":%1,\"by\":\"%2\",\"page\":%3,\"allowed\":%4}")
+                            .arg(stop ? QStringLiteral("true") : QStringLiteral("false"), name,
+                                 QString::fromUtf8(url.mid(1, url.size() - 2)),
+                                 stop ? allowedJson : QStringLiteral("[]")));
                 }
                 rules.emplace_back(it->sessionId, *rule);
             }
@@ -698,8 +672,9 @@ struct Chromium::Impl {
         QHash<QString, QString> pushed;
         for (const auto& [sessionId, rule] : rules) {
             if (pushedRules.value(sessionId) != rule)
-                QMetaObject::invokeMethod(worker, [this, sessionId, rule] { setRule(sessionId, rule); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    worker, [this, sessionId, rule] { setRule(sessionId, rule); },
+                    Qt::QueuedConnection);
             pushed.insert(sessionId, rule);
         }
         pushedRules = std::move(pushed);
@@ -707,8 +682,7 @@ struct Chromium::Impl {
 
     // reachable: the opener holds the new window's handle, and its page waits to be told.
     void decide(const QString& targetId, const QString& openerId, const QString& sessionId,
-                bool reachable)
-    {
+                bool reachable) {
         QString page;
         {
             std::lock_guard lock(mutex);
@@ -728,52 +702,53 @@ struct Chromium::Impl {
         QByteArray told;
         const QString openerSession = targets.value(openerId).sessionId;
         if (reachable && !openerSession.isEmpty())
-            told = message(nextId++, QStringLiteral("Runtime.evaluate"),
-                           {{QStringLiteral("expression"),
-                             QStringLiteral("window.__popquellDecided && window.__popquellDecided(%1)")
-                                 .arg(cancel ? QStringLiteral("false") : QStringLiteral("true"))}},
-                           openerSession);
+            told =
+                message(nextId++, QStringLiteral("Runtime.evaluate"),
+                        {{QStringLiteral("expression"),
+                          QStringLiteral("window.__popquellDecided && window.__popquellDecided(%1)")
+                              .arg(cancel ? QStringLiteral("false") : QStringLiteral("true"))}},
+                        openerSession);
         if (cancel) {
             closing.insert(targetId);
-            QMetaObject::invokeMethod(worker, [this, targetId, sessionId, told, reachable] {
-                if (!told.isEmpty())
-                    send(told);
-                stop(targetId, sessionId, reachable);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                worker,
+                [this, targetId, sessionId, told, reachable] {
+                    if (!told.isEmpty()) send(told);
+                    stop(targetId, sessionId, reachable);
+                },
+                Qt::QueuedConnection);
         } else {
-            QMetaObject::invokeMethod(worker, [this, sessionId, told] {
-                if (!told.isEmpty())
-                    tellOnLoad.insert(sessionId, told);
-                watch(sessionId, false);
-                resume(sessionId);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                worker,
+                [this, sessionId, told] {
+                    if (!told.isEmpty()) tellOnLoad.insert(sessionId, told);
+                    watch(sessionId, false);
+                    resume(sessionId);
+                },
+                Qt::QueuedConnection);
         }
     }
 
-    void triggerConnect()
-    {
+    void triggerConnect() {
         {
             std::lock_guard lock(mutex);
-            if (isConnected || isConnecting)
-                return;
+            if (isConnected || isConnecting) return;
             isConnecting = true;
         }
-        QMetaObject::invokeMethod(worker, [this] { startConnecting(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [this] { startConnecting(); }, Qt::QueuedConnection);
     }
 
-    Target lookup(const WindowId& w)
-    {
+    Target lookup(const WindowId& w) {
         std::lock_guard lock(mutex);
         auto it = targets.constFind(QString::fromStdString(w));
-        if (it == targets.cend())
-            throw Error("the window " + w + " has gone away");
+        if (it == targets.cend()) throw Error("the window " + w + " has gone away");
         return *it;
     }
 };
 
 Chromium::Chromium(Location where, std::chrono::milliseconds timeout)
-    : d_(std::make_unique<Impl>())
-{
+    : d_(std::make_unique<Impl>()) {
     d_->where = std::move(where);
     d_->timeout = timeout;
     d_->worker = new QObject;
@@ -782,13 +757,12 @@ Chromium::Chromium(Location where, std::chrono::milliseconds timeout)
     d_->thread.start();
 }
 
-Chromium::~Chromium()
-{
+Chromium::~Chromium() {
     Impl* d = d_.get();
     QMetaObject::invokeMethod(
         d->worker,
         [d] {
-            delete d->worker;  // takes the socket with it
+            delete d->worker; // takes the socket with it
             d->worker = nullptr;
             d->socket = nullptr;
         },
@@ -801,14 +775,12 @@ Chromium::~Chromium()
     d->waiting.clear();
 }
 
-bool Chromium::connected() const
-{
+bool Chromium::connected() const {
     std::lock_guard lock(d_->mutex);
     return d_->isConnected;
 }
 
-bool Chromium::connectNow()
-{
+bool Chromium::connectNow() {
     d_->triggerConnect();
     std::unique_lock lock(d_->mutex);
     d_->stateChanged.wait_for(lock, d_->timeout, [this] { return !d_->isConnecting; });
@@ -816,14 +788,12 @@ bool Chromium::connectNow()
 }
 
 QJsonObject Chromium::command(const QString& method, const QJsonObject& params,
-                              const QString& sessionId)
-{
+                              const QString& sessionId) {
     const int id = d_->nextId++;
     std::future<QJsonObject> answer;
     {
         std::lock_guard lock(d_->mutex);
-        if (!d_->isConnected)
-            throw Error("no browser connected");
+        if (!d_->isConnected) throw Error("no browser connected");
         answer = d_->waiting[id].get_future();
     }
     d_->post(message(id, method, params, sessionId));
@@ -835,15 +805,13 @@ QJsonObject Chromium::command(const QString& method, const QJsonObject& params,
     return answer.get();
 }
 
-std::vector<WindowId> Chromium::enumerate()
-{
+std::vector<WindowId> Chromium::enumerate() {
     if (!connected()) {
         d_->triggerConnect();
         return {};
     }
-    const QJsonArray infos = command(QStringLiteral("Target.getTargets"))
-                                 .value(QStringLiteral("targetInfos"))
-                                 .toArray();
+    const QJsonArray infos =
+        command(QStringLiteral("Target.getTargets")).value(QStringLiteral("targetInfos")).toArray();
     std::vector<WindowId> ids;
     ids.reserve(static_cast<std::size_t>(infos.size()));
     std::lock_guard lock(d_->mutex);
@@ -855,101 +823,81 @@ std::vector<WindowId> Chromium::enumerate()
     return ids;
 }
 
-bool Chromium::isHtmlDocument(const WindowId& w)
-{
+bool Chromium::isHtmlDocument(const WindowId& w) {
     return d_->lookup(w).type == QLatin1String("page");
 }
 
-bool Chromium::hasOpener(const WindowId& w)
-{
+bool Chromium::hasOpener(const WindowId& w) {
     return !d_->lookup(w).openerId.isEmpty();
 }
 
-std::string Chromium::locationUrl(const WindowId& w)
-{
+std::string Chromium::locationUrl(const WindowId& w) {
     return d_->lookup(w).url.toStdString();
 }
 
-std::string Chromium::parentName(const WindowId& w)
-{
+std::string Chromium::parentName(const WindowId& w) {
     d_->lookup(w);
     return kParentName;
 }
 
-bool Chromium::registerAsBrowser(const WindowId& w)
-{
+bool Chromium::registerAsBrowser(const WindowId& w) {
     return d_->lookup(w).registerAsBrowser;
 }
 
-void Chromium::setRegisterAsBrowser(const WindowId& w, bool value)
-{
+void Chromium::setRegisterAsBrowser(const WindowId& w, bool value) {
     std::lock_guard lock(d_->mutex);
     auto it = d_->targets.find(QString::fromStdString(w));
-    if (it == d_->targets.end())
-        throw Error("the window " + w + " has gone away");
+    if (it == d_->targets.end()) throw Error("the window " + w + " has gone away");
     it->registerAsBrowser = value;
 }
 
-void Chromium::quit(const WindowId& w)
-{
+void Chromium::quit(const WindowId& w) {
     const QString id = QString::fromStdString(w);
     command(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), id}});
     std::lock_guard lock(d_->mutex);
-    if (d_->targets.contains(id))
-        d_->closing.insert(id);
+    if (d_->targets.contains(id)) d_->closing.insert(id);
 }
 
-std::optional<Modifiers> Chromium::recentInput(const WindowId& w)
-{
+std::optional<Modifiers> Chromium::recentInput(const WindowId& w) {
     const Target t = d_->lookup(w);
-    if (t.input && Clock::now() - t.inputAt <= kInputLasts)
-        return t.input;
+    if (t.input && Clock::now() - t.inputAt <= kInputLasts) return t.input;
     return std::nullopt;
 }
 
-std::optional<Modifiers> Chromium::openingInput(const WindowId& w)
-{
+std::optional<Modifiers> Chromium::openingInput(const WindowId& w) {
     const Target t = d_->lookup(w);
     std::lock_guard lock(d_->mutex);
     auto opener = d_->targets.constFind(t.openerId);
-    if (t.openerId.isEmpty() || opener == d_->targets.cend() || !opener->input)
-        return std::nullopt;
+    if (t.openerId.isEmpty() || opener == d_->targets.cend() || !opener->input) return std::nullopt;
     // The opener's input counts when it came just before the window (or was reported just
     // after it, the report and the window taking different roads through the browser).
     const auto gap = t.created - opener->inputAt;
-    if (gap > kInputLasts || gap < -std::chrono::milliseconds(500))
-        return std::nullopt;
+    if (gap > kInputLasts || gap < -std::chrono::milliseconds(500)) return std::nullopt;
     return opener->input;
 }
 
-void Chromium::setNewWindowHandler(NewWindowHandler handler)
-{
+void Chromium::setNewWindowHandler(NewWindowHandler handler) {
     d_->handler = std::move(handler);
 }
 
-void Chromium::connectSink(int slot, const WindowId& w)
-{
-    if (slot < 1 || slot > kSinkSlots)
-        throw Error("no sink slot " + std::to_string(slot));
+void Chromium::connectSink(int slot, const WindowId& w) {
+    if (slot < 1 || slot > kSinkSlots) throw Error("no sink slot " + std::to_string(slot));
     d_->sinks[static_cast<std::size_t>(slot - 1)] = QString::fromStdString(w);
 }
 
-void Chromium::clearSinks()
-{
+void Chromium::clearSinks() {
     d_->sinks.fill(QString());
 }
 
-void Chromium::setRefusal(bool enabled, const std::vector<std::string>& allowedPages)
-{
+void Chromium::setRefusal(bool enabled, const std::vector<std::string>& allowedPages) {
     if (allowedPages != d_->allowedPages) {
         d_->allowedPages = allowedPages;
         QJsonArray all;
-        for (const std::string& url : allowedPages)
-            all.append(QString::fromStdString(url));
+        for (const std::string& url : allowedPages) all.append(QString::fromStdString(url));
         d_->allowedJson = QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
     }
     d_->refusing = enabled;
     d_->pushRules();
 }
 
-}  // namespace browser
+} // namespace browser

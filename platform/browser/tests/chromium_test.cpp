@@ -26,24 +26,20 @@ const QByteArray kOpener =
 const QByteArray kLateOpener =
     "<html><body>opener<script>setTimeout(() => window.open('/popup.html'), 2000);</script>"
     "</body></html>";
-const QByteArray kPopup =
-    "<html><body>popup<script>fetch('/popup-ran');</script></body></html>";
+const QByteArray kPopup = "<html><body>popup<script>fetch('/popup-ran');</script></body></html>";
 
 class ChromiumLayer : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         testsupport::ensureApplication();
         chromium_ = new testsupport::HeadlessChromium;
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete chromium_;
         chromium_ = nullptr;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(chromium_->started()) << chromium_->failure().toStdString();
         server_.page("/opener.html", kOpener);
         server_.page("/late-opener.html", kLateOpener);
@@ -55,21 +51,17 @@ protected:
         ASSERT_TRUE(layer_->connectNow());
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         // Leave the shared browser with no pages but its first.
-        if (!layer_)
-            return;
+        if (!layer_) return;
         for (const auto& id : created_) {
             try {
                 layer_->quit(id);
-            } catch (const browser::Error&) {
-            }
+            } catch (const browser::Error&) {}
         }
     }
 
-    browser::WindowId open(const QString& url)
-    {
+    browser::WindowId open(const QString& url) {
         const auto id = layer_->command("Target.createTarget", {{"url", url}})
                             .value("targetId")
                             .toString()
@@ -78,15 +70,13 @@ protected:
         return id;
     }
 
-    bool listed(const browser::WindowId& id)
-    {
+    bool listed(const browser::WindowId& id) {
         const auto all = layer_->enumerate();
         return std::find(all.begin(), all.end(), id) != all.end();
     }
 
     // The page windows opened by the given window.
-    std::vector<browser::WindowId> openedBy(const browser::WindowId& opener)
-    {
+    std::vector<browser::WindowId> openedBy(const browser::WindowId& opener) {
         std::vector<browser::WindowId> found;
         const QJsonArray infos =
             layer_->command("Target.getTargets").value("targetInfos").toArray();
@@ -105,8 +95,7 @@ protected:
 
 testsupport::HeadlessChromium* ChromiumLayer::chromium_ = nullptr;
 
-TEST_F(ChromiumLayer, ListsPagesWithTheirAddressAndTheFixedParentName)
-{
+TEST_F(ChromiumLayer, ListsPagesWithTheirAddressAndTheFixedParentName) {
     const auto id = open(server_.url("/popup.html"));
     ASSERT_TRUE(waitUntil([&] {
         return listed(id) && layer_->locationUrl(id) == server_.url("/popup.html").toStdString();
@@ -116,8 +105,7 @@ TEST_F(ChromiumLayer, ListsPagesWithTheirAddressAndTheFixedParentName)
     EXPECT_EQ(layer_->parentName(id), "Microsoft Internet Explorer");
 }
 
-TEST_F(ChromiumLayer, KeepsTheAllowedMarkUntilTheWindowGoes)
-{
+TEST_F(ChromiumLayer, KeepsTheAllowedMarkUntilTheWindowGoes) {
     const auto id = open("about:blank");
     ASSERT_TRUE(waitUntil([&] { return listed(id); }));
     EXPECT_FALSE(layer_->registerAsBrowser(id));
@@ -137,8 +125,7 @@ TEST_F(ChromiumLayer, KeepsTheAllowedMarkUntilTheWindowGoes)
     EXPECT_THROW(layer_->quit(id), browser::Error);
 }
 
-TEST_F(ChromiumLayer, CancelStopsTheNewWindowBeforeItsScriptRuns)
-{
+TEST_F(ChromiumLayer, CancelStopsTheNewWindowBeforeItsScriptRuns) {
     std::vector<int> raised;
     layer_->setNewWindowHandler([&](int slot) {
         raised.push_back(slot);
@@ -154,8 +141,7 @@ TEST_F(ChromiumLayer, CancelStopsTheNewWindowBeforeItsScriptRuns)
     EXPECT_EQ(raised.size(), 1u);
 }
 
-TEST_F(ChromiumLayer, ANewWindowThatIsNotCancelledRuns)
-{
+TEST_F(ChromiumLayer, ANewWindowThatIsNotCancelledRuns) {
     int raised = 0;
     layer_->setNewWindowHandler([&](int) {
         ++raised;
@@ -176,8 +162,7 @@ TEST_F(ChromiumLayer, ANewWindowThatIsNotCancelledRuns)
 // still has the last word, once, and a window it lets through opens after all.
 class RefusingPages : public ChromiumLayer, public testing::WithParamInterface<bool> {};
 
-TEST_P(RefusingPages, AskTheHandlerOnceAndOpenWhatItLetsThrough)
-{
+TEST_P(RefusingPages, AskTheHandlerOnceAndOpenWhatItLetsThrough) {
     const bool cancel = GetParam();
     int raised = 0;
     layer_->setNewWindowHandler([&](int) {
@@ -209,8 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, RefusingPages, testing::Bool(),
                              return std::string(i.param ? "Cancelled" : "LetThrough");
                          });
 
-TEST_F(ChromiumLayer, ANewWindowOfAnUnwatchedPageRunsWithoutAsking)
-{
+TEST_F(ChromiumLayer, ANewWindowOfAnUnwatchedPageRunsWithoutAsking) {
     int raised = 0;
     layer_->setNewWindowHandler([&](int) {
         ++raised;
@@ -221,32 +205,40 @@ TEST_F(ChromiumLayer, ANewWindowOfAnUnwatchedPageRunsWithoutAsking)
     const auto id = open(server_.url("/opener.html"));
     ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
     EXPECT_EQ(raised, 0);
-    for (const auto& p : openedBy(id))
-        created_.push_back(p);
+    for (const auto& p : openedBy(id)) created_.push_back(p);
 
     layer_->clearSinks();
 }
 
 // The keys a page reports with its user's input count for a moment only: a Ctrl-click long
 // past lets no later window through.
-TEST_F(ChromiumLayer, ReportsTheKeysOfThePagesLastInputForAMomentOnly)
-{
+TEST_F(ChromiumLayer, ReportsTheKeysOfThePagesLastInputForAMomentOnly) {
     const auto id = open(server_.url("/popup.html"));
     ASSERT_TRUE(waitUntil([&] { return listed(id) && layer_->locationUrl(id) != ""; }));
     const QString session =
-        layer_->command("Target.attachToTarget", {{"targetId", QString::fromStdString(id)}, {"flatten", true}})
+        layer_
+            ->command("Target.attachToTarget",
+                      {{"targetId", QString::fromStdString(id)}, {"flatten", true}})
             .value("sessionId")
             .toString();
     ASSERT_TRUE(waitUntil([&] {
-        return layer_->command("Runtime.evaluate", {{"expression", "!!window.__popquellWatch"}}, session)
-            .value("result").toObject().value("value").toBool();
+        return layer_
+            ->command("Runtime.evaluate", {{"expression", "!!window.__popquellWatch"}}, session)
+            .value("result")
+            .toObject()
+            .value("value")
+            .toBool();
     }));
     EXPECT_FALSE(layer_->recentInput(id));
     // A Shift-click, once the page is in front and drawn.
     ASSERT_TRUE(testsupport::bringToFront(*layer_, QString::fromStdString(id), session));
     for (const char* type : {"mousePressed", "mouseReleased"})
         layer_->command("Input.dispatchMouseEvent",
-                        {{"type", type}, {"x", 10}, {"y", 10}, {"button", "left"}, {"clickCount", 1},
+                        {{"type", type},
+                         {"x", 10},
+                         {"y", 10},
+                         {"button", "left"},
+                         {"clickCount", 1},
                          {"modifiers", 8}},
                         session);
     ASSERT_TRUE(waitUntil([&] { return layer_->recentInput(id).has_value(); }));
@@ -256,8 +248,7 @@ TEST_F(ChromiumLayer, ReportsTheKeysOfThePagesLastInputForAMomentOnly)
     EXPECT_FALSE(layer_->recentInput(id)) << "input from long ago still counts";
 }
 
-TEST(ChromiumLayerWithoutBrowser, HasNoWindowsAndFindsTheBrowserOnALaterCall)
-{
+TEST(ChromiumLayerWithoutBrowser, HasNoWindowsAndFindsTheBrowserOnALaterCall) {
     testsupport::ensureApplication();
     QTemporaryDir profile;
     browser::Location where;
@@ -271,10 +262,10 @@ TEST(ChromiumLayerWithoutBrowser, HasNoWindowsAndFindsTheBrowserOnALaterCall)
     ASSERT_TRUE(chromium.started()) << chromium.failure().toStdString();
     QFile file(profile.path() + "/DevToolsActivePort");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::number(chromium.port()) + "\n"
-               + QByteArray::fromStdString(chromium.webSocketUrl()).mid(
-                   QByteArray::fromStdString(chromium.webSocketUrl()).indexOf("/devtools"))
-               + "\n");
+    file.write(QByteArray::number(chromium.port()) + "\n" +
+               QByteArray::fromStdString(chromium.webSocketUrl())
+                   .mid(QByteArray::fromStdString(chromium.webSocketUrl()).indexOf("/devtools")) +
+               "\n");
     file.close();
     EXPECT_TRUE(waitUntil([&] { return !layer.enumerate().empty(); }));
 
@@ -284,4 +275,4 @@ TEST(ChromiumLayerWithoutBrowser, HasNoWindowsAndFindsTheBrowserOnALaterCall)
     EXPECT_TRUE(second.connectNow());
 }
 
-}  // namespace
+} // namespace

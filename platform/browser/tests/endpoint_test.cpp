@@ -10,13 +10,12 @@ namespace {
 
 struct PortFileCase {
     const char* text;
-    const char* expected;  // nullptr: not a DevToolsActivePort file
+    const char* expected; // nullptr: not a DevToolsActivePort file
 };
 
 class DevToolsActivePortText : public testing::TestWithParam<PortFileCase> {};
 
-TEST_P(DevToolsActivePortText, GivesTheBrowserSocket)
-{
+TEST_P(DevToolsActivePortText, GivesTheBrowserSocket) {
     const auto got = browser::parseDevToolsActivePort(GetParam().text);
     if (GetParam().expected == nullptr)
         EXPECT_FALSE(got.has_value()) << *got;
@@ -24,31 +23,31 @@ TEST_P(DevToolsActivePortText, GivesTheBrowserSocket)
         EXPECT_EQ(got.value_or("<none>"), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, DevToolsActivePortText,
-    testing::Values(
-        PortFileCase{"9222\n/devtools/browser/ab-12\n", "ws://127.0.0.1:9222/devtools/browser/ab-12"},
-        PortFileCase{"41001\r\n/devtools/browser/x\r\n", "ws://127.0.0.1:41001/devtools/browser/x"},
-        PortFileCase{"41001\n/devtools/browser/x", "ws://127.0.0.1:41001/devtools/browser/x"},
-        PortFileCase{"", nullptr}, PortFileCase{"9222\n", nullptr},
-        PortFileCase{"port\n/devtools/browser/x\n", nullptr},
-        PortFileCase{"0\n/devtools/browser/x\n", nullptr},
-        PortFileCase{"70000\n/devtools/browser/x\n", nullptr},
-        PortFileCase{"9222\n/etc/passwd\n", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Texts, DevToolsActivePortText,
+                         testing::Values(PortFileCase{"9222\n/devtools/browser/ab-12\n",
+                                                      "ws://127.0.0.1:9222/devtools/browser/ab-12"},
+                                         PortFileCase{"41001\r\n/devtools/browser/x\r\n",
+                                                      "ws://127.0.0.1:41001/devtools/browser/x"},
+                                         PortFileCase{"41001\n/devtools/browser/x",
+                                                      "ws://127.0.0.1:41001/devtools/browser/x"},
+                                         PortFileCase{"", nullptr}, PortFileCase{"9222\n", nullptr},
+                                         PortFileCase{"port\n/devtools/browser/x\n", nullptr},
+                                         PortFileCase{"0\n/devtools/browser/x\n", nullptr},
+                                         PortFileCase{"70000\n/devtools/browser/x\n", nullptr},
+                                         PortFileCase{"9222\n/etc/passwd\n", nullptr}));
 
-TEST(VersionAnswer, TakesTheDebuggerUrlOnly)
-{
-    EXPECT_EQ(browser::parseVersionAnswer(
-                  R"({"Browser":"Chrome/1","webSocketDebuggerUrl":"ws://127.0.0.1:5/devtools/browser/q"})")
-                  .value_or(""),
-              "ws://127.0.0.1:5/devtools/browser/q");
+TEST(VersionAnswer, TakesTheDebuggerUrlOnly) {
+    EXPECT_EQ(
+        browser::parseVersionAnswer(
+            R"({"Browser":"Chrome/1","webSocketDebuggerUrl":"ws://127.0.0.1:5/devtools/browser/q"})")
+            .value_or(""),
+        "ws://127.0.0.1:5/devtools/browser/q");
     EXPECT_FALSE(browser::parseVersionAnswer(R"({"Browser":"Chrome/1"})"));
     EXPECT_FALSE(browser::parseVersionAnswer("not json"));
     EXPECT_FALSE(browser::parseVersionAnswer(R"({"webSocketDebuggerUrl":"http://x"})"));
 }
 
-TEST(Resolve, PrefersTheGivenSocketThenThePortThenTheProfile)
-{
+TEST(Resolve, PrefersTheGivenSocketThenThePortThenTheProfile) {
     QTemporaryDir profile;
     QFile file(profile.path() + "/DevToolsActivePort");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -63,16 +62,15 @@ TEST(Resolve, PrefersTheGivenSocketThenThePortThenTheProfile)
     EXPECT_EQ(browser::resolve(where).value_or(""), where.webSocketUrl);
 }
 
-TEST(Resolve, FindsNothingWithoutABrowser)
-{
+TEST(Resolve, FindsNothingWithoutABrowser) {
     QTemporaryDir empty;
     browser::Location where;
     where.profileDir = empty.path().toStdString();
     EXPECT_FALSE(browser::resolve(where));
 
     browser::Location port;
-    port.port = 1;  // nothing listens on port 1 of loopback
+    port.port = 1; // nothing listens on port 1 of loopback
     EXPECT_FALSE(browser::resolve(port, 300));
 }
 
-}  // namespace
+} // namespace

@@ -12,22 +12,31 @@ namespace {
 
 // Base letters of U+00C0 to U+017F; '*' expands to two letters (see expansion), '.' is no
 // letter and keeps its code point.
-constexpr std::string_view kLatin =
-    "aaaaaa*ceeeeiiiidnooooo.ouuuuy**"  // U+00C0
-    "aaaaaa*ceeeeiiiidnooooo.ouuuuy*y"  // U+00E0
-    "aaaaaaccccccccddddeeeeeeeeeegggg"  // U+0100
-    "gggghhhhiiiiiiiiii**jjkkklllllll"  // U+0120
-    "lllnnnnnnnnnoooooo**rrrrrrssssss"  // U+0140
-    "ssttttttuuuuuuuuuuuuwwyyyzzzzzzs"; // U+0160
+constexpr std::string_view kLatin = "aaaaaa*ceeeeiiiidnooooo.ouuuuy**"  // U+00C0
+                                    "aaaaaa*ceeeeiiiidnooooo.ouuuuy*y"  // U+00E0
+                                    "aaaaaaccccccccddddeeeeeeeeeegggg"  // U+0100
+                                    "gggghhhhiiiiiiiiii**jjkkklllllll"  // U+0120
+                                    "lllnnnnnnnnnoooooo**rrrrrrssssss"  // U+0140
+                                    "ssttttttuuuuuuuuuuuuwwyyyzzzzzzs"; // U+0160
 
 const char* expansion(char32_t c) {
     switch (c) {
-    case 0xC6: case 0xE6: return "ae";
-    case 0xDE: case 0xFE: return "th";
-    case 0xDF: return "ss";
-    case 0x132: case 0x133: return "ij";
-    case 0x152: case 0x153: return "oe";
-    default: return "";
+    case 0xC6:
+    case 0xE6:
+        return "ae";
+    case 0xDE:
+    case 0xFE:
+        return "th";
+    case 0xDF:
+        return "ss";
+    case 0x132:
+    case 0x133:
+        return "ij";
+    case 0x152:
+    case 0x153:
+        return "oe";
+    default:
+        return "";
     }
 }
 
@@ -66,7 +75,11 @@ private:
     char32_t decode() {
         const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(s_[i]); };
         const unsigned char b = byte(at_);
-        const int length = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
+        const int length = b < 0x80                ? 1
+                           : b >= 0xC2 && b < 0xE0 ? 2
+                           : b >= 0xE0 && b < 0xF0 ? 3
+                           : b >= 0xF0 && b < 0xF5 ? 4
+                                                   : 0;
         if (length == 1) {
             ++at_;
             return b;
@@ -97,7 +110,8 @@ private:
 // begin there: names in a sorted list mostly share long beginnings ("Beef, Australian, …").
 std::size_t sharedStart(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
-    std::size_t i = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin());
+    std::size_t i = static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin());
     const auto continues = [](std::string_view s, std::size_t at) {
         return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
     };
@@ -130,7 +144,8 @@ int compareFolded(std::string_view a, std::string_view b) {
         }
         if (ca != cb) return ca < cb ? -1 : 1;
     }
-    const int bytes = std::memcmp(a.data() + start, b.data() + start, std::min(a.size(), b.size()) - start);
+    const int bytes =
+        std::memcmp(a.data() + start, b.data() + start, std::min(a.size(), b.size()) - start);
     if (bytes != 0) return bytes;
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }

@@ -37,14 +37,17 @@ Value coerce(FieldType t, const Value& v) {
         std::string s = v.asText();
         return s.empty() ? Value() : Value(std::move(s));
     }
-    case FieldType::Unknown: break;
+    case FieldType::Unknown:
+        break;
     }
     return v;
 }
 
 } // namespace
 
-Value RowRef::value(const std::string& field) const { return c_->valueAt(row_, field); }
+Value RowRef::value(const std::string& field) const {
+    return c_->valueAt(row_, field);
+}
 
 Cursor::Subscription& Cursor::Subscription::operator=(Subscription&& o) noexcept {
     if (this != &o) {
@@ -214,7 +217,8 @@ void Cursor::placePosition(bool keepPosition, const Position& p) {
     if (keepPosition && !view_.empty()) {
         target = std::clamp(p.index, 0, recordCount() - 1);
         auto same = [&](const Row& r) {
-            return (p.rowid != 0 && r.rowid == p.rowid) || (p.pending != 0 && r.pending == p.pending);
+            return (p.rowid != 0 && r.rowid == p.rowid) ||
+                   (p.pending != 0 && r.pending == p.pending);
         };
         // Mostly the row is still where it was; only a moved one is searched for.
         if ((p.rowid != 0 || p.pending != 0) && !same(view_[static_cast<std::size_t>(target)])) {
@@ -292,14 +296,15 @@ void Cursor::readView() {
         for (auto& c : changes_)
             if (c.row.rowid != 0) changed.push_back(c.row.rowid);
         std::sort(changed.begin(), changed.end());
-        rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                  [&](const Row& r) {
-                                      if (r.rowid != 0 &&
-                                          std::binary_search(changed.begin(), changed.end(), r.rowid))
-                                          return true;
-                                      return filtering && !visible(r);
-                                  }),
-                   rows.end());
+        rows.erase(
+            std::remove_if(rows.begin(), rows.end(),
+                           [&](const Row& r) {
+                               if (r.rowid != 0 &&
+                                   std::binary_search(changed.begin(), changed.end(), r.rowid))
+                                   return true;
+                               return filtering && !visible(r);
+                           }),
+            rows.end());
         bool added = false;
         for (auto& c : changes_) {
             if (c.kind == Change::Deleted || !visible(c.row)) continue;
@@ -317,7 +322,8 @@ void Cursor::readView() {
 const Cursor::Row* Cursor::viewRow(int index) const {
     if (index < 0) return nullptr;
     if (static_cast<std::size_t>(index) >= unreadFrom_) const_cast<Cursor*>(this)->readRest();
-    return static_cast<std::size_t>(index) < view_.size() ? &view_[static_cast<std::size_t>(index)] : nullptr;
+    return static_cast<std::size_t>(index) < view_.size() ? &view_[static_cast<std::size_t>(index)]
+                                                          : nullptr;
 }
 
 void Cursor::readRest() {
@@ -338,7 +344,9 @@ bool Cursor::catchUp() {
     if (!db_->rowsWrittenSince(*table, now, rowids)) return false;
     // Inserted, changed and deleted rows alike leave the view; the stored ones come back.
     const std::vector<std::int64_t> sorted = sortedUnique(std::move(rowids));
-    std::erase_if(view_, [&](const Row& r) { return std::binary_search(sorted.begin(), sorted.end(), r.rowid); });
+    std::erase_if(view_, [&](const Row& r) {
+        return std::binary_search(sorted.begin(), sorted.end(), r.rowid);
+    });
     placeStoredRows(sorted);
     readStamp_ = now;
     invalidateIndexes();
@@ -399,7 +407,8 @@ const Value* Cursor::masterLinkValue() const {
     int idx = master_->fieldIndex(masterField_);
     if (idx < 0) return nullptr;
     if (master_->state_ == State::Insert || master_->state_ == State::Edit)
-        return idx < master_->dataFields_ ? &master_->buffer_.v[static_cast<std::size_t>(idx)] : nullptr;
+        return idx < master_->dataFields_ ? &master_->buffer_.v[static_cast<std::size_t>(idx)]
+                                          : nullptr;
     const Row* r = master_->currentRow();
     if (!r || idx >= master_->dataFields_) return nullptr;
     return &r->v[static_cast<std::size_t>(idx)];
@@ -526,7 +535,8 @@ int Cursor::findRow(const std::string& fieldName, const Value& key) const {
         slot.second.clear();
         slot.second.reserve(view_.size());
         for (int i = 0; i < recordCount(); ++i)
-            slot.second.emplace(view_[static_cast<std::size_t>(i)].v[static_cast<std::size_t>(idx)], i);
+            slot.second.emplace(view_[static_cast<std::size_t>(i)].v[static_cast<std::size_t>(idx)],
+                                i);
         slot.first = version_;
     }
     auto it = slot.second.find(key);
@@ -598,11 +608,14 @@ Value Cursor::valueAt(int row, const std::string& f) const {
 
 static std::string display(const FieldDef& f, const Value& v) {
     if (v.isNull()) return {};
-    if (!f.displayFormat.empty() && v.isNumber()) return formatNumber(f.displayFormat, v.asDouble());
+    if (!f.displayFormat.empty() && v.isNumber())
+        return formatNumber(f.displayFormat, v.asDouble());
     return v.asText();
 }
 
-std::string Cursor::displayText(const std::string& f) const { return display(field(f), value(f)); }
+std::string Cursor::displayText(const std::string& f) const {
+    return display(field(f), value(f));
+}
 
 std::string Cursor::displayTextAt(int row, const std::string& f) const {
     return display(field(f), valueAt(row, f));
@@ -614,7 +627,8 @@ void Cursor::setValue(const std::string& f, const Value& v) {
     int idx = fieldIndex(f);
     if (idx < 0) throw Error(name_ + ": no field " + f);
     if (idx >= dataFields_) throw Error(name_ + ": field " + f + " cannot be modified");
-    buffer_.v[static_cast<std::size_t>(idx)] = coerce(fields_[static_cast<std::size_t>(idx)].type, v);
+    buffer_.v[static_cast<std::size_t>(idx)] =
+        coerce(fields_[static_cast<std::size_t>(idx)].type, v);
     notify(CursorEvent::FieldChanged);
     for (Cursor* d : details_)
         if (d->isOpen()) d->masterEvent(CursorEvent::FieldChanged);
@@ -672,7 +686,8 @@ Cursor::Change* Cursor::findChange(const Row& r) {
 void Cursor::eraseRow(const Row& r) {
     for (std::size_t i = 0; i < view_.size(); ++i) {
         const Row& x = view_[i];
-        if ((r.rowid != 0 && x.rowid == r.rowid) || (r.rowid == 0 && r.pending != 0 && x.pending == r.pending)) {
+        if ((r.rowid != 0 && x.rowid == r.rowid) ||
+            (r.rowid == 0 && r.pending != 0 && x.pending == r.pending)) {
             view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
@@ -772,9 +787,13 @@ void Cursor::remove() {
         if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
 }
 
-bool Cursor::hasPendingChanges() const { return !changes_.empty(); }
+bool Cursor::hasPendingChanges() const {
+    return !changes_.empty();
+}
 
-void Cursor::applyUpdates() { db_->applyUpdates({this}); }
+void Cursor::applyUpdates() {
+    db_->applyUpdates({this});
+}
 
 void Cursor::discardUpdates() {
     cancel();
@@ -796,8 +815,10 @@ void Cursor::writeChanges() {
         for (const auto& c : changes_) {
             if (c.kind != kind) continue;
             Row copy = c.row;
-            if (kind == Change::Deleted) storeDelete(copy);
-            else if (kind == Change::Modified) storeUpdate(copy);
+            if (kind == Change::Deleted)
+                storeDelete(copy);
+            else if (kind == Change::Modified)
+                storeUpdate(copy);
             else {
                 storeInsert(copy);
                 appliedInserts_.emplace_back(c.row.pending, copy.rowid);
@@ -807,9 +828,15 @@ void Cursor::writeChanges() {
     }
 }
 
-void Cursor::storeInsert(Row&) { throw Error(name_ + ": cannot modify a read-only cursor"); }
-void Cursor::storeUpdate(const Row&) { throw Error(name_ + ": cannot modify a read-only cursor"); }
-void Cursor::storeDelete(const Row&) { throw Error(name_ + ": cannot modify a read-only cursor"); }
+void Cursor::storeInsert(Row&) {
+    throw Error(name_ + ": cannot modify a read-only cursor");
+}
+void Cursor::storeUpdate(const Row&) {
+    throw Error(name_ + ": cannot modify a read-only cursor");
+}
+void Cursor::storeDelete(const Row&) {
+    throw Error(name_ + ": cannot modify a read-only cursor");
+}
 
 void Cursor::setFilter(const std::string& text) {
     filterText_ = text;
@@ -843,7 +870,8 @@ void Cursor::setFiltered(bool on) {
     }
 }
 
-void Cursor::setMaster(Cursor* master, const std::string& detailField, const std::string& masterField) {
+void Cursor::setMaster(Cursor* master, const std::string& detailField,
+                       const std::string& masterField) {
     if (master_) {
         auto& d = master_->details_;
         d.erase(std::remove(d.begin(), d.end(), this), d.end());
@@ -861,7 +889,8 @@ void Cursor::addLookupField(const std::string& name, const std::string& keyField
     lookups_.push_back({name, keyField, -1, &source, sourceKey, sourceResult});
 }
 
-void Cursor::addCalculatedField(const std::string& name, CalcFunction fn, const std::string& format) {
+void Cursor::addCalculatedField(const std::string& name, CalcFunction fn,
+                                const std::string& format) {
     if (isOpen()) throw Error(name_ + ": fields are added before opening");
     calcs_.push_back({name, std::move(fn), format});
 }
@@ -872,7 +901,9 @@ Cursor::Subscription Cursor::subscribe(std::function<void(CursorEvent)> fn) {
     return Subscription(this, id);
 }
 
-void Cursor::disableControls() { ++disabled_; }
+void Cursor::disableControls() {
+    ++disabled_;
+}
 
 void Cursor::enableControls() {
     if (disabled_ > 0 && --disabled_ == 0 && heldEvent_) {
@@ -922,11 +953,13 @@ std::string formatNumber(const std::string& format, double v) {
         keep = 1 + decimals;
         digits.resize(static_cast<std::size_t>(keep), '0');
     } else {
-        bool up = keep < static_cast<int>(digits.size()) && digits[static_cast<std::size_t>(keep)] >= '5';
+        bool up =
+            keep < static_cast<int>(digits.size()) && digits[static_cast<std::size_t>(keep)] >= '5';
         digits.resize(static_cast<std::size_t>(keep), '0');
         for (int i = keep - 1; up && i >= 0; --i) {
             char& d = digits[static_cast<std::size_t>(i)];
-            if (d == '9') d = '0';
+            if (d == '9')
+                d = '0';
             else {
                 ++d;
                 up = false;

@@ -46,7 +46,8 @@ std::string Database::quote(const std::string& identifier) {
 }
 
 bool Database::hasTable(const std::string& table) {
-    Statement& st = prepared("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+    Statement& st =
+        prepared("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
     st.bind(1, Value(table));
     bool found = st.step();
     st.tryReset();
@@ -54,9 +55,9 @@ bool Database::hasTable(const std::string& table) {
 }
 
 std::vector<std::string> Database::tables() {
-    Statement st(conn_,
-                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                 "ESCAPE '\\' ORDER BY name");
+    Statement st(
+        conn_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+               "ESCAPE '\\' ORDER BY name");
     std::vector<std::string> out;
     while (st.step()) out.push_back(st.getText(0));
     return out;
@@ -118,7 +119,8 @@ std::int64_t Database::reserveKey(const std::string& table, const std::string& c
     const std::int64_t changes = conn_.totalChanges();
     const std::int64_t version = dataVersion();
     auto seen = keysRead_.find(table);
-    if (seen != keysRead_.end() && seen->second.changes == changes && seen->second.dataVersion == version)
+    if (seen != keysRead_.end() && seen->second.changes == changes &&
+        seen->second.dataVersion == version)
         return ++last;
     // The statements stay prepared, and their reads share one read transaction (one lock of
     // the file, not three).
@@ -174,7 +176,8 @@ std::int64_t Database::dataVersion() {
 void Database::noticeOutsideWrites() {
     const std::int64_t dataVersion = this->dataVersion();
     std::int64_t changes = conn_.totalChanges();
-    if (changes != knownChanges_ || dataVersion != knownDataVersion_ || conn_.rollbacks() != knownRollbacks_) {
+    if (changes != knownChanges_ || dataVersion != knownDataVersion_ ||
+        conn_.rollbacks() != knownRollbacks_) {
         ++epoch_;
         knownChanges_ = changes;
         knownDataVersion_ = dataVersion;
@@ -197,7 +200,8 @@ void Database::noteWrite(const std::string& table, std::int64_t rowid) {
     if (written.size() > kKept) written.pop_front();
 }
 
-bool Database::rowsWrittenSince(const std::string& table, TableStamp& since, std::vector<std::int64_t>& rowids) {
+bool Database::rowsWrittenSince(const std::string& table, TableStamp& since,
+                                std::vector<std::int64_t>& rowids) {
     const TableStamp now = stamp(table);
     if (now.epoch != since.epoch || now.version < since.version) return false;
     const std::uint64_t behind = now.version - since.version;

@@ -140,8 +140,9 @@ private:
             std::string num(start, static_cast<std::size_t>(end - start));
             pos_ += num.size();
             bool integral = num.find_first_of(".eE") == std::string::npos;
-            n->literal = integral ? Value(static_cast<std::int64_t>(std::strtoll(num.c_str(), nullptr, 10)))
-                                  : Value(d);
+            n->literal =
+                integral ? Value(static_cast<std::int64_t>(std::strtoll(num.c_str(), nullptr, 10)))
+                         : Value(d);
         }
         return n;
     }
@@ -153,10 +154,14 @@ private:
 
 bool eval(const Filter::Node& n, const std::function<Value(int)>& field) {
     switch (n.kind) {
-    case Filter::Node::And: return eval(*n.a, field) && eval(*n.b, field);
-    case Filter::Node::Or: return eval(*n.a, field) || eval(*n.b, field);
-    case Filter::Node::Not: return !eval(*n.a, field);
-    case Filter::Node::Compare: break;
+    case Filter::Node::And:
+        return eval(*n.a, field) && eval(*n.b, field);
+    case Filter::Node::Or:
+        return eval(*n.a, field) || eval(*n.b, field);
+    case Filter::Node::Not:
+        return !eval(*n.a, field);
+    case Filter::Node::Compare:
+        break;
     }
     Value v = field(n.field);
     if (v.isNull()) return false; // as in SQL, a null compares with nothing

@@ -33,9 +33,12 @@ std::string Session::Alias::param(const std::string& name) const {
 std::string Session::userAliasFile() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     std::string base;
-    if (xdg && *xdg) base = xdg;
-    else if (const char* home = std::getenv("HOME")) base = std::string(home) + "/.config";
-    else base = ".config";
+    if (xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"))
+        base = std::string(home) + "/.config";
+    else
+        base = ".config";
     return base + "/cookvale/aliases.ini";
 }
 
@@ -64,7 +67,9 @@ void Session::loadAliasFile(const std::string& path) {
     }
 }
 
-bool Session::hasAlias(const std::string& name) const { return aliases_.count(upper(name)) > 0; }
+bool Session::hasAlias(const std::string& name) const {
+    return aliases_.count(upper(name)) > 0;
+}
 
 void Session::addAlias(const std::string& name, const std::string& driver,
                        std::vector<std::string> params) {
@@ -78,7 +83,9 @@ const Session::Alias& Session::alias(const std::string& name) const {
     return it->second;
 }
 
-std::string Session::aliasPath(const std::string& name) const { return alias(name).param("PATH"); }
+std::string Session::aliasPath(const std::string& name) const {
+    return alias(name).param("PATH");
+}
 
 Database& Session::database(const std::string& aliasName) {
     std::string folder = aliasPath(aliasName);

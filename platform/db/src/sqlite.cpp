@@ -10,9 +10,15 @@ namespace db {
 Connection::Connection(const std::string& path, Mode mode) : path_(path) {
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
-    case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-    case Mode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
-    case Mode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case Mode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case Mode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    case Mode::Create:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
     }
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -24,13 +30,16 @@ Connection::Connection(const std::string& path, Mode mode) : path_(path) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_commit_hook(
         db_, [](void* self) { return ++static_cast<Connection*>(self)->writeEnds_, 0; }, this);
-    sqlite3_rollback_hook(db_, [](void* self) { ++static_cast<Connection*>(self)->writeEnds_; }, this);
+    sqlite3_rollback_hook(
+        db_, [](void* self) { ++static_cast<Connection*>(self)->writeEnds_; }, this);
     sqlite3_busy_timeout(db_, 2000);
     check(addFoldCollation(db_), "Cannot add the FOLD collation");
     exec("PRAGMA foreign_keys = OFF");
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() {
+    sqlite3_close_v2(db_);
+}
 
 void Connection::check(int rc, std::string_view context) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
@@ -49,11 +58,21 @@ void Connection::exec(const std::string& sql) {
     }
 }
 
-std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
-int Connection::changes() const { return sqlite3_changes(db_); }
-bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
-bool Connection::inWriteTransaction() const { return sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE; }
-std::int64_t Connection::totalChanges() const { return sqlite3_total_changes64(db_); }
+std::int64_t Connection::lastInsertRowid() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+int Connection::changes() const {
+    return sqlite3_changes(db_);
+}
+bool Connection::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
+bool Connection::inWriteTransaction() const {
+    return sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE;
+}
+std::int64_t Connection::totalChanges() const {
+    return sqlite3_total_changes64(db_);
+}
 
 Statement::Statement(const Connection& conn, std::string_view sql) : conn_(&conn) {
     int rc = sqlite3_prepare_v2(conn.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_,
@@ -61,7 +80,9 @@ Statement::Statement(const Connection& conn, std::string_view sql) : conn_(&conn
     conn.check(rc);
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 Statement::Statement(Statement&& other) noexcept : conn_(other.conn_), stmt_(other.stmt_) {
     other.stmt_ = nullptr;
@@ -69,13 +90,16 @@ Statement::Statement(Statement&& other) noexcept : conn_(other.conn_), stmt_(oth
 
 Statement& Statement::bind(int index, const Value& v) {
     int rc;
-    if (v.isNull()) rc = sqlite3_bind_null(stmt_, index);
-    else if (v.isInteger()) rc = sqlite3_bind_int64(stmt_, index, v.asInt());
-    else if (v.isReal()) rc = sqlite3_bind_double(stmt_, index, v.asDouble());
+    if (v.isNull())
+        rc = sqlite3_bind_null(stmt_, index);
+    else if (v.isInteger())
+        rc = sqlite3_bind_int64(stmt_, index, v.asInt());
+    else if (v.isReal())
+        rc = sqlite3_bind_double(stmt_, index, v.asDouble());
     else {
         std::string s = v.asText();
-        rc = sqlite3_bind_text(stmt_, index, s.data(), static_cast<int>(s.size()),
-                               SQLITE_TRANSIENT);
+        rc =
+            sqlite3_bind_text(stmt_, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
     conn_->check(rc);
     return *this;
@@ -101,21 +125,37 @@ int Statement::tryReset() noexcept {
     return rc;
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
-int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
-std::string Statement::columnName(int i) const { return sqlite3_column_name(stmt_, i); }
-bool Statement::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
+std::string Statement::columnName(int i) const {
+    return sqlite3_column_name(stmt_, i);
+}
+bool Statement::isNull(int i) const {
+    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+}
 Statement::Kind Statement::kind(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return Kind::Integer;
-    case SQLITE_FLOAT: return Kind::Real;
-    case SQLITE_NULL: return Kind::Null;
-    default: return Kind::Text;
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Real;
+    case SQLITE_NULL:
+        return Kind::Null;
+    default:
+        return Kind::Text;
     }
 }
 
-std::int64_t Statement::getInt(int i) const { return sqlite3_column_int64(stmt_, i); }
-double Statement::getDouble(int i) const { return sqlite3_column_double(stmt_, i); }
+std::int64_t Statement::getInt(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
+double Statement::getDouble(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
 
 std::string_view Statement::getTextView(int i) const {
     auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
@@ -123,14 +163,20 @@ std::string_view Statement::getTextView(int i) const {
              : std::string_view();
 }
 
-std::string Statement::getText(int i) const { return std::string(getTextView(i)); }
+std::string Statement::getText(int i) const {
+    return std::string(getTextView(i));
+}
 
 Value Statement::get(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i)));
-    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, i));
-    case SQLITE_NULL: return Value();
-    default: return Value(getText(i));
+    case SQLITE_INTEGER:
+        return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(stmt_, i));
+    case SQLITE_NULL:
+        return Value();
+    default:
+        return Value(getText(i));
     }
 }
 

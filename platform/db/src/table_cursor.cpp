@@ -25,9 +25,10 @@ void TableCursor::describeFields(std::vector<FieldDef>& out) {
     }
     selectSql_ += " FROM " + Database::quote(table_);
     std::sort(pk.begin(), pk.end());
-    rowidAlias_ = pk.size() == 1 && out[static_cast<std::size_t>(pk[0].second)].type == FieldType::Integer
-                      ? pk[0].second
-                      : -1;
+    rowidAlias_ =
+        pk.size() == 1 && out[static_cast<std::size_t>(pk[0].second)].type == FieldType::Integer
+            ? pk[0].second
+            : -1;
     std::vector<int> order;
     for (auto& [o, i] : pk) order.push_back(i);
     setOrderColumns(std::move(order));
@@ -39,10 +40,13 @@ std::vector<Cursor::Row> TableCursor::readRows() {
     if (master()) {
         link = masterLinkValue();
         if (!link || link->isNull()) return {};
-        sql += " WHERE " + Database::quote(fields()[static_cast<std::size_t>(detailFieldIndex())].name) + " = ?";
+        sql += " WHERE " +
+               Database::quote(fields()[static_cast<std::size_t>(detailFieldIndex())].name) +
+               " = ?";
     }
     sql += " ORDER BY ";
-    for (int c : orderColumns()) sql += Database::quote(fields()[static_cast<std::size_t>(c)].name) + ", ";
+    for (int c : orderColumns())
+        sql += Database::quote(fields()[static_cast<std::size_t>(c)].name) + ", ";
     sql += "rowid";
 
     // A detail re-reads with the same text at every move of its master: keep it prepared.
@@ -141,7 +145,8 @@ void TableCursor::storeDelete(const Row& row) {
     wroteRow(wasFresh, row.rowid);
 }
 
-QueryCursor::QueryCursor(Database& db, std::string name) : Cursor(db, std::move(name), true, false) {}
+QueryCursor::QueryCursor(Database& db, std::string name)
+    : Cursor(db, std::move(name), true, false) {}
 
 void QueryCursor::setSql(std::string sql, std::vector<Value> params, ListPaging paging) {
     sql_ = std::move(sql);
@@ -191,7 +196,9 @@ std::vector<Cursor::Row> QueryCursor::read(Statement& st) {
     return rows;
 }
 
-std::vector<Cursor::Row> QueryCursor::readRows() { return read(statement(list_, sql_)); }
+std::vector<Cursor::Row> QueryCursor::readRows() {
+    return read(statement(list_, sql_));
+}
 
 void QueryCursor::forEachRow(const std::function<void(const Statement&)>& row) {
     if (!isOpen()) return;
@@ -220,7 +227,8 @@ bool QueryCursor::readHead(std::vector<Row>& head, int& total) {
         return true;
     }
     const bool longList = !paging_.longHeadSql.empty() && total >= paging_.longFrom;
-    head = longList ? read(statement(longHead_, limited(paging_.longHeadSql))) : read(statement(head_, limited(sql_)));
+    head = longList ? read(statement(longHead_, limited(paging_.longHeadSql)))
+                    : read(statement(head_, limited(sql_)));
     total = std::max(total, static_cast<int>(head.size()));
     return true;
 }

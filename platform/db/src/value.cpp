@@ -11,22 +11,29 @@ namespace db {
 
 std::int64_t Value::asInt() const {
     switch (v_.index()) {
-    case 1: return std::get<1>(v_);
-    case 2: return static_cast<std::int64_t>(std::get<2>(v_));
+    case 1:
+        return std::get<1>(v_);
+    case 2:
+        return static_cast<std::int64_t>(std::get<2>(v_));
     case 3: {
         const std::string& s = std::get<3>(v_);
         return std::strtoll(s.c_str(), nullptr, 10);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
 double Value::asDouble() const {
     switch (v_.index()) {
-    case 1: return static_cast<double>(std::get<1>(v_));
-    case 2: return std::get<2>(v_);
-    case 3: return std::strtod(std::get<3>(v_).c_str(), nullptr);
-    default: return 0.0;
+    case 1:
+        return static_cast<double>(std::get<1>(v_));
+    case 2:
+        return std::get<2>(v_);
+    case 3:
+        return std::strtod(std::get<3>(v_).c_str(), nullptr);
+    default:
+        return 0.0;
     }
 }
 
@@ -37,15 +44,18 @@ std::string Value::asText() && {
 
 std::string Value::asText() const& {
     switch (v_.index()) {
-    case 1: return std::to_string(std::get<1>(v_));
+    case 1:
+        return std::to_string(std::get<1>(v_));
     case 2: {
         // Shortest text that reads back as the same double.
         char buf[32];
         auto r = std::to_chars(buf, buf + sizeof buf, std::get<2>(v_));
         return std::string(buf, r.ptr);
     }
-    case 3: return std::get<3>(v_);
-    default: return {};
+    case 3:
+        return std::get<3>(v_);
+    default:
+        return {};
     }
 }
 
@@ -58,7 +68,9 @@ bool operator==(const Value& a, const Value& b) {
 }
 
 namespace {
-int rank(const Value& v) { return v.isNull() ? 0 : v.isNumber() ? 1 : 2; }
+int rank(const Value& v) {
+    return v.isNull() ? 0 : v.isNumber() ? 1 : 2;
+}
 } // namespace
 
 bool operator<(const Value& a, const Value& b) {

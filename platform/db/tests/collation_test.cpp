@@ -9,7 +9,9 @@
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 struct Case {
     const char* a;
@@ -29,7 +31,8 @@ const Case kCases[] = {
     {"\u00c6bleskiver", "Af", -1, "a ligature reads as its two letters"},
     {"\u00e6bleskiver", "AEble", 1, "a ligature reads as its two letters"},
     {"apple", "APPLE", 1, "names alike but for case keep one order, by their bytes"},
-    {"Emince", "\u00c9minc\u00e9", -1, "names alike but for accents keep one order, by their bytes"},
+    {"Emince", "\u00c9minc\u00e9", -1,
+     "names alike but for accents keep one order, by their bytes"},
     {"Stra\u00dfe", "Strasse", 1, "alike when folded: by their bytes"},
     {"same", "same", 0, "only the same text is equal"},
     {"", "a", -1, "the empty text comes first"},
@@ -38,7 +41,8 @@ const Case kCases[] = {
     {"\xff", "\u00e9", 1, "a byte that is not UTF-8 sorts after every character"},
     {"a\xc3", "a", 1, "a cut sequence is a character of its own"},
     {"a\xc3(", "a\xc3\xa9", 1, "a bad continuation is a character of its own"},
-    {"caf\u00e9 au lait", "caf\u00e8 noir", -1, "a shared first byte of two letters is no shared letter"},
+    {"caf\u00e9 au lait", "caf\u00e8 noir", -1,
+     "a shared first byte of two letters is no shared letter"},
     {"caf\u00e9", "caf\u00e8", 1, "alike when folded after a shared beginning: by their bytes"},
     {"a\xc3", "a\xc3\xa9", 1, "a cut sequence at the end of a shared beginning stays a character"},
     {"x\u00c6b", "xaec", -1, "a ligature after a shared beginning reads as its two letters"},
@@ -55,11 +59,14 @@ TEST(FoldCollation, OrdersNamesAsAPersonReads) {
 TEST(FoldCollation, EveryConnectionSortsByIt) {
     db::Connection c(":memory:", db::Connection::Mode::Create);
     c.exec("CREATE TABLE t (name TEXT);"
-           "INSERT INTO t VALUES ('Oats'), ('\u00d6lm\u00fchle'), ('eggs'), ('\u00c9minc\u00e9'), ('Fish'), ('Onions');");
-    db::Statement st(c, std::string("SELECT name FROM t ORDER BY name COLLATE ") + db::kFoldCollation);
+           "INSERT INTO t VALUES ('Oats'), ('\u00d6lm\u00fchle'), ('eggs'), ('\u00c9minc\u00e9'), "
+           "('Fish'), ('Onions');");
+    db::Statement st(c,
+                     std::string("SELECT name FROM t ORDER BY name COLLATE ") + db::kFoldCollation);
     std::vector<std::string> names;
     while (st.step()) names.push_back(st.getText(0));
-    EXPECT_EQ(names, (std::vector<std::string>{"eggs", "\u00c9minc\u00e9", "Fish", "Oats", "\u00d6lm\u00fchle", "Onions"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"eggs", "\u00c9minc\u00e9", "Fish", "Oats",
+                                               "\u00d6lm\u00fchle", "Onions"}));
 }
 
 } // namespace

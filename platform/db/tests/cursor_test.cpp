@@ -30,7 +30,8 @@ TEST_F(ChangeSetTest, PostedRowIsVisibleThroughItsCursorOnlyUntilApplied) {
     edit.setValue("Recipe Name", "Pie");
     edit.post();
     EXPECT_TRUE(edit.hasPendingChanges());
-    EXPECT_EQ(column(edit, "Recipe Name"), (std::vector<std::string>{"Soup", "Stew", "Cake", "Pie"}));
+    EXPECT_EQ(column(edit, "Recipe Name"),
+              (std::vector<std::string>{"Soup", "Stew", "Cake", "Pie"}));
     EXPECT_EQ(edit.value("Recipe Name").asText(), "Pie") << "the posted row stays current";
     other.refresh();
     EXPECT_EQ(other.recordCount(), 3);
@@ -77,7 +78,8 @@ TEST_F(ChangeSetTest, ApplyAndRefreshShowWritesMadeBesideTheCursor) {
     edit.setValue("Recipe Name", "Goulash");
     edit.post();
     edit.applyUpdates();
-    EXPECT_EQ(column(edit, "Recipe Name"), (Names{"Soup", "Goulash", "Cake", "Tart", "Pie"})) << "a statement on the connection";
+    EXPECT_EQ(column(edit, "Recipe Name"), (Names{"Soup", "Goulash", "Cake", "Tart", "Pie"}))
+        << "a statement on the connection";
     EXPECT_EQ(edit.value("Recipe Name").asText(), "Goulash") << "the current row stays";
 
     edit.append();
@@ -85,7 +87,8 @@ TEST_F(ChangeSetTest, ApplyAndRefreshShowWritesMadeBesideTheCursor) {
     edit.setValue("Recipe Name", "Broth");
     edit.post();
     edit.applyUpdates();
-    EXPECT_EQ(column(edit, "Recipe Name"), (Names{"Soup", "Goulash", "Broth", "Cake", "Tart", "Pie"}));
+    EXPECT_EQ(column(edit, "Recipe Name"),
+              (Names{"Soup", "Goulash", "Broth", "Cake", "Tart", "Pie"}));
     EXPECT_EQ(edit.value("R_ID").asInt(), 3) << "the applied row, now stored, stays current";
     edit.refresh();
     EXPECT_EQ(edit.recordCount(), 6);
@@ -171,7 +174,8 @@ TEST_F(ChangeSetTest, PendingAutoincrementKeyIsTheStoredKey) {
     db_->applyUpdates({&cuisines, &recipes});
 
     db::Connection c(file_, db::Connection::Mode::ReadOnly);
-    db::Statement st(c, "SELECT Cuisine FROM Cuisine JOIN Recipe USING (Cuisine_ID) WHERE R_ID = 8");
+    db::Statement st(c,
+                     "SELECT Cuisine FROM Cuisine JOIN Recipe USING (Cuisine_ID) WHERE R_ID = 8");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.getText(0), "Greek");
 }
@@ -293,7 +297,8 @@ TEST_F(FieldsTest, LookupFieldsReadTheSourceIncludingItsPendingRows) {
     recipes.addLookupField("CuisineDesc", "Cuisine_ID", cuisines, "Cuisine_ID", "Cuisine");
     cuisines.open();
     recipes.open();
-    EXPECT_EQ(column(recipes, "CuisineDesc"), (std::vector<std::string>{"Thai", "French", "French"}));
+    EXPECT_EQ(column(recipes, "CuisineDesc"),
+              (std::vector<std::string>{"Thai", "French", "French"}));
     cuisines.append();
     cuisines.setValue("Cuisine", "Greek");
     cuisines.post();
@@ -325,12 +330,26 @@ TEST(FormatNumber, HashDotHashShowsAtMostTwoDecimals) {
     struct Case {
         double v;
         const char* shown;
-    } cases[] = {{0, "0"},       {2.5, "2.5"},       {1.005, "1.01"},  {1.006, "1.01"},
-                 {15, "15"},     {0.30000001192092896, "0.3"}, {-0.001, "0"}, {1234.567, "1234.57"},
-                 {1.485, "1.49"}, {0.995, "1"},      {9.999, "10"},    {-2.345, "-2.35"},
-                 {0.004, "0"},   {0.005, "0.01"},    {1e-20, "0"},     {123456789.125, "123456789.13"},
+    } cases[] = {{0, "0"},
+                 {2.5, "2.5"},
+                 {1.005, "1.01"},
+                 {1.006, "1.01"},
+                 {15, "15"},
+                 {0.30000001192092896, "0.3"},
+                 {-0.001, "0"},
+                 {1234.567, "1234.57"},
+                 {1.485, "1.49"},
+                 {0.995, "1"},
+                 {9.999, "10"},
+                 {-2.345, "-2.35"},
+                 {0.004, "0"},
+                 {0.005, "0.01"},
+                 {1e-20, "0"},
+                 {123456789.125, "123456789.13"},
                  // Beyond any real quantity: scientific, never a hundred digits.
-                 {1e9, "1e+09"}, {1.5e101, "1.5e+101"}, {-4.56e102, "-4.56e+102"}};
+                 {1e9, "1e+09"},
+                 {1.5e101, "1.5e+101"},
+                 {-4.56e102, "-4.56e+102"}};
     for (auto& c : cases) EXPECT_EQ(db::formatNumber("#.##", c.v), c.shown) << c.v;
 }
 
@@ -339,7 +358,9 @@ struct FilterCase {
     std::vector<std::string> names;
 };
 
-void PrintTo(const FilterCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class FilterTest : public DbFixture, public ::testing::WithParamInterface<FilterCase> {};
 
@@ -354,15 +375,15 @@ TEST_P(FilterTest, ShowsOnlyMatchingRowsWhileOn) {
     EXPECT_EQ(recipes.recordCount(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, FilterTest,
-    ::testing::Values(FilterCase{"", {"Soup", "Stew", "Cake"}},
-                      FilterCase{"R_ID=1 OR R_ID=7", {"Soup", "Cake"}},
-                      FilterCase{"r_id = 2", {"Stew"}}, // field names are case-insensitive
-                      FilterCase{"Cuisine_ID=2 AND NOT (R_ID>=7)", {"Stew"}},
-                      FilterCase{"[Recipe Name]='Soup'", {"Soup"}},
-                      FilterCase{"Serves<>4", {"Cake"}}),
-    [](const auto& param) { return "Case" + std::to_string(param.index); });
+INSTANTIATE_TEST_SUITE_P(Texts, FilterTest,
+                         ::testing::Values(FilterCase{"", {"Soup", "Stew", "Cake"}},
+                                           FilterCase{"R_ID=1 OR R_ID=7", {"Soup", "Cake"}},
+                                           FilterCase{"r_id = 2",
+                                                      {"Stew"}}, // field names are case-insensitive
+                                           FilterCase{"Cuisine_ID=2 AND NOT (R_ID>=7)", {"Stew"}},
+                                           FilterCase{"[Recipe Name]='Soup'", {"Soup"}},
+                                           FilterCase{"Serves<>4", {"Cake"}}),
+                         [](const auto& param) { return "Case" + std::to_string(param.index); });
 
 TEST_F(DbFixture, FilterAppliesToPendingRowsAndRejectsBadText) {
     TableCursor recipes(*db_, "tblRecipe", "Recipe", true);
@@ -382,7 +403,8 @@ TEST_F(DbFixture, NavigationFlagsFollowTheUsualWalk) {
     TableCursor recipes(*db_, "tblRecipe", "Recipe", false);
     recipes.open();
     std::vector<std::string> seen;
-    for (recipes.first(); !recipes.eof(); recipes.next()) seen.push_back(recipes.value("Recipe Name").asText());
+    for (recipes.first(); !recipes.eof(); recipes.next())
+        seen.push_back(recipes.value("Recipe Name").asText());
     EXPECT_EQ(seen, (std::vector<std::string>{"Soup", "Stew", "Cake"}));
     EXPECT_FALSE(recipes.locate("R_ID", 99));
     EXPECT_EQ(recipes.value("R_ID").asInt(), 7) << "a failed locate does not move";
@@ -395,7 +417,8 @@ TEST_F(DbFixture, MissingTableReportsTheEnginesText) {
         missing.open();
         FAIL();
     } catch (const db::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("no such table: NoSuchTable"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no such table: NoSuchTable"), std::string::npos)
+            << e.what();
     }
     EXPECT_FALSE(missing.isOpen());
 }
@@ -429,7 +452,8 @@ struct WrittenBesideCase {
     void (*write)(TableCursor& writer);
 };
 
-class WrittenBesideTest : public DbFixture, public ::testing::WithParamInterface<WrittenBesideCase> {};
+class WrittenBesideTest : public DbFixture,
+                          public ::testing::WithParamInterface<WrittenBesideCase> {};
 
 TEST_P(WrittenBesideTest, RefreshShowsWhatAFreshReadShows) {
     TableCursor watcher(*db_, "tblWatcher", "Ingredient", false);
@@ -456,7 +480,8 @@ TEST_P(WrittenBesideTest, RefreshShowsWhatAFreshReadShows) {
     EXPECT_EQ(column(watcher, "Grams"), column(fresh, "Grams"));
     std::vector<std::string> ofRecipe1;
     for (int i = 0; i < fresh.recordCount(); ++i)
-        if (fresh.valueAt(i, "R_ID").asInt() == 1) ofRecipe1.push_back(fresh.valueAt(i, "Name").asText());
+        if (fresh.valueAt(i, "R_ID").asInt() == 1)
+            ofRecipe1.push_back(fresh.valueAt(i, "Name").asText());
     EXPECT_EQ(column(detail, "Name"), ofRecipe1) << "a detail keeps to its master's rows";
     if (watcher.locate("Name", Value("beef"))) EXPECT_EQ(watcher.value("Name").asText(), "beef");
 }
@@ -471,29 +496,36 @@ void appendIngredient(TableCursor& w, int recipe, const char* name, double grams
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrittenBesideTest,
-    ::testing::Values(
-        WrittenBesideCase{"Inserts", [](TableCursor& w) {
-                              appendIngredient(w, 1, "dill", 2);
-                              appendIngredient(w, 7, "flour", 250);
-                          }},
-        WrittenBesideCase{"Edit", [](TableCursor& w) {
-                              ASSERT_TRUE(w.locate("Name", Value("leek")));
-                              w.edit();
-                              w.setValue("Name", "onion");
-                              w.setValue("R_ID", 2);
-                              w.post();
-                          }},
-        WrittenBesideCase{"Delete", [](TableCursor& w) {
-                              ASSERT_TRUE(w.locate("Name", Value("salt")));
-                              w.remove();
-                          }},
-        WrittenBesideCase{"InsertThenDeleteOfTheSameRow", [](TableCursor& w) {
-                              appendIngredient(w, 1, "dill", 2);
-                              w.remove();
-                          }},
-        WrittenBesideCase{"MoreWritesThanAreRemembered", [](TableCursor& w) {
-                              db::Transaction t(w.database().connection());
-                              for (int i = 0; i < 5000; ++i) appendIngredient(w, 1 + i % 2, "pinch", i);
-                              t.commit();
-                          }}),
-    [](const ::testing::TestParamInfo<WrittenBesideCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(WrittenBesideCase{"Inserts",
+                                        [](TableCursor& w) {
+                                            appendIngredient(w, 1, "dill", 2);
+                                            appendIngredient(w, 7, "flour", 250);
+                                        }},
+                      WrittenBesideCase{"Edit",
+                                        [](TableCursor& w) {
+                                            ASSERT_TRUE(w.locate("Name", Value("leek")));
+                                            w.edit();
+                                            w.setValue("Name", "onion");
+                                            w.setValue("R_ID", 2);
+                                            w.post();
+                                        }},
+                      WrittenBesideCase{"Delete",
+                                        [](TableCursor& w) {
+                                            ASSERT_TRUE(w.locate("Name", Value("salt")));
+                                            w.remove();
+                                        }},
+                      WrittenBesideCase{"InsertThenDeleteOfTheSameRow",
+                                        [](TableCursor& w) {
+                                            appendIngredient(w, 1, "dill", 2);
+                                            w.remove();
+                                        }},
+                      WrittenBesideCase{"MoreWritesThanAreRemembered",
+                                        [](TableCursor& w) {
+                                            db::Transaction t(w.database().connection());
+                                            for (int i = 0; i < 5000; ++i)
+                                                appendIngredient(w, 1 + i % 2, "pinch", i);
+                                            t.commit();
+                                        }}),
+    [](const ::testing::TestParamInfo<WrittenBesideCase>& info) {
+        return std::string(info.param.name);
+    });

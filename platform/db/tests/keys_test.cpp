@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         BesideCase{"ThisConnectionsOwnStatement",
                    [](db::Database& db, const std::string&) -> std::int64_t {
-                       db.connection().exec("INSERT INTO Cuisine (Cuisine_ID, Cuisine) VALUES (60, 'Lao')");
+                       db.connection().exec(
+                           "INSERT INTO Cuisine (Cuisine_ID, Cuisine) VALUES (60, 'Lao')");
                        return 60;
                    }}),
     [](const auto& tc) { return std::string(tc.param.name); });

@@ -26,14 +26,16 @@ void countInto(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 constexpr int kItems = 200;
 constexpr const char* kList = "SELECT id, listed(name) AS name FROM Item ORDER BY Item.name, id";
-constexpr const char* kLongHead = "SELECT id, walked(name) AS name FROM Item WHERE +id > 0 ORDER BY Item.name, id";
+constexpr const char* kLongHead =
+    "SELECT id, walked(name) AS name FROM Item WHERE +id > 0 ORDER BY Item.name, id";
 
 class PagingTest : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
         auto& conn = db_->connection();
-        conn.exec("CREATE TABLE Item (id INTEGER PRIMARY KEY, name TEXT); CREATE INDEX Item_Name ON Item (name, id);");
+        conn.exec("CREATE TABLE Item (id INTEGER PRIMARY KEY, name TEXT); CREATE INDEX Item_Name "
+                  "ON Item (name, id);");
         // Keys out of name order, so the order comes from the names.
         db::Statement ins(conn, "INSERT INTO Item VALUES (?, ?)");
         for (int i = 0; i < kItems; ++i) {
@@ -43,12 +45,15 @@ protected:
             ins.run();
             ins.reset();
         }
-        sqlite3_create_function(conn.handle(), "listed", 1, SQLITE_UTF8, &g_listRows, countInto, nullptr, nullptr);
-        sqlite3_create_function(conn.handle(), "walked", 1, SQLITE_UTF8, &g_longRows, countInto, nullptr, nullptr);
+        sqlite3_create_function(conn.handle(), "listed", 1, SQLITE_UTF8, &g_listRows, countInto,
+                                nullptr, nullptr);
+        sqlite3_create_function(conn.handle(), "walked", 1, SQLITE_UTF8, &g_longRows, countInto,
+                                nullptr, nullptr);
         whole_ = std::make_unique<QueryCursor>(*db_, "whole");
         whole_->setSql(kList);
         whole_->open();
-        for (int i = 0; i < whole_->recordCount(); ++i) expected_.push_back(whole_->valueAt(i, "name").asText());
+        for (int i = 0; i < whole_->recordCount(); ++i)
+            expected_.push_back(whole_->valueAt(i, "name").asText());
         g_listRows = g_longRows = 0;
     }
 
@@ -77,7 +82,8 @@ TEST_F(PagingTest, ReadsTheCountAndFirstRowsUntilARowPastThemIsNeeded) {
     EXPECT_EQ(g_listRows, 0) << "nothing is read at the open";
     EXPECT_EQ(list.recordCount(), kItems);
     EXPECT_EQ(g_listRows, 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(list.valueAt(i, "name").asText(), expected_[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(list.valueAt(i, "name").asText(), expected_[static_cast<std::size_t>(i)]);
     EXPECT_EQ(list.value("name").asText(), expected_.front());
     EXPECT_EQ(g_listRows, 10) << "the first rows are all the window showed";
     EXPECT_EQ(list.valueAt(150, "name").asText(), expected_[150]);
@@ -96,15 +102,48 @@ TEST_F(PagingTest, EveryWayToARowGivesTheWholeReadsRow) {
     };
     auto current = [](db::Cursor& c) { return c.value("name").asText(); };
     const Case cases[] = {
-        {"a value in the first rows", [](db::Cursor& c) { return c.valueAt(9, "name").asText(); }, false},
-        {"moving within them", [&](db::Cursor& c) { c.next(); c.next(); return current(c); }, false},
-        {"moving to one of them", [&](db::Cursor& c) { c.moveTo(4); return current(c); }, false},
+        {"a value in the first rows", [](db::Cursor& c) { return c.valueAt(9, "name").asText(); },
+         false},
+        {"moving within them",
+         [&](db::Cursor& c) {
+             c.next();
+             c.next();
+             return current(c);
+         },
+         false},
+        {"moving to one of them",
+         [&](db::Cursor& c) {
+             c.moveTo(4);
+             return current(c);
+         },
+         false},
         {"a value past them", [](db::Cursor& c) { return c.valueAt(10, "name").asText(); }, true},
-        {"moving past them", [&](db::Cursor& c) { c.moveTo(120); return current(c); }, true},
-        {"the last row", [&](db::Cursor& c) { c.last(); return current(c); }, true},
-        {"stepping past them", [&](db::Cursor& c) { for (int i = 0; i < 12; ++i) c.next(); return current(c); }, true},
-        {"finding a row by key", [&](db::Cursor& c) { return c.locate("id", Value(std::int64_t{1000})) ? current(c) : "-"; }, true},
-        {"a key that is not there", [&](db::Cursor& c) { return c.locate("id", Value(std::int64_t{1})) ? current(c) : "-"; }, true},
+        {"moving past them",
+         [&](db::Cursor& c) {
+             c.moveTo(120);
+             return current(c);
+         },
+         true},
+        {"the last row",
+         [&](db::Cursor& c) {
+             c.last();
+             return current(c);
+         },
+         true},
+        {"stepping past them",
+         [&](db::Cursor& c) {
+             for (int i = 0; i < 12; ++i) c.next();
+             return current(c);
+         },
+         true},
+        {"finding a row by key",
+         [&](db::Cursor& c) {
+             return c.locate("id", Value(std::int64_t{1000})) ? current(c) : "-";
+         },
+         true},
+        {"a key that is not there",
+         [&](db::Cursor& c) { return c.locate("id", Value(std::int64_t{1})) ? current(c) : "-"; },
+         true},
     };
     for (const Case& k : cases) {
         QueryCursor list(*db_, "list");

@@ -19,7 +19,8 @@ fs::path tempDir(const std::string& name) {
 
 TEST(Session, AnExistingAliasIsKeptWithItsPath) {
     auto d = tempDir("alias");
-    std::ofstream(d / "aliases.ini") << "; user's aliases\r\n[CK_DB_REL2]\r\nPATH = /srv/other/Data\r\n";
+    std::ofstream(d / "aliases.ini")
+        << "; user's aliases\r\n[CK_DB_REL2]\r\nPATH = /srv/other/Data\r\n";
     db::Session s;
     s.loadAliasFile((d / "aliases.ini").string());
     s.addAlias("CK_DB_REL2", "STANDARD", {"PATH=/opt/cookvale/Data", "ENABLE BCD=FALSE"});
@@ -51,7 +52,8 @@ TEST(Session, DatabaseOfAMissingFolderFailsWithTheEnginesText) {
         s.database("CK_DB_REL2");
         FAIL();
     } catch (const db::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("unable to open database file"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("unable to open database file"), std::string::npos)
+            << e.what();
     }
 }
 

@@ -27,7 +27,7 @@ std::string roundTrip(const std::string& text, RegText kind, bool* ok) {
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

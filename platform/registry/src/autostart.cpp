@@ -81,9 +81,11 @@ std::vector<std::string> splitArguments(const std::string& s) {
     return args;
 }
 
-}  // namespace
+} // namespace
 
-std::string autostartDirectory() { return envOr("XDG_CONFIG_HOME", homeDirectory() + "/.config") + "/autostart"; }
+std::string autostartDirectory() {
+    return envOr("XDG_CONFIG_HOME", homeDirectory() + "/.config") + "/autostart";
+}
 
 std::string desktopExec(const std::string& commandLine) {
     std::string program;
@@ -98,7 +100,8 @@ std::string desktopExec(const std::string& commandLine) {
         // An unquoted program path may hold blanks; like Windows, take the shortest prefix ending
         // at a blank that names an existing file, else the text up to the first blank.
         std::size_t cut = std::string::npos;
-        for (std::size_t pos = cl.find(' '); pos != std::string::npos; pos = cl.find(' ', pos + 1)) {
+        for (std::size_t pos = cl.find(' '); pos != std::string::npos;
+             pos = cl.find(' ', pos + 1)) {
             if (isFile(cl.substr(0, pos))) {
                 cut = pos;
                 break;
@@ -109,7 +112,8 @@ std::string desktopExec(const std::string& commandLine) {
         rest = cut == std::string::npos ? std::string() : cl.substr(cut);
     }
     std::string exec = registry::desktopExecArgument(program);
-    for (const std::string& a : splitArguments(rest)) exec += " " + registry::desktopExecArgument(a);
+    for (const std::string& a : splitArguments(rest))
+        exec += " " + registry::desktopExecArgument(a);
     return registry::desktopEntryString(exec);
 }
 
@@ -154,7 +158,7 @@ void syncRunEntries(const Key* before, const Key* after) {
     }
 }
 
-}  // namespace registry::detail
+} // namespace registry::detail
 
 namespace registry {
 
@@ -162,11 +166,20 @@ std::string desktopEntryString(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -179,11 +192,11 @@ std::string desktopExecArgument(const std::string& a) {
     if (quote) out += '"';
     for (char c : a) {
         if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
-        if (c == '%') out += '%';  // field codes start with %
+        if (c == '%') out += '%'; // field codes start with %
         out += c;
     }
     if (quote) out += '"';
     return out;
 }
 
-}  // namespace registry
+} // namespace registry

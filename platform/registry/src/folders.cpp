@@ -17,4 +17,4 @@ std::string tempFolder() {
     return dir;
 }
 
-}  // namespace registry
+} // namespace registry

@@ -8,9 +8,11 @@ namespace registry::detail {
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-}  // namespace
+} // namespace
 
 std::string fold(std::string_view s) {
     std::string r(s);
@@ -29,7 +31,9 @@ Key* Key::find(std::string_view c) {
     auto it = subkeys.find(fold(c));
     return it == subkeys.end() ? nullptr : it->second.get();
 }
-const Key* Key::find(std::string_view c) const { return const_cast<Key*>(this)->find(c); }
+const Key* Key::find(std::string_view c) const {
+    return const_cast<Key*>(this)->find(c);
+}
 
 Key& Key::child(std::string_view c, bool* created) {
     auto& slot = subkeys[fold(c)];
@@ -46,7 +50,9 @@ Value* Key::findValue(std::string_view n) {
         if (equalsFolded(v.name, n)) return &v;
     return nullptr;
 }
-const Value* Key::findValue(std::string_view n) const { return const_cast<Key*>(this)->findValue(n); }
+const Value* Key::findValue(std::string_view n) const {
+    return const_cast<Key*>(this)->findValue(n);
+}
 
 void Key::setValue(Value v) {
     if (Value* old = findValue(v.name)) {
@@ -58,7 +64,8 @@ void Key::setValue(Value v) {
 }
 
 bool Key::eraseValue(std::string_view n) {
-    auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return equalsFolded(v.name, n); });
+    auto it = std::find_if(values.begin(), values.end(),
+                           [&](const Value& v) { return equalsFolded(v.name, n); });
     if (it == values.end()) return false;
     values.erase(it);
     return true;
@@ -94,7 +101,9 @@ std::unique_ptr<Key> Key::clone() const {
     return top;
 }
 
-const char* rootName(Root r) { return r == Root::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
+const char* rootName(Root r) {
+    return r == Root::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
 
 bool parseRootName(std::string_view s, Root* out) {
     if (equalsFolded(s, "HKLM") || equalsFolded(s, "HKEY_LOCAL_MACHINE")) {
@@ -111,8 +120,8 @@ bool parseRootName(std::string_view s, Root* out) {
 std::size_t utf16Length(std::string_view utf8) {
     std::size_t units = 0;
     for (unsigned char c : utf8) {
-        if ((c & 0xC0) != 0x80) ++units;  // a character starts here (or a stray byte stands alone)
-        if ((c & 0xF8) == 0xF0) ++units;  // outside the basic plane: a surrogate pair
+        if ((c & 0xC0) != 0x80) ++units; // a character starts here (or a stray byte stands alone)
+        if ((c & 0xF8) == 0xF0) ++units; // outside the basic plane: a surrogate pair
     }
     return units;
 }
@@ -129,12 +138,15 @@ bool splitKeyPath(std::string_view path, std::vector<std::string>* parts, std::s
     std::size_t start = 0;
     while (true) {
         std::size_t end = path.find('\\', start);
-        std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view part = path.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (part.empty()) return refuse("empty key name in the path");
         // A key line of the hive file could not hold it: the file would no longer read.
-        if (part.find_first_of("\r\n") != std::string_view::npos) return refuse("line break in a key name");
+        if (part.find_first_of("\r\n") != std::string_view::npos)
+            return refuse("line break in a key name");
         if (utf16Length(part) > kMaxKeyNameLength)
-            return refuse("key name longer than " + std::to_string(kMaxKeyNameLength) + " characters");
+            return refuse("key name longer than " + std::to_string(kMaxKeyNameLength) +
+                          " characters");
         if (parts->size() == kMaxKeyDepth)
             return refuse("key path deeper than " + std::to_string(kMaxKeyDepth) + " levels");
         parts->emplace_back(part);
@@ -202,7 +214,7 @@ void appendUnit(std::vector<std::uint8_t>& out, std::uint16_t u) {
     out.push_back(static_cast<std::uint8_t>(u >> 8));
 }
 
-}  // namespace
+} // namespace
 
 bool isValidUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
@@ -241,17 +253,20 @@ std::vector<std::uint8_t> toUtf16le(const std::vector<std::uint8_t>& narrow) {
 std::vector<std::uint8_t> fromUtf16le(const std::vector<std::uint8_t>& wide) {
     std::vector<std::uint8_t> out;
     std::size_t units = wide.size() / 2;
-    auto unit = [&](std::size_t k) { return static_cast<std::uint16_t>(wide[2 * k] | (wide[2 * k + 1] << 8)); };
+    auto unit = [&](std::size_t k) {
+        return static_cast<std::uint16_t>(wide[2 * k] | (wide[2 * k + 1] << 8));
+    };
     for (std::size_t k = 0; k < units; ++k) {
         std::uint16_t u = unit(k);
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units && unit(k + 1) >= 0xDC00 && unit(k + 1) <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units && unit(k + 1) >= 0xDC00 &&
+            unit(k + 1) <= 0xDFFF) {
             char32_t cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (unit(k + 1) - 0xDC00);
             appendUtf8(out, cp);
             ++k;
         } else if (u >= 0xDC80 && u <= 0xDCFF) {
-            out.push_back(static_cast<std::uint8_t>(u & 0xFF));  // a byte that was not UTF-8
+            out.push_back(static_cast<std::uint8_t>(u & 0xFF)); // a byte that was not UTF-8
         } else {
-            appendUtf8(out, u);  // a lone surrogate comes out in the generalised form
+            appendUtf8(out, u); // a lone surrogate comes out in the generalised form
         }
     }
     if (wide.size() % 2) out.push_back(wide.back());
@@ -268,7 +283,8 @@ struct Lines {
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find('\n', start);
-            std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+            std::string_view line = text.substr(
+                start, end == std::string_view::npos ? std::string_view::npos : end - start);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             lines.push_back(line);
             if (end == std::string_view::npos) break;
@@ -306,18 +322,18 @@ std::uint32_t parseHexNumber(std::string_view digits, int lineNo, const char* wh
     return v;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // Windows-1252 at 0x80..0x9F; the five unassigned bytes stay the C1 controls of the same number,
 // as Windows maps them. 0xA0..0xFF are the Latin-1 characters of the same number.
-constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-}  // namespace
+} // namespace
 
 std::string fromWindows1252(std::string_view s) {
     std::vector<std::uint8_t> out;
@@ -331,7 +347,7 @@ std::string fromWindows1252(std::string_view s) {
     return std::string(out.begin(), out.end());
 }
 
-}  // namespace registry::detail
+} // namespace registry::detail
 
 namespace registry {
 
@@ -341,7 +357,7 @@ std::string ansiFromUtf8(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t c;
         std::size_t n = detail::decodeUtf8(utf8, i, &c);
-        if (n == 0) {  // not UTF-8: the byte stands for itself
+        if (n == 0) { // not UTF-8: the byte stands for itself
             out += utf8[i++];
             continue;
         }
@@ -351,12 +367,12 @@ std::string ansiFromUtf8(std::string_view utf8) {
         for (unsigned k = 0; k < 32; ++k)
             if (detail::kWindows1252High[k] == c) byte = static_cast<char>(0x80 + k);
         out += byte;
-        if (c >= 0x10000) out += '?';  // a surrogate pair is two units, so two characters
+        if (c >= 0x10000) out += '?'; // a surrogate pair is two units, so two characters
     }
     return out;
 }
 
-}  // namespace registry
+} // namespace registry
 
 namespace registry::detail {
 
@@ -387,13 +403,14 @@ bool readQuoted(std::string_view s, std::size_t* pos, std::string* out) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<Section> parseRegText(std::string_view text, RegText kind) {
     const bool allowErase = kind == RegText::Import;
     std::string converted;
     bool knownEncoding = true;
-    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) {
+    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF &&
+        static_cast<unsigned char>(text[1]) == 0xFE) {
         converted = convertUtf16Text(text.substr(2));
         text = converted;
     } else if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -405,11 +422,13 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
     std::size_t n = L.lines.size();
     std::size_t i = 0;
     while (i < n && trim(L.lines[i]).empty()) ++i;
-    if (i == n) throw ParseError(1, "empty file, expected the line \"" + std::string(kRegHeader) + "\"");
+    if (i == n)
+        throw ParseError(1, "empty file, expected the line \"" + std::string(kRegHeader) + "\"");
     std::string_view header = trim(L.lines[i]);
     bool unicode = header == kRegHeader;
     if (!unicode && header != "REGEDIT4")
-        throw ParseError(static_cast<int>(i + 1), "expected the line \"" + std::string(kRegHeader) + "\"");
+        throw ParseError(static_cast<int>(i + 1),
+                         "expected the line \"" + std::string(kRegHeader) + "\"");
     // REGEDIT4 files are in the ANSI code page; a version 5 file without a byte order mark is
     // UTF-8 when it can be (as earlier versions of this program wrote hives), else ANSI as well.
     if (!knownEncoding && (!unicode || !isValidUtf8(text))) {
@@ -439,7 +458,8 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
             std::string why;
             if (bs != std::string_view::npos && !splitKeyPath(body.substr(bs), &s.path, &why))
                 throw ParseError(lineNo, "invalid key path: " + why);
-            if (s.eraseKey && s.path.empty()) throw ParseError(lineNo, "a root key cannot be deleted");
+            if (s.eraseKey && s.path.empty())
+                throw ParseError(lineNo, "a root key cannot be deleted");
             sections.push_back(std::move(s));
             current = &sections.back();
             continue;
@@ -451,14 +471,17 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
         if (line.front() == '@') {
             pos = 1;
         } else if (line.front() == '"') {
-            if (!readQuoted(line, &pos, &op.name)) throw ParseError(lineNo, "value name without closing quote");
+            if (!readQuoted(line, &pos, &op.name))
+                throw ParseError(lineNo, "value name without closing quote");
             if (utf16Length(op.name) > kMaxValueNameLength)
-                throw ParseError(lineNo, "value name longer than " + std::to_string(kMaxValueNameLength) + " characters");
+                throw ParseError(lineNo, "value name longer than " +
+                                             std::to_string(kMaxValueNameLength) + " characters");
         } else {
             throw ParseError(lineNo, "expected [key], \"name\"= or @=");
         }
         std::string_view rest = trim(line.substr(pos));
-        if (rest.empty() || rest.front() != '=') throw ParseError(lineNo, "expected '=' after the value name");
+        if (rest.empty() || rest.front() != '=')
+            throw ParseError(lineNo, "expected '=' after the value name");
         rest = trim(rest.substr(1));
         if (rest == "-") {
             if (!allowErase) throw ParseError(lineNo, "value deletion is not allowed here");
@@ -467,7 +490,8 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
             std::size_t p = 0;
             std::string s;
             if (!readQuoted(rest, &p, &s)) throw ParseError(lineNo, "string without closing quote");
-            if (!trim(rest.substr(p)).empty()) throw ParseError(lineNo, "text after the closing quote");
+            if (!trim(rest.substr(p)).empty())
+                throw ParseError(lineNo, "text after the closing quote");
             op.type = 1;
             op.data.assign(s.begin(), s.end());
             op.data.push_back(0);
@@ -475,7 +499,8 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
             std::string_view digits = trim(rest.substr(6));
             // Hive files hold all eight digits, so a file cut inside the number is caught.
             if (kind == RegText::Hive ? digits.size() != 8 : (digits.empty() || digits.size() > 8))
-                throw ParseError(lineNo, kind == RegText::Hive ? "dword: needs 8 hex digits" : "dword: needs 1 to 8 hex digits");
+                throw ParseError(lineNo, kind == RegText::Hive ? "dword: needs 8 hex digits"
+                                                               : "dword: needs 1 to 8 hex digits");
             std::uint32_t v = parseHexNumber(digits, lineNo, "dword:");
             op.type = 4;
             for (int k = 0; k < 4; ++k) op.data.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
@@ -504,8 +529,10 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
                 std::size_t comma = b.find(',');
                 std::string_view item = trim(b.substr(0, comma));
                 if (item.size() != 2 || hexDigit(item[0]) < 0 || hexDigit(item[1]) < 0)
-                    throw ParseError(lineNo, "hex data must be two-digit bytes separated by commas");
-                op.data.push_back(static_cast<std::uint8_t>(hexDigit(item[0]) * 16 + hexDigit(item[1])));
+                    throw ParseError(lineNo,
+                                     "hex data must be two-digit bytes separated by commas");
+                op.data.push_back(
+                    static_cast<std::uint8_t>(hexDigit(item[0]) * 16 + hexDigit(item[1])));
                 if (comma == std::string_view::npos) break;
                 b = b.substr(comma + 1);
                 if (trim(b).empty()) throw ParseError(lineNo, "hex data ends with a comma");
@@ -514,7 +541,8 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
                 if (unicode) {
                     op.data = fromUtf16le(op.data);
                 } else {
-                    std::string ansi = fromWindows1252(std::string_view(reinterpret_cast<const char*>(op.data.data()), op.data.size()));
+                    std::string ansi = fromWindows1252(std::string_view(
+                        reinterpret_cast<const char*>(op.data.data()), op.data.size()));
                     op.data.assign(ansi.begin(), ansi.end());
                 }
             }
@@ -531,7 +559,8 @@ void applySections(Key& root, Root which, const std::vector<Section>& sections) 
         if (s.root != which) continue;
         if (s.eraseKey) {
             Key* parent = &root;
-            for (std::size_t k = 0; parent && k + 1 < s.path.size(); ++k) parent = parent->find(s.path[k]);
+            for (std::size_t k = 0; parent && k + 1 < s.path.size(); ++k)
+                parent = parent->find(s.path[k]);
             if (parent) parent->subkeys.erase(fold(s.path.back()));
             continue;
         }
@@ -557,11 +586,20 @@ void appendQuoted(std::string& out, std::string_view s) {
     out += '"';
     for (char c : s) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     out += '"';
@@ -604,10 +642,12 @@ void appendValue(std::string& out, const Value& v) {
         appendQuoted(out, v.name);
     out += '=';
     if (plainString(v)) {
-        appendQuoted(out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
+        appendQuoted(
+            out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
     } else if (v.type == 4 && v.data.size() == 4) {
         char buf[16];
-        std::uint32_t d = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | static_cast<std::uint32_t>(v.data[3]) << 24;
+        std::uint32_t d = v.data[0] | v.data[1] << 8 | v.data[2] << 16 |
+                          static_cast<std::uint32_t>(v.data[3]) << 24;
         std::snprintf(buf, sizeof buf, "dword:%08x", d);
         out += buf;
     } else {
@@ -624,7 +664,7 @@ void appendValue(std::string& out, const Value& v) {
     out += kEol;
 }
 
-}  // namespace
+} // namespace
 
 std::string regFileText(const Key& top, const std::string& fullPath) {
     std::string out(kRegHeader);
@@ -650,4 +690,4 @@ std::string regFileText(const Key& top, const std::string& fullPath) {
     return file;
 }
 
-}  // namespace registry::detail
+} // namespace registry::detail

@@ -17,34 +17,35 @@ std::string fold(std::string_view s);
 bool equalsFolded(std::string_view a, std::string_view b);
 
 struct Value {
-    std::string name;  // "" is the default value
+    std::string name; // "" is the default value
     std::uint32_t type = 0;
     std::vector<std::uint8_t> data;
     bool operator==(const Value&) const = default;
 };
 
 struct Key {
-    std::string name;  // as created
-    std::vector<Value> values;  // creation order
-    std::map<std::string, std::unique_ptr<Key>> subkeys;  // by folded name, so in case-insensitive order
+    std::string name;          // as created
+    std::vector<Value> values; // creation order
+    std::map<std::string, std::unique_ptr<Key>>
+        subkeys; // by folded name, so in case-insensitive order
 
     Key() = default;
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
-    ~Key();  // frees the tree below without recursion
+    ~Key(); // frees the tree below without recursion
 
     Key* find(std::string_view child);
     const Key* find(std::string_view child) const;
-    Key& child(std::string_view child, bool* created = nullptr);  // finds or creates
+    Key& child(std::string_view child, bool* created = nullptr); // finds or creates
     Value* findValue(std::string_view name);
     const Value* findValue(std::string_view name) const;
-    void setValue(Value v);  // replaces the data of an existing value, keeping its name and place
+    void setValue(Value v); // replaces the data of an existing value, keeping its name and place
     bool eraseValue(std::string_view name);
     std::unique_ptr<Key> clone() const;
 };
 
 enum class Root { LocalMachine, CurrentUser };
-const char* rootName(Root r);  // "HKEY_LOCAL_MACHINE" / "HKEY_CURRENT_USER"
+const char* rootName(Root r); // "HKEY_LOCAL_MACHINE" / "HKEY_CURRENT_USER"
 // Accepts HKLM, HKCU and the long names, any case.
 bool parseRootName(std::string_view s, Root* out);
 
@@ -58,19 +59,20 @@ std::size_t utf16Length(std::string_view utf8);
 // Splits a key path at backslashes, ignoring one leading backslash and trailing backslashes.
 // Fails on an empty component, a name with a line break or over the length limit, or a path over
 // the depth limit, and then says why in *why (when given).
-bool splitKeyPath(std::string_view path, std::vector<std::string>* parts, std::string* why = nullptr);
+bool splitKeyPath(std::string_view path, std::vector<std::string>* parts,
+                  std::string* why = nullptr);
 
 // What a .reg text says, section by section, in order.
 struct ValueOp {
     std::string name;
-    bool erase = false;  // "name"=-
+    bool erase = false; // "name"=-
     std::uint32_t type = 0;
     std::vector<std::uint8_t> data;
 };
 struct Section {
     Root root = Root::LocalMachine;
     std::vector<std::string> path;
-    bool eraseKey = false;  // [-KEY]
+    bool eraseKey = false; // [-KEY]
     std::vector<ValueOp> values;
 };
 
@@ -102,4 +104,4 @@ std::vector<std::uint8_t> fromUtf16le(const std::vector<std::uint8_t>& wide);
 bool isValidUtf8(std::string_view s);
 std::string fromWindows1252(std::string_view s);
 
-}  // namespace registry::detail
+} // namespace registry::detail

@@ -14,7 +14,7 @@ namespace registry {
 
 struct KeyObject {
     detail::Root root;
-    std::vector<std::string> path;  // as stored, so messages and enumerations show the stored case
+    std::vector<std::string> path; // as stored, so messages and enumerations show the stored case
     REGSAM access;
 };
 
@@ -98,7 +98,9 @@ Reading read(HKEY h, REGSAM need) {
 }
 
 // Changes the key behind a handle under the hive lock.
-LONG modify(HKEY h, REGSAM need, const std::function<LONG(Key& key, Key& root, const std::vector<std::string>& path, bool* changed)>& f) {
+LONG modify(HKEY h, REGSAM need,
+            const std::function<LONG(Key& key, Key& root, const std::vector<std::string>& path,
+                                     bool* changed)>& f) {
     Root root;
     std::vector<std::string> path;
     REGSAM access;
@@ -142,14 +144,15 @@ LONG copyName(const std::string& n, char* buffer, DWORD* length) {
     return ERROR_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, REGSAM samDesired, HKEY* result) {
     if (!result) return finish(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     std::vector<std::string> sub;
     std::string why;
-    if (!splitSub(subKey, &sub, &why)) return finish(ERROR_INVALID_PARAMETER, "invalid key path: " + why);
+    if (!splitSub(subKey, &sub, &why))
+        return finish(ERROR_INVALID_PARAMETER, "invalid key path: " + why);
     Reading r = read(root, 0);
     if (r.rc != ERROR_SUCCESS) return finish(r.rc, r.message);
     std::vector<std::string> path = r.path;
@@ -163,39 +166,42 @@ LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, REGSAM samDesired, HKEY
     return finish(ERROR_SUCCESS);
 }
 
-LONG RegCreateKeyExA(HKEY root, const char* subKey, DWORD, char*, DWORD, REGSAM samDesired, const void*,
-                     HKEY* result, DWORD* disposition) {
+LONG RegCreateKeyExA(HKEY root, const char* subKey, DWORD, char*, DWORD, REGSAM samDesired,
+                     const void*, HKEY* result, DWORD* disposition) {
     if (!result) return finish(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     std::vector<std::string> sub;
     std::string why;
-    if (!splitSub(subKey, &sub, &why)) return finish(ERROR_INVALID_PARAMETER, "invalid key path: " + why);
+    if (!splitSub(subKey, &sub, &why))
+        return finish(ERROR_INVALID_PARAMETER, "invalid key path: " + why);
     Root hiveRoot;
     std::vector<std::string> base;
     REGSAM access;
     if (!resolve(root, &hiveRoot, &base, &access)) return finish(ERROR_INVALID_HANDLE);
     if (base.size() + sub.size() > detail::kMaxKeyDepth)
-        return finish(ERROR_INVALID_PARAMETER,
-                      "invalid key path: key path deeper than " + std::to_string(detail::kMaxKeyDepth) + " levels");
+        return finish(ERROR_INVALID_PARAMETER, "invalid key path: key path deeper than " +
+                                                   std::to_string(detail::kMaxKeyDepth) +
+                                                   " levels");
     std::vector<std::string> stored;
     bool createdAny = false;
-    LONG rc = modify(root, 0, [&](Key& key, Key&, const std::vector<std::string>& path, bool* changed) {
-        stored = path;
-        Key* k = &key;
-        for (const auto& part : sub) {
-            bool created = false;
-            Key* next = k->find(part);
-            if (!next) {
-                if (!createdAny && !(access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-                next = &k->child(part, &created);
+    LONG rc =
+        modify(root, 0, [&](Key& key, Key&, const std::vector<std::string>& path, bool* changed) {
+            stored = path;
+            Key* k = &key;
+            for (const auto& part : sub) {
+                bool created = false;
+                Key* next = k->find(part);
+                if (!next) {
+                    if (!createdAny && !(access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+                    next = &k->child(part, &created);
+                }
+                createdAny = createdAny || created;
+                stored.push_back(next->name);
+                k = next;
             }
-            createdAny = createdAny || created;
-            stored.push_back(next->name);
-            k = next;
-        }
-        *changed = createdAny;
-        return ERROR_SUCCESS;
-    });
+            *changed = createdAny;
+            return ERROR_SUCCESS;
+        });
     if (rc != ERROR_SUCCESS) return rc;
     if (disposition) *disposition = createdAny ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = newHandle(hiveRoot, std::move(stored), samDesired);
@@ -224,19 +230,22 @@ LONG RegQueryValueExA(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* dat
 LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
     if (!data && size) return finish(ERROR_INVALID_PARAMETER);
     std::string n = name ? name : "";
-    if (detail::utf16Length(n) > detail::kMaxValueNameLength) return finish(ERROR_INVALID_PARAMETER, "value name too long");
-    return modify(key, KEY_SET_VALUE, [&](Key& k, Key&, const std::vector<std::string>&, bool* changed) {
-        k.setValue(Value{n, type, std::vector<BYTE>(data, data + size)});
-        *changed = true;
-        return ERROR_SUCCESS;
-    });
+    if (detail::utf16Length(n) > detail::kMaxValueNameLength)
+        return finish(ERROR_INVALID_PARAMETER, "value name too long");
+    return modify(key, KEY_SET_VALUE,
+                  [&](Key& k, Key&, const std::vector<std::string>&, bool* changed) {
+                      k.setValue(Value{n, type, std::vector<BYTE>(data, data + size)});
+                      *changed = true;
+                      return ERROR_SUCCESS;
+                  });
 }
 
 LONG RegDeleteValueA(HKEY key, const char* name) {
-    return modify(key, KEY_SET_VALUE, [&](Key& k, Key&, const std::vector<std::string>&, bool* changed) {
-        *changed = k.eraseValue(name ? name : "");
-        return *changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-    });
+    return modify(key, KEY_SET_VALUE,
+                  [&](Key& k, Key&, const std::vector<std::string>&, bool* changed) {
+                      *changed = k.eraseValue(name ? name : "");
+                      return *changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+                  });
 }
 
 namespace {
@@ -244,35 +253,41 @@ namespace {
 LONG deleteKey(HKEY key, const char* subKey, bool tree) {
     std::vector<std::string> sub;
     std::string why;
-    if (!splitSub(subKey, &sub, &why)) return finish(ERROR_INVALID_PARAMETER, "invalid key path: " + why);
-    return modify(key, 0, [&](Key& k, Key& root, const std::vector<std::string>& path, bool* changed) {
-        if (tree && !subKey) {  // empty the key, keep it
-            *changed = !k.values.empty() || !k.subkeys.empty();
-            k.values.clear();
-            k.subkeys.clear();
+    if (!splitSub(subKey, &sub, &why))
+        return finish(ERROR_INVALID_PARAMETER, "invalid key path: " + why);
+    return modify(
+        key, 0, [&](Key& k, Key& root, const std::vector<std::string>& path, bool* changed) {
+            if (tree && !subKey) { // empty the key, keep it
+                *changed = !k.values.empty() || !k.subkeys.empty();
+                k.values.clear();
+                k.subkeys.clear();
+                return ERROR_SUCCESS;
+            }
+            std::vector<std::string> full = path;
+            full.insert(full.end(), sub.begin(), sub.end());
+            if (full.empty()) return ERROR_ACCESS_DENIED; // a root cannot be deleted
+            Key* parent = walk(&root, std::vector<std::string>(full.begin(), full.end() - 1));
+            Key* target = parent ? parent->find(full.back()) : nullptr;
+            if (!target) return ERROR_FILE_NOT_FOUND;
+            if (!tree && !target->subkeys.empty()) return ERROR_ACCESS_DENIED;
+            parent->subkeys.erase(detail::fold(full.back()));
+            *changed = true;
             return ERROR_SUCCESS;
-        }
-        std::vector<std::string> full = path;
-        full.insert(full.end(), sub.begin(), sub.end());
-        if (full.empty()) return ERROR_ACCESS_DENIED;  // a root cannot be deleted
-        Key* parent = walk(&root, std::vector<std::string>(full.begin(), full.end() - 1));
-        Key* target = parent ? parent->find(full.back()) : nullptr;
-        if (!target) return ERROR_FILE_NOT_FOUND;
-        if (!tree && !target->subkeys.empty()) return ERROR_ACCESS_DENIED;
-        parent->subkeys.erase(detail::fold(full.back()));
-        *changed = true;
-        return ERROR_SUCCESS;
-    });
+        });
 }
 
-}  // namespace
+} // namespace
 
-LONG RegDeleteKeyA(HKEY key, const char* subKey) { return deleteKey(key, subKey ? subKey : "", false); }
+LONG RegDeleteKeyA(HKEY key, const char* subKey) {
+    return deleteKey(key, subKey ? subKey : "", false);
+}
 
-LONG RegDeleteTreeA(HKEY key, const char* subKey) { return deleteKey(key, subKey, true); }
+LONG RegDeleteTreeA(HKEY key, const char* subKey) {
+    return deleteKey(key, subKey, true);
+}
 
-LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD*, char* keyClass, DWORD* classLength,
-                   void*) {
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD*, char* keyClass,
+                   DWORD* classLength, void*) {
     Reading r = read(key, KEY_ENUMERATE_SUB_KEYS);
     if (r.rc != ERROR_SUCCESS) return finish(r.rc, r.message);
     if (index >= r.key->subkeys.size()) return finish(ERROR_NO_MORE_ITEMS);
@@ -282,8 +297,8 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD*,
     return finish(copyName(it->second->name, name, nameLength));
 }
 
-LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD*, DWORD* type, BYTE* data,
-                   DWORD* dataSize) {
+LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD*, DWORD* type,
+                   BYTE* data, DWORD* dataSize) {
     Reading r = read(key, KEY_QUERY_VALUE);
     if (r.rc != ERROR_SUCCESS) return finish(r.rc, r.message);
     if (index >= r.key->values.size()) return finish(ERROR_NO_MORE_ITEMS);
@@ -294,14 +309,16 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD*,
     return finish(copyOut(v.data, data, dataSize));
 }
 
-LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classLength, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLength,
-                      DWORD* maxClassLength, DWORD* values, DWORD* maxValueNameLength, DWORD* maxValueLength,
+LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classLength, DWORD*, DWORD* subKeys,
+                      DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values,
+                      DWORD* maxValueNameLength, DWORD* maxValueLength,
                       DWORD* securityDescriptorLength, void* lastWriteTime) {
     Reading r = read(key, KEY_QUERY_VALUE);
     if (r.rc != ERROR_SUCCESS) return finish(r.rc, r.message);
     const Key& k = *r.key;
     DWORD maxKey = 0, maxName = 0, maxData = 0;
-    for (const auto& [f, sub] : k.subkeys) maxKey = std::max<DWORD>(maxKey, static_cast<DWORD>(sub->name.size()));
+    for (const auto& [f, sub] : k.subkeys)
+        maxKey = std::max<DWORD>(maxKey, static_cast<DWORD>(sub->name.size()));
     for (const Value& v : k.values) {
         maxName = std::max<DWORD>(maxName, static_cast<DWORD>(v.name.size()));
         maxData = std::max<DWORD>(maxData, static_cast<DWORD>(v.data.size()));
@@ -319,8 +336,12 @@ LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classLength, DWORD*, DWOR
     return finish(ERROR_SUCCESS);
 }
 
-std::string RegLastErrorText() { return lastError; }
+std::string RegLastErrorText() {
+    return lastError;
+}
 
-void setDamagedHiveReports(bool on) { detail::setDamageReports(on); }
+void setDamagedHiveReports(bool on) {
+    detail::setDamageReports(on);
+}
 
-}  // namespace registry
+} // namespace registry

@@ -30,15 +30,19 @@ std::string homeDirectory() {
     return "/";
 }
 
-std::string xdgDataHome() { return envOr("XDG_DATA_HOME", homeDirectory() + "/.local/share"); }
+std::string xdgDataHome() {
+    return envOr("XDG_DATA_HOME", homeDirectory() + "/.local/share");
+}
 
-}  // namespace registry::detail
+} // namespace registry::detail
 
 namespace registry {
 
-std::string registryDirectory() { return detail::envOr("REGISTRY_DIR", detail::xdgDataHome() + "/registry"); }
+std::string registryDirectory() {
+    return detail::envOr("REGISTRY_DIR", detail::xdgDataHome() + "/registry");
+}
 
-}  // namespace registry
+} // namespace registry
 
 namespace registry::detail {
 
@@ -46,7 +50,9 @@ namespace {
 
 const char* const kRunKey[] = {"Software", "Microsoft", "Windows", "CurrentVersion", "Run"};
 
-std::string baseName(Root r) { return rootName(r); }
+std::string baseName(Root r) {
+    return rootName(r);
+}
 
 bool makeDirectories(const std::string& path) {
     std::string partial;
@@ -89,7 +95,7 @@ std::unique_ptr<Key> freshHive(Root r) {
     auto root = std::make_unique<Key>();
     root->name = rootName(r);
     Key& cv = root->child("Software").child("Microsoft").child("Windows").child("CurrentVersion");
-    cv.child("Run");  // exists on every Windows; programs open it without creating it
+    cv.child("Run"); // exists on every Windows; programs open it without creating it
     if (r == Root::LocalMachine) {
         cv.setValue(stringValue("ProgramFilesDir", homeDirectory() + "/.local/opt"));
     } else {
@@ -100,14 +106,19 @@ std::unique_ptr<Key> freshHive(Root r) {
     return root;
 }
 
-std::string serialise(const Key& root, Root r) { return regFileText(root, rootName(r)); }
+std::string serialise(const Key& root, Root r) {
+    return regFileText(root, rootName(r));
+}
 
 // The new file is written beside the hive as .NAME.XXXXXX (mkstemp's six characters).
-std::string temporaryPrefix(const std::string& path) { return "." + path.substr(path.rfind('/') + 1) + "."; }
+std::string temporaryPrefix(const std::string& path) {
+    return "." + path.substr(path.rfind('/') + 1) + ".";
+}
 
-}  // namespace
+} // namespace
 
-bool replaceFile(const std::string& path, const std::string& text, mode_t mode, std::string* message) {
+bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
+                 std::string* message) {
     const std::size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     std::string tmpl = dir + "/" + temporaryPrefix(path) + "XXXXXX";
@@ -154,10 +165,10 @@ public:
     explicit HiveLock(Root r) {
         std::string dir = registryDirectory();
         makeDirectories(dir);
-        fd_ = ::open((dir + "/." + baseName(r) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = ::open((dir + "/." + baseName(r) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                     0600);
         if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
     }
     ~HiveLock() {
         if (fd_ >= 0) ::close(fd_);
@@ -207,11 +218,13 @@ void removeStaleTemporaries(const std::string& path) {
     ::closedir(d);
 }
 
-Identity identityOf(const struct stat& st) { return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+Identity identityOf(const struct stat& st) {
+    return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
 
 // Reads and parses the file. ENOENT gives *missing = true and no tree.
-LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id, std::unique_ptr<Key>* tree,
-              std::string* message) {
+LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id,
+              std::unique_ptr<Key>* tree, std::string* message) {
     *missing = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -250,12 +263,13 @@ LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id, std:
     }
 }
 
-void remember(const std::string& path, const Identity& id, std::shared_ptr<const Key> tree, LONG error,
-              const std::string& message) {
+void remember(const std::string& path, const Identity& id, std::shared_ptr<const Key> tree,
+              LONG error, const std::string& message) {
     std::lock_guard<std::mutex> g(cacheMutex);
     CacheEntry& e = cache[path];
     // A damaged file is reported once per state of the file, as a system log would.
-    if (damageReports && error == ERROR_BADDB && !(e.error == ERROR_BADDB && e.id == id && e.message == message))
+    if (damageReports && error == ERROR_BADDB &&
+        !(e.error == ERROR_BADDB && e.id == id && e.message == message))
         std::fprintf(stderr, "registry: %s\n", message.c_str());
     e = CacheEntry{id, std::move(tree), error, message};
 }
@@ -268,11 +282,15 @@ const Key* runKey(const Key* root) {
     return root;
 }
 
-}  // namespace
+} // namespace
 
-void setDamageReports(bool on) { damageReports = on; }
+void setDamageReports(bool on) {
+    damageReports = on;
+}
 
-std::string hivePath(Root r) { return registryDirectory() + "/" + baseName(r) + ".reg"; }
+std::string hivePath(Root r) {
+    return registryDirectory() + "/" + baseName(r) + ".reg";
+}
 
 LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
     const std::string path = hivePath(r);
@@ -299,7 +317,7 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
             std::string ignored;
             if (lock.held() && replaceFile(path, serialise(*fresh, r), 0600, &ignored))
                 return readHive(r, out, message);
-            *out = std::move(fresh);  // an unwritable folder still answers the well-known values
+            *out = std::move(fresh); // an unwritable folder still answers the well-known values
             return ERROR_SUCCESS;
         }
     }
@@ -341,4 +359,4 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
     return ERROR_SUCCESS;
 }
 
-}  // namespace registry::detail
+} // namespace registry::detail

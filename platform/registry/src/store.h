@@ -17,7 +17,8 @@ std::string hivePath(Root r);
 
 // Writes text to a new file beside path and renames it over path only when it is complete, so
 // that a failure (reported in *message) leaves the previous file as it was.
-bool replaceFile(const std::string& path, const std::string& text, mode_t mode, std::string* message);
+bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
+                 std::string* message);
 
 // The hive as it is on disk now (created with its well-known values when missing).
 // On failure returns the error code (ERROR_BADDB for a damaged file) and sets *message.
@@ -42,7 +43,7 @@ std::string desktopExec(const std::string& commandLine);
 
 // Environment helpers shared by the pieces.
 std::string homeDirectory();
-std::string envOr(const char* name, const std::string& fallback);  // fallback when unset or empty
+std::string envOr(const char* name, const std::string& fallback); // fallback when unset or empty
 std::string xdgDataHome();
 
-}  // namespace registry::detail
+} // namespace registry::detail

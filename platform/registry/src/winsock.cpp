@@ -10,8 +10,8 @@
 
 namespace registry {
 
-int WSCEnumProtocols(const int* lpiProtocols, WSAPROTOCOL_INFOW* lpProtocolBuffer, DWORD* lpdwBufferLength,
-                     int* lpErrno) {
+int WSCEnumProtocols(const int* lpiProtocols, WSAPROTOCOL_INFOW* lpProtocolBuffer,
+                     DWORD* lpdwBufferLength, int* lpErrno) {
     if (!lpErrno) return SOCKET_ERROR;
     if (!lpdwBufferLength) {
         *lpErrno = WSAEFAULT;
@@ -55,4 +55,4 @@ int WSCEnumProtocols(const int* lpiProtocols, WSAPROTOCOL_INFOW* lpProtocolBuffe
     return static_cast<int>(records.size());
 }
 
-}  // namespace registry
+} // namespace registry

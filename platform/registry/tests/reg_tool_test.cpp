@@ -38,7 +38,8 @@ const std::string kKey = "HKCU\\Software\\Quillon\\Vexclean";
 
 TEST_F(RegTool, AddThenQueryPrintsLikeRegExe) {
     ok({"add", kKey, "/v", "id", "/d", "/opt/Vexclean", "/f"});
-    ok({"add", "hkey_current_user\\software\\quillon\\VEXCLEAN", "/v", "news", "/t", "REG_DWORD", "/d", "1", "/f"});
+    ok({"add", "hkey_current_user\\software\\quillon\\VEXCLEAN", "/v", "news", "/t", "REG_DWORD",
+        "/d", "1", "/f"});
     ok({"add", kKey, "/v", "big", "/t", "reg_qword", "/d", "0x100000000", "/f"});
     ok({"add", kKey, "/v", "path", "/t", "REG_EXPAND_SZ", "/d", "%WINDIR%\\x", "/f"});
     ok({"add", kKey, "/v", "list", "/t", "REG_MULTI_SZ", "/d", "one\\0two words", "/f"});
@@ -47,22 +48,24 @@ TEST_F(RegTool, AddThenQueryPrintsLikeRegExe) {
     ok({"add", kKey + "\\Sub"});
     RunResult r = reg({"query", kKey});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\n"
-              "    id    REG_SZ    /opt/Vexclean\n"
-              "    news    REG_DWORD    0x1\n"
-              "    big    REG_QWORD    0x100000000\n"
-              "    path    REG_EXPAND_SZ    %WINDIR%\\x\n"
-              "    list    REG_MULTI_SZ    one\\0two words\n"
-              "    lupdt    REG_BINARY    00A0E6\n"
-              "    (Default)    REG_SZ    default text\n"
-              "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\\Sub\n"
-              "\n");
+    EXPECT_EQ(r.out, "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\n"
+                     "    id    REG_SZ    /opt/Vexclean\n"
+                     "    news    REG_DWORD    0x1\n"
+                     "    big    REG_QWORD    0x100000000\n"
+                     "    path    REG_EXPAND_SZ    %WINDIR%\\x\n"
+                     "    list    REG_MULTI_SZ    one\\0two words\n"
+                     "    lupdt    REG_BINARY    00A0E6\n"
+                     "    (Default)    REG_SZ    default text\n"
+                     "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\\Sub\n"
+                     "\n");
 
     r = reg({"query", kKey, "/v", "NEWS"});
-    EXPECT_EQ(r.out, "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\n    news    REG_DWORD    0x1\n\n");
+    EXPECT_EQ(r.out,
+              "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\n    news    REG_DWORD    0x1\n\n");
     r = reg({"query", "HKCU\\Software\\Quillon", "/s"});
-    EXPECT_NE(r.out.find("\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\\Sub\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\\Sub\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("    id    REG_SZ    /opt/Vexclean\n"), std::string::npos);
     r = reg({"query", "HKCU\\Software", "/v", "id", "/s"});
     EXPECT_NE(r.out.find("End of search: 1 match(es) found.\n"), std::string::npos) << r.out;
@@ -82,7 +85,7 @@ TEST_F(RegTool, BadInputFailsWithOneLineAndChangesNothing) {
         {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/d", "12abc", "/f"},
         {"add", kKey, "/v", "n", "/t", "REG_BINARY", "/d", "zz", "/f"},
         {"add", kKey, "/v", "n", "/t", "REG_BINARY", "/d", "0x12", "/f"},
-        {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/f"},  // a number needs /d
+        {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/f"}, // a number needs /d
         {"add", kKey, "/v", "n", "/t", "REG_DWORD", "/d", "0x", "/f"},
         {"add", kKey, "/v", "n", "/t", "REG_MULTI_SZ", "/d", "a\\0\\0b", "/f"},
         {"add", kKey, "/v", "n", "/t", "REG_MULTI_SZ", "/d", "a\\0\\0", "/f"},
@@ -139,12 +142,17 @@ TEST_F(RegTool, ExportAndImportRoundTrip) {
     ok({"add", kKey + "\\Sub", "/v", "n", "/t", "REG_DWORD", "/d", "0xdeadbeef", "/f"});
     const std::string file = env.root() + "/vex.reg";
     ok({"export", kKey, file});
-    const std::string exported = testsupport::readRegText(file);  // as regedit writes: UTF-16LE, CRLF
-    EXPECT_EQ(exported.rfind("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n", 0), 0u)
+    const std::string exported =
+        testsupport::readRegText(file); // as regedit writes: UTF-16LE, CRLF
+    EXPECT_EQ(exported.rfind("Windows Registry Editor Version "
+                             "5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n",
+                             0),
+              0u)
         << exported;
-    EXPECT_NE(exported.find("\"id\"=\"C:\\\\Program Files\\\\\\\"Vex\\\"\"\r\n"), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\"id\"=\"C:\\\\Program Files\\\\\\\"Vex\\\"\"\r\n"), std::string::npos)
+        << exported;
     EXPECT_NE(exported.find("\"n\"=dword:deadbeef\r\n"), std::string::npos);
-    fails({"export", kKey, file}, "no\n");  // an existing file is not replaced unasked
+    fails({"export", kKey, file}, "no\n"); // an existing file is not replaced unasked
     const std::string before = reg({"query", kKey, "/s"}).out;
     ok({"delete", kKey, "/f"});
     ok({"import", file});
@@ -154,15 +162,14 @@ TEST_F(RegTool, ExportAndImportRoundTrip) {
 TEST_F(RegTool, ImportsRegeditFilesWithDeletionsAndContinuations) {
     ok({"add", kKey, "/v", "gone", "/d", "1", "/f"});
     ok({"add", "HKLM\\Software\\Quillon\\Mantelo\\Sub", "/f"});
-    std::string text =
-        "Windows Registry Editor Version 5.00\r\n\r\n"
-        "; a comment\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n"
-        "\"gone\"=-\r\n"
-        "\"path\"=hex(2):25,00,57,00,49,00,4e,00,44,00,49,00,52,00,25,00,\\\r\n"
-        "  00,00\r\n"
-        "@=\"d\"\r\n"
-        "[-HKEY_LOCAL_MACHINE\\Software\\Quillon\\Mantelo]\r\n";
+    std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                       "; a comment\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n"
+                       "\"gone\"=-\r\n"
+                       "\"path\"=hex(2):25,00,57,00,49,00,4e,00,44,00,49,00,52,00,25,00,\\\r\n"
+                       "  00,00\r\n"
+                       "@=\"d\"\r\n"
+                       "[-HKEY_LOCAL_MACHINE\\Software\\Quillon\\Mantelo]\r\n";
     // regedit writes UTF-16LE with a byte order mark.
     std::string wide = "\xFF\xFE";
     for (char c : text) wide += std::string{c, '\0'};
@@ -179,15 +186,21 @@ TEST_F(RegTool, ImportsEscapesUtf8AndRegedit4Text) {
     struct Case {
         const char* label;
         std::string file;
-        std::string exported;  // the value line our export then holds
+        std::string exported; // the value line our export then holds
     };
     const std::string key = "[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n";
     for (const Case& c : {
-             Case{"line breaks", "Windows Registry Editor Version 5.00\r\n" + key + "\"v\"=\"a\\nb\\r\\\\n\"\r\n", "\"v\"=\"a\\nb\\r\\\\n\""},
-             Case{"UTF-8 without a byte order mark", "Windows Registry Editor Version 5.00\n" + key + "\"caf\xC3\xA9\"=\"\xE2\x82\xAC\"\n",
+             Case{"line breaks",
+                  "Windows Registry Editor Version 5.00\r\n" + key + "\"v\"=\"a\\nb\\r\\\\n\"\r\n",
+                  "\"v\"=\"a\\nb\\r\\\\n\""},
+             Case{"UTF-8 without a byte order mark",
+                  "Windows Registry Editor Version 5.00\n" + key +
+                      "\"caf\xC3\xA9\"=\"\xE2\x82\xAC\"\n",
                   "\"caf\xC3\xA9\"=\"\xE2\x82\xAC\""},
-             Case{"REGEDIT4 is Windows-1252", "REGEDIT4\r\n" + key + "\"caf\xE9\"=\"\x80\"\r\n", "\"caf\xC3\xA9\"=\"\xE2\x82\xAC\""},
-             Case{"REGEDIT4 string data in hex", "REGEDIT4\r\n" + key + "\"v\"=hex(2):25,e9,25,00\r\n",
+             Case{"REGEDIT4 is Windows-1252", "REGEDIT4\r\n" + key + "\"caf\xE9\"=\"\x80\"\r\n",
+                  "\"caf\xC3\xA9\"=\"\xE2\x82\xAC\""},
+             Case{"REGEDIT4 string data in hex",
+                  "REGEDIT4\r\n" + key + "\"v\"=hex(2):25,e9,25,00\r\n",
                   "\"v\"=hex(2):25,00,e9,00,25,00,00,00"},
          }) {
         SCOPED_TRACE(c.label);
@@ -195,7 +208,9 @@ TEST_F(RegTool, ImportsEscapesUtf8AndRegedit4Text) {
         writeFile(env.root() + "/in.reg", c.file);
         ok({"import", env.root() + "/in.reg"});
         ok({"export", kKey, env.root() + "/out.reg", "/y"});
-        EXPECT_NE(testsupport::readRegText(env.root() + "/out.reg").find("\r\n" + c.exported + "\r\n"), std::string::npos)
+        EXPECT_NE(
+            testsupport::readRegText(env.root() + "/out.reg").find("\r\n" + c.exported + "\r\n"),
+            std::string::npos)
             << testsupport::readRegText(env.root() + "/out.reg");
     }
 }
@@ -203,24 +218,29 @@ TEST_F(RegTool, ImportsEscapesUtf8AndRegedit4Text) {
 TEST_F(RegTool, ABadImportNamesItsLineAndChangesNothing) {
     ok({"add", kKey, "/v", "keep", "/d", "1", "/f"});
     const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
-    writeFile(env.root() + "/bad.reg",
-              "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\n"
-              "\"keep\"=-\n\"new\"=\"1\"\n\"oops\"=dword:xyz\n");
+    writeFile(
+        env.root() + "/bad.reg",
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\n"
+        "\"keep\"=-\n\"new\"=\"1\"\n\"oops\"=dword:xyz\n");
     std::string err = fails({"import", env.root() + "/bad.reg"});
     EXPECT_NE(err.find(env.root() + "/bad.reg:6:"), std::string::npos) << err;
     EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
 }
 
 TEST_F(RegTool, ADamagedHiveIsReportedByFileAndLineAndKept) {
-    const std::string damaged = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"x\"=bogus\n";
+    const std::string damaged =
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"x\"=bogus\n";
     writeFile(env.hive("HKEY_CURRENT_USER"), damaged);
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"query", "HKCU\\Software"}, {"add", kKey, "/v", "a", "/d", "b", "/f"}, {"delete", "HKCU\\Software", "/f"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"query", "HKCU\\Software"},
+                                               {"add", kKey, "/v", "a", "/d", "b", "/f"},
+                                               {"delete", "HKCU\\Software", "/f"}}) {
         std::string err = fails(args);
         EXPECT_NE(err.find(env.hive("HKEY_CURRENT_USER") + ":4:"), std::string::npos) << err;
     }
     EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), damaged);
-    ok({"add", "HKLM\\Software\\Quillon", "/v", "mo", "/d", "1", "/f"});  // the other hive still works
+    ok({"add", "HKLM\\Software\\Quillon", "/v", "mo", "/d", "1",
+        "/f"}); // the other hive still works
 }
 
 std::string levels(int n) {
@@ -245,17 +265,22 @@ TEST_F(RegTool, DeepKeysStopAtWindowsLimitAndNeverCrash) {
     ok({"import", file});
     EXPECT_EQ(reg({"query", "HKCU\\Deep", "/s"}).out, r.out);
     // An import file past the limit is refused as a whole.
-    writeFile(file, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Other]\n\n[" + levels(75000) + "]\n");
+    writeFile(file, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Other]\n\n[" +
+                        levels(75000) + "]\n");
     err = fails({"import", file});
-    EXPECT_NE(err.find(":5: invalid key path: key path deeper than 512 levels"), std::string::npos) << err;
+    EXPECT_NE(err.find(":5: invalid key path: key path deeper than 512 levels"), std::string::npos)
+        << err;
     fails({"query", "HKCU\\Other"});
 }
 
 TEST_F(RegTool, RunValueAddedByRegStartsAtLogon) {
-    ok({"add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Popquell", "/d", "/usr/bin/popquell", "/f"});
-    EXPECT_NE(readFile(env.autostart("Popquell")).find("\nExec=/usr/bin/popquell\n"), std::string::npos);
-    ok({"delete", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Popquell", "/f"});
+    ok({"add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Popquell", "/d",
+        "/usr/bin/popquell", "/f"});
+    EXPECT_NE(readFile(env.autostart("Popquell")).find("\nExec=/usr/bin/popquell\n"),
+              std::string::npos);
+    ok({"delete", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Popquell",
+        "/f"});
     EXPECT_FALSE(std::filesystem::exists(env.autostart("Popquell")));
 }
 
-}  // namespace
+} // namespace

@@ -31,12 +31,13 @@ protected:
         wineEnvironment->set("WINEDLLOVERRIDES", "mscoree,mshtml=");
         wineEnvironment->set("WINEDEBUG", "-all");
         wineEnvironment->set("DISPLAY", std::nullopt);
-        wineEnvironment->set("LC_ALL", "C.UTF-8");  // command-line text reaches Wine as UTF-8
+        wineEnvironment->set("LC_ALL", "C.UTF-8"); // command-line text reaches Wine as UTF-8
         wineReady = testsupport::run({"timeout", "300", "wine", "wineboot", "-i"}).exitCode == 0;
         if (!wineReady) skipReason = "wineboot could not create a prefix";
     }
     static void TearDownTestSuite() {
-        if (wineEnvironment) testsupport::run({"wineserver", "-k"});  // before the prefix folder goes
+        if (wineEnvironment)
+            testsupport::run({"wineserver", "-k"}); // before the prefix folder goes
         wineEnvironment.reset();
     }
     void SetUp() override {
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override { env.reset(); }
 
-    std::unique_ptr<testsupport::TempEnvironment> env;  // our registry, fresh per test
+    std::unique_ptr<testsupport::TempEnvironment> env; // our registry, fresh per test
 
     // Every command passes /f or needs no answer: Wine's reg asks again and again at end of input.
     static RunResult ours(std::vector<std::string> args) {
@@ -102,58 +103,167 @@ std::vector<std::string> replaceKey(std::vector<std::string> args, const std::st
 
 struct CommandCase {
     const char* label;
-    std::vector<std::vector<std::string>> setup;  // each must succeed
+    std::vector<std::vector<std::string>> setup; // each must succeed
     std::vector<std::string> command;
     bool succeeds;
-    std::vector<std::string> values;  // the key's value lines afterwards, sorted; none on failure
+    std::vector<std::string> values; // the key's value lines afterwards, sorted; none on failure
 };
 
 const std::string kBase = "HKEY_CURRENT_USER\\Software\\Compare";
 
 TEST_F(WineReg, EveryCommandCaseLeavesWhatWindowsLeaves) {
     const std::vector<CommandCase> cases = {
-        {"dword with a leading zero is decimal", {}, {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "010", "/f"}, true, {"\"d\"=dword:0000000a"}},
-        {"dword in hexadecimal", {}, {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "0x1F", "/f"}, true, {"\"d\"=dword:0000001f"}},
-        {"largest dword", {}, {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "4294967295", "/f"}, true, {"\"d\"=dword:ffffffff"}},
-        {"dword with a plus sign", {}, {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "+5", "/f"}, true, {"\"d\"=dword:00000005"}},
-        {"dword too large", {}, {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "4294967296", "/f"}, false, {}},
-        {"dword not a number", {}, {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "12abc", "/f"}, false, {}},
+        {"dword with a leading zero is decimal",
+         {},
+         {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "010", "/f"},
+         true,
+         {"\"d\"=dword:0000000a"}},
+        {"dword in hexadecimal",
+         {},
+         {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "0x1F", "/f"},
+         true,
+         {"\"d\"=dword:0000001f"}},
+        {"largest dword",
+         {},
+         {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "4294967295", "/f"},
+         true,
+         {"\"d\"=dword:ffffffff"}},
+        {"dword with a plus sign",
+         {},
+         {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "+5", "/f"},
+         true,
+         {"\"d\"=dword:00000005"}},
+        {"dword too large",
+         {},
+         {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "4294967296", "/f"},
+         false,
+         {}},
+        {"dword not a number",
+         {},
+         {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/d", "12abc", "/f"},
+         false,
+         {}},
         {"dword without /d", {}, {"add", "KEY", "/v", "d", "/t", "REG_DWORD", "/f"}, false, {}},
-        {"little-endian dword", {}, {"add", "KEY", "/v", "d", "/t", "REG_DWORD_LITTLE_ENDIAN", "/d", "5", "/f"}, true, {"\"d\"=dword:00000005"}},
-        {"big-endian dword", {}, {"add", "KEY", "/v", "d", "/t", "REG_DWORD_BIG_ENDIAN", "/d", "0x12345678", "/f"}, true, {"\"d\"=hex(5):78,56,34,12"}},
-        {"qword with a leading zero", {}, {"add", "KEY", "/v", "q", "/t", "REG_QWORD", "/d", "010", "/f"}, true, {"\"q\"=hex(b):0a,00,00,00,00,00,00,00"}},
-        {"none keeps its text", {}, {"add", "KEY", "/v", "n", "/t", "REG_NONE", "/d", "abc", "/f"}, true, {"\"n\"=hex(0):61,00,62,00,63,00,00,00"}},
-        {"none without /d", {}, {"add", "KEY", "/v", "n", "/t", "REG_NONE", "/f"}, true, {"\"n\"=hex(0):00,00"}},
-        {"multi-string", {}, {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "a\\0b", "/f"}, true, {"\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00"}},
-        {"multi-string with a closing separator", {}, {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "a\\0", "/f"}, true, {"\"m\"=hex(7):61,00,00,00,00,00"}},
-        {"multi-string of one empty string", {}, {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "\\0", "/f"}, true, {"\"m\"=hex(7):00,00,00,00"}},
-        {"empty multi-string", {}, {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "", "/f"}, true, {"\"m\"=hex(7):00,00"}},
-        {"multi-string with its own separator", {}, {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "a#b\\0c", "/f"}, true,
+        {"little-endian dword",
+         {},
+         {"add", "KEY", "/v", "d", "/t", "REG_DWORD_LITTLE_ENDIAN", "/d", "5", "/f"},
+         true,
+         {"\"d\"=dword:00000005"}},
+        {"big-endian dword",
+         {},
+         {"add", "KEY", "/v", "d", "/t", "REG_DWORD_BIG_ENDIAN", "/d", "0x12345678", "/f"},
+         true,
+         {"\"d\"=hex(5):78,56,34,12"}},
+        {"qword with a leading zero",
+         {},
+         {"add", "KEY", "/v", "q", "/t", "REG_QWORD", "/d", "010", "/f"},
+         true,
+         {"\"q\"=hex(b):0a,00,00,00,00,00,00,00"}},
+        {"none keeps its text",
+         {},
+         {"add", "KEY", "/v", "n", "/t", "REG_NONE", "/d", "abc", "/f"},
+         true,
+         {"\"n\"=hex(0):61,00,62,00,63,00,00,00"}},
+        {"none without /d",
+         {},
+         {"add", "KEY", "/v", "n", "/t", "REG_NONE", "/f"},
+         true,
+         {"\"n\"=hex(0):00,00"}},
+        {"multi-string",
+         {},
+         {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "a\\0b", "/f"},
+         true,
+         {"\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00"}},
+        {"multi-string with a closing separator",
+         {},
+         {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "a\\0", "/f"},
+         true,
+         {"\"m\"=hex(7):61,00,00,00,00,00"}},
+        {"multi-string of one empty string",
+         {},
+         {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "\\0", "/f"},
+         true,
+         {"\"m\"=hex(7):00,00,00,00"}},
+        {"empty multi-string",
+         {},
+         {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "", "/f"},
+         true,
+         {"\"m\"=hex(7):00,00"}},
+        {"multi-string with its own separator",
+         {},
+         {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "a#b\\0c", "/f"},
+         true,
          {"\"m\"=hex(7):61,00,00,00,62,00,5c,00,30,00,63,00,00,00,00,00"}},
-        {"multi-string with an empty item", {}, {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "a\\0\\0b", "/f"}, false, {}},
-        {"separator of two characters", {}, {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/s", "##", "/d", "a##b", "/f"}, false, {}},
-        {"binary of odd length", {}, {"add", "KEY", "/v", "b", "/t", "REG_BINARY", "/d", "abc", "/f"}, true, {"\"b\"=hex:0a,bc"}},
-        {"binary without /d", {}, {"add", "KEY", "/v", "b", "/t", "REG_BINARY", "/f"}, true, {"\"b\"=hex:"}},
-        {"binary with 0x", {}, {"add", "KEY", "/v", "b", "/t", "REG_BINARY", "/d", "0x12", "/f"}, false, {}},
+        {"multi-string with an empty item",
+         {},
+         {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "a\\0\\0b", "/f"},
+         false,
+         {}},
+        {"separator of two characters",
+         {},
+         {"add", "KEY", "/v", "m", "/t", "REG_MULTI_SZ", "/s", "##", "/d", "a##b", "/f"},
+         false,
+         {}},
+        {"binary of odd length",
+         {},
+         {"add", "KEY", "/v", "b", "/t", "REG_BINARY", "/d", "abc", "/f"},
+         true,
+         {"\"b\"=hex:0a,bc"}},
+        {"binary without /d",
+         {},
+         {"add", "KEY", "/v", "b", "/t", "REG_BINARY", "/f"},
+         true,
+         {"\"b\"=hex:"}},
+        {"binary with 0x",
+         {},
+         {"add", "KEY", "/v", "b", "/t", "REG_BINARY", "/d", "0x12", "/f"},
+         false,
+         {}},
         {"string without /d", {}, {"add", "KEY", "/v", "s", "/f"}, true, {"\"s\"=\"\""}},
-        {"non-ASCII name and text", {}, {"add", "KEY", "/v", "caf\xC3\xA9", "/d", "\xC3\xA9\xE2\x82\xAC", "/f"}, true,
+        {"non-ASCII name and text",
+         {},
+         {"add", "KEY", "/v", "caf\xC3\xA9", "/d", "\xC3\xA9\xE2\x82\xAC", "/f"},
+         true,
          {"\"caf\xC3\xA9\"=\"\xC3\xA9\xE2\x82\xAC\""}},
-        {"expandable string", {}, {"add", "KEY", "/v", "e", "/t", "REG_EXPAND_SZ", "/d", "%PATH%", "/f"}, true,
+        {"expandable string",
+         {},
+         {"add", "KEY", "/v", "e", "/t", "REG_EXPAND_SZ", "/d", "%PATH%", "/f"},
+         true,
          {"\"e\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,00,00"}},
-        {"unsupported type", {}, {"add", "KEY", "/v", "l", "/t", "REG_LINK", "/d", "a", "/f"}, false, {}},
-        {"/t and /d without /v set the default value", {}, {"add", "KEY", "/t", "REG_SZ", "/d", "x", "/f"}, true, {"@=\"x\""}},
+        {"unsupported type",
+         {},
+         {"add", "KEY", "/v", "l", "/t", "REG_LINK", "/d", "a", "/f"},
+         false,
+         {}},
+        {"/t and /d without /v set the default value",
+         {},
+         {"add", "KEY", "/t", "REG_SZ", "/d", "x", "/f"},
+         true,
+         {"@=\"x\""}},
         {"a bare add sets the default value to empty", {}, {"add", "KEY", "/f"}, true, {"@=\"\""}},
         {"one trailing backslash", {}, {"add", "KEY\\", "/f"}, true, {"@=\"\""}},
         {"two trailing backslashes", {}, {"add", "KEY\\\\", "/f"}, false, {}},
         {"delete /va keeps the key and its sub-keys",
-         {{"add", "KEY", "/v", "a", "/d", "1", "/f"}, {"add", "KEY", "/v", "b", "/d", "2", "/f"}, {"add", "KEY\\Sub", "/v", "c", "/d", "3", "/f"}},
-         {"delete", "KEY", "/va", "/f"}, true, {}},
-        {"delete /ve", {{"add", "KEY", "/ve", "/d", "x", "/f"}, {"add", "KEY", "/v", "a", "/d", "1", "/f"}}, {"delete", "KEY", "/ve", "/f"}, true, {"\"a\"=\"1\""}},
-        {"/va with /v", {{"add", "KEY", "/v", "a", "/d", "1", "/f"}}, {"delete", "KEY", "/va", "/v", "a", "/f"}, false, {"\"a\"=\"1\""}},
+         {{"add", "KEY", "/v", "a", "/d", "1", "/f"},
+          {"add", "KEY", "/v", "b", "/d", "2", "/f"},
+          {"add", "KEY\\Sub", "/v", "c", "/d", "3", "/f"}},
+         {"delete", "KEY", "/va", "/f"},
+         true,
+         {}},
+        {"delete /ve",
+         {{"add", "KEY", "/ve", "/d", "x", "/f"}, {"add", "KEY", "/v", "a", "/d", "1", "/f"}},
+         {"delete", "KEY", "/ve", "/f"},
+         true,
+         {"\"a\"=\"1\""}},
+        {"/va with /v",
+         {{"add", "KEY", "/v", "a", "/d", "1", "/f"}},
+         {"delete", "KEY", "/va", "/v", "a", "/f"},
+         false,
+         {"\"a\"=\"1\""}},
     };
     for (auto* tool : {&ours, &wine}) {
         ASSERT_EQ(tool({"add", kBase, "/f"}).exitCode, 0);
-        EXPECT_NE(tool({"add", "HKCU\\", "/f"}).exitCode, 0);  // a bare root is no key
+        EXPECT_NE(tool({"add", "HKCU\\", "/f"}).exitCode, 0); // a bare root is no key
     }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const CommandCase& c = cases[i];
@@ -180,12 +290,15 @@ TEST_F(WineReg, EveryCommandCaseLeavesWhatWindowsLeaves) {
         // and leaves it empty, so for Wine only the values are compared.
         const bool keyExpected = c.succeeds || !c.setup.empty();
         EXPECT_EQ(mine.count(key) == 1, keyExpected);
-        auto values = [&](const Sections& s) { return s.count(key) ? s.at(key) : std::vector<std::string>{}; };
+        auto values = [&](const Sections& s) {
+            return s.count(key) ? s.at(key) : std::vector<std::string>{};
+        };
         EXPECT_EQ(values(mine), c.values);
         EXPECT_EQ(values(theirs), c.values) << "Wine";
     }
     for (std::size_t i = 0; i < cases.size(); ++i)
-        if (cases[i].command[1] == "/va" || (cases[i].command.size() > 2 && cases[i].command[2] == "/va" && cases[i].succeeds)) {
+        if (cases[i].command[1] == "/va" ||
+            (cases[i].command.size() > 2 && cases[i].command[2] == "/va" && cases[i].succeeds)) {
             const std::string sub = kBase + "\\Case" + std::to_string(i) + "\\Sub";
             ASSERT_TRUE(mine.count(sub) && theirs.count(sub));
             EXPECT_EQ(mine.at(sub), std::vector<std::string>{"\"c\"=\"3\""});
@@ -199,7 +312,8 @@ const std::vector<std::vector<std::string>> kValueSet = {
     {"add", "KEY", "/v", "caf\xC3\xA9", "/d", "\xC3\xA9\xE2\x82\xAC \xF0\x9F\x8D\xB2", "/f"},
     {"add", "KEY", "/v", "expand", "/t", "REG_EXPAND_SZ", "/d", "%APPDATA%\\Vexclean", "/f"},
     {"add", "KEY", "/v", "multi", "/t", "REG_MULTI_SZ", "/d", "one\\0tv\xC3\xA5", "/f"},
-    {"add", "KEY", "/v", "blob", "/t", "REG_BINARY", "/d", std::string(300, 'c') + "0123456789abcdef", "/f"},
+    {"add", "KEY", "/v", "blob", "/t", "REG_BINARY", "/d",
+     std::string(300, 'c') + "0123456789abcdef", "/f"},
     {"add", "KEY", "/v", "dword", "/t", "REG_DWORD", "/d", "0xdeadbeef", "/f"},
     {"add", "KEY", "/v", "qword", "/t", "REG_QWORD", "/d", "0x100000000", "/f"},
     {"add", "KEY", "/v", "none", "/t", "REG_NONE", "/d", "abc", "/f"},
@@ -210,7 +324,8 @@ const std::vector<std::vector<std::string>> kValueSet = {
 
 // A string with line breaks, which regedit writes with escapes, arrives in a UTF-16 file.
 std::string linesFile(const std::string& path, const std::string& key) {
-    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[" + key + "]\r\n\"lines\"=\"a\\r\\nb\\\\\"\r\n";
+    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[" + key +
+                             "]\r\n\"lines\"=\"a\\r\\nb\\\\\"\r\n";
     std::string wide = "\xFF\xFE";
     for (char ch : text) wide += std::string{ch, '\0'};
     testsupport::writeFile(path, wide);
@@ -218,16 +333,19 @@ std::string linesFile(const std::string& path, const std::string& key) {
 }
 
 TEST_F(WineReg, ExportsImportIntoWindowsExactlyAndBack) {
-    const std::string outKey = "HKEY_CURRENT_USER\\Software\\FromUs", inKey = "HKEY_CURRENT_USER\\Software\\FromWindows";
+    const std::string outKey = "HKEY_CURRENT_USER\\Software\\FromUs",
+                      inKey = "HKEY_CURRENT_USER\\Software\\FromWindows";
     for (const auto& command : kValueSet) {
         ASSERT_EQ(ours(replaceKey(command, outKey)).exitCode, 0);
         ASSERT_EQ(wine(replaceKey(command, inKey)).exitCode, 0);
     }
     ASSERT_EQ(ours({"import", linesFile(env->root() + "/lines-out.reg", outKey)}).exitCode, 0);
-    ASSERT_EQ(wine({"import", winePath(linesFile(env->root() + "/lines-in.reg", inKey))}).exitCode, 0);
+    ASSERT_EQ(wine({"import", winePath(linesFile(env->root() + "/lines-in.reg", inKey))}).exitCode,
+              0);
 
     // Ours to Windows: our export, imported by Windows' reg, exported again, holds every value.
-    const std::string ourExport = env->root() + "/ours.reg", wineAgain = env->root() + "/wine-again.reg";
+    const std::string ourExport = env->root() + "/ours.reg",
+                      wineAgain = env->root() + "/wine-again.reg";
     ASSERT_EQ(ours({"export", outKey, ourExport}).exitCode, 0);
     ASSERT_EQ(wine({"import", winePath(ourExport)}).exitCode, 0);
     ASSERT_EQ(wine({"export", outKey, winePath(wineAgain), "/y"}).exitCode, 0);
@@ -236,7 +354,8 @@ TEST_F(WineReg, ExportsImportIntoWindowsExactlyAndBack) {
     EXPECT_EQ(sectionsOf(wineAgain), sent);
 
     // Windows to ours: Windows' export, imported by ours, exported again, holds every value.
-    const std::string wineExport = env->root() + "/wine.reg", oursAgain = env->root() + "/ours-again.reg";
+    const std::string wineExport = env->root() + "/wine.reg",
+                      oursAgain = env->root() + "/ours-again.reg";
     ASSERT_EQ(wine({"export", inKey, winePath(wineExport), "/y"}).exitCode, 0);
     RunResult r = ours({"import", wineExport});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -254,4 +373,4 @@ TEST_F(WineReg, ExportsImportIntoWindowsExactlyAndBack) {
     EXPECT_EQ(renamed(sent, outKey), received);
 }
 
-}  // namespace
+} // namespace

@@ -31,10 +31,13 @@ protected:
 
     UniqueKey create(HKEY root, const char* path, REGSAM access = KEY_ALL_ACCESS) {
         HKEY h = nullptr;
-        EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, access, nullptr, &h, nullptr), ERROR_SUCCESS) << path;
+        EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, access, nullptr, &h, nullptr),
+                  ERROR_SUCCESS)
+            << path;
         return UniqueKey(h);
     }
-    UniqueKey open(HKEY root, const char* path, REGSAM access = KEY_READ, LONG expect = ERROR_SUCCESS) {
+    UniqueKey open(HKEY root, const char* path, REGSAM access = KEY_READ,
+                   LONG expect = ERROR_SUCCESS) {
         HKEY h = nullptr;
         EXPECT_EQ(RegOpenKeyExA(root, path, 0, access, &h), expect) << path;
         return UniqueKey(h);
@@ -46,7 +49,8 @@ protected:
     static std::string getString(HKEY key, const char* name) {
         char buf[512] = {};
         DWORD size = sizeof buf;
-        if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS)
+        if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size) !=
+            ERROR_SUCCESS)
             return "<absent>";
         return buf;
     }
@@ -55,13 +59,13 @@ protected:
 TEST_F(RegistryTest, KeysAreCaseInsensitiveKeepTheirCaseAndIgnoreALeadingBackslash) {
     DWORD disposition = 0;
     HKEY raw = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "\\Software\\Quillon\\Vexclean", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &raw, &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "\\Software\\Quillon\\Vexclean", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &raw, &disposition),
               ERROR_SUCCESS);
     UniqueKey first(raw);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\quillon\\VEXCLEAN", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &raw, &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\quillon\\VEXCLEAN", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &raw, &disposition),
               ERROR_SUCCESS);
     UniqueKey second(raw);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
@@ -71,7 +75,8 @@ TEST_F(RegistryTest, KeysAreCaseInsensitiveKeepTheirCaseAndIgnoreALeadingBacksla
     auto parent = open(HKEY_CURRENT_USER, "software\\QUILLON");
     char name[64];
     DWORD len = sizeof name;
-    ASSERT_EQ(RegEnumKeyExA(parent.get(), 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegEnumKeyExA(parent.get(), 0, name, &len, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
     EXPECT_STREQ(name, "Vexclean");
     EXPECT_EQ(len, 8u);
 }
@@ -90,13 +95,14 @@ TEST_F(RegistryTest, ValueNamesAreCaseInsensitiveAndKeepTheFirstCase) {
     ASSERT_EQ(setString(key.get(), "STARTUP", "0"), ERROR_SUCCESS);
     EXPECT_EQ(getString(key.get(), "startup"), "0");
     DWORD values = 0;
-    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
-                               nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               &values, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 1u);
     char name[32];
     DWORD len = sizeof name;
-    ASSERT_EQ(RegEnumValueA(key.get(), 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegEnumValueA(key.get(), 0, name, &len, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
     EXPECT_STREQ(name, "StartUp");
 }
 
@@ -113,7 +119,8 @@ TEST_P(ValueTypes, RoundTripThroughTheHiveFile) {
     const TypeCase& c = GetParam();
     {
         auto key = create(HKEY_CURRENT_USER, kProductKey);
-        ASSERT_EQ(RegSetValueExA(key.get(), c.label, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
+        ASSERT_EQ(RegSetValueExA(key.get(), c.label, 0, c.type, c.data.data(),
+                                 static_cast<DWORD>(c.data.size())),
                   ERROR_SUCCESS);
     }
     env.forceReread();
@@ -121,39 +128,42 @@ TEST_P(ValueTypes, RoundTripThroughTheHiveFile) {
     DWORD type = 0, size = 0;
     ASSERT_EQ(RegQueryValueExA(key.get(), c.label, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
     std::vector<BYTE> back(size);
-    ASSERT_EQ(RegQueryValueExA(key.get(), c.label, nullptr, &type, back.data(), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExA(key.get(), c.label, nullptr, &type, back.data(), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(type, c.type);
     EXPECT_EQ(back, c.data);
 }
 
-std::vector<BYTE> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<BYTE> bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 // A literal's bytes without the zero the compiler adds (an explicit "\0" at the end stays).
 template <std::size_t N>
-std::vector<BYTE> lit(const char (&s)[N]) { return {s, s + N - 1}; }
+std::vector<BYTE> lit(const char (&s)[N]) {
+    return {s, s + N - 1};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     AllTypes, ValueTypes,
-    ::testing::Values(
-        TypeCase{"sz", REG_SZ, lit("C:\\Program Files\\x \"q\"\0")},
-        TypeCase{"sz_unterminated", REG_SZ, bytes("no zero")},
-        TypeCase{"sz_lines", REG_SZ, lit("two\r\nlines\0")},
-        TypeCase{"sz_utf8", REG_SZ, lit("Gr\xC3\xBC\xC3\x9F \xF0\x9F\x8D\xB2\0")},
-        TypeCase{"expand", REG_EXPAND_SZ, lit("%WINDIR%\\x\0")},
-        TypeCase{"expand_not_utf8", REG_EXPAND_SZ, lit("\xFF\xC3(\0")},
-        TypeCase{"multi", REG_MULTI_SZ, lit("a\0bb\0\0")},
-        TypeCase{"dword", REG_DWORD, {0x78, 0x56, 0x34, 0x12}},
-        TypeCase{"dword_short", REG_DWORD, {0x01, 0x02}},
-        TypeCase{"qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 0x80}},
-        TypeCase{"binary", REG_BINARY, std::vector<BYTE>(200, 0xAB)},
-        TypeCase{"binary_empty", REG_BINARY, {}},
-        TypeCase{"none", REG_NONE, {0}},
-        TypeCase{"raw_code", 0x1234, {0, 0, 0, 0, 0, 0x40, 0xE2, 0x40}},
-        TypeCase{"", REG_SZ, lit("default\0")}),
+    ::testing::Values(TypeCase{"sz", REG_SZ, lit("C:\\Program Files\\x \"q\"\0")},
+                      TypeCase{"sz_unterminated", REG_SZ, bytes("no zero")},
+                      TypeCase{"sz_lines", REG_SZ, lit("two\r\nlines\0")},
+                      TypeCase{"sz_utf8", REG_SZ, lit("Gr\xC3\xBC\xC3\x9F \xF0\x9F\x8D\xB2\0")},
+                      TypeCase{"expand", REG_EXPAND_SZ, lit("%WINDIR%\\x\0")},
+                      TypeCase{"expand_not_utf8", REG_EXPAND_SZ, lit("\xFF\xC3(\0")},
+                      TypeCase{"multi", REG_MULTI_SZ, lit("a\0bb\0\0")},
+                      TypeCase{"dword", REG_DWORD, {0x78, 0x56, 0x34, 0x12}},
+                      TypeCase{"dword_short", REG_DWORD, {0x01, 0x02}},
+                      TypeCase{"qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 0x80}},
+                      TypeCase{"binary", REG_BINARY, std::vector<BYTE>(200, 0xAB)},
+                      TypeCase{"binary_empty", REG_BINARY, {}}, TypeCase{"none", REG_NONE, {0}},
+                      TypeCase{"raw_code", 0x1234, {0, 0, 0, 0, 0, 0x40, 0xE2, 0x40}},
+                      TypeCase{"", REG_SZ, lit("default\0")}),
     [](const auto& p) { return std::string(*p.param.label ? p.param.label : "default"); });
 
 TEST_F(RegistryTest, QueryHonoursTheCallersBufferSize) {
     auto key = create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvek Labs\\Wraithnet 3.0");
-    const std::string path(259, 'p');  // 260 bytes with its zero
+    const std::string path(259, 'p'); // 260 bytes with its zero
     ASSERT_EQ(setString(key.get(), "Install Path", path), ERROR_SUCCESS);
     struct Case {
         DWORD size;
@@ -164,16 +174,21 @@ TEST_F(RegistryTest, QueryHonoursTheCallersBufferSize) {
         SCOPED_TRACE(c.size);
         std::vector<BYTE> buf(400, 0xEE);
         DWORD size = c.size;
-        EXPECT_EQ(RegQueryValueExA(key.get(), "Install Path", nullptr, nullptr, buf.data(), &size), c.expect);
-        EXPECT_EQ(size, 260u);  // on failure too: the length needed
-        EXPECT_EQ(buf[0], c.expect == ERROR_SUCCESS ? BYTE('p') : BYTE(0xEE));  // untouched on failure
+        EXPECT_EQ(RegQueryValueExA(key.get(), "Install Path", nullptr, nullptr, buf.data(), &size),
+                  c.expect);
+        EXPECT_EQ(size, 260u); // on failure too: the length needed
+        EXPECT_EQ(buf[0],
+                  c.expect == ERROR_SUCCESS ? BYTE('p') : BYTE(0xEE)); // untouched on failure
     }
     DWORD size = 0;
-    EXPECT_EQ(RegQueryValueExA(key.get(), "Install Path", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key.get(), "Install Path", nullptr, nullptr, nullptr, &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(size, 260u);
     BYTE b;
-    EXPECT_EQ(RegQueryValueExA(key.get(), "Install Path", nullptr, nullptr, &b, nullptr), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(RegQueryValueExA(key.get(), "Missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(key.get(), "Install Path", nullptr, nullptr, &b, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegQueryValueExA(key.get(), "Missing", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryTest, HandlesKeepTheirAccess) {
@@ -183,7 +198,8 @@ TEST_F(RegistryTest, HandlesKeepTheirAccess) {
     auto writing = open(HKEY_CURRENT_USER, kProductKey, KEY_WRITE);
     ASSERT_EQ(setString(writing.get(), "x", "1"), ERROR_SUCCESS);
     DWORD size = 0;
-    EXPECT_EQ(RegQueryValueExA(writing.get(), "x", nullptr, nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegQueryValueExA(writing.get(), "x", nullptr, nullptr, nullptr, &size),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(getString(reading.get(), "x"), "1");
 }
 
@@ -193,11 +209,13 @@ TEST_F(RegistryTest, DeletingValuesAndKeys) {
     EXPECT_EQ(RegDeleteValueA(key.get(), "V"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(key.get(), "v"), ERROR_FILE_NOT_FOUND);
 
-    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo"), ERROR_ACCESS_DENIED);  // has sub-keys
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo"),
+              ERROR_ACCESS_DENIED); // has sub-keys
     EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "software\\quillon\\mantelo"), ERROR_SUCCESS);
     open(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo", KEY_READ, ERROR_FILE_NOT_FOUND);
     open(HKEY_CURRENT_USER, "Software\\Quillon");
-    EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo"),
+              ERROR_FILE_NOT_FOUND);
     // A handle outlives its key but can do nothing with it.
     EXPECT_EQ(setString(key.get(), "v", "1"), ERROR_KEY_DELETED);
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, ""), ERROR_ACCESS_DENIED);
@@ -206,10 +224,10 @@ TEST_F(RegistryTest, DeletingValuesAndKeys) {
     ASSERT_EQ(setString(q.get(), "a", "1"), ERROR_SUCCESS);
     auto h = open(HKEY_CURRENT_USER, "Software\\Quillon\\Harrowix", KEY_ALL_ACCESS);
     ASSERT_EQ(setString(h.get(), "b", "1"), ERROR_SUCCESS);
-    EXPECT_EQ(RegDeleteTreeA(h.get(), nullptr), ERROR_SUCCESS);  // empties, keeps the key
+    EXPECT_EQ(RegDeleteTreeA(h.get(), nullptr), ERROR_SUCCESS); // empties, keeps the key
     DWORD subKeys = 9, values = 9;
-    ASSERT_EQ(RegQueryInfoKeyA(h.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
-                               nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyA(h.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
+                               &values, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(subKeys, 0u);
     EXPECT_EQ(values, 0u);
@@ -220,7 +238,8 @@ TEST_F(RegistryTest, DeletingValuesAndKeys) {
 TEST_F(RegistryTest, EnumerationOrderAndSizes) {
     auto key = create(HKEY_CURRENT_USER, "Software\\Enum");
     for (const char* sub : {"beta", "Alpha", "gamma", "ALPHA2"}) create(key.get(), sub);
-    for (const char* v : {"zeta", "Eta", "alpha"}) ASSERT_EQ(setString(key.get(), v, v), ERROR_SUCCESS);
+    for (const char* v : {"zeta", "Eta", "alpha"})
+        ASSERT_EQ(setString(key.get(), v, v), ERROR_SUCCESS);
     std::vector<std::string> keys, values;
     char name[16];
     DWORD len;
@@ -242,17 +261,18 @@ TEST_F(RegistryTest, EnumerationOrderAndSizes) {
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "ALPHA2", "beta", "gamma"}));
     EXPECT_EQ(values, (std::vector<std::string>{"zeta", "Eta", "alpha"}));
-    len = 5;  // "gamma" needs 6 with its zero
-    EXPECT_EQ(RegEnumKeyExA(key.get(), 3, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    len = 5; // "gamma" needs 6 with its zero
+    EXPECT_EQ(RegEnumKeyExA(key.get(), 3, name, &len, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
     DWORD subKeys, maxSub, count, maxName, maxData;
-    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, &count, &maxName,
-                               &maxData, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr,
+                               &count, &maxName, &maxData, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(subKeys, 4u);
     EXPECT_EQ(maxSub, 6u);
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(maxName, 5u);
-    EXPECT_EQ(maxData, 6u);  // "alpha" with its zero
+    EXPECT_EQ(maxData, 6u); // "alpha" with its zero
 }
 
 TEST_F(RegistryTest, ClosingUnknownHandlesFails) {
@@ -263,19 +283,23 @@ TEST_F(RegistryTest, ClosingUnknownHandlesFails) {
 }
 
 TEST_F(RegistryTest, FreshHivesHoldTheWellKnownValues) {
-    writeFile(env.root() + "/config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    writeFile(env.root() + "/config/user-dirs.dirs",
+              "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
     auto cv = open(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion");
     EXPECT_EQ(getString(cv.get(), "ProgramFilesDir"), env.root() + "/home/.local/opt");
-    auto shell = open(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+    auto shell = open(HKEY_CURRENT_USER,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
     EXPECT_EQ(getString(shell.get(), "Desktop"), env.root() + "/home/Schreibtisch");
     EXPECT_EQ(getString(shell.get(), "Programs"), env.root() + "/data/applications");
     // popquell opens the Run key without creating it, so a fresh hive must have it.
     open(HKEY_CURRENT_USER, kRunKey, KEY_WRITE);
-    EXPECT_NE(testsupport::readRegText(env.hive("HKEY_CURRENT_USER")).find("\r\n\"Programs\"="), std::string::npos);
+    EXPECT_NE(testsupport::readRegText(env.hive("HKEY_CURRENT_USER")).find("\r\n\"Programs\"="),
+              std::string::npos);
 }
 
 TEST_F(RegistryTest, DesktopDefaultsToTheHomeDesktop) {
-    auto shell = open(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+    auto shell = open(HKEY_CURRENT_USER,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
     EXPECT_EQ(getString(shell.get(), "Desktop"), env.root() + "/home/Desktop");
 }
 
@@ -292,10 +316,10 @@ TEST_F(RegistryTest, WindowsAndTempFolders) {
         std::string windows, temporary;
     };
     const std::string data = env.root() + "/data";
-    for (const Case& c : {Case{std::nullopt, std::nullopt, std::nullopt, std::nullopt, data + "/windows", "/tmp/"},
-                          Case{"/w", "/a", "/b", "/c", "/w", "/a/"},
-                          Case{"/w/", "", "/b/", "/c", "/w", "/b/"},
-                          Case{std::nullopt, std::nullopt, std::nullopt, "/c", data + "/windows", "/c/"}}) {
+    for (const Case& c :
+         {Case{std::nullopt, std::nullopt, std::nullopt, std::nullopt, data + "/windows", "/tmp/"},
+          Case{"/w", "/a", "/b", "/c", "/w", "/a/"}, Case{"/w/", "", "/b/", "/c", "/w", "/b/"},
+          Case{std::nullopt, std::nullopt, std::nullopt, "/c", data + "/windows", "/c/"}}) {
         env.set("WINDIR", c.windir);
         env.set("TMP", c.tmp);
         env.set("TEMP", c.temp);
@@ -324,27 +348,31 @@ TEST_F(RegistryTest, WindowsLimitsOnDepthAndNames) {
         LONG expect;
     };
     std::string accents;
-    for (int i = 0; i < 255; ++i) accents += "\xC3\xA9";  // 255 characters in 510 bytes
-    for (const Case& c : {Case{"512 levels", deepPath(512), ERROR_SUCCESS},
-                          Case{"513 levels", deepPath(513), ERROR_INVALID_PARAMETER},
-                          Case{"75,000 levels", deepPath(75000), ERROR_INVALID_PARAMETER},
-                          Case{"255 characters", std::string(255, 'n'), ERROR_SUCCESS},
-                          Case{"256 characters", std::string(256, 'n'), ERROR_INVALID_PARAMETER},
-                          Case{"255 two-byte characters", accents, ERROR_SUCCESS},
-                          Case{"a line break, which no hive line could hold", "a\nb", ERROR_INVALID_PARAMETER}}) {
+    for (int i = 0; i < 255; ++i) accents += "\xC3\xA9"; // 255 characters in 510 bytes
+    for (const Case& c :
+         {Case{"512 levels", deepPath(512), ERROR_SUCCESS},
+          Case{"513 levels", deepPath(513), ERROR_INVALID_PARAMETER},
+          Case{"75,000 levels", deepPath(75000), ERROR_INVALID_PARAMETER},
+          Case{"255 characters", std::string(255, 'n'), ERROR_SUCCESS},
+          Case{"256 characters", std::string(256, 'n'), ERROR_INVALID_PARAMETER},
+          Case{"255 two-byte characters", accents, ERROR_SUCCESS},
+          Case{"a line break, which no hive line could hold", "a\nb", ERROR_INVALID_PARAMETER}}) {
         SCOPED_TRACE(c.label);
         HKEY h = nullptr;
-        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &h, nullptr),
                   c.expect);
         RegCloseKey(h);
     }
     // The depth counts from the root, not from the handle.
     auto deep = open(HKEY_CURRENT_USER, deepPath(500).c_str(), KEY_ALL_ACCESS);
     HKEY h = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(deep.get(), deepPath(12).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+    EXPECT_EQ(RegCreateKeyExA(deep.get(), deepPath(12).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &h, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(h);
-    EXPECT_EQ(RegCreateKeyExA(deep.get(), deepPath(13).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+    EXPECT_EQ(RegCreateKeyExA(deep.get(), deepPath(13).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &h, nullptr),
               ERROR_INVALID_PARAMETER);
     auto key = create(HKEY_CURRENT_USER, kProductKey);
     EXPECT_EQ(setString(key.get(), std::string(16383, 'v').c_str(), "x"), ERROR_SUCCESS);
@@ -357,11 +385,11 @@ TEST_F(RegistryTest, WindowsLimitsOnDepthAndNames) {
 TEST(AnsiText, OneByteACharacterAsWindowsAnsiCallsGiveIt) {
     for (const auto& [utf8, ansi] : std::vector<std::pair<std::string, std::string>>{
              {"C:\\Wraithnet", "C:\\Wraithnet"},
-             {"caf\xC3\xA9", "caf\xE9"},              // Latin-1 range
-             {"\xE2\x82\xAC\xC5\xA0", "\x80\x8A"},     // Windows-1252's own 0x80..0x9F
-             {"\xC4\x80", "?"},                      // not in the code page
-             {"\xF0\x9F\x8D\xB2", "??"},               // two UTF-16 units
-             {"a\xFF", "a\xFF"}}) {                  // not UTF-8: kept
+             {"caf\xC3\xA9", "caf\xE9"},           // Latin-1 range
+             {"\xE2\x82\xAC\xC5\xA0", "\x80\x8A"}, // Windows-1252's own 0x80..0x9F
+             {"\xC4\x80", "?"},                    // not in the code page
+             {"\xF0\x9F\x8D\xB2", "??"},           // two UTF-16 units
+             {"a\xFF", "a\xFF"}}) {                // not UTF-8: kept
         EXPECT_EQ(ansiFromUtf8(utf8), ansi) << utf8;
     }
 }
@@ -370,18 +398,23 @@ TEST_F(RegistryTest, HiveFilesAreWrittenAsRegeditWritesAndEarlierOnesStillRead) 
     auto key = create(HKEY_CURRENT_USER, kProductKey);
     ASSERT_EQ(setString(key.get(), "caf\xC3\xA9", "%APPDATA%\\x\r\ny"), ERROR_SUCCESS);
     const std::string text = testsupport::readRegText(env.hive("HKEY_CURRENT_USER"));
-    EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER]\r\n", 0), 0u);
-    EXPECT_NE(text.find("\r\n\"caf\xC3\xA9\"=\"%APPDATA%\\\\x\\r\\ny\"\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER]\r\n", 0),
+              0u);
+    EXPECT_NE(text.find("\r\n\"caf\xC3\xA9\"=\"%APPDATA%\\\\x\\r\\ny\"\r\n"), std::string::npos)
+        << text;
     // A hive in the UTF-8 form of earlier versions, and one in REGEDIT4's Windows-1252.
-    for (const std::string& old : {std::string("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\S]\n\"caf\xC3\xA9\"=\"\xE2\x82\xAC\"\n"),
-                                   std::string("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\S]\r\n\"caf\xE9\"=\"\x80\"\r\n")}) {
+    for (const std::string& old :
+         {std::string("Windows Registry Editor Version "
+                      "5.00\n\n[HKEY_LOCAL_MACHINE\\S]\n\"caf\xC3\xA9\"=\"\xE2\x82\xAC\"\n"),
+          std::string("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\S]\r\n\"caf\xE9\"=\"\x80\"\r\n")}) {
         writeFile(env.hive("HKEY_LOCAL_MACHINE"), old);
         auto s = open(HKEY_LOCAL_MACHINE, "S");
         EXPECT_EQ(getString(s.get(), "caf\xC3\xA9"), "\xE2\x82\xAC");
     }
 }
 
-class DamagedHive : public RegistryTest, public ::testing::WithParamInterface<std::pair<std::string, int>> {};
+class DamagedHive : public RegistryTest,
+                    public ::testing::WithParamInterface<std::pair<std::string, int>> {};
 
 TEST_P(DamagedHive, IsRefusedWithItsLineAndNeverOverwritten) {
     const auto& [text, line] = GetParam();
@@ -391,8 +424,8 @@ TEST_P(DamagedHive, IsRefusedWithItsLineAndNeverOverwritten) {
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &h), ERROR_BADDB);
     const std::string message = RegLastErrorText();
     EXPECT_NE(message.find(path + ":" + std::to_string(line) + ":"), std::string::npos) << message;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
-                              nullptr),
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &h, nullptr),
               ERROR_BADDB);
     int err = 0;
     DWORD len = 0;
@@ -405,24 +438,32 @@ TEST_P(DamagedHive, IsRefusedWithItsLineAndNeverOverwritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedHive,
-    ::testing::Values(std::make_pair("", 1), std::make_pair("REGEDIT5\n[HKEY_LOCAL_MACHINE]\n", 1),
-                      std::make_pair("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software]\n"
-                                     "\"a\"=\"1\"\n\"b\"=hex:0g\n",
-                                     5),
-                      std::make_pair("Windows Registry Editor Version 5.00\n\"a\"=dword:1\n", 2),
-                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software\n", 2),
-                      std::make_pair("Windows Registry Editor Version 5.00\n[-HKEY_LOCAL_MACHINE\\Software]\n", 2),
-                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=\"x\n", 3),
-                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n"
-                                     "\"a\"=hex:01,\\\n",
-                                     3),
-                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\S]\n", 2),
-                      // cut short on a token boundary: inside a dword, or after a continued line
-                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=dword:1234\n", 3),
-                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=hex:01,\\\n\n", 3),
-                      // beyond Windows' limits: 513 and 75,000 levels deep, a 256-character name
-                      std::make_pair(deepHive(513), 2), std::make_pair(deepHive(75000), 2),
-                      std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n", 2)));
+    ::testing::Values(
+        std::make_pair("", 1), std::make_pair("REGEDIT5\n[HKEY_LOCAL_MACHINE]\n", 1),
+        std::make_pair("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software]\n"
+                       "\"a\"=\"1\"\n\"b\"=hex:0g\n",
+                       5),
+        std::make_pair("Windows Registry Editor Version 5.00\n\"a\"=dword:1\n", 2),
+        std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software\n", 2),
+        std::make_pair("Windows Registry Editor Version 5.00\n[-HKEY_LOCAL_MACHINE\\Software]\n",
+                       2),
+        std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=\"x\n",
+                       3),
+        std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n"
+                       "\"a\"=hex:01,\\\n",
+                       3),
+        std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\S]\n", 2),
+        // cut short on a token boundary: inside a dword, or after a continued line
+        std::make_pair(
+            "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=dword:1234\n", 3),
+        std::make_pair(
+            "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=hex:01,\\\n\n",
+            3),
+        // beyond Windows' limits: 513 and 75,000 levels deep, a 256-character name
+        std::make_pair(deepHive(513), 2), std::make_pair(deepHive(75000), 2),
+        std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\" +
+                           std::string(256, 'k') + "]\n",
+                       2)));
 
 // Runs f in a child process and returns its exit code.
 template <class F>
@@ -444,12 +485,16 @@ TEST_F(RegistryTest, AFailedWriteKeepsTheOldFile) {
         rlimit limit{static_cast<rlim_t>(before.size()), static_cast<rlim_t>(before.size())};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         LONG r = setString(key.get(), "big", std::string(4096, 'x'));
-        return r == ERROR_CANTWRITE && RegLastErrorText().find("previous file is kept") != std::string::npos ? 0 : 1;
+        return r == ERROR_CANTWRITE &&
+                       RegLastErrorText().find("previous file is kept") != std::string::npos
+                   ? 0
+                   : 1;
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
     for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
-        EXPECT_EQ(entry.path().extension() == ".reg" || entry.path().extension() == ".lock", true) << entry.path();
+        EXPECT_EQ(entry.path().extension() == ".reg" || entry.path().extension() == ".lock", true)
+            << entry.path();
     env.forceReread();
     EXPECT_EQ(getString(key.get(), "big"), "<absent>");
     EXPECT_EQ(getString(key.get(), "kept"), "yes");
@@ -461,8 +506,8 @@ TEST_F(RegistryTest, AKilledWriterLeavesACompleteHive) {
         auto bulk = create(HKEY_CURRENT_USER, "Software\\Bulk");
         std::vector<BYTE> blob(32 * 1024, 0x5A);
         for (int i = 0; i < 4; ++i)
-            ASSERT_EQ(RegSetValueExA(bulk.get(), ("blob" + std::to_string(i)).c_str(), 0, REG_BINARY, blob.data(),
-                                     static_cast<DWORD>(blob.size())),
+            ASSERT_EQ(RegSetValueExA(bulk.get(), ("blob" + std::to_string(i)).c_str(), 0,
+                                     REG_BINARY, blob.data(), static_cast<DWORD>(blob.size())),
                       ERROR_SUCCESS);
     }
     create(HKEY_CURRENT_USER, "Software\\Counter");
@@ -481,7 +526,7 @@ TEST_F(RegistryTest, AKilledWriterLeavesACompleteHive) {
         }
         ::close(started[1]);
         char c;
-        ASSERT_EQ(::read(started[0], &c, 1), 1);  // the first write is done; kill during a later one
+        ASSERT_EQ(::read(started[0], &c, 1), 1); // the first write is done; kill during a later one
         ::close(started[0]);
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
         ::kill(pid, SIGKILL);
@@ -490,35 +535,41 @@ TEST_F(RegistryTest, AKilledWriterLeavesACompleteHive) {
         auto counter = open(HKEY_CURRENT_USER, "Software\\Counter", KEY_ALL_ACCESS);
         ASSERT_TRUE(counter) << RegLastErrorText();
         DWORD values = 0;
-        ASSERT_EQ(RegQueryInfoKeyA(counter.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
-                                   nullptr, nullptr, nullptr, nullptr),
+        ASSERT_EQ(RegQueryInfoKeyA(counter.get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, &values, nullptr, nullptr, nullptr, nullptr),
                   ERROR_SUCCESS);
         // Every value up to the last completed write is there, and nothing else.
-        for (DWORD i = 0; i < values; ++i) ASSERT_EQ(getString(counter.get(), ("n" + std::to_string(i)).c_str()), "x");
+        for (DWORD i = 0; i < values; ++i)
+            ASSERT_EQ(getString(counter.get(), ("n" + std::to_string(i)).c_str()), "x");
         written += static_cast<int>(values);
         ASSERT_EQ(RegDeleteTreeA(counter.get(), nullptr), ERROR_SUCCESS);
     }
     EXPECT_GT(written, 0);
     // Each round ended with a write, which removes what killed writers left behind.
     for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
-        EXPECT_TRUE(entry.path().extension() == ".reg" || entry.path().extension() == ".lock") << entry.path();
+        EXPECT_TRUE(entry.path().extension() == ".reg" || entry.path().extension() == ".lock")
+            << entry.path();
     auto bulk = open(HKEY_CURRENT_USER, "Software\\Bulk");
     DWORD size = 0;
-    EXPECT_EQ(RegQueryValueExA(bulk.get(), "blob3", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(bulk.get(), "blob3", nullptr, nullptr, nullptr, &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(size, 32u * 1024u);
 }
 
 TEST_F(RegistryTest, TheNextWriteRemovesTemporariesOfDeadWriters) {
     create(HKEY_CURRENT_USER, kProductKey);
     const std::string dir = env.root() + "/registry/";
-    for (const char* stale : {".HKEY_CURRENT_USER.reg.a1B2c3", ".HKEY_CURRENT_USER.reg.zzzzzz"}) writeFile(dir + stale, "partial");
-    for (const char* kept : {".HKEY_LOCAL_MACHINE.reg.a1B2c3", "HKEY_CURRENT_USER.reg.bak", ".HKEY_CURRENT_USER.reg.toolong"})
+    for (const char* stale : {".HKEY_CURRENT_USER.reg.a1B2c3", ".HKEY_CURRENT_USER.reg.zzzzzz"})
+        writeFile(dir + stale, "partial");
+    for (const char* kept : {".HKEY_LOCAL_MACHINE.reg.a1B2c3", "HKEY_CURRENT_USER.reg.bak",
+                             ".HKEY_CURRENT_USER.reg.toolong"})
         writeFile(dir + kept, "not ours to remove");
     auto key = open(HKEY_CURRENT_USER, kProductKey, KEY_WRITE);
     ASSERT_EQ(setString(key.get(), "v", "1"), ERROR_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(dir + ".HKEY_CURRENT_USER.reg.a1B2c3"));
     EXPECT_FALSE(std::filesystem::exists(dir + ".HKEY_CURRENT_USER.reg.zzzzzz"));
-    EXPECT_TRUE(std::filesystem::exists(dir + ".HKEY_LOCAL_MACHINE.reg.a1B2c3"));  // the other hive's lock guards it
+    EXPECT_TRUE(std::filesystem::exists(
+        dir + ".HKEY_LOCAL_MACHINE.reg.a1B2c3")); // the other hive's lock guards it
     EXPECT_TRUE(std::filesystem::exists(dir + "HKEY_CURRENT_USER.reg.bak"));
     EXPECT_TRUE(std::filesystem::exists(dir + ".HKEY_CURRENT_USER.reg.toolong"));
 }
@@ -533,8 +584,10 @@ TEST_F(RegistryTest, TwoProcessesAddingAtOnceLoseNothing) {
             for (int i = 0; i < 100; ++i) {
                 HKEY h = nullptr;
                 // Each add opens, writes and closes, as the programs do.
-                if (RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_WRITE, &h) != ERROR_SUCCESS ||
-                    setString(h, ("p" + std::to_string(p) + "_" + std::to_string(i)).c_str(), "v") != ERROR_SUCCESS)
+                if (RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_WRITE, &h) !=
+                        ERROR_SUCCESS ||
+                    setString(h, ("p" + std::to_string(p) + "_" + std::to_string(i)).c_str(),
+                              "v") != ERROR_SUCCESS)
                     ++failures;
                 RegCloseKey(h);
             }
@@ -550,8 +603,8 @@ TEST_F(RegistryTest, TwoProcessesAddingAtOnceLoseNothing) {
     env.forceReread();
     auto key = open(HKEY_CURRENT_USER, kProductKey);
     DWORD values = 0;
-    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
-                               nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               &values, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 200u);
 }
@@ -564,7 +617,8 @@ TEST_F(RegistryTest, RunValuesBecomeAutostartEntries) {
     const std::string entry = readFile(env.autostart("Popquell"));
     EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
     EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
-    EXPECT_NE(entry.find("\nExec=\"/opt/popquell/bin\\\\\\\\Popquell.exe\"\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=\"/opt/popquell/bin\\\\\\\\Popquell.exe\"\n"), std::string::npos)
+        << entry;
     // Values elsewhere have no entry.
     auto other = create(HKEY_CURRENT_USER, kProductKey);
     ASSERT_EQ(setString(other.get(), "Other", "/bin/true"), ERROR_SUCCESS);
@@ -577,11 +631,15 @@ TEST_F(RegistryTest, RunValuesBecomeAutostartEntries) {
 TEST_F(RegistryTest, RemovingTheRunKeyRemovesItsEntriesButNotTheUsersOwn) {
     writeFile(env.autostart("Mine"), "[Desktop Entry]\nType=Application\nExec=/usr/bin/mine\n");
     auto run = open(HKEY_CURRENT_USER, kRunKey, KEY_WRITE);
-    ASSERT_EQ(setString(run.get(), "Vexclean", "/home/u/.local/opt/Vexclean\\Vexclean.exe /0"), ERROR_SUCCESS);
+    ASSERT_EQ(setString(run.get(), "Vexclean", "/home/u/.local/opt/Vexclean\\Vexclean.exe /0"),
+              ERROR_SUCCESS);
     ASSERT_EQ(setString(run.get(), "Mine", "/bin/other"), ERROR_SUCCESS);
-    EXPECT_EQ(readFile(env.autostart("Mine")), "[Desktop Entry]\nType=Application\nExec=/usr/bin/mine\n");
+    EXPECT_EQ(readFile(env.autostart("Mine")),
+              "[Desktop Entry]\nType=Application\nExec=/usr/bin/mine\n");
     ASSERT_TRUE(std::filesystem::exists(env.autostart("Vexclean")));
-    ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+        ERROR_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(env.autostart("Vexclean")));
     EXPECT_TRUE(std::filesystem::exists(env.autostart("Mine")));
     // An entry the user deleted comes back when the program sets its value again.
@@ -593,7 +651,8 @@ TEST_F(RegistryTest, RemovingTheRunKeyRemovesItsEntriesButNotTheUsersOwn) {
 }
 
 class RunCommandLines : public RegistryTest,
-                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+};
 
 TEST_P(RunCommandLines, BecomeExecLines) {
     // An unquoted path with blanks is found the way Windows finds it: by the file that exists.
@@ -601,7 +660,8 @@ TEST_P(RunCommandLines, BecomeExecLines) {
     std::string command = GetParam().first;
     std::string expected = GetParam().second;
     for (auto* s : {&command, &expected})
-        for (std::size_t p; (p = s->find("ROOT")) != std::string::npos;) s->replace(p, 4, env.root());
+        for (std::size_t p; (p = s->find("ROOT")) != std::string::npos;)
+            s->replace(p, 4, env.root());
     auto run = open(HKEY_CURRENT_USER, kRunKey, KEY_WRITE);
     ASSERT_EQ(setString(run.get(), "App", command), ERROR_SUCCESS);
     const std::string entry = readFile(env.autostart("App"));
@@ -610,12 +670,13 @@ TEST_P(RunCommandLines, BecomeExecLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Quoting, RunCommandLines,
-    ::testing::Values(std::make_pair("/usr/bin/popquell", "/usr/bin/popquell"),
-                      std::make_pair("ROOT/My Apps/pop quell.exe", "\"ROOT/My Apps/pop quell.exe\""),
-                      std::make_pair("ROOT/My Apps/pop quell.exe /0", "\"ROOT/My Apps/pop quell.exe\" /0"),
-                      std::make_pair("\"/opt/a b/x\" \"two words\" 100%", "\"/opt/a b/x\" \"two words\" 100%%"),
-                      std::make_pair("/bin/x $HOME `id`", "/bin/x \"\\\\$HOME\" \"\\\\`id\\\\`\""),
-                      std::make_pair("/no such/file -v", "/no such/file -v")));
+    ::testing::Values(
+        std::make_pair("/usr/bin/popquell", "/usr/bin/popquell"),
+        std::make_pair("ROOT/My Apps/pop quell.exe", "\"ROOT/My Apps/pop quell.exe\""),
+        std::make_pair("ROOT/My Apps/pop quell.exe /0", "\"ROOT/My Apps/pop quell.exe\" /0"),
+        std::make_pair("\"/opt/a b/x\" \"two words\" 100%", "\"/opt/a b/x\" \"two words\" 100%%"),
+        std::make_pair("/bin/x $HOME `id`", "/bin/x \"\\\\$HOME\" \"\\\\`id\\\\`\""),
+        std::make_pair("/no such/file -v", "/no such/file -v")));
 
 // ---- the Winsock catalog ----
 
@@ -632,18 +693,20 @@ std::vector<BYTE> packedItem(const std::string& dll, std::uint32_t data1, int pr
 
 void addEntry(const char* name, const std::vector<BYTE>& item) {
     HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kCatalogEntriesKey) + "\\" + name).c_str(), 0,
-                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              (std::string(kCatalogEntriesKey) + "\\" + name).c_str(), 0, nullptr,
+                              0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
               ERROR_SUCCESS);
     UniqueKey key(h);
-    ASSERT_EQ(RegSetValueExA(h, "PackedCatalogItem", 0, REG_BINARY, item.data(), static_cast<DWORD>(item.size())),
+    ASSERT_EQ(RegSetValueExA(h, "PackedCatalogItem", 0, REG_BINARY, item.data(),
+                             static_cast<DWORD>(item.size())),
               ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, CatalogEnumerationSizesAndFills) {
     int err = 0;
     DWORD len = 0;
-    EXPECT_EQ(WSCEnumProtocols(nullptr, nullptr, &len, &err), 0);  // no catalog key: no records
+    EXPECT_EQ(WSCEnumProtocols(nullptr, nullptr, &len, &err), 0); // no catalog key: no records
     addEntry("000000000002", packedItem("%SystemRoot%\\b.dll", 2, 17));
     addEntry("000000000001", packedItem("%SystemRoot%\\a.dll", 1, 6));
 
@@ -656,7 +719,7 @@ TEST_F(RegistryTest, CatalogEnumerationSizesAndFills) {
     EXPECT_EQ(WSCEnumProtocols(nullptr, buf.data(), &len, &err), SOCKET_ERROR);
     EXPECT_EQ(len, 2 * sizeof(WSAPROTOCOL_INFOW));
     ASSERT_EQ(WSCEnumProtocols(nullptr, buf.data(), &len, &err), 2);
-    EXPECT_EQ(buf[0].ProviderId.Data1, 1u);  // in key order
+    EXPECT_EQ(buf[0].ProviderId.Data1, 1u); // in key order
     EXPECT_EQ(buf[1].ProviderId.Data1, 2u);
     EXPECT_EQ(buf[1].szProtocol[0], u'P');
 
@@ -667,10 +730,10 @@ TEST_F(RegistryTest, CatalogEnumerationSizesAndFills) {
     EXPECT_EQ(WSCEnumProtocols(nullptr, buf.data(), nullptr, &err), SOCKET_ERROR);
     EXPECT_EQ(err, WSAEFAULT);
 
-    addEntry("000000000003", std::vector<BYTE>(100, 0));  // damaged entry
+    addEntry("000000000003", std::vector<BYTE>(100, 0)); // damaged entry
     len = static_cast<DWORD>(3 * sizeof(WSAPROTOCOL_INFOW));
     EXPECT_EQ(WSCEnumProtocols(nullptr, buf.data(), &len, &err), SOCKET_ERROR);
     EXPECT_EQ(err, WSANO_RECOVERY);
 }
 
-}  // namespace
+} // namespace

@@ -37,9 +37,11 @@ inline std::string readRegText(const std::string& path) {
     if (raw.size() < 2 || raw.size() % 2 || raw.compare(0, 2, "\xFF\xFE") != 0) return {};
     std::string out;
     for (std::size_t i = 2; i < raw.size(); i += 2) {
-        char32_t u = static_cast<unsigned char>(raw[i]) | static_cast<unsigned char>(raw[i + 1]) << 8;
+        char32_t u = static_cast<unsigned char>(raw[i]) | static_cast<unsigned char>(raw[i + 1])
+                                                              << 8;
         if (u >= 0xD800 && u < 0xDC00 && i + 3 < raw.size()) {
-            char32_t low = static_cast<unsigned char>(raw[i + 2]) | static_cast<unsigned char>(raw[i + 3]) << 8;
+            char32_t low = static_cast<unsigned char>(raw[i + 2]) |
+                           static_cast<unsigned char>(raw[i + 3]) << 8;
             u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
         }
@@ -102,7 +104,9 @@ public:
 
     const std::string& root() const { return root_; }
     std::string hive(const std::string& name) const { return root_ + "/registry/" + name + ".reg"; }
-    std::string autostart(const std::string& name) const { return root_ + "/config/autostart/" + name + ".desktop"; }
+    std::string autostart(const std::string& name) const {
+        return root_ + "/config/autostart/" + name + ".desktop";
+    }
 
     // Another process may have written the file within the same clock tick; a new mtime makes
     // the next call read the file itself.
@@ -157,4 +161,4 @@ inline RunResult run(const std::vector<std::string>& argv, const std::string& in
     return r;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -34,18 +34,24 @@ struct Failure {
     std::string message;
 };
 
-[[noreturn]] void fail(const std::string& message) { throw Failure{message}; }
+[[noreturn]] void fail(const std::string& message) {
+    throw Failure{message};
+}
 
 const char* kNotFound = "The system was unable to find the specified registry key or value.";
 
 std::string registryMessage(LONG rc) {
     std::string detail = RegLastErrorText();
     switch (rc) {
-        case ERROR_FILE_NOT_FOUND: return kNotFound;
-        case ERROR_ACCESS_DENIED: return "Access is denied.";
-        case ERROR_BADDB:
-        case ERROR_CANTWRITE: return detail;
-        default: return detail.empty() ? "registry error " + std::to_string(rc) : detail;
+    case ERROR_FILE_NOT_FOUND:
+        return kNotFound;
+    case ERROR_ACCESS_DENIED:
+        return "Access is denied.";
+    case ERROR_BADDB:
+    case ERROR_CANTWRITE:
+        return detail;
+    default:
+        return detail.empty() ? "registry error " + std::to_string(rc) : detail;
     }
 }
 
@@ -53,7 +59,7 @@ struct KeyName {
     Root root;
     HKEY hkey;
     std::vector<std::string> path;
-    std::string subKey;  // the path as typed, without the root
+    std::string subKey; // the path as typed, without the root
 };
 
 KeyName parseKey(const std::string& text) {
@@ -63,7 +69,8 @@ KeyName parseKey(const std::string& text) {
     k.hkey = k.root == Root::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     k.subKey = bs == std::string::npos ? std::string() : text.substr(bs + 1);
     // Windows takes one trailing backslash but refuses "ROOT\" and a path ending in two.
-    if (bs != std::string::npos && (k.subKey.empty() || text.size() < 2 || text.compare(text.size() - 2, 2, "\\\\") == 0))
+    if (bs != std::string::npos &&
+        (k.subKey.empty() || text.size() < 2 || text.compare(text.size() - 2, 2, "\\\\") == 0))
         fail("Invalid key name.");
     std::string why;
     if (!detail::splitKeyPath(k.subKey, &k.path, &why)) fail("Invalid key name: " + why + ".");
@@ -88,18 +95,30 @@ Options parseOptions(const std::string& command, int argc, char** argv, int firs
             return argv[++i];
         };
         // Only the known switches are switches: on Linux a file name may start with a slash.
-        std::string name = low.size() >= 2 && (low[0] == '/' || low[0] == '-') ? low.substr(1) : std::string();
-        if (name == "v") o.hasV = true, o.v = next();
-        else if (name == "ve") o.ve = true;
-        else if (name == "va" && command == "delete") o.va = true;
-        else if (name == "s" && command == "add") o.hasSeparator = true, o.separator = next();
-        else if (name == "s") o.s = true;
-        else if (name == "f") o.f = true;
-        else if (name == "y") o.y = true;
-        else if (name == "t") o.hasT = true, o.t = next();
-        else if (name == "d") o.hasD = true, o.d = next();
-        else if (low.size() >= 2 && low[0] == '-') fail("Invalid syntax: unknown option " + a + ".");
-        else o.positional.push_back(a);
+        std::string name =
+            low.size() >= 2 && (low[0] == '/' || low[0] == '-') ? low.substr(1) : std::string();
+        if (name == "v")
+            o.hasV = true, o.v = next();
+        else if (name == "ve")
+            o.ve = true;
+        else if (name == "va" && command == "delete")
+            o.va = true;
+        else if (name == "s" && command == "add")
+            o.hasSeparator = true, o.separator = next();
+        else if (name == "s")
+            o.s = true;
+        else if (name == "f")
+            o.f = true;
+        else if (name == "y")
+            o.y = true;
+        else if (name == "t")
+            o.hasT = true, o.t = next();
+        else if (name == "d")
+            o.hasD = true, o.d = next();
+        else if (low.size() >= 2 && low[0] == '-')
+            fail("Invalid syntax: unknown option " + a + ".");
+        else
+            o.positional.push_back(a);
     }
     if (o.hasV + o.ve + o.va > 1) fail("Invalid syntax: /v, /ve and /va exclude each other.");
     return o;
@@ -114,9 +133,18 @@ bool confirm(const std::string& question) {
 }
 
 const char* typeName(DWORD type) {
-    static const char* names[] = {"REG_NONE", "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY", "REG_DWORD",
-                                  "REG_DWORD_BIG_ENDIAN", "REG_LINK", "REG_MULTI_SZ", "REG_RESOURCE_LIST",
-                                  "REG_FULL_RESOURCE_DESCRIPTOR", "REG_RESOURCE_REQUIREMENTS_LIST", "REG_QWORD"};
+    static const char* names[] = {"REG_NONE",
+                                  "REG_SZ",
+                                  "REG_EXPAND_SZ",
+                                  "REG_BINARY",
+                                  "REG_DWORD",
+                                  "REG_DWORD_BIG_ENDIAN",
+                                  "REG_LINK",
+                                  "REG_MULTI_SZ",
+                                  "REG_RESOURCE_LIST",
+                                  "REG_FULL_RESOURCE_DESCRIPTOR",
+                                  "REG_RESOURCE_REQUIREMENTS_LIST",
+                                  "REG_QWORD"};
     return type < 12 ? names[type] : nullptr;
 }
 
@@ -140,30 +168,33 @@ std::string formatData(const Value& v) {
     std::string text(v.data.begin(), v.data.end());
     char buf[32];
     switch (v.type) {
-        case REG_SZ:
-        case REG_EXPAND_SZ: return text.substr(0, text.find('\0'));
-        case REG_MULTI_SZ: {
-            std::string out;
-            std::size_t start = 0;
-            while (start < text.size() && text[start] != '\0') {
-                std::size_t end = text.find('\0', start);
-                if (!out.empty()) out += "\\0";
-                out += text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-                if (end == std::string::npos) break;
-                start = end + 1;
-            }
-            return out;
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+        return text.substr(0, text.find('\0'));
+    case REG_MULTI_SZ: {
+        std::string out;
+        std::size_t start = 0;
+        while (start < text.size() && text[start] != '\0') {
+            std::size_t end = text.find('\0', start);
+            if (!out.empty()) out += "\\0";
+            out += text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (end == std::string::npos) break;
+            start = end + 1;
         }
-        case REG_DWORD:
-        case REG_DWORD_BIG_ENDIAN:
-            if (v.data.size() != 4) break;
-            std::snprintf(buf, sizeof buf, "0x%x", static_cast<unsigned>(littleEndian(v.data)));
-            return buf;
-        case REG_QWORD:
-            if (v.data.size() != 8) break;
-            std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(littleEndian(v.data)));
-            return buf;
-        default: break;
+        return out;
+    }
+    case REG_DWORD:
+    case REG_DWORD_BIG_ENDIAN:
+        if (v.data.size() != 4) break;
+        std::snprintf(buf, sizeof buf, "0x%x", static_cast<unsigned>(littleEndian(v.data)));
+        return buf;
+    case REG_QWORD:
+        if (v.data.size() != 8) break;
+        std::snprintf(buf, sizeof buf, "0x%llx",
+                      static_cast<unsigned long long>(littleEndian(v.data)));
+        return buf;
+    default:
+        break;
     }
     return hexBytes(v.data);
 }
@@ -172,8 +203,8 @@ void printValue(const Value& v) {
     char type[24];
     const char* name = typeName(v.type);
     if (!name) std::snprintf(type, sizeof type, "REG_0x%X", static_cast<unsigned>(v.type));
-    std::cout << "    " << (v.name.empty() ? "(Default)" : v.name) << "    " << (name ? name : type) << "    "
-              << formatData(v) << "\n";
+    std::cout << "    " << (v.name.empty() ? "(Default)" : v.name) << "    " << (name ? name : type)
+              << "    " << formatData(v) << "\n";
 }
 
 std::shared_ptr<const Key> snapshot(Root root) {
@@ -270,7 +301,7 @@ bool parseNumber(const std::string& s, std::uint64_t max, std::uint64_t* out) {
     } else {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
         if (i < s.size() && s[i] == '+') ++i;
-        if (i == s.size()) return s.empty();  // "" is 0; " " or "+" are not numbers
+        if (i == s.size()) return s.empty(); // "" is 0; " " or "+" are not numbers
     }
     std::uint64_t v = 0;
     for (; i < s.size(); ++i) {
@@ -278,7 +309,9 @@ bool parseNumber(const std::string& s, std::uint64_t max, std::uint64_t* out) {
                     : base == 16 && std::isxdigit(static_cast<unsigned char>(s[i]))
                         ? std::tolower(static_cast<unsigned char>(s[i])) - 'a' + 10
                         : -1;
-        if (digit < 0 || v > (max - static_cast<std::uint64_t>(digit)) / static_cast<std::uint64_t>(base)) return false;
+        if (digit < 0 ||
+            v > (max - static_cast<std::uint64_t>(digit)) / static_cast<std::uint64_t>(base))
+            return false;
         v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
     }
     *out = v;
@@ -293,13 +326,14 @@ std::vector<std::uint8_t> multiString(const std::string& d, const std::string& s
         std::size_t start = 0;
         while (true) {
             std::size_t sep = d.find(separator, start);
-            std::string item = d.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
+            std::string item =
+                d.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
             if (item.empty() && start > 0) fail("Invalid data for REG_MULTI_SZ: an empty item.");
             data.insert(data.end(), item.begin(), item.end());
             data.push_back(0);
             if (sep == std::string::npos) break;
             start = sep + separator.size();
-            if (start == d.size()) break;  // a closing separator
+            if (start == d.size()) break; // a closing separator
         }
     }
     data.push_back(0);
@@ -321,29 +355,38 @@ TypedData encodeData(const Options& o) {
         data.assign(s.begin(), s.end());
         data.push_back(0);
     };
-    if (o.hasSeparator && (o.separator.size() != 1)) fail("Invalid syntax: /s takes one character.");
+    if (o.hasSeparator && (o.separator.size() != 1))
+        fail("Invalid syntax: /s takes one character.");
     if (t == "reg_sz" || t == "reg_expand_sz") {
         out.type = t == "reg_sz" ? REG_SZ : REG_EXPAND_SZ;
         text(d);
     } else if (t == "reg_multi_sz") {
         out.type = REG_MULTI_SZ;
         data = multiString(d, o.hasSeparator ? o.separator : std::string("\\0"));
-    } else if (t == "reg_dword" || t == "reg_dword_little_endian" || t == "reg_dword_big_endian" || t == "reg_qword") {
+    } else if (t == "reg_dword" || t == "reg_dword_little_endian" || t == "reg_dword_big_endian" ||
+               t == "reg_qword") {
         const bool qword = t == "reg_qword";
-        out.type = qword ? REG_QWORD : t == "reg_dword_big_endian" ? REG_DWORD_BIG_ENDIAN : REG_DWORD;
+        out.type = qword                         ? REG_QWORD
+                   : t == "reg_dword_big_endian" ? REG_DWORD_BIG_ENDIAN
+                                                 : REG_DWORD;
         std::uint64_t v = 0;
         if (!o.hasD) fail("Invalid syntax: " + type + " needs /d.");
         if (!parseNumber(d, qword ? std::numeric_limits<std::uint64_t>::max() : 0xFFFFFFFFull, &v))
             fail("Invalid data for " + type + ": " + d);
         // Windows' reg stores the big-endian type in the machine's order too.
-        for (int k = 0; k < (qword ? 8 : 4); ++k) data.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+        for (int k = 0; k < (qword ? 8 : 4); ++k)
+            data.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
     } else if (t == "reg_binary") {
         out.type = REG_BINARY;
         // An odd count of digits reads as if a 0 led them.
         const std::string digits = d.size() % 2 ? "0" + d : d;
         for (std::size_t k = 0; k < digits.size(); k += 2) {
-            int hi = std::isxdigit(static_cast<unsigned char>(digits[k])) ? std::stoi(digits.substr(k, 1), nullptr, 16) : -1;
-            int lo = std::isxdigit(static_cast<unsigned char>(digits[k + 1])) ? std::stoi(digits.substr(k + 1, 1), nullptr, 16) : -1;
+            int hi = std::isxdigit(static_cast<unsigned char>(digits[k]))
+                         ? std::stoi(digits.substr(k, 1), nullptr, 16)
+                         : -1;
+            int lo = std::isxdigit(static_cast<unsigned char>(digits[k + 1]))
+                         ? std::stoi(digits.substr(k + 1, 1), nullptr, 16)
+                         : -1;
             if (hi < 0 || lo < 0) fail("Invalid data for " + type + ": " + d);
             data.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
         }
@@ -374,7 +417,10 @@ void changeKey(const KeyName& k, bool create, const std::function<LONG(Key&)>& c
             return r;
         },
         &message);
-    if (rc != ERROR_SUCCESS) fail(rc == ERROR_FILE_NOT_FOUND ? kNotFound : message.empty() ? registryMessage(rc) : message);
+    if (rc != ERROR_SUCCESS)
+        fail(rc == ERROR_FILE_NOT_FOUND ? kNotFound
+             : message.empty()          ? registryMessage(rc)
+                                        : message);
 }
 
 int add(const Options& o) {
@@ -383,14 +429,16 @@ int add(const Options& o) {
     KeyName k = parseKey(o.positional[0]);
     // Without /v the value is the key's default one: "reg add KEY" alone sets it to "".
     const std::string name = o.hasV ? o.v : "";
-    if (detail::utf16Length(name) > detail::kMaxValueNameLength) fail("Invalid syntax: the value name is too long.");
+    if (detail::utf16Length(name) > detail::kMaxValueNameLength)
+        fail("Invalid syntax: the value name is too long.");
     const TypedData value = encodeData(o);
     if (!o.f) {
         auto hive = snapshot(k.root);
         std::string display;
         const Key* key = findKey(hive.get(), k, &display);
         if (key && key->findValue(name) &&
-            !confirm("Value " + (name.empty() ? std::string("(Default)") : name) + " exists, overwrite(Yes/No)?"))
+            !confirm("Value " + (name.empty() ? std::string("(Default)") : name) +
+                     " exists, overwrite(Yes/No)?"))
             fail("The operation was canceled by the user.");
     }
     // The key and its value are written in one change, so a failure leaves no new key behind.
@@ -412,11 +460,15 @@ int remove(const Options& o) {
     if (o.hasV || o.ve) {
         std::string name = o.ve ? "" : o.v;
         if (!current->findValue(name)) fail(kNotFound);
-        if (!o.f && !confirm("Delete the registry value " + (o.ve ? std::string("(Default)") : name) + " (Yes/No)?"))
+        if (!o.f && !confirm("Delete the registry value " +
+                             (o.ve ? std::string("(Default)") : name) + " (Yes/No)?"))
             fail("The operation was canceled by the user.");
-        changeKey(k, false, [&](Key& key) { return key.eraseValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+        changeKey(k, false, [&](Key& key) {
+            return key.eraseValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        });
     } else if (o.va) {
-        if (!o.f && !confirm("Delete all values under the registry key " + o.positional[0] + " (Yes/No)?"))
+        if (!o.f &&
+            !confirm("Delete all values under the registry key " + o.positional[0] + " (Yes/No)?"))
             fail("The operation was canceled by the user.");
         changeKey(k, false, [&](Key& key) {
             key.values.clear();
@@ -424,7 +476,8 @@ int remove(const Options& o) {
         });
     } else {
         if (k.path.empty()) fail("A root key cannot be deleted.");
-        if (!o.f && !confirm("Permanently delete the registry key " + o.positional[0] + " (Yes/No)?"))
+        if (!o.f &&
+            !confirm("Permanently delete the registry key " + o.positional[0] + " (Yes/No)?"))
             fail("The operation was canceled by the user.");
         LONG rc = RegDeleteTreeA(k.hkey, k.subKey.c_str());
         if (rc != ERROR_SUCCESS) fail(registryMessage(rc));
@@ -446,7 +499,8 @@ int exportKey(const Options& o) {
     std::string display;
     const Key* key = findKey(hive.get(), k, &display);
     if (!key) fail(kNotFound);
-    if (fileExists(file) && !o.y && !confirm("File " + file + " already exists. Overwrite (Yes/No)?"))
+    if (fileExists(file) && !o.y &&
+        !confirm("File " + file + " already exists. Overwrite (Yes/No)?"))
         fail("The operation was canceled by the user.");
     const std::string text = detail::regFileText(*key, display);
     // The old file stays until the new one is complete; the new one gets the usual permissions.
@@ -467,7 +521,8 @@ int import(const Options& o) {
     buffer << in.rdbuf();
     std::vector<detail::Section> sections;
     try {
-        sections = detail::parseRegText(buffer.str(), detail::RegText::Import);  // all of it is checked before anything changes
+        sections = detail::parseRegText(
+            buffer.str(), detail::RegText::Import); // all of it is checked before anything changes
     } catch (const detail::ParseError& e) {
         fail(file + ":" + std::to_string(e.line) + ": " + e.what() + "; nothing was imported");
     }
@@ -490,10 +545,10 @@ int import(const Options& o) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
-    detail::setDamageReports(false);  // reported below as the one error line
+    detail::setDamageReports(false); // reported below as the one error line
     try {
         if (argc < 2) fail("Invalid syntax: reg query|add|delete|export|import ...");
         std::string command = detail::fold(argv[1]);

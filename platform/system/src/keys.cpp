@@ -10,22 +10,19 @@ namespace {
 
 // One connection for the life of the process; opened on first use, never when there is no
 // display (then nothing is ever held).
-Display* display()
-{
+Display* display() {
     static Display* const d = XOpenDisplay(nullptr);
     return d;
 }
 
-bool down(Display* d, const char keys[32], KeySym sym)
-{
+bool down(Display* d, const char keys[32], KeySym sym) {
     const KeyCode code = XKeysymToKeycode(d, sym);
     return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
 }
 
-}  // namespace
+} // namespace
 
-std::uint16_t GetAsyncKeyState(int virtualKey)
-{
+std::uint16_t GetAsyncKeyState(int virtualKey) {
     KeySym left = 0;
     KeySym right = 0;
     if (virtualKey == VK_SHIFT) {
@@ -38,11 +35,10 @@ std::uint16_t GetAsyncKeyState(int virtualKey)
         return 0;
     }
     Display* d = display();
-    if (d == nullptr)
-        return 0;
+    if (d == nullptr) return 0;
     char keys[32] = {};
     XQueryKeymap(d, keys);
     return down(d, keys, left) || down(d, keys, right) ? 0x8000 : 0;
 }
 
-}  // namespace sys
+} // namespace sys

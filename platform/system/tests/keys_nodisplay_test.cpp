@@ -5,8 +5,7 @@
 
 #include <cstdlib>
 
-TEST(GetAsyncKeyState, WithoutADisplayNothingIsHeld)
-{
+TEST(GetAsyncKeyState, WithoutADisplayNothingIsHeld) {
     unsetenv("DISPLAY");
     EXPECT_EQ(sys::GetAsyncKeyState(sys::VK_CONTROL), 0);
     EXPECT_EQ(sys::GetAsyncKeyState(sys::VK_SHIFT), 0);

@@ -21,8 +21,7 @@ using FakeKey = int (*)(Display*, unsigned int, int, unsigned long);
 
 class KeysOnXvfb : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         xvfb_ = fork();
@@ -51,24 +50,20 @@ protected:
         }
         ASSERT_NE(own_, nullptr) << "cannot connect to " << display;
         void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
-        if (xtst == nullptr)
-            GTEST_SKIP() << "libXtst.so.6 is not installed";
+        if (xtst == nullptr) GTEST_SKIP() << "libXtst.so.6 is not installed";
         fakeKey_ = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
         ASSERT_NE(fakeKey_, nullptr);
     }
 
-    void TearDown() override
-    {
-        if (own_ != nullptr)
-            XCloseDisplay(own_);
+    void TearDown() override {
+        if (own_ != nullptr) XCloseDisplay(own_);
         if (xvfb_ > 0) {
             kill(xvfb_, SIGTERM);
             waitpid(xvfb_, nullptr, 0);
         }
     }
 
-    void press(KeySym sym, bool down)
-    {
+    void press(KeySym sym, bool down) {
         fakeKey_(own_, XKeysymToKeycode(own_, sym), down ? 1 : 0, 0);
         XSync(own_, False);
     }
@@ -78,8 +73,7 @@ protected:
     FakeKey fakeKey_ = nullptr;
 };
 
-TEST_F(KeysOnXvfb, ReadsEitherKeyOfEachKind)
-{
+TEST_F(KeysOnXvfb, ReadsEitherKeyOfEachKind) {
     EXPECT_EQ(sys::GetAsyncKeyState(sys::VK_CONTROL), 0);
     EXPECT_EQ(sys::GetAsyncKeyState(sys::VK_SHIFT), 0);
 
@@ -102,4 +96,4 @@ TEST_F(KeysOnXvfb, ReadsEitherKeyOfEachKind)
     }
 }
 
-}  // namespace
+} // namespace

@@ -11,47 +11,41 @@
 
 namespace {
 
-std::string le(std::uint32_t v, int bytes)
-{
+std::string le(std::uint32_t v, int bytes) {
     std::string s;
-    for (int i = 0; i < bytes; ++i)
-        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     return s;
 }
 
-std::string fmtChunk(int format, int channels, int rate, int bits)
-{
+std::string fmtChunk(int format, int channels, int rate, int bits) {
     const int align = channels * bits / 8;
-    return "fmt " + le(16, 4) + le(static_cast<std::uint32_t>(format), 2) + le(static_cast<std::uint32_t>(channels), 2)
-           + le(static_cast<std::uint32_t>(rate), 4) + le(static_cast<std::uint32_t>(rate * align), 4)
-           + le(static_cast<std::uint32_t>(align), 2) + le(static_cast<std::uint32_t>(bits), 2);
+    return "fmt " + le(16, 4) + le(static_cast<std::uint32_t>(format), 2) +
+           le(static_cast<std::uint32_t>(channels), 2) + le(static_cast<std::uint32_t>(rate), 4) +
+           le(static_cast<std::uint32_t>(rate * align), 4) +
+           le(static_cast<std::uint32_t>(align), 2) + le(static_cast<std::uint32_t>(bits), 2);
 }
 
-std::string chunk(const std::string& id, const std::string& body)
-{
+std::string chunk(const std::string& id, const std::string& body) {
     std::string c = id + le(static_cast<std::uint32_t>(body.size()), 4) + body;
-    if (body.size() % 2 == 1)
-        c.push_back('\0');
+    if (body.size() % 2 == 1) c.push_back('\0');
     return c;
 }
 
-std::string riff(const std::string& chunks)
-{
+std::string riff(const std::string& chunks) {
     return "RIFF" + le(static_cast<std::uint32_t>(chunks.size() + 4), 4) + "WAVE" + chunks;
 }
 
 struct WavCase {
     const char* name;
     std::string bytes;
-    int channels;  // 0: not playable
+    int channels; // 0: not playable
     int bits;
     std::size_t sampleBytes;
 };
 
 class ParseWav : public testing::TestWithParam<WavCase> {};
 
-TEST_P(ParseWav, ReadsPcmOnly)
-{
+TEST_P(ParseWav, ReadsPcmOnly) {
     const auto& c = GetParam();
     const auto wav = sys::parseWav(c.bytes);
     if (c.channels == 0) {
@@ -72,22 +66,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WavCase{"Stereo16", riff(fmtChunk(1, 2, 22050, 16) + chunk("data", kFrames)), 2, 16, 400},
         WavCase{"Mono8AfterAnOddListChunk",
-                riff(fmtChunk(1, 1, 22050, 8) + chunk("LIST", "abc") + chunk("data", kFrames)), 1, 8,
-                400},
+                riff(fmtChunk(1, 1, 22050, 8) + chunk("LIST", "abc") + chunk("data", kFrames)), 1,
+                8, 400},
         WavCase{"DataCutShortKeepsWholeFrames",
                 riff(fmtChunk(1, 2, 22050, 16) + "data" + le(4000, 4) + kFrames.substr(0, 399)), 2,
                 16, 396},
         WavCase{"FloatIsNotPcm", riff(fmtChunk(3, 2, 22050, 32) + chunk("data", kFrames)), 0, 0, 0},
         WavCase{"OddSampleSize", riff(fmtChunk(1, 2, 22050, 12) + chunk("data", kFrames)), 0, 0, 0},
-        WavCase{"DataBeforeFormat", riff(chunk("data", kFrames) + fmtChunk(1, 2, 22050, 16)), 0, 0, 0},
+        WavCase{"DataBeforeFormat", riff(chunk("data", kFrames) + fmtChunk(1, 2, 22050, 16)), 0, 0,
+                0},
         WavCase{"NoData", riff(fmtChunk(1, 2, 22050, 16)), 0, 0, 0},
         WavCase{"EmptyData", riff(fmtChunk(1, 2, 22050, 16) + chunk("data", "")), 0, 0, 0},
-        WavCase{"NotRiff", "RIFX" + std::string(40, '\0'), 0, 0, 0},
-        WavCase{"Empty", "", 0, 0, 0}),
+        WavCase{"NotRiff", "RIFX" + std::string(40, '\0'), 0, 0, 0}, WavCase{"Empty", "", 0, 0, 0}),
     [](const testing::TestParamInfo<WavCase>& i) { return std::string(i.param.name); });
 
-TEST(SndPlaySound, PlaysNothingForAMissingOrBrokenFile)
-{
+TEST(SndPlaySound, PlaysNothingForAMissingOrBrokenFile) {
     EXPECT_FALSE(sys::sndPlaySoundA("/nonexistent/crack.wav", sys::SND_NODEFAULT));
     EXPECT_FALSE(sys::sndPlaySoundA(nullptr, sys::SND_NODEFAULT));
     const auto broken = std::filesystem::temp_directory_path() / "system_sound_test_broken.wav";
@@ -96,8 +89,7 @@ TEST(SndPlaySound, PlaysNothingForAMissingOrBrokenFile)
     std::filesystem::remove(broken);
 }
 
-TEST(SndPlaySound, ReturnsWhenTheSoundHasEndedOrAtOnceWithoutADevice)
-{
+TEST(SndPlaySound, ReturnsWhenTheSoundHasEndedOrAtOnceWithoutADevice) {
     // 0.2 s of silence: with a device the call lasts about that long, without one it fails fast.
     const auto file = std::filesystem::temp_directory_path() / "system_sound_test_quiet.wav";
     std::ofstream(file, std::ios::binary)
@@ -112,4 +104,4 @@ TEST(SndPlaySound, ReturnsWhenTheSoundHasEndedOrAtOnceWithoutADevice)
     EXPECT_LT(took, std::chrono::seconds(3));
 }
 
-}  // namespace
+} // namespace

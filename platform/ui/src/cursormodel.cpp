@@ -67,8 +67,8 @@ void CursorModel::selectCurrent() {
     int row = cursor_.currentIndex();
     syncing_ = true;
     if (row >= 0 && row < rowCount())
-        selection_->setCurrentIndex(index(row, 0),
-                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection_->setCurrentIndex(index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
     else
         selection_->clearSelection();
     syncing_ = false;

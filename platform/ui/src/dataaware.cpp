@@ -12,7 +12,8 @@ namespace {
 
 // The text a control shows for the cursor's current row; empty when there is none.
 QString currentText(const db::Cursor& cursor, const std::string& field) {
-    if (!cursor.isOpen() || (cursor.isEmpty() && cursor.state() == db::Cursor::State::Browse)) return {};
+    if (!cursor.isOpen() || (cursor.isEmpty() && cursor.state() == db::Cursor::State::Browse))
+        return {};
     return QString::fromStdString(cursor.displayText(field));
 }
 
@@ -32,7 +33,8 @@ void DBEdit::reload() {
     if (writing_) return; // our own write: keep the caret where the user is typing
     // Another box of the row was typed into: this one keeps the text typed here as long as
     // the field holds what that text gave it (a number box's "1." holds 1, its "-" 0).
-    if (typed_ && cursor_.state() != db::Cursor::State::Browse && cursor_.value(field_) == *typed_) return;
+    if (typed_ && cursor_.state() != db::Cursor::State::Browse && cursor_.value(field_) == *typed_)
+        return;
     const QString text = currentText(cursor_, field_);
     if (text != this->text()) setText(text);
 }
@@ -41,8 +43,10 @@ void DBEdit::edited(const QString& text) {
     writing_ = true;
     try {
         if (cursor_.state() == db::Cursor::State::Browse) cursor_.edit();
-        if (text.isEmpty()) cursor_.setValue(field_, db::Value());
-        else cursor_.setValue(field_, db::Value(text.toStdString()));
+        if (text.isEmpty())
+            cursor_.setValue(field_, db::Value());
+        else
+            cursor_.setValue(field_, db::Value(text.toStdString()));
         typed_ = cursor_.value(field_);
     } catch (...) {
         writing_ = false;
@@ -58,7 +62,9 @@ DBText::DBText(db::Cursor& cursor, std::string field, QWidget* parent)
     reload();
 }
 
-void DBText::reload() { setText(currentText(cursor_, field_)); }
+void DBText::reload() {
+    setText(currentText(cursor_, field_));
+}
 
 DBMemo::DBMemo(db::Cursor& cursor, std::string field, QWidget* parent)
     : QPlainTextEdit(parent), cursor_(cursor), field_(std::move(field)) {
@@ -168,7 +174,9 @@ DBGrid::DBGrid(db::Cursor& cursor, std::vector<CursorModel::Column> columns, QWi
     setWordWrap(false);
 }
 
-bool DBGrid::viewportEvent(QEvent* e) { return showCutText(*this, e) || QTableView::viewportEvent(e); }
+bool DBGrid::viewportEvent(QEvent* e) {
+    return showCutText(*this, e) || QTableView::viewportEvent(e);
+}
 
 QString cutText(const QAbstractItemView& view, QPoint at) {
     const QModelIndex index = view.indexAt(at);
@@ -177,7 +185,8 @@ QString cutText(const QAbstractItemView& view, QPoint at) {
     if (text.isEmpty()) return {};
     const QRect shown = view.visualRect(index).intersected(view.viewport()->rect());
     // The style's text margins on either side, as the item delegate draws them.
-    const int margins = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    const int margins =
+        2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
     return view.fontMetrics().horizontalAdvance(text) + margins > shown.width() ? text : QString();
 }
 
@@ -185,8 +194,10 @@ bool showCutText(QAbstractItemView& view, QEvent* e) {
     if (e->type() != QEvent::ToolTip) return false;
     auto* help = static_cast<QHelpEvent*>(e);
     const QString full = cutText(view, help->pos());
-    if (full.isEmpty()) QToolTip::hideText();
-    else QToolTip::showText(help->globalPos(), full, view.viewport());
+    if (full.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), full, view.viewport());
     return true;
 }
 

@@ -29,16 +29,23 @@ constexpr std::array<std::pair<Button, QMessageBox::StandardButton>, 7> kButtons
 
 QMessageBox::Icon qtIcon(Icon icon) {
     switch (icon) {
-    case Icon::None: return QMessageBox::NoIcon;
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Warning: return QMessageBox::Warning;
-    case Icon::Error: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
-QWidget* owner() { return QApplication::activeWindow(); }
+QWidget* owner() {
+    return QApplication::activeWindow();
+}
 
 std::optional<QString> chosen(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
@@ -47,7 +54,8 @@ std::optional<QString> chosen(const QString& path) {
 
 } // namespace
 
-Button QtUiServices::message(const QString& caption, const QString& text, Buttons buttons, Icon icon) {
+Button QtUiServices::message(const QString& caption, const QString& text, Buttons buttons,
+                             Icon icon) {
     QMessageBox::StandardButtons standard;
     for (auto [ours, theirs] : kButtons)
         if (buttons.testFlag(ours)) standard |= theirs;
@@ -59,22 +67,26 @@ Button QtUiServices::message(const QString& caption, const QString& text, Button
     return Button::None;
 }
 
-std::optional<QString> QtUiServices::openFile(const QString& caption, const QString& filter, const QString& folder) {
+std::optional<QString> QtUiServices::openFile(const QString& caption, const QString& filter,
+                                              const QString& folder) {
     return chosen(QFileDialog::getOpenFileName(owner(), caption, folder, filter));
 }
 
-QStringList QtUiServices::openFiles(const QString& caption, const QString& filter, const QString& folder) {
+QStringList QtUiServices::openFiles(const QString& caption, const QString& filter,
+                                    const QString& folder) {
     return QFileDialog::getOpenFileNames(owner(), caption, folder, filter);
 }
 
-std::optional<QString> QtUiServices::saveFile(const QString& caption, const QString& filter, const QString& folder) {
+std::optional<QString> QtUiServices::saveFile(const QString& caption, const QString& filter,
+                                              const QString& folder) {
     QFileDialog dialog(owner(), caption, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The dialog itself adds the extension, so that its question before replacing a file is
     // asked about the name that is really written.
     static const QRegularExpression firstPattern(R"(\*\.(\w+))");
-    if (const auto m = firstPattern.match(filter); m.hasMatch()) dialog.setDefaultSuffix(m.captured(1));
+    if (const auto m = firstPattern.match(filter); m.hasMatch())
+        dialog.setDefaultSuffix(m.captured(1));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return chosen(dialog.selectedFiles().first());
 }
@@ -87,7 +99,8 @@ bool QtUiServices::open(const QString& fileOrUrl) {
     // A scheme of two letters or more is a URL; a single letter would be a drive, never here.
     const QUrl url(fileOrUrl);
     if (url.isValid() && url.scheme().size() > 1) return QDesktopServices::openUrl(url);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(fileOrUrl)));
+    return QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath(fileOrUrl)));
 }
 
 } // namespace ui

@@ -80,19 +80,20 @@ class ScriptedUnexpected : public ::testing::TestWithParam<UnexpectedCase> {};
 TEST_P(ScriptedUnexpected, FailsLoudly) {
     Scripted s;
     GetParam().script(s);
-    EXPECT_THROW(s.message("Cookvale", "Delete?", Buttons(Button::Yes) | Button::No, ui::Icon::Question),
-                 ui::ScriptError);
+    EXPECT_THROW(
+        s.message("Cookvale", "Delete?", Buttons(Button::Yes) | Button::No, ui::Icon::Question),
+        ui::ScriptError);
     ASSERT_EQ(s.shown().size(), 1u);
     EXPECT_EQ(s.shown()[0].text, "Delete?");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScriptedUnexpected,
-                         ::testing::Values(UnexpectedCase{"NoAnswerLeft", [](Scripted&) {}},
-                                           UnexpectedCase{"AnswerOfAnotherKind",
-                                                          [](Scripted& s) { s.answerOpen(); }},
-                                           UnexpectedCase{"ButtonNotOffered",
-                                                          [](Scripted& s) { s.answerMessage(Button::Ok); }}),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptedUnexpected,
+    ::testing::Values(UnexpectedCase{"NoAnswerLeft", [](Scripted&) {}},
+                      UnexpectedCase{"AnswerOfAnotherKind", [](Scripted& s) { s.answerOpen(); }},
+                      UnexpectedCase{"ButtonNotOffered",
+                                     [](Scripted& s) { s.answerMessage(Button::Ok); }}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 // Acts on the modal widget as soon as one is up (the box's exec blocks the caller).
 void whenModal(std::function<void(QWidget*)> act) {
@@ -132,8 +133,8 @@ TEST_P(QtMessageBox, ReturnsThePressedButton) {
             QApplication::sendEvent(box, &escape);
             return;
         }
-        const auto standard = c.click == Button::Yes ? QMessageBox::Yes
-                              : c.click == Button::No ? QMessageBox::No
+        const auto standard = c.click == Button::Yes      ? QMessageBox::Yes
+                              : c.click == Button::No     ? QMessageBox::No
                               : c.click == Button::Cancel ? QMessageBox::Cancel
                                                           : QMessageBox::Ok;
         box->button(standard)->click();
@@ -146,14 +147,15 @@ TEST_P(QtMessageBox, ReturnsThePressedButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QtMessageBox,
-    ::testing::Values(BoxCase{"OkOnly", Button::Ok, Button::Ok, Button::Ok},
-                      BoxCase{"YesOfYesNo", Buttons(Button::Yes) | Button::No, Button::Yes, Button::Yes},
-                      BoxCase{"NoOfYesNo", Buttons(Button::Yes) | Button::No, Button::No, Button::No},
-                      BoxCase{"EscapeOnYesNo", Buttons(Button::Yes) | Button::No, Button::None, Button::No},
-                      BoxCase{"EscapeOnYesNoCancel", Buttons(Button::Yes) | Button::No | Button::Cancel,
-                              Button::None, Button::Cancel},
-                      BoxCase{"CancelOfOkCancel", Buttons(Button::Ok) | Button::Cancel, Button::Cancel,
-                              Button::Cancel}),
+    ::testing::Values(
+        BoxCase{"OkOnly", Button::Ok, Button::Ok, Button::Ok},
+        BoxCase{"YesOfYesNo", Buttons(Button::Yes) | Button::No, Button::Yes, Button::Yes},
+        BoxCase{"NoOfYesNo", Buttons(Button::Yes) | Button::No, Button::No, Button::No},
+        BoxCase{"EscapeOnYesNo", Buttons(Button::Yes) | Button::No, Button::None, Button::No},
+        BoxCase{"EscapeOnYesNoCancel", Buttons(Button::Yes) | Button::No | Button::Cancel,
+                Button::None, Button::Cancel},
+        BoxCase{"CancelOfOkCancel", Buttons(Button::Ok) | Button::Cancel, Button::Cancel,
+                Button::Cancel}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(QtUiServices, ShowModalMapsAcceptAndRejectAndKeepsTheDialog) {
@@ -179,7 +181,8 @@ TEST(QtUiServices, SaveFileProposesTheNameAndAddsTheFiltersExtension) {
         QString typed;
         QString expected;
     };
-    for (const Case& c : {Case{"", "Untitled.rpf"}, Case{"pancakes", "pancakes.rpf"}, Case{"notes.txt", "notes.txt"}}) {
+    for (const Case& c : {Case{"", "Untitled.rpf"}, Case{"pancakes", "pancakes.rpf"},
+                          Case{"notes.txt", "notes.txt"}}) {
         QString proposed;
         whenModal([&](QWidget* w) {
             auto* d = qobject_cast<QFileDialog*>(w);
@@ -196,7 +199,8 @@ TEST(QtUiServices, SaveFileProposesTheNameAndAddsTheFiltersExtension) {
         EXPECT_EQ(QFileInfo(*chosen).fileName(), c.expected);
     }
     whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    EXPECT_EQ(services.saveFile("Save Recipe Dialog", "Recipe Portable Format(*.rpf)", dir.path()), std::nullopt);
+    EXPECT_EQ(services.saveFile("Save Recipe Dialog", "Recipe Portable Format(*.rpf)", dir.path()),
+              std::nullopt);
 }
 
 } // namespace

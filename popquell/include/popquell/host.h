@@ -29,8 +29,8 @@ public:
 
     virtual ~Ui() = default;
     virtual void setTotalText(const std::string& /*caption of Total_Text*/) {}
-    virtual void showBlocked() {}   // the notice `Blocked`
-    virtual void showReminder() {}  // the usage reminder `frmSplash`
+    virtual void showBlocked() {}  // the notice `Blocked`
+    virtual void showReminder() {} // the usage reminder `frmSplash`
     virtual void blockingChanged(bool /*enabled*/) {}
     // A Yes/No question without icon, titled with the program title; true on Yes.
     virtual bool askYesNo(const std::string& text) = 0;
@@ -39,4 +39,4 @@ public:
     virtual void stopped(Stop /*how*/, const std::string& /*url*/) {}
 };
 
-}  // namespace popquell
+} // namespace popquell

@@ -79,4 +79,4 @@ private:
     std::string soundFile_;
 };
 
-}  // namespace popquell
+} // namespace popquell

@@ -34,4 +34,4 @@ private:
 // True when some entry equals the text: whole text, case-sensitive, nothing trimmed.
 bool In_List(const UrlList& list, std::string_view text);
 
-}  // namespace popquell
+} // namespace popquell

@@ -13,8 +13,8 @@
 namespace popquell {
 
 struct ProgramPlace {
-    std::filesystem::path folder;  // holds the program file, the lists and the sounds
-    std::string programPath;       // the running program file, as stored in the Run value
+    std::filesystem::path folder; // holds the program file, the lists and the sounds
+    std::string programPath;      // the running program file, as stored in the Run value
 };
 
 class Session {
@@ -41,8 +41,7 @@ public:
     // sentence each, for the program to say once.
     const std::vector<std::string>& unreadable() const { return unreadable_; }
     // Whether the file (kWhitelistFile or kCountersFile) is left alone for that reason.
-    bool kept(const char* name) const
-    {
+    bool kept(const char* name) const {
         return std::string(name) == kWhitelistFile ? keepWhitelist_ : keepCounters_;
     }
 
@@ -65,4 +64,4 @@ private:
     std::vector<std::string> unreadable_;
 };
 
-}  // namespace popquell
+} // namespace popquell

@@ -53,13 +53,13 @@ struct Options {
 // text "0" or "1". A key that is absent, or holds anything but "0" or "1", reads 0.
 class Settings {
 public:
-    Settings();                                  // the user's own store
-    explicit Settings(const std::string& file);  // a store in the given file
+    Settings();                                 // the user's own store
+    explicit Settings(const std::string& file); // a store in the given file
     ~Settings();
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
-    std::int16_t read(const char* key) const;  // "StartUp", "HideOnStart" or "PlaySound"
+    std::int16_t read(const char* key) const; // "StartUp", "HideOnStart" or "PlaySound"
     Options read() const;
     // False when the store could not be written.
     bool write(const Options& options);
@@ -74,4 +74,4 @@ private:
 // Returns whether the Run value is now as asked.
 bool Set_Run_Entry(bool on, const std::string& programPath);
 
-}  // namespace popquell
+} // namespace popquell

@@ -10,9 +10,9 @@
 namespace vexsetup {
 
 bool HasRouteBesidesLoopback(std::string_view routeTable) {
-    constexpr unsigned kRouteUp = 0x0001;  // RTF_UP
+    constexpr unsigned kRouteUp = 0x0001; // RTF_UP
     std::vector<std::string> lines = SplitLines(routeTable);
-    for (std::size_t i = 1; i < lines.size(); ++i) {  // line 0 is the column header
+    for (std::size_t i = 1; i < lines.size(); ++i) { // line 0 is the column header
         std::istringstream fields(lines[i]);
         std::string iface, destination, gateway, flags;
         if (!(fields >> iface >> destination >> gateway >> flags)) continue;
@@ -53,7 +53,7 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-}  // namespace
+} // namespace
 
 std::string DownloadHTML(const std::string& url) {
     static CurlGlobal global;
@@ -80,4 +80,4 @@ std::string DownloadHTML(const std::string& url) {
     return body;
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -31,7 +31,7 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 bool SetNormalAttributes(const std::string& path) {
     struct stat st {};
@@ -42,8 +42,9 @@ bool SetNormalAttributes(const std::string& path) {
 mode_t InstalledMode(const std::string& name) {
     const std::string suffix = ".exe";
     bool program = name.size() >= suffix.size() &&
-                   std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(),
-                              [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+                   std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(), [](char a, char b) {
+                       return a == std::tolower(static_cast<unsigned char>(b));
+                   });
     return program ? kProgramMode : kDocumentMode;
 }
 
@@ -103,8 +104,8 @@ int CopyProductFile(const std::string& source, const std::string& target, mode_t
     // Already in place as a second name of the same file (a hard link): nothing to copy, and deleting
     // the source later keeps it. A symbolic link to the source is replaced by a real copy.
     struct stat existing {};
-    if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_dev == st.st_dev &&
-        existing.st_ino == st.st_ino)
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
         return ::chmod(target.c_str(), mode) == 0 ? 0 : errno;
     return CopyFileOver(source, target, mode);
 }
@@ -114,4 +115,4 @@ void DeleteFileQuietly(const std::string& path) {
     if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

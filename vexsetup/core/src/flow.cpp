@@ -16,32 +16,35 @@ namespace vexsetup {
 namespace {
 
 const char* const kCurrentVersionKey = "Software\\Microsoft\\Windows\\CurrentVersion";
-const char* const kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const kShellFoldersKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
-}  // namespace
+} // namespace
 
 bool StartUp(Setup& setup, const std::string& setupFolder) {
     SetupState& s = setup.state;
     s.ProgramFilesDir = GetRegistryString(HKEY_CURRENT_USER, kCurrentVersionKey, "ProgramFilesDir");
     if (s.ProgramFilesDir.empty())
-        s.ProgramFilesDir = GetRegistryString(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir");
+        s.ProgramFilesDir =
+            GetRegistryString(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir");
     s.ProgramsDir = GetRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, "Programs");
     s.DesktopDir = GetRegistryString(HKEY_CURRENT_USER, kShellFoldersKey, "Desktop");
     ImportDistributionFiles(setupFolder);
 
     if (auto window = setup.desktop.FindRunningProduct()) {
-        Answer a = setup.ui.Message(
-            "There is another version of this program already running on your system.\r\rDo you want us to close it "
-            "for you ? ",
-            "Information", Icon::Information, Buttons::YesNo);
+        Answer a = setup.ui.Message("There is another version of this program already running on "
+                                    "your system.\r\rDo you want us to close it "
+                                    "for you ? ",
+                                    "Information", Icon::Information, Buttons::YesNo);
         if (a != Answer::Yes) {
-            setup.ui.Message("Please run the Setup program again when you have closed the program.", "Error",
-                             Icon::Information, Buttons::Ok);
+            setup.ui.Message("Please run the Setup program again when you have closed the program.",
+                             "Error", Icon::Information, Buttons::Ok);
             s.QuitAtStart = true;
             return false;
         }
@@ -60,7 +63,8 @@ std::optional<VersionRecord> QueryVersionRecord() {
 }
 
 WindowsVersion ClassifyWindowsVersion(const std::optional<VersionRecord>& record) {
-    if (record && record->major == 4 && record->minor == 0 && record->platformId == 1) return WindowsVersion::Windows95;
+    if (record && record->major == 4 && record->minor == 0 && record->platformId == 1)
+        return WindowsVersion::Windows95;
     return WindowsVersion::Other;
 }
 
@@ -79,7 +83,9 @@ void CreateOptionsPage(Setup& setup) {
     s.NewsAbsent = !RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "news");
 }
 
-void ShowOptionsPage(Setup& setup) { setup.state.ResellerCode = ReadResellerCode(setup.state.ExtractDir); }
+void ShowOptionsPage(Setup& setup) {
+    setup.state.ResellerCode = ReadResellerCode(setup.state.ExtractDir);
+}
 
 InstallResult DoTheInstall(Setup& setup, bool addDesktopIcon, bool addStartMenuLinks,
                            const std::function<void()>& emailPage) {
@@ -101,7 +107,8 @@ InstallResult DoTheInstall(Setup& setup, bool addDesktopIcon, bool addStartMenuL
 bool SendEmailOptIn(Setup& setup, const std::string& emailAddress, bool emailMe) {
     if (!setup.desktop.Connected()) return true;
     if (!IsValidEmail(emailAddress)) {
-        setup.ui.Message("Please enter a valid email address", "Information", Icon::Plain, Buttons::Ok);
+        setup.ui.Message("Please enter a valid email address", "Information", Icon::Plain,
+                         Buttons::Ok);
         return false;
     }
     if (emailMe) {
@@ -129,7 +136,8 @@ void CloseCompletionPanel(Setup& setup, const CompletionChoices& choices) {
     setup.ui.Settle(std::chrono::milliseconds(2000));
     SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, choices.viewNews, "news", varBoolean);
     SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, choices.autoUpdates, "auto", varBoolean);
-    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, choices.loadAtStartup, "lds", varBoolean);
+    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, choices.loadAtStartup, "lds",
+                     varBoolean);
     const std::string product = s.InstallDir + "/Vexclean.exe";
     if (choices.runNow && IsExecutableFile(product)) setup.desktop.Start({product});
     if (choices.viewNotes) {
@@ -142,4 +150,4 @@ void CloseCompletionPanel(Setup& setup, const CompletionChoices& choices) {
     }
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -14,14 +14,16 @@ IniFile IniFile::Parse(std::string_view text) {
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
             std::size_t close = line.find(']');
-            section = ToLower(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
+            section = ToLower(Trim(
+                line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
             continue;
         }
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
         std::string key = ToLower(Trim(line.substr(0, eq)));
         std::string_view value = Trim(line.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         if (key.empty()) continue;
         ini.sections_[section].emplace(key, std::string(value));
     }
@@ -34,11 +36,12 @@ std::optional<IniFile> IniFile::Load(const std::string& path) {
     return Parse(*text);
 }
 
-std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& fallback) const {
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& fallback) const {
     auto s = sections_.find(ToLower(section));
     if (s == sections_.end()) return fallback;
     auto k = s->second.find(ToLower(key));
     return k == s->second.end() ? fallback : k->second;
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -27,17 +27,20 @@ const char* const kUninstallRoot = "\\Software\\Microsoft\\Windows\\CurrentVersi
 const char* const kEarlierProducts[] = {"Mantelo", "Harrowix"};
 
 const char* const kCopyFailedText =
-    "There was an error copying the program over.\r\rBe sure you have closed any previous version of the program "
+    "There was an error copying the program over.\r\rBe sure you have closed any previous version "
+    "of the program "
     "that is running on your system,\r\rand be sure you have adequate disk space.";
-const char* const kDataFoldersText =
-    "Failed to create required subdirectory entries. Installation is not complete.\rPlease examine your Windows "
-    "directory permissions.";
-const char* const kSameFolderText =
-    "You cannot extract files and install to the same directory.  Please choose a different extract directory and "
-    "run setup again.";
+const char* const kDataFoldersText = "Failed to create required subdirectory entries. Installation "
+                                     "is not complete.\rPlease examine your Windows "
+                                     "directory permissions.";
+const char* const kSameFolderText = "You cannot extract files and install to the same directory.  "
+                                    "Please choose a different extract directory and "
+                                    "run setup again.";
 const char* const kStartMenuText = "Failed to add program to the start menu. Continuing...";
 
-std::string Join(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
@@ -48,15 +51,17 @@ bool IsFolder(const std::string& path) {
 // case, trailing separators, links). Names are not compared: on a case-sensitive file system
 // "Tmp" and "tmp" are two folders.
 bool SameFolder(const std::string& extractDir, const std::string& installDir) {
-    struct stat a {}, b {};
-    return ::stat(extractDir.c_str(), &a) == 0 && ::stat(installDir.c_str(), &b) == 0 && S_ISDIR(a.st_mode) &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    struct stat a {
+    }, b{};
+    return ::stat(extractDir.c_str(), &a) == 0 && ::stat(installDir.c_str(), &b) == 0 &&
+           S_ISDIR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // A file or folder that could not be made, with the path and the system's reason.
 class CopyFailure : public std::runtime_error {
 public:
-    CopyFailure(const std::string& path, int error) : std::runtime_error(path + ": " + std::strerror(error)) {}
+    CopyFailure(const std::string& path, int error)
+        : std::runtime_error(path + ": " + std::strerror(error)) {}
 };
 
 void CreateFolderIfMissing(const std::string& path) {
@@ -72,7 +77,8 @@ void CopyStage(const SetupState& state) {
     // A folder that could not be made would otherwise leave every copy to fail.
     if (!IsFolder(state.InstallDir)) {
         int error = ::mkdir(state.InstallDir.c_str(), 0755) == 0 ? 0 : errno;
-        if (!IsFolder(state.InstallDir)) throw CopyFailure(state.InstallDir, error ? error : ENOTDIR);
+        if (!IsFolder(state.InstallDir))
+            throw CopyFailure(state.InstallDir, error ? error : ENOTDIR);
     }
     const std::vector<std::string> packages = PackageList(state.NewsAbsent);
     for (const std::string& name : packages) SetNormalAttributes(state.ExtractDir + name);
@@ -92,7 +98,8 @@ void CopyStage(const SetupState& state) {
 
 // Moves a data file into its folder; throws when it cannot be copied.
 void MoveDataFile(const std::string& source, const std::string& target) {
-    if (int error = CopyProductFile(source, target, kDocumentMode)) throw CopyFailure(target, error);
+    if (int error = CopyProductFile(source, target, kDocumentMode))
+        throw CopyFailure(target, error);
     DeleteFileQuietly(source);
 }
 
@@ -103,17 +110,17 @@ void DeleteShortcut(const std::string& folder, const std::string& linkName) {
     DeleteFileQuietly(Join(folder, LauncherFileName(stem)));
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> PackageList(bool newsAbsent) {
-    std::vector<std::string> names = {"Vexclean.exe", "file_id.diz", "readme.txt", "pelnorhelp.chm",
-                                      "unVexclean.exe", "Reseller.txt"};
+    std::vector<std::string> names = {"Vexclean.exe",   "file_id.diz",    "readme.txt",
+                                      "pelnorhelp.chm", "unVexclean.exe", "Reseller.txt"};
     if (newsAbsent) names.push_back("PelnorNews.htm");
     for (const char* name :
-         {"Bt01.exe", "ndn01.exe", "Image01.gif", "Image02.gif", "Image03.gif", "Image04.gif", "Image05.gif",
-          "icon_adware.gif", "icon_adwarecookie.gif", "icon_memoryspy.gif", "icon_modemdialer.gif",
-          "icon_registrykey.gif", "icon_spyfile.gif", "icon_spyfolder.gif", "icon_systemmonitor.gif",
-          "icon_trojan.gif", "icon_worm.gif"})
+         {"Bt01.exe", "ndn01.exe", "Image01.gif", "Image02.gif", "Image03.gif", "Image04.gif",
+          "Image05.gif", "icon_adware.gif", "icon_adwarecookie.gif", "icon_memoryspy.gif",
+          "icon_modemdialer.gif", "icon_registrykey.gif", "icon_spyfile.gif", "icon_spyfolder.gif",
+          "icon_systemmonitor.gif", "icon_trojan.gif", "icon_worm.gif"})
         names.emplace_back(name);
     return names;
 }
@@ -127,8 +134,9 @@ std::vector<std::string> CopyList(bool newsAbsent) {
 
 const std::vector<std::string>& EarlierStartMenuShortcuts() {
     static const std::vector<std::string> names = {
-        "Vexclean.lnk", "VexcleanHelp.lnk", "PelnorHelp.lnk",  "ReadMe.lnk",   "Uninstall.lnk",   "Mantelo.lnk",
-        "ManteloHelp.lnk", "unMantelo.lnk", "Harrowix.lnk", "HarrowixHelp.lnk", "unHarrowix.lnk"};
+        "Vexclean.lnk",  "VexcleanHelp.lnk", "PelnorHelp.lnk",  "ReadMe.lnk",
+        "Uninstall.lnk", "Mantelo.lnk",      "ManteloHelp.lnk", "unMantelo.lnk",
+        "Harrowix.lnk",  "HarrowixHelp.lnk", "unHarrowix.lnk"};
     return names;
 }
 
@@ -202,7 +210,8 @@ bool CreateDataFolders(Setup& setup) {
         MoveDataFile(s.ExtractDir + "version.ver", Join(s.InstallDir, "Version/version.ver"));
     } catch (const std::exception& e) {
         // The fixed text, then what really went wrong: the folders are rarely a Windows matter.
-        setup.ui.Message(std::string(kDataFoldersText) + "\r\r" + e.what(), "Error", Icon::Plain, Buttons::Ok);
+        setup.ui.Message(std::string(kDataFoldersText) + "\r\r" + e.what(), "Error", Icon::Plain,
+                         Buttons::Ok);
     }
     return true;
 }
@@ -214,7 +223,8 @@ bool InstallFiles(Setup& setup) {
     try {
         CopyStage(s);
     } catch (const std::exception& e) {
-        setup.ui.Message(std::string(kCopyFailedText) + "\r\r" + e.what(), "Warning", Icon::Warning, Buttons::Ok);
+        setup.ui.Message(std::string(kCopyFailedText) + "\r\r" + e.what(), "Warning", Icon::Warning,
+                         Buttons::Ok);
         s.InstallFailed = true;
         return false;
     }
@@ -222,12 +232,14 @@ bool InstallFiles(Setup& setup) {
     const std::string program = Join(s.InstallDir, "Vexclean.exe");
     if (s.AddDesktopIcon) {
         // An empty folder (its registry value gone) would put the shortcut in the root folder.
-        if (s.DesktopDir.empty()) throw LauncherError("There is no desktop folder to put the shortcut in.");
+        if (s.DesktopDir.empty())
+            throw LauncherError("There is no desktop folder to put the shortcut in.");
         for (const char* name : {"Harrowix.lnk", "Mantelo.lnk"}) DeleteShortcut(s.DesktopDir, name);
         std::error_code ignored;
         fs::create_directories(s.DesktopDir, ignored);
         // Desktops start only launchers marked executable; a failure reaches the caller.
-        WriteLauncher(Join(s.DesktopDir, "Vexclean.desktop"), ProgramLauncher("Vexclean", program), true);
+        WriteLauncher(Join(s.DesktopDir, "Vexclean.desktop"), ProgramLauncher("Vexclean", program),
+                      true);
         setup.desktop.TrustLauncher(Join(s.DesktopDir, "Vexclean.desktop"));
     }
     if (s.AddStartMenuLinks && s.ProgramsDir.empty()) {
@@ -236,10 +248,10 @@ bool InstallFiles(Setup& setup) {
         const std::string menu = Join(s.ProgramsDir, "Vexclean");
         try {
             for (const char* folder : {"Mantelo", "Harrowix", "Vexclean"})
-                for (const std::string& name : EarlierStartMenuShortcuts()) DeleteShortcut(Join(s.ProgramsDir, folder), name);
+                for (const std::string& name : EarlierStartMenuShortcuts())
+                    DeleteShortcut(Join(s.ProgramsDir, folder), name);
             fs::create_directories(menu);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         try {
             const Launcher launchers[] = {
                 ProgramLauncher("Vexclean", program),
@@ -259,9 +271,10 @@ bool InstallFiles(Setup& setup) {
 
 void WriteUninstallEntries(const SetupState& state) {
     const std::string uninstallKey = std::string(kUninstallRoot) + "Vexclean";
-    SetRegistryValue(HKEY_LOCAL_MACHINE, uninstallKey, true, std::string("Vexclean"), "Displayname", varString);
-    SetRegistryValue(HKEY_LOCAL_MACHINE, uninstallKey, true, Join(state.WindowsDir, "unVexclean.exe"),
-                     "UninstallString", varString);
+    SetRegistryValue(HKEY_LOCAL_MACHINE, uninstallKey, true, std::string("Vexclean"), "Displayname",
+                     varString);
+    SetRegistryValue(HKEY_LOCAL_MACHINE, uninstallKey, true,
+                     Join(state.WindowsDir, "unVexclean.exe"), "UninstallString", varString);
     for (const char* product : kEarlierProducts) {
         const std::string key = std::string(kUninstallRoot) + product;
         for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
@@ -273,7 +286,8 @@ void WriteUninstallEntries(const SetupState& state) {
         }
     }
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        for (const char* product : kEarlierProducts) DeleteRegistryKey(root, std::string("Software\\Quillon\\") + product);
+        for (const char* product : kEarlierProducts)
+            DeleteRegistryKey(root, std::string("Software\\Quillon\\") + product);
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

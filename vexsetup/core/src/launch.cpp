@@ -51,8 +51,7 @@ bool StartDetached(const std::vector<std::string>& argv) {
     }
     ::close(report[1]);
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {}
     int error = 0;
     ssize_t got;
     do {
@@ -62,17 +61,31 @@ bool StartDetached(const std::vector<std::string>& argv) {
     return got == 0;
 }
 
-bool OpenMakerPage(const std::string& url) { return StartDetached({"xdg-open", url}); }
+bool OpenMakerPage(const std::string& url) {
+    return StartDetached({"xdg-open", url});
+}
 
-void SystemDesktop::OpenPage(const std::string& url) { OpenMakerPage(url); }
-void SystemDesktop::RequestPage(const std::string& url) { DownloadHTML(url); }
-bool SystemDesktop::Connected() { return IsConnected(); }
-std::optional<WindowId> SystemDesktop::FindRunningProduct() { return FindTopLevelWindow(kProductWindowTitle); }
-void SystemDesktop::PostCloseRequest(WindowId window) { CloseTopLevelWindow(window); }
-bool SystemDesktop::Start(const std::vector<std::string>& argv) { return StartDetached(argv); }
+void SystemDesktop::OpenPage(const std::string& url) {
+    OpenMakerPage(url);
+}
+void SystemDesktop::RequestPage(const std::string& url) {
+    DownloadHTML(url);
+}
+bool SystemDesktop::Connected() {
+    return IsConnected();
+}
+std::optional<WindowId> SystemDesktop::FindRunningProduct() {
+    return FindTopLevelWindow(kProductWindowTitle);
+}
+void SystemDesktop::PostCloseRequest(WindowId window) {
+    CloseTopLevelWindow(window);
+}
+bool SystemDesktop::Start(const std::vector<std::string>& argv) {
+    return StartDetached(argv);
+}
 void SystemDesktop::TrustLauncher(const std::string& path) {
     // Without gio the desktop has no such mark to keep; the executable bit is all it asks for.
     StartDetached({"gio", "set", path, "metadata::trusted", "true"});
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -18,9 +18,11 @@ namespace {
     throw LauncherError("Cannot create the shortcut " + path + ": " + std::strerror(error) + ".");
 }
 
-}  // namespace
+} // namespace
 
-Launcher ProgramLauncher(const std::string& name, const std::string& program) { return {name, {program}, program}; }
+Launcher ProgramLauncher(const std::string& name, const std::string& program) {
+    return {name, {program}, program};
+}
 
 Launcher DocumentLauncher(const std::string& name, const std::string& document) {
     return {name, {"xdg-open", document}, {}};
@@ -36,10 +38,12 @@ std::string DesktopExecValue(const std::vector<std::string>& argv) {
 }
 
 std::string DesktopEntryText(const Launcher& launcher) {
-    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + registry::desktopEntryString(launcher.name) +
+    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" +
+                       registry::desktopEntryString(launcher.name) +
                        "\nExec=" + DesktopExecValue(launcher.exec) + "\n";
     // A menu hides an entry whose program is gone, so a failed or removed install lists nothing dead.
-    if (!launcher.tryExec.empty()) text += "TryExec=" + registry::desktopEntryString(launcher.tryExec) + "\n";
+    if (!launcher.tryExec.empty())
+        text += "TryExec=" + registry::desktopEntryString(launcher.tryExec) + "\n";
     text += "Terminal=false\nCategories=System;Security;\n";
     return text;
 }
@@ -48,7 +52,8 @@ void WriteLauncher(const std::string& path, const Launcher& launcher, bool execu
     // A folder of the launcher's name cannot be replaced; say so rather than "is a directory".
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail(path, EEXIST);
-    if (int error = WriteFileOver(path, DesktopEntryText(launcher), executable ? 0755 : 0644)) Fail(path, error);
+    if (int error = WriteFileOver(path, DesktopEntryText(launcher), executable ? 0755 : 0644))
+        Fail(path, error);
 }
 
 std::string LauncherFileName(const std::string& shortcutName) {
@@ -58,4 +63,4 @@ std::string LauncherFileName(const std::string& shortcutName) {
     return file + ".desktop";
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

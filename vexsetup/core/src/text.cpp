@@ -60,4 +60,4 @@ std::optional<std::vector<std::string>> LoadLines(const std::string& path) {
     return SplitLines(*text);
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -19,4 +19,4 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // The file's lines; nothing when it cannot be read.
 std::optional<std::vector<std::string>> LoadLines(const std::string& path);
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -10,7 +10,8 @@
 namespace vexsetup {
 
 const char* const kUsage =
-    "usage: vexsetup --unattended [--dir DIR] [--no-desktop-icon] [--no-start-menu] [--email ADDRESS]\n"
+    "usage: vexsetup --unattended [--dir DIR] [--no-desktop-icon] [--no-start-menu] [--email "
+    "ADDRESS]\n"
     "                [--no-news] [--no-auto-updates] [--no-load-at-startup]\n";
 
 namespace {
@@ -19,7 +20,8 @@ namespace {
 class StreamUi : public SetupUi {
 public:
     explicit StreamUi(std::ostream& err) : err_(err) {}
-    Answer Message(const std::string& text, const std::string& caption, Icon, Buttons buttons) override {
+    Answer Message(const std::string& text, const std::string& caption, Icon,
+                   Buttons buttons) override {
         std::string shown = text;
         for (char& c : shown)
             if (c == '\r') c = '\n';
@@ -37,15 +39,18 @@ class PrintingDesktop : public SystemDesktop {
 public:
     explicit PrintingDesktop(std::ostream& out) : out_(out) {}
     void OpenPage(const std::string& url) override { out_ << "open " << url << "\n" << std::flush; }
-    void RequestPage(const std::string& url) override { out_ << "request " << url << "\n" << std::flush; }
+    void RequestPage(const std::string& url) override {
+        out_ << "request " << url << "\n" << std::flush;
+    }
 
 private:
     std::ostream& out_;
 };
 
-}  // namespace
+} // namespace
 
-std::optional<UnattendedOptions> ParseUnattendedArguments(const std::vector<std::string>& args, std::string* error) {
+std::optional<UnattendedOptions> ParseUnattendedArguments(const std::vector<std::string>& args,
+                                                          std::string* error) {
     UnattendedOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -87,8 +92,8 @@ std::optional<UnattendedOptions> ParseUnattendedArguments(const std::vector<std:
     return o;
 }
 
-int RunUnattended(const UnattendedOptions& options, const std::string& setupFolder, std::ostream& out,
-                  std::ostream& err) {
+int RunUnattended(const UnattendedOptions& options, const std::string& setupFolder,
+                  std::ostream& out, std::ostream& err) {
     StreamUi ui(err);
     PrintingDesktop desktop(out);
     Setup setup{{}, ui, desktop};
@@ -120,4 +125,4 @@ int RunUnattended(const UnattendedOptions& options, const std::string& setupFold
     return 0;
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

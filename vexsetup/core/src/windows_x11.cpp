@@ -19,14 +19,18 @@ struct DisplayCloser {
 using UniqueDisplay = std::unique_ptr<Display, DisplayCloser>;
 
 // A listed window may close while we read its title; its BadWindow error must not end the setup.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 struct ErrorHandlerScope {
     decltype(XSetErrorHandler(nullptr)) previous = XSetErrorHandler(IgnoreErrors);
     ~ErrorHandlerScope() { XSetErrorHandler(previous); }
 };
 
-UniqueDisplay OpenDisplay() { return UniqueDisplay(XOpenDisplay(nullptr)); }
+UniqueDisplay OpenDisplay() {
+    return UniqueDisplay(XOpenDisplay(nullptr));
+}
 
 // The bytes of a property of the given type, or nothing.
 std::optional<std::string> Property(Display* d, Window w, Atom property, Atom type) {
@@ -34,8 +38,8 @@ std::optional<std::string> Property(Display* d, Window w, Atom property, Atom ty
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, property, 0, 1 << 20, False, type, &actualType, &format, &count, &remaining,
-                           &data) != Success)
+    if (XGetWindowProperty(d, w, property, 0, 1 << 20, False, type, &actualType, &format, &count,
+                           &remaining, &data) != Success)
         return std::nullopt;
     std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
     if (actualType != type || !data) return std::nullopt;
@@ -50,7 +54,7 @@ std::string Title(Display* d, Window w) {
     return {};
 }
 
-}  // namespace
+} // namespace
 
 std::optional<WindowId> FindTopLevelWindow(const std::string& title) {
     UniqueDisplay d = OpenDisplay();
@@ -81,11 +85,11 @@ bool CloseTopLevelWindow(WindowId window) {
     event.xclient.message_type = XInternAtom(d.get(), "_NET_CLOSE_WINDOW", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = CurrentTime;
-    event.xclient.data.l[1] = 1;  // source: an application
+    event.xclient.data.l[1] = 1; // source: an application
     Status sent = XSendEvent(d.get(), DefaultRootWindow(d.get()), False,
                              SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync(d.get(), False);
     return sent != 0;
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -43,7 +43,8 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (shown_ || event->spontaneous()) return;
     shown_ = true;
     // After the show has been handled: closing from inside it would leave a window half made.
-    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::FormShow() {
@@ -69,7 +70,8 @@ void TfrmMain::tmrStartInstallTimer() {
     if (pages_.finished) pages_.finished();
 }
 
-TfrmLicense::TfrmLicense(Pages& pages) : SetupPage(pages, "License Agreement & Disclaimer", {520, 420}) {
+TfrmLicense::TfrmLicense(Pages& pages)
+    : SetupPage(pages, "License Agreement & Disclaimer", {520, 420}) {
     setObjectName("frmLicense");
     imgVertical = new QLabel(this);
     imgVertical->setScaledContents(true);
@@ -104,4 +106,4 @@ void TfrmLicense::FormShow() {
     btnAgree->setFocus();
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -14,9 +14,11 @@
 
 namespace vexsetup {
 
-ServicesUi::ServicesUi(ui::UiServices& services, Wait wait) : services_(services), wait_(std::move(wait)) {}
+ServicesUi::ServicesUi(ui::UiServices& services, Wait wait)
+    : services_(services), wait_(std::move(wait)) {}
 
-Answer ServicesUi::Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) {
+Answer ServicesUi::Message(const std::string& text, const std::string& caption, Icon icon,
+                           Buttons buttons) {
     // The texts break their lines with CR; a message box breaks them with LF.
     QString shown = QString::fromStdString(text);
     shown.replace('\r', '\n');
@@ -26,7 +28,8 @@ Answer ServicesUi::Message(const std::string& text, const std::string& caption, 
                                                  : ui::Icon::None;
     ui::Buttons offered = buttons == Buttons::YesNo ? ui::Buttons(ui::Button::Yes) | ui::Button::No
                                                     : ui::Buttons(ui::Button::Ok);
-    ui::Button pressed = services_.message(QString::fromStdString(caption), shown, offered, boxIcon);
+    ui::Button pressed =
+        services_.message(QString::fromStdString(caption), shown, offered, boxIcon);
     if (buttons == Buttons::Ok) return Answer::Ok;
     return pressed == ui::Button::Yes ? Answer::Yes : Answer::No;
 }
@@ -44,7 +47,8 @@ void ServicesUi::Settle(std::chrono::milliseconds wait) {
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
     QLabel::mouseReleaseEvent(event);
 }
 
@@ -56,11 +60,14 @@ SetupPage::SetupPage(Pages& pages, const QString& caption, QSize size)
 }
 
 void SetupPage::showEvent(QShowEvent* event) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
 }
 
-void SetupPage::closeEvent(QCloseEvent* event) { event->ignore(); }
+void SetupPage::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
 
 namespace {
 
@@ -104,28 +111,34 @@ QPixmap Advert(const QColor& colour, const QString& text) {
     return picture;
 }
 
-}  // namespace
+} // namespace
 
 TfrmCustom::TfrmCustom()
     : memoRegisteredLicense(
           "VEXCLEAN LICENSE AGREEMENT AND DISCLAIMER\n\n"
-          "Please read this agreement carefully before installing Vexclean. By choosing \"Accept\" you agree "
-          "to its terms; if you do not agree, choose \"Do not Accept\" and the setup ends without changing "
+          "Please read this agreement carefully before installing Vexclean. By choosing \"Accept\" "
+          "you agree "
+          "to its terms; if you do not agree, choose \"Do not Accept\" and the setup ends without "
+          "changing "
           "your computer.\n\n"
-          "1. Licence. Quillon grants you a non-exclusive licence to install and use Vexclean on computers "
+          "1. Licence. Quillon grants you a non-exclusive licence to install and use Vexclean on "
+          "computers "
           "you own or control.\n\n"
-          "2. Updates. With automatic updates enabled, Vexclean periodically visits the Quillon website to "
+          "2. Updates. With automatic updates enabled, Vexclean periodically visits the Quillon "
+          "website to "
           "download updated definitions.\n\n"
-          "3. Disclaimer. Vexclean is provided \"as is\", without warranty of any kind. Quillon is not liable "
-          "for any damage or loss of data arising from its use, including the removal of files or settings "
+          "3. Disclaimer. Vexclean is provided \"as is\", without warranty of any kind. Quillon is "
+          "not liable "
+          "for any damage or loss of data arising from its use, including the removal of files or "
+          "settings "
           "that Vexclean reports as unwanted.\n\n"
           "4. Removal. You may remove Vexclean at any time with its uninstaller."),
-      imgVerticalReg(Banner()),
-      imgAd1(Advert(QColor(0, 110, 60), "Quillon\nPrivacy Tools")),
+      imgVerticalReg(Banner()), imgAd1(Advert(QColor(0, 110, 60), "Quillon\nPrivacy Tools")),
       imgAd2(Advert(QColor(150, 40, 30), "Quillon\nPopup Control")),
       imgAd3(Advert(QColor(90, 50, 140), "Quillon\nSecure Mail")) {}
 
-Pages::Pages(Setup& s, ui::UiServices& ui) : setup(s), services(ui), queryVersion(&QueryVersionRecord) {
+Pages::Pages(Setup& s, ui::UiServices& ui)
+    : setup(s), services(ui), queryVersion(&QueryVersionRecord) {
     frmMain = std::make_unique<TfrmMain>(*this);
     frmMain->FormCreate();
     frmCustom = std::make_unique<TfrmCustom>();
@@ -146,12 +159,15 @@ int RunPages(Setup& setup, ui::UiServices& services, const std::string& setupFol
     StartUp(setup, setupFolder);
     Pages pages(setup, services);
     QEventLoop loop;
-    pages.finished = [&] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); };
+    pages.finished = [&] {
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    };
     // Also where no window manager maximises it.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) pages.frmMain->setGeometry(screen->geometry());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        pages.frmMain->setGeometry(screen->geometry());
     pages.frmMain->showMaximized();
     loop.exec();
     return pages.frmInstallOptions->completed() ? 0 : 1;
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -18,26 +18,30 @@ namespace {
 
 bool Under(const std::string& path, const std::string& root) {
     if (root == "/") return !path.empty() && path.front() == '/';
-    return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+    return path.compare(0, root.size(), root) == 0 &&
+           (path.size() == root.size() || path[root.size()] == '/');
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> InstallDrives(const std::vector<Volume>& volumes) {
     // The system's own file systems hold no programs a user installs.
     static const char* const systemRoots[] = {"/proc", "/sys", "/dev", "/run", "/boot/efi"};
-    static const char* const memoryTypes[] = {"tmpfs", "devtmpfs", "ramfs", "squashfs", "proc", "sysfs"};
+    static const char* const memoryTypes[] = {"tmpfs",    "devtmpfs", "ramfs",
+                                              "squashfs", "proc",     "sysfs"};
     std::vector<std::string> drives;
     for (const Volume& v : volumes) {
         if (v.readOnly || v.root.empty() || v.root.front() != '/') continue;
-        if (std::any_of(std::begin(systemRoots), std::end(systemRoots), [&](const char* r) { return Under(v.root, r); }))
+        if (std::any_of(std::begin(systemRoots), std::end(systemRoots),
+                        [&](const char* r) { return Under(v.root, r); }))
             continue;
         if (v.root != "/" && std::any_of(std::begin(memoryTypes), std::end(memoryTypes),
                                          [&](const char* t) { return v.fileSystemType == t; }))
             continue;
-        if (std::find(drives.begin(), drives.end(), v.root) == drives.end()) drives.push_back(v.root);
+        if (std::find(drives.begin(), drives.end(), v.root) == drives.end())
+            drives.push_back(v.root);
     }
-    std::sort(drives.begin(), drives.end());  // "/" first
+    std::sort(drives.begin(), drives.end()); // "/" first
     return drives;
 }
 
@@ -45,7 +49,8 @@ std::vector<Volume> MountedVolumes() {
     std::vector<Volume> volumes;
     for (const QStorageInfo& s : QStorageInfo::mountedVolumes())
         if (s.isValid() && s.isReady())
-            volumes.push_back({s.rootPath().toStdString(), s.fileSystemType().toStdString(), s.isReadOnly()});
+            volumes.push_back(
+                {s.rootPath().toStdString(), s.fileSystemType().toStdString(), s.isReadOnly()});
     return volumes;
 }
 
@@ -56,7 +61,8 @@ std::string DriveOf(const std::vector<std::string>& drives, const std::string& p
     return best;
 }
 
-TfrmInstallDir::TfrmInstallDir(Pages& pages) : SetupPage(pages, "Installation Directory", {520, 400}) {
+TfrmInstallDir::TfrmInstallDir(Pages& pages)
+    : SetupPage(pages, "Installation Directory", {520, 400}) {
     setObjectName("frmInstallDir");
     imgVertical = new QLabel(this);
     imgVertical->setScaledContents(true);
@@ -81,7 +87,8 @@ TfrmInstallDir::TfrmInstallDir(Pages& pages) : SetupPage(pages, "Installation Di
     DirectoryListBox1->setObjectName("DirectoryListBox1");
     DirectoryListBox1->setModel(folders);
     DirectoryListBox1->setHeaderHidden(true);
-    for (int column = 1; column < folders->columnCount(); ++column) DirectoryListBox1->hideColumn(column);
+    for (int column = 1; column < folders->columnCount(); ++column)
+        DirectoryListBox1->hideColumn(column);
     DirectoryListBox1->setGeometry(122, 140, 386, 200);
     btnOK = new AquaButton("OK", this);
     btnOK->setObjectName("btnOK");
@@ -95,7 +102,8 @@ TfrmInstallDir::TfrmInstallDir(Pages& pages) : SetupPage(pages, "Installation Di
     for (const std::string& d : drives) DriveComboBox1->addItem(QString::fromStdString(d));
 
     connect(DriveComboBox1, &QComboBox::activated, this, [this] { DriveComboBox1Change(); });
-    connect(DirectoryListBox1, &QTreeView::clicked, this, [this](const QModelIndex& i) { DirectoryListBox1Click(i); });
+    connect(DirectoryListBox1, &QTreeView::clicked, this,
+            [this](const QModelIndex& i) { DirectoryListBox1Click(i); });
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { DirectoryListBox1Change(); });
     // A loaded folder is sorted a moment later, which moves the rows again: scroll once it settles.
@@ -103,7 +111,9 @@ TfrmInstallDir::TfrmInstallDir(Pages& pages) : SetupPage(pages, "Installation Di
     settle->setSingleShot(true);
     settle->setInterval(100);
     connect(settle, &QTimer::timeout, this, [this] {
-        if (followCurrent_) DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+        if (followCurrent_)
+            DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(),
+                                        QAbstractItemView::PositionAtCenter);
     });
     connect(folders, &QFileSystemModel::directoryLoaded, settle, qOverload<>(&QTimer::start));
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
@@ -119,10 +129,12 @@ QString TfrmInstallDir::currentFolder() const {
 void TfrmInstallDir::openFolder(const QString& path) {
     // The nearest folder that exists: the proposed one may not have been made yet.
     QString folder = QDir::cleanPath(path);
-    while (!QFileInfo(folder).isDir() && folder != "/" && !folder.isEmpty()) folder = QFileInfo(folder).path();
+    while (!QFileInfo(folder).isDir() && folder != "/" && !folder.isEmpty())
+        folder = QFileInfo(folder).path();
     QModelIndex index = folders->index(folder);
     if (!index.isValid()) return;
-    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) DirectoryListBox1->expand(parent);
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        DirectoryListBox1->expand(parent);
     DirectoryListBox1->setCurrentIndex(index);
     DirectoryListBox1->expand(index);
     followCurrent_ = true;
@@ -139,8 +151,10 @@ void TfrmInstallDir::FormShow() {
     const std::string programFiles = pages_.setup.state.ProgramFilesDir;
     // "Drive C": the drive that holds the programs folder.
     std::vector<std::string> drives;
-    for (int i = 0; i < DriveComboBox1->count(); ++i) drives.push_back(DriveComboBox1->itemText(i).toStdString());
-    const int drive = DriveComboBox1->findText(QString::fromStdString(DriveOf(drives, programFiles)));
+    for (int i = 0; i < DriveComboBox1->count(); ++i)
+        drives.push_back(DriveComboBox1->itemText(i).toStdString());
+    const int drive =
+        DriveComboBox1->findText(QString::fromStdString(DriveOf(drives, programFiles)));
     DriveComboBox1->setCurrentIndex(std::max(drive, 0));
     DriveComboBox1Change();
     QCoreApplication::processEvents();
@@ -166,7 +180,8 @@ void TfrmInstallDir::DirectoryListBox1Click(const QModelIndex& index) {
 
 void TfrmInstallDir::DirectoryListBox1Change() {
     const QString folder = currentFolder();
-    if (!folder.isEmpty()) edtInstallDir->setText(QString::fromStdString(InstallFolderIn(folder.toStdString())));
+    if (!folder.isEmpty())
+        edtInstallDir->setText(QString::fromStdString(InstallFolderIn(folder.toStdString())));
 }
 
 void TfrmInstallDir::btnOKClick() {
@@ -174,4 +189,4 @@ void TfrmInstallDir::btnOKClick() {
     done(ResultOk);
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

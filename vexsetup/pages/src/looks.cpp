@@ -17,7 +17,9 @@ void ShadedLabel::setShades(const QColor& rightBottom, const QColor& leftTop) {
     update();
 }
 
-qreal ShadedLabel::shadeDepth() const { return qMax<qreal>(1.0, QFontMetricsF(font()).height() / 16.0); }
+qreal ShadedLabel::shadeDepth() const {
+    return qMax<qreal>(1.0, QFontMetricsF(font()).height() / 16.0);
+}
 
 QSize ShadedLabel::sizeHint() const {
     const QFontMetricsF m(font());
@@ -73,9 +75,12 @@ void AquaButton::paintEvent(QPaintEvent*) {
 
     // The body: a deep blue gel, lighter towards the bottom where the light comes through.
     QColor top(40, 110, 210), bottom(120, 200, 255);
-    if (!isEnabled()) top = bottom = QColor(170, 180, 190);
-    else if (isDown()) top = top.darker(130), bottom = bottom.darker(125);
-    else if (hovered_) top = top.lighter(112), bottom = bottom.lighter(108);
+    if (!isEnabled())
+        top = bottom = QColor(170, 180, 190);
+    else if (isDown())
+        top = top.darker(130), bottom = bottom.darker(125);
+    else if (hovered_)
+        top = top.lighter(112), bottom = bottom.lighter(108);
     QLinearGradient body(r.topLeft(), r.bottomLeft());
     body.setColorAt(0, top);
     body.setColorAt(1, bottom);
@@ -102,4 +107,4 @@ void AquaButton::paintEvent(QPaintEvent*) {
     }
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -47,9 +47,10 @@ QPixmap Logo() {
     return picture;
 }
 
-}  // namespace
+} // namespace
 
-TfrmInstallOptions::TfrmInstallOptions(Pages& pages) : SetupPage(pages, "Installation Options", {560, 440}) {
+TfrmInstallOptions::TfrmInstallOptions(Pages& pages)
+    : SetupPage(pages, "Installation Options", {560, 440}) {
     setObjectName("frmInstallOptions");
     imgVertical = new QLabel(this);
     imgVertical->setScaledContents(true);
@@ -76,17 +77,19 @@ TfrmInstallOptions::TfrmInstallOptions(Pages& pages) : SetupPage(pages, "Install
     lblQuillonProducts->setPalette(blue);
     lblQuillonProducts->setGeometry(122, 128, 426, 18);
     connect(lblQuillonProducts, &ClickLabel::clicked, this, [this] { lblQuillonProductsClick(); });
-    auto* instruction = Label(this,
-                              "Please click the \"Install\" button to begin the installation, or click on the "
-                              "\"Browse\" button to choose a different install directory.",
-                              QRect(122, 156, 426, 40));
+    auto* instruction =
+        Label(this,
+              "Please click the \"Install\" button to begin the installation, or click on the "
+              "\"Browse\" button to choose a different install directory.",
+              QRect(122, 156, 426, 40));
     instruction->setWordWrap(true);
 
     Label(this, "Install to:", QRect(122, 212, 426, 18));
     edtDefaultInstallDirectory = new QLineEdit(this);
     edtDefaultInstallDirectory->setObjectName("edtDefaultInstallDirectory");
     edtDefaultInstallDirectory->setGeometry(122, 234, 426, 24);
-    connect(edtDefaultInstallDirectory, &QLineEdit::textChanged, this, [this] { edtDefaultInstallDirectoryChange(); });
+    connect(edtDefaultInstallDirectory, &QLineEdit::textChanged, this,
+            [this] { edtDefaultInstallDirectoryChange(); });
     cbxAddIcon = Check(this, "cbxAddIcon", 122, 272);
     Label(this, "Add Icon to Deskop", QRect(146, 272, 300, 18))->setBuddy(cbxAddIcon);
     cbxAddLink = Check(this, "cbxAddLink", 122, 298);
@@ -116,7 +119,8 @@ TfrmInstallOptions::TfrmInstallOptions(Pages& pages) : SetupPage(pages, "Install
     big.setPointSizeF(big.pointSizeF() * 1.4);
     big.setBold(true);
     heading->setFont(big);
-    const QString updatesHint = "The program can periodically go to the Quillon website and download updates.";
+    const QString updatesHint =
+        "The program can periodically go to the Quillon website and download updates.";
     struct Row {
         QCheckBox** box;
         const char* name;
@@ -214,13 +218,16 @@ void TfrmInstallOptions::btnExitClick() {
     done(ResultOk);
 }
 
-void TfrmInstallOptions::lblQuillonProductsClick() { pages_.setup.desktop.OpenPage(ProductsPageURL(pages_.setup.state)); }
+void TfrmInstallOptions::lblQuillonProductsClick() {
+    pages_.setup.desktop.OpenPage(ProductsPageURL(pages_.setup.state));
+}
 
 void TfrmInstallOptions::imgAdClick(int advert) {
     pages_.setup.desktop.OpenPage(AdvertPageURL(pages_.setup.state, advert));
 }
 
-TfrmRegisterProduct::TfrmRegisterProduct(Pages& pages) : SetupPage(pages, "Activate Software", {440, 300}) {
+TfrmRegisterProduct::TfrmRegisterProduct(Pages& pages)
+    : SetupPage(pages, "Activate Software", {440, 300}) {
     setObjectName("frmRegisterProduct");
     QFont tahoma("Tahoma");
     tahoma.setPointSize(8);
@@ -234,7 +241,8 @@ TfrmRegisterProduct::TfrmRegisterProduct(Pages& pages) : SetupPage(pages, "Activ
     cboxEmailMe->setObjectName("cboxEmailMe");
     cboxEmailMe->setChecked(true);
     cboxEmailMe->setGeometry(12, 126, 18, 18);
-    Label(this, "Yes, please email me Quillon offers, tips and support information.", QRect(34, 126, 394, 18))
+    Label(this, "Yes, please email me Quillon offers, tips and support information.",
+          QRect(34, 126, 394, 18))
         ->setBuddy(cboxEmailMe);
     Label(this, "Your Email Address:", QRect(12, 158, 416, 18));
     edtEmailAddress = new QLineEdit(this);
@@ -268,11 +276,14 @@ void TfrmRegisterProduct::FormShow() {
     edtEmailAddress->setFocus();
 }
 
-void TfrmRegisterProduct::cboxEmailMeClick() { btnSend->setEnabled(cboxEmailMe->isChecked()); }
+void TfrmRegisterProduct::cboxEmailMeClick() {
+    btnSend->setEnabled(cboxEmailMe->isChecked());
+}
 
 void TfrmRegisterProduct::btnSendClick() {
     btnSend->setEnabled(false);
-    if (!SendEmailOptIn(pages_.setup, edtEmailAddress->text().toStdString(), cboxEmailMe->isChecked())) {
+    if (!SendEmailOptIn(pages_.setup, edtEmailAddress->text().toStdString(),
+                        cboxEmailMe->isChecked())) {
         edtEmailAddress->selectAll();
         edtEmailAddress->setFocus();
         btnSend->setEnabled(true);
@@ -282,4 +293,4 @@ void TfrmRegisterProduct::btnSendClick() {
     done(ResultYes);
 }
 
-}  // namespace vexsetup
+} // namespace vexsetup

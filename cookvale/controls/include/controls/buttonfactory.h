@@ -13,7 +13,8 @@ class TGraphicButton;
 namespace controls {
 
 // A valid fixedSize keeps the button at that size in a layout; otherwise its image sizes it.
-TGraphicButton* skinButton(QWidget* parent, const char* name, const QPixmap& up, const QPixmap& down,
-                           const QPixmap& over, const QString& hint, QSize fixedSize = {});
+TGraphicButton* skinButton(QWidget* parent, const char* name, const QPixmap& up,
+                           const QPixmap& down, const QPixmap& over, const QString& hint,
+                           QSize fixedSize = {});
 
 } // namespace controls

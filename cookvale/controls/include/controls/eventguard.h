@@ -22,8 +22,7 @@ void reportEventException(const std::exception& e);
 // Runs one piece of event handling; whatever it throws goes to the handler, so the caller (Qt's
 // dispatch) never sees it. State changed before the throw stays changed.
 template <class F>
-void guarded(F&& work) noexcept
-{
+void guarded(F&& work) noexcept {
     try {
         std::forward<F>(work)();
     } catch (const std::exception& e) {
@@ -35,8 +34,7 @@ void guarded(F&& work) noexcept
 
 // A slot for connect() that runs fn guarded; the signal's arguments are not passed on.
 template <class F>
-auto slotGuard(F fn)
-{
+auto slotGuard(F fn) {
     return [fn](auto&&...) { guarded(fn); };
 }
 

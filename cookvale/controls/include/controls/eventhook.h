@@ -30,6 +30,8 @@ private:
 };
 
 // Calls fn for every event that reaches target, before target sees it.
-inline void onEvent(QObject* target, EventHook::Handler fn) { new EventHook(target, std::move(fn)); }
+inline void onEvent(QObject* target, EventHook::Handler fn) {
+    new EventHook(target, std::move(fn));
+}
 
 } // namespace controls

@@ -52,7 +52,8 @@ protected:
         QString columnTitle;
         QString createHint, deleteHint, editHint;
     };
-    TCategoryListDialog(DialogContext& context, QWidget* owner, db::Cursor& cursor, const Texts& texts);
+    TCategoryListDialog(DialogContext& context, QWidget* owner, db::Cursor& cursor,
+                        const Texts& texts);
 
     // The category's own row operations.
     virtual void startNewRow() = 0;
@@ -74,7 +75,9 @@ private:
 // Hides a list's create, delete and edit buttons for as long as it lives.
 class CategoryPickerScope {
 public:
-    explicit CategoryPickerScope(TCategoryListDialog& list) : list_(list) { list_.ShowEditButtons(false); }
+    explicit CategoryPickerScope(TCategoryListDialog& list) : list_(list) {
+        list_.ShowEditButtons(false);
+    }
     ~CategoryPickerScope() { list_.ShowEditButtons(true); }
     CategoryPickerScope(const CategoryPickerScope&) = delete;
     CategoryPickerScope& operator=(const CategoryPickerScope&) = delete;
@@ -101,7 +104,8 @@ protected:
         std::string field;
         QString missingMessage;
     };
-    TCategoryEditDialog(DialogContext& context, QWidget* owner, db::Cursor& cursor, const Texts& texts);
+    TCategoryEditDialog(DialogContext& context, QWidget* owner, db::Cursor& cursor,
+                        const Texts& texts);
 
     void showEvent(QShowEvent* e) override;
 

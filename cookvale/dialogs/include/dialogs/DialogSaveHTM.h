@@ -29,7 +29,8 @@ public:
     // The controls exist from the first opening (or the first command) on.
     void setVisible(bool visible) override;
 
-    static constexpr const char* kPlaceholder = "[Click button on the right side to choose a filename for saving]";
+    static constexpr const char* kPlaceholder =
+        "[Click button on the right side to choose a filename for saving]";
 
     // Points the template list at "SaveHTML Templates" of the folder and selects its first
     // file; the preview goes to its TEMP.%%% folder. The program's own folder at creation;

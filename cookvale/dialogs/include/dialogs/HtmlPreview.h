@@ -39,7 +39,8 @@ public:
     // Prints the shown page: showDialog shows the print dialog modally and returns true when
     // the user chose to print. False when nothing was started (the user cancelled, or a print
     // is still running); otherwise done runs later with the printer's outcome.
-    virtual bool print(const std::function<bool(QDialog&)>& showDialog, std::function<void(bool ok)> done) = 0;
+    virtual bool print(const std::function<bool(QDialog&)>& showDialog,
+                       std::function<void(bool ok)> done) = 0;
 };
 
 // Loads the engine module and makes a preview; nullptr with the reason in error when the

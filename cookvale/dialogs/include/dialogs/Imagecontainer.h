@@ -19,10 +19,10 @@ public:
     explicit TFormImageContainer(qreal devicePixelRatio = 0);
 
     // Window caption buttons.
-    QPixmap ImgMinNormal, ImgMinDown, ImgMinOver;    // 19 x 19
-    QPixmap ImgMaxNormal, ImgMaxDown, ImgMaxOver;    // 20 x 19
-    QPixmap ImgExitNormal;                           // 19 x 19
-    QPixmap ImgExitDown, ImgExitOver;                // 20 x 19
+    QPixmap ImgMinNormal, ImgMinDown, ImgMinOver; // 19 x 19
+    QPixmap ImgMaxNormal, ImgMaxDown, ImgMaxOver; // 20 x 19
+    QPixmap ImgExitNormal;                        // 19 x 19
+    QPixmap ImgExitDown, ImgExitOver;             // 20 x 19
     // Main window tabs, 106 x 31.
     QPixmap btnTabUp, btnTabDown;
     // Main window toolbar, 32 x 32.

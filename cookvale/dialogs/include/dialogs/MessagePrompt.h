@@ -14,8 +14,8 @@ public:
     explicit MessagePrompt(ui::UiServices& services) : services_(services) {}
 
     void tell(const std::string& text) override {
-        services_.message(QApplication::applicationDisplayName(), QString::fromStdString(text), ui::Button::Ok,
-                          ui::Icon::Information);
+        services_.message(QApplication::applicationDisplayName(), QString::fromStdString(text),
+                          ui::Button::Ok, ui::Icon::Information);
     }
     bool askYesNo(const std::string& caption, const std::string& text) override {
         return services_.askYesNo(QString::fromStdString(caption), QString::fromStdString(text));

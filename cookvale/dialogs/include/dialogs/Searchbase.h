@@ -50,7 +50,8 @@ public:
     QLineEdit* EditSearchSimple = nullptr;
 
 protected:
-    TSimpleSearchDialog(DialogContext& context, QWidget* owner, SearchStore& store, const QString& okHint);
+    TSimpleSearchDialog(DialogContext& context, QWidget* owner, SearchStore& store,
+                        const QString& okHint);
     void showEvent(QShowEvent* e) override;
 
     DialogContext& context_;
@@ -84,7 +85,8 @@ protected:
         bool appendNew = false;
         bool escapeInGridCancels = false;
     };
-    TSearchListDialog(DialogContext& context, QWidget* owner, SearchStore& store, const Texts& texts);
+    TSearchListDialog(DialogContext& context, QWidget* owner, SearchStore& store,
+                      const Texts& texts);
 
     virtual TFormTemplateDialog& ruleDialog() = 0;
 

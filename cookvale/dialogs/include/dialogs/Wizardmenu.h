@@ -20,7 +20,7 @@ namespace cookvale {
 
 class TWizardMenu : public QWidget {
 public:
-    static inline const QColor kEntryColour{73, 107, 243};   // an entry, and the menu column
+    static inline const QColor kEntryColour{73, 107, 243}; // an entry, and the menu column
     static inline const QColor kCurrentColour = controls::skin::kNavy; // the current entry
 
     struct Entry {
@@ -51,7 +51,7 @@ public:
     int entryCount() const { return static_cast<int>(entries_.size()); }
     const Entry& entry(int index) const;
     int indexOf(const QString& pageName) const; // -1 when there is no such page
-    int currentEntry() const;                  // -1 when none is current
+    int currentEntry() const;                   // -1 when none is current
     QString currentPageName() const;
     QWidget* page(const QString& pageName) const; // nullptr when there is no such page
 

@@ -43,7 +43,8 @@ struct ImportSummary {
 };
 
 // Ask puts the question through the foods module's prompt, naming the recipe and its file.
-ImportSummary ImportRecipeFiles(TDataModuleRecipes& recipes, const std::vector<std::filesystem::path>& files,
+ImportSummary ImportRecipeFiles(TDataModuleRecipes& recipes,
+                                const std::vector<std::filesystem::path>& files,
                                 Duplicates duplicates, const ImportProgress& progress = {});
 
 } // namespace cookvale

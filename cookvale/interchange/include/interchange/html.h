@@ -16,7 +16,8 @@ HtmlRecipe DisplayedRecipe(TDataModuleRecipes& recipes);
 enum class TemplateProblem { None, Unreadable, NoBody };
 
 // A sentence for the user naming the template and its problem; empty for None.
-std::string TemplateProblemMessage(TemplateProblem problem, const std::filesystem::path& templatePath);
+std::string TemplateProblemMessage(TemplateProblem problem,
+                                   const std::filesystem::path& templatePath);
 
 // Renders the displayed recipe through the template into outputPath, replacing the file
 // only once the new one is complete. False when the output cannot be written (no message:

@@ -43,6 +43,7 @@ inline constexpr const char* kProductPage = "https://cookvale.example.org/";
 // The output lines (without line breaks) of a recipe rendered through a template. A stream
 // that cannot be read renders as a template without a body. hasBody, when given, tells
 // whether the template had its body line (else the page holds the template error).
-std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& recipe, bool* hasBody = nullptr);
+std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& recipe,
+                                        bool* hasBody = nullptr);
 
 } // namespace cookvale

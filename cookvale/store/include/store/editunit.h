@@ -17,7 +17,8 @@ enum class EditEnd { Ok, Cancel };
 // The change-set cursors of one edit.
 class EditUnit {
 public:
-    EditUnit(db::Database& db, std::initializer_list<db::Cursor*> cursors) : db_(db), cursors_(cursors) {}
+    EditUnit(db::Database& db, std::initializer_list<db::Cursor*> cursors)
+        : db_(db), cursors_(cursors) {}
 
     // Posts the rows still in insert or edit and writes every change set in one transaction.
     // A write that fails stores nothing; the edit is then abandoned (so no half of it waits for

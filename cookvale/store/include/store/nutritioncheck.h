@@ -24,7 +24,7 @@ struct IngredientShare {
 struct RecipeNutrition {
     int ingredients = 0;
     int unlinked = 0;
-    double linkedGrams = 0.0; // the dish's weight as far as it is known
+    double linkedGrams = 0.0;            // the dish's weight as far as it is known
     std::vector<IngredientShare> shares; // in the recipe's order
     // The sum of the shares, in the order and precision the stored totals are summed.
     std::map<int, double> totals;

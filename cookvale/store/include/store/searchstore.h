@@ -52,10 +52,10 @@ protected:
     // The list the searches fill; it is closed when a search fails.
     virtual db::QueryCursor& searchList() = 0;
     // Closes the list, gives it the statement and opens it again.
-    void fillList(const std::string& sql, std::vector<db::Value> params, db::ListPaging paging = {});
+    void fillList(const std::string& sql, std::vector<db::Value> params,
+                  db::ListPaging paging = {});
 
 private:
-
     db::Database& db_;
     search::Side side_;
     UserPrompt& prompt_;

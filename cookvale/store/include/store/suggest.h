@@ -16,14 +16,14 @@ namespace cookvale {
 
 struct IngredientLine {
     std::string name;
-    double quantity = 0.0;  // 0 counts as 1
-    std::string unit;       // "" for a count ("2 eggs")
+    double quantity = 0.0; // 0 counts as 1
+    std::string unit;      // "" for a count ("2 eggs")
 };
 
 struct FoodSuggestion {
-    std::int64_t food = 0;  // NDB_No
+    std::int64_t food = 0; // NDB_No
     std::string description;
-    double score = 0.0;     // higher is better; only comparable within one answer
+    double score = 0.0; // higher is better; only comparable within one answer
     // How the quantity becomes grams: through a measure of the food (weightId, measure text
     // as the food lists it), or by the unit's definition (inGrams). No grams: the unit could
     // not be matched and the user must choose a measure.

@@ -8,9 +8,9 @@
 namespace browser {
 
 struct Location {
-    std::string webSocketUrl;  // ws://host:port/devtools/browser/<id>, used as given
-    int port = 0;              // a loopback DevTools port; its /json/version names the socket
-    std::string profileDir;    // a user-data folder whose DevToolsActivePort file names both
+    std::string webSocketUrl; // ws://host:port/devtools/browser/<id>, used as given
+    int port = 0;             // a loopback DevTools port; its /json/version names the socket
+    std::string profileDir;   // a user-data folder whose DevToolsActivePort file names both
 };
 
 // The profile folder used when none is given: ~/.config/chromium.
@@ -28,4 +28,4 @@ std::optional<std::string> parseVersionAnswer(const std::string& body);
 // (the default profile when none is given). Nothing when the browser cannot be found.
 std::optional<std::string> resolve(const Location& where, int timeoutMs = 1000);
 
-}  // namespace browser
+} // namespace browser

@@ -42,8 +42,8 @@ public:
     virtual std::vector<WindowId> enumerate() = 0;
 
     // The per-window operations throw Error when the window has gone away.
-    virtual bool isHtmlDocument(const WindowId& w) = 0;  // shows a web page
-    virtual bool hasOpener(const WindowId& w) = 0;       // was opened by another page
+    virtual bool isHtmlDocument(const WindowId& w) = 0; // shows a web page
+    virtual bool hasOpener(const WindowId& w) = 0;      // was opened by another page
     virtual std::string locationUrl(const WindowId& w) = 0;
     virtual std::string parentName(const WindowId& w) = 0;
     virtual bool registerAsBrowser(const WindowId& w) = 0;
@@ -76,4 +76,4 @@ public:
     virtual void setRefusal(bool /*enabled*/, const std::vector<std::string>& /*allowedPages*/) {}
 };
 
-}  // namespace browser
+} // namespace browser

@@ -12,37 +12,32 @@
 
 namespace testsupport {
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance() != nullptr)
-        return;
+void ensureApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
     static int argc = 1;
     static char name[] = "test";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
 }
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > timeout.count())
-            return false;
+        if (clock.elapsed() > timeout.count()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
     return true;
 }
 
-void spin(std::chrono::milliseconds time)
-{
+void spin(std::chrono::milliseconds time) {
     waitUntil([] { return false; }, time);
 }
 
-bool bringToFront(browser::Chromium& layer, const QString& targetId, const QString& session)
-{
-    layer.command(QStringLiteral("Target.activateTarget"), {{QStringLiteral("targetId"), targetId}});
+bool bringToFront(browser::Chromium& layer, const QString& targetId, const QString& session) {
+    layer.command(QStringLiteral("Target.activateTarget"),
+                  {{QStringLiteral("targetId"), targetId}});
     return waitUntil(
         [&] {
             try {
@@ -60,19 +55,17 @@ bool bringToFront(browser::Chromium& layer, const QString& targetId, const QStri
         std::chrono::milliseconds(15000));
 }
 
-HeadlessChromium::HeadlessChromium()
-{
+HeadlessChromium::HeadlessChromium() {
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(QProcess::nullDevice());
-    process_.start(QStringLiteral("chromium"),
-                   {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                    QStringLiteral("--disable-gpu"), QStringLiteral("--disable-popup-blocking"),
-                    QStringLiteral("--no-first-run"),
-                    QStringLiteral("--disable-background-networking"),
-                    QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                    QStringLiteral("--remote-debugging-port=0"),
-                    QStringLiteral("--user-data-dir=") + profile_.path(),
-                    QStringLiteral("about:blank")});
+    process_.start(
+        QStringLiteral("chromium"),
+        {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+         QStringLiteral("--disable-gpu"), QStringLiteral("--disable-popup-blocking"),
+         QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+         QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+         QStringLiteral("--remote-debugging-port=0"),
+         QStringLiteral("--user-data-dir=") + profile_.path(), QStringLiteral("about:blank")});
     if (!process_.waitForStarted(5000)) {
         failure_ = QStringLiteral("chromium did not start");
         return;
@@ -80,8 +73,7 @@ HeadlessChromium::HeadlessChromium()
     QFile file(profile_.path() + QStringLiteral("/DevToolsActivePort"));
     waitUntil(
         [&] {
-            if (!file.open(QIODevice::ReadOnly))
-                return false;
+            if (!file.open(QIODevice::ReadOnly)) return false;
             const std::string text = file.readAll().toStdString();
             file.close();
             if (auto url = browser::parseDevToolsActivePort(text)) {
@@ -92,12 +84,10 @@ HeadlessChromium::HeadlessChromium()
             return false;
         },
         std::chrono::milliseconds(20000));
-    if (webSocketUrl_.empty())
-        failure_ = QStringLiteral("chromium wrote no DevToolsActivePort");
+    if (webSocketUrl_.empty()) failure_ = QStringLiteral("chromium wrote no DevToolsActivePort");
 }
 
-HeadlessChromium::~HeadlessChromium()
-{
+HeadlessChromium::~HeadlessChromium() {
     if (process_.state() != QProcess::NotRunning) {
         process_.terminate();
         if (!process_.waitForFinished(3000)) {
@@ -107,8 +97,7 @@ HeadlessChromium::~HeadlessChromium()
     }
 }
 
-PageServer::PageServer() : server_(std::make_unique<QTcpServer>())
-{
+PageServer::PageServer() : server_(std::make_unique<QTcpServer>()) {
     server_->listen(QHostAddress::LocalHost);
     QObject::connect(server_.get(), &QTcpServer::newConnection, server_.get(), [this] {
         while (QTcpSocket* s = server_->nextPendingConnection()) {
@@ -116,20 +105,18 @@ PageServer::PageServer() : server_(std::make_unique<QTcpServer>())
             QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
                 QByteArray request = s->property("request").toByteArray() + s->readAll();
                 s->setProperty("request", request);
-                if (!request.contains("\r\n\r\n"))
-                    return;
+                if (!request.contains("\r\n\r\n")) return;
                 const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
                 QByteArray path = words.size() > 1 ? words[1] : QByteArray("/");
-                if (const qsizetype q = path.indexOf('?'); q >= 0)
-                    path.truncate(q);
+                if (const qsizetype q = path.indexOf('?'); q >= 0) path.truncate(q);
                 ++hits_[path];
                 const bool known = pages_.contains(path);
                 const QByteArray body = known ? pages_.value(path) : QByteArray("not here");
                 const QByteArray answer =
-                    (known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
-                    + QByteArray("Content-Type: text/html\r\nCache-Control: no-store\r\n"
-                                 "Connection: close\r\nContent-Length: ")
-                    + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                    (known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+                    QByteArray("Content-Type: text/html\r\nCache-Control: no-store\r\n"
+                               "Connection: close\r\nContent-Length: ") +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body;
                 QTimer::singleShot(delays_.value(path, 0), s, [s, answer] {
                     s->write(answer);
                     s->disconnectFromHost();
@@ -139,11 +126,10 @@ PageServer::PageServer() : server_(std::make_unique<QTcpServer>())
     });
 }
 
-QString PageServer::url(const QByteArray& path) const
-{
+QString PageServer::url(const QByteArray& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2")
         .arg(server_->serverPort())
         .arg(QString::fromLatin1(path));
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -69,4 +69,4 @@ private:
     QHash<QByteArray, int> delays_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

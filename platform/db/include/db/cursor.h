@@ -37,10 +37,10 @@ struct FieldDef {
     std::string name;
     FieldKind kind = FieldKind::Data;
     FieldType type = FieldType::Unknown;
-    int maxLength = 0;           // characters; 0 means no limit
-    bool autoIncrement = false;  // assigned by the layer at post when left null
-    std::string displayLabel;    // empty: the field's name
-    std::string displayFormat;   // for numbers, e.g. "#.##"
+    int maxLength = 0;          // characters; 0 means no limit
+    bool autoIncrement = false; // assigned by the layer at post when left null
+    std::string displayLabel;   // empty: the field's name
+    std::string displayFormat;  // for numbers, e.g. "#.##"
 };
 
 // One row of a cursor's view, for readers that walk rows without moving the cursor
@@ -286,7 +286,7 @@ private:
     const Row* currentRow() const;
     Value computeField(const Row& r, int row, int idx) const;
     Value valueOfRow(const Row& r, int row, int idx) const;
-    void writeChanges();      // inside the caller's transaction
+    void writeChanges(); // inside the caller's transaction
     void clearChanges() { changes_.clear(); }
     void masterEvent(CursorEvent e);
     void resolveFields();
@@ -304,7 +304,7 @@ private:
     std::size_t unreadFrom_ = kAllRead; // rows of view_ from here on wait for readRest
     std::vector<Change> changes_;
     std::vector<std::pair<std::uint64_t, std::int64_t>> appliedInserts_; // pending -> rowid
-    std::vector<std::int64_t> writtenRows_;  // rowids an apply wrote, until it reads them back
+    std::vector<std::int64_t> writtenRows_; // rowids an apply wrote, until it reads them back
     PendingRead pending_;
     TableStamp readStamp_;
     bool stamped_ = false;
@@ -324,20 +324,21 @@ private:
     Value lastLink_;
     bool linkKnown_ = false;
     std::map<std::string, std::string> labels_, formats_;
-    std::vector<Lookup> lookups_;          // by field index - dataFields_
+    std::vector<Lookup> lookups_; // by field index - dataFields_
     struct Calc {
         std::string name;
         CalcFunction fn;
         std::string format;
     };
-    std::vector<Calc> calcs_;              // by field index - dataFields_ - lookups
+    std::vector<Calc> calcs_; // by field index - dataFields_ - lookups
     std::vector<std::pair<int, std::function<void(CursorEvent)>>> listeners_;
     int nextListener_ = 1;
     int disabled_ = 0;
     bool heldEvent_ = false;
     std::uint64_t version_ = 0;
-    mutable std::unordered_map<int, std::pair<std::uint64_t,
-        std::unordered_map<Value, int, ValueHash>>> indexes_;
+    mutable std::unordered_map<int,
+                               std::pair<std::uint64_t, std::unordered_map<Value, int, ValueHash>>>
+        indexes_;
 };
 
 // All rows of one table, in key order (in link-field order when it follows a master).

@@ -57,7 +57,8 @@ public:
     // The rows the cursors wrote to a table since a stamp of it, when only they wrote to it
     // since and the record of their writes reaches back that far; the stamp is then brought up
     // to now. False (and the stamp as it was) otherwise.
-    bool rowsWrittenSince(const std::string& table, TableStamp& since, std::vector<std::int64_t>& rowids);
+    bool rowsWrittenSince(const std::string& table, TableStamp& since,
+                          std::vector<std::int64_t>& rowids);
 
     // A statement prepared once and kept, reset for its next use: for reads made at every
     // post, apply or search (keys for posted rows, rows read back, which index a search can

@@ -81,7 +81,9 @@ public:
     // Steps once; true while a row is available.
     bool step();
     // Runs a statement that returns no rows.
-    void run() { while (step()) {} }
+    void run() {
+        while (step()) {}
+    }
     void reset();
     int tryReset() noexcept;
 

@@ -14,4 +14,4 @@ std::string desktopEntryString(const std::string& s);
 // it never starts a field code. The line as a whole still goes through desktopEntryString.
 std::string desktopExecArgument(const std::string& a);
 
-}  // namespace registry
+} // namespace registry

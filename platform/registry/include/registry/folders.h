@@ -14,4 +14,4 @@ std::string windowsFolder();
 // Always ends with '/' (like GetTempPath).
 std::string tempFolder();
 
-}  // namespace registry
+} // namespace registry

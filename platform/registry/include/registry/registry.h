@@ -53,15 +53,16 @@ inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(std::uintptr_t{0x8
 
 // Result codes (Win32 system error codes).
 inline constexpr LONG ERROR_SUCCESS = 0;
-inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;       // no such key or value
-inline constexpr LONG ERROR_ACCESS_DENIED = 5;        // handle lacks the access; deleting a key with sub-keys or a root
+inline constexpr LONG ERROR_FILE_NOT_FOUND = 2; // no such key or value
+inline constexpr LONG ERROR_ACCESS_DENIED =
+    5; // handle lacks the access; deleting a key with sub-keys or a root
 inline constexpr LONG ERROR_INVALID_HANDLE = 6;
-inline constexpr LONG ERROR_INVALID_PARAMETER = 87;   // bad name, null out-pointer
-inline constexpr LONG ERROR_MORE_DATA = 234;          // caller's buffer too small; size holds the need
-inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;      // enumeration index past the end
-inline constexpr LONG ERROR_BADDB = 1009;             // hive file damaged; see RegLastErrorText()
-inline constexpr LONG ERROR_CANTWRITE = 1013;         // hive file could not be written; old file kept
-inline constexpr LONG ERROR_KEY_DELETED = 1018;       // the handle's key was deleted
+inline constexpr LONG ERROR_INVALID_PARAMETER = 87; // bad name, null out-pointer
+inline constexpr LONG ERROR_MORE_DATA = 234;     // caller's buffer too small; size holds the need
+inline constexpr LONG ERROR_NO_MORE_ITEMS = 259; // enumeration index past the end
+inline constexpr LONG ERROR_BADDB = 1009;        // hive file damaged; see RegLastErrorText()
+inline constexpr LONG ERROR_CANTWRITE = 1013;    // hive file could not be written; old file kept
+inline constexpr LONG ERROR_KEY_DELETED = 1018;  // the handle's key was deleted
 
 // Value types. Any other DWORD type code is stored and returned as raw bytes.
 inline constexpr DWORD REG_NONE = 0;
@@ -101,10 +102,12 @@ LONG RegCloseKey(HKEY key);
 // Reads a value (name null or "" = the default value). type and data may be null. With data null
 // and size given, *size receives the length needed. With *size smaller than the value, fails with
 // ERROR_MORE_DATA, sets *size to the length needed and leaves data untouched. reserved is ignored.
-LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
+LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* size);
 
 // Creates or replaces a value with size bytes of data of the given type. reserved is ignored.
-LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
 
 // Deletes one value; ERROR_FILE_NOT_FOUND when absent.
 LONG RegDeleteValueA(HKEY key, const char* name);
@@ -119,20 +122,20 @@ LONG RegDeleteTreeA(HKEY key, const char* subKey);
 // Sub-key number index. *nameLength: in, the buffer size in chars; out, the name length without
 // its terminating zero. Too small: ERROR_MORE_DATA. Past the end: ERROR_NO_MORE_ITEMS.
 // reserved, keyClass, classLength and lastWriteTime are ignored (class comes back empty).
-LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved, char* keyClass,
-                   DWORD* classLength, void* lastWriteTime);
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved,
+                   char* keyClass, DWORD* classLength, void* lastWriteTime);
 
 // Value number index: its name as RegEnumKeyExA gives key names, its type and data as
 // RegQueryValueExA gives them (any of type, data, dataSize may be null).
-LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved, DWORD* type,
-                   BYTE* data, DWORD* dataSize);
+LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved,
+                   DWORD* type, BYTE* data, DWORD* dataSize);
 
 // Counts and longest lengths (names in chars without the terminating zero, data in bytes).
 // Every pointer may be null. keyClass comes back empty; the security and time outputs are zeroed.
 LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classLength, DWORD* reserved, DWORD* subKeys,
                       DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values,
-                      DWORD* maxValueNameLength, DWORD* maxValueLength, DWORD* securityDescriptorLength,
-                      void* lastWriteTime);
+                      DWORD* maxValueNameLength, DWORD* maxValueLength,
+                      DWORD* securityDescriptorLength, void* lastWriteTime);
 
 // Why the last failing call on this thread failed, in one line (for ERROR_BADDB: the hive file's
 // path, the line and what is wrong there). Empty after a successful call.
@@ -155,4 +158,4 @@ struct KeyCloser {
 };
 using UniqueKey = std::unique_ptr<KeyObject, KeyCloser>;
 
-}  // namespace registry
+} // namespace registry

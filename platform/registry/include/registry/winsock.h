@@ -55,14 +55,16 @@ static_assert(sizeof(WSAPROTOCOL_INFOW) == 628);
 static_assert(offsetof(WSAPROTOCOL_INFOW, ProviderId) == 20);
 
 inline constexpr int SOCKET_ERROR = -1;
-inline constexpr int WSAEFAULT = 10014;      // lpdwBufferLength or lpErrno null, or no buffer where one is needed
+inline constexpr int WSAEFAULT =
+    10014; // lpdwBufferLength or lpErrno null, or no buffer where one is needed
 inline constexpr int WSAENOBUFS = 10055;     // buffer too small; *lpdwBufferLength holds the need
 inline constexpr int WSANO_RECOVERY = 11003; // catalog unreadable (damaged hive or entry)
 
 inline constexpr const char* kCatalogEntriesKey =
     "SYSTEM\\CurrentControlSet\\Services\\WinSock2\\Parameters\\Protocol_Catalog9\\Catalog_Entries";
 inline constexpr std::size_t kCatalogPathBytes = 260;
-inline constexpr std::size_t kPackedCatalogItemBytes = kCatalogPathBytes + sizeof(WSAPROTOCOL_INFOW);
+inline constexpr std::size_t kPackedCatalogItemBytes =
+    kCatalogPathBytes + sizeof(WSAPROTOCOL_INFOW);
 
 // Copies the catalog's records, in entry-key order, into lpProtocolBuffer and returns how many.
 // lpiProtocols: null for all, else a zero-terminated list of iProtocol values to keep.
@@ -70,7 +72,7 @@ inline constexpr std::size_t kPackedCatalogItemBytes = kCatalogPathBytes + sizeo
 // SOCKET_ERROR with *lpErrno = WSAENOBUFS and *lpdwBufferLength = the bytes needed. No catalog key
 // means no records (returns 0). A damaged hive or an entry shorter than 888 bytes gives
 // SOCKET_ERROR with WSANO_RECOVERY.
-int WSCEnumProtocols(const int* lpiProtocols, WSAPROTOCOL_INFOW* lpProtocolBuffer, DWORD* lpdwBufferLength,
-                     int* lpErrno);
+int WSCEnumProtocols(const int* lpiProtocols, WSAPROTOCOL_INFOW* lpProtocolBuffer,
+                     DWORD* lpdwBufferLength, int* lpErrno);
 
-}  // namespace registry
+} // namespace registry

@@ -13,4 +13,4 @@ inline constexpr int VK_CONTROL = 0x11;
 // known; other keys and a session without an X display read 0. Thread: any one thread at a time.
 std::uint16_t GetAsyncKeyState(int virtualKey);
 
-}  // namespace sys
+} // namespace sys

@@ -12,4 +12,4 @@ inline constexpr unsigned SND_NODEFAULT = 0x0002;
 // that is not PCM, or no sound device plays nothing and returns false, without any message.
 bool sndPlaySoundA(const char* path, unsigned flags);
 
-}  // namespace sys
+} // namespace sys

@@ -86,8 +86,8 @@ private:
 // sets its key field to that entry's key; post or cancel is the owner's business.
 class DBLookupFieldBox : public QComboBox {
 public:
-    DBLookupFieldBox(db::Cursor& cursor, std::string keyField, db::Cursor& source, std::string sourceKey,
-                     std::string sourceResult, QWidget* parent = nullptr);
+    DBLookupFieldBox(db::Cursor& cursor, std::string keyField, db::Cursor& source,
+                     std::string sourceKey, std::string sourceResult, QWidget* parent = nullptr);
 
     bool hasChoice() const { return currentIndex() >= 0; }
 

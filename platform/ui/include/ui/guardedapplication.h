@@ -31,4 +31,4 @@ private:
     ErrorDisplay display_;
 };
 
-}  // namespace ui
+} // namespace ui

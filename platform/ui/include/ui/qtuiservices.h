@@ -9,10 +9,14 @@ namespace ui {
 // Boxes and dialogs are parented to the active window (a null parent when there is none).
 class QtUiServices : public UiServices {
 public:
-    Button message(const QString& caption, const QString& text, Buttons buttons, Icon icon) override;
-    std::optional<QString> openFile(const QString& caption, const QString& filter, const QString& folder) override;
-    std::optional<QString> saveFile(const QString& caption, const QString& filter, const QString& folder) override;
-    QStringList openFiles(const QString& caption, const QString& filter, const QString& folder) override;
+    Button message(const QString& caption, const QString& text, Buttons buttons,
+                   Icon icon) override;
+    std::optional<QString> openFile(const QString& caption, const QString& filter,
+                                    const QString& folder) override;
+    std::optional<QString> saveFile(const QString& caption, const QString& filter,
+                                    const QString& folder) override;
+    QStringList openFiles(const QString& caption, const QString& filter,
+                          const QString& folder) override;
     ModalResult showModal(QDialog& dialog) override;
     bool open(const QString& fileOrUrl) override;
 };

@@ -51,10 +51,14 @@ public:
     QStringList messages() const;
     std::size_t pendingAnswers() const { return answers_.size(); }
 
-    Button message(const QString& caption, const QString& text, Buttons buttons, Icon icon) override;
-    std::optional<QString> openFile(const QString& caption, const QString& filter, const QString& folder) override;
-    std::optional<QString> saveFile(const QString& caption, const QString& filter, const QString& folder) override;
-    QStringList openFiles(const QString& caption, const QString& filter, const QString& folder) override;
+    Button message(const QString& caption, const QString& text, Buttons buttons,
+                   Icon icon) override;
+    std::optional<QString> openFile(const QString& caption, const QString& filter,
+                                    const QString& folder) override;
+    std::optional<QString> saveFile(const QString& caption, const QString& filter,
+                                    const QString& folder) override;
+    QStringList openFiles(const QString& caption, const QString& filter,
+                          const QString& folder) override;
     ModalResult showModal(QDialog& dialog) override;
     bool open(const QString& fileOrUrl) override;
 

@@ -41,7 +41,8 @@ public:
                            Icon icon = Icon::Information) = 0;
     // A Yes/No question; true for Yes.
     bool askYesNo(const QString& caption, const QString& text) {
-        return message(caption, text, Buttons(Button::Yes) | Button::No, Icon::Question) == Button::Yes;
+        return message(caption, text, Buttons(Button::Yes) | Button::No, Icon::Question) ==
+               Button::Yes;
     }
 
     // File dialogs: filter as Qt writes it ("Recipes (*.rpf);;All files (*)"); folder may end in
@@ -53,7 +54,8 @@ public:
                                             const QString& folder) = 0;
     // An open dialog that takes several files; an empty list when cancelled. Services that
     // offer only single choices give one file.
-    virtual QStringList openFiles(const QString& caption, const QString& filter, const QString& folder) {
+    virtual QStringList openFiles(const QString& caption, const QString& filter,
+                                  const QString& folder) {
         const std::optional<QString> one = openFile(caption, filter, folder);
         return one ? QStringList{*one} : QStringList{};
     }

@@ -52,4 +52,4 @@ public:
     void TrustLauncher(const std::string& path) override;
 };
 
-}  // namespace vexsetup
+} // namespace vexsetup

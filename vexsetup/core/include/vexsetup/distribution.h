@@ -23,13 +23,14 @@ int ReadResellerCode(const std::string& folder);
 void WriteAffiliateMark();
 
 // The display page with pc, rc and the stored tracking values as its query.
-std::string BuildMakerPageURL(int resellerCode, const std::string& productKeyPath, const std::string& productCode);
+std::string BuildMakerPageURL(int resellerCode, const std::string& productKeyPath,
+                              const std::string& productCode);
 
 // The addresses the pages open or request, built from the state's reseller code.
 std::string ProductsPageURL(const SetupState& state);
-std::string AdvertPageURL(const SetupState& state, int advert);  // advert 1, 2 or 3
+std::string AdvertPageURL(const SetupState& state, int advert); // advert 1, 2 or 3
 std::string ClosingPageURL(const SetupState& state);
 // The address is percent-encoded, so that what the user typed cannot add or change parameters.
 std::string OptInPageURL(const SetupState& state, const std::string& emailAddress);
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -34,4 +34,4 @@ int CopyProductFile(const std::string& source, const std::string& target, mode_t
 // Deletes a file or link, silently.
 void DeleteFileQuietly(const std::string& path);
 
-}  // namespace vexsetup
+} // namespace vexsetup

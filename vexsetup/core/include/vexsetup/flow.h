@@ -64,4 +64,4 @@ struct CompletionChoices {
 // registry, then the product and the release notes when ticked.
 void CloseCompletionPanel(Setup& setup, const CompletionChoices& choices);
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -18,10 +18,12 @@ public:
     // Nothing when the file cannot be read.
     static std::optional<IniFile> Load(const std::string& path);
 
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& fallback) const;
 
 private:
-    std::map<std::string, std::map<std::string, std::string>> sections_;  // keys folded to lower case
+    std::map<std::string, std::map<std::string, std::string>>
+        sections_; // keys folded to lower case
 };
 
-}  // namespace vexsetup
+} // namespace vexsetup

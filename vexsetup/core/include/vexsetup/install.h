@@ -47,4 +47,4 @@ bool InstallFiles(Setup& setup);
 // The uninstall entry, and the removal of the earlier products' uninstall entries and keys.
 void WriteUninstallEntries(const SetupState& state);
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -10,9 +10,9 @@
 namespace vexsetup {
 
 struct Launcher {
-    std::string name;               // Name=, what the menu or desktop shows
-    std::vector<std::string> exec;  // the command: program and arguments, unquoted
-    std::string tryExec;            // a program the menu must find, or empty
+    std::string name;              // Name=, what the menu or desktop shows
+    std::vector<std::string> exec; // the command: program and arguments, unquoted
+    std::string tryExec;           // a program the menu must find, or empty
 };
 
 // A program started directly, and a document opened with the desktop's default application.
@@ -40,4 +40,4 @@ void WriteLauncher(const std::string& path, const Launcher& launcher, bool execu
 // of desktop file names).
 std::string LauncherFileName(const std::string& shortcutName);
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -17,10 +17,11 @@ using registry::HKEY_CURRENT_USER;
 using registry::HKEY_LOCAL_MACHINE;
 
 // The type codes and how each is stored.
-inline constexpr int varInteger = 3;   // REG_DWORD, default -1
-inline constexpr int varDate = 7;      // REG_BINARY, 8 bytes of a double: days since 1899-12-30; default 0
-inline constexpr int varBoolean = 11;  // REG_DWORD 1 / 0, any non-zero reads true; default false
-inline constexpr int varString = 256;  // REG_SZ, default ""
+inline constexpr int varInteger = 3; // REG_DWORD, default -1
+inline constexpr int varDate =
+    7; // REG_BINARY, 8 bytes of a double: days since 1899-12-30; default 0
+inline constexpr int varBoolean = 11; // REG_DWORD 1 / 0, any non-zero reads true; default false
+inline constexpr int varString = 256; // REG_SZ, default ""
 
 // A date-time as stored: days since 30 December 1899, the fraction being the time of day.
 struct DateTime {
@@ -36,10 +37,11 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-RegistryValue GetRegistryValue(HKEY root, const std::string& path, int type, const std::string& name);
+RegistryValue GetRegistryValue(HKEY root, const std::string& path, int type,
+                               const std::string& name);
 // The value must hold the alternative that matches type (a mismatch writes nothing, returns false).
-bool SetRegistryValue(HKEY root, const std::string& path, bool createKey, const RegistryValue& value,
-                      const std::string& name, int type);
+bool SetRegistryValue(HKEY root, const std::string& path, bool createKey,
+                      const RegistryValue& value, const std::string& name, int type);
 
 // Convenience forms of the reads.
 std::string GetRegistryString(HKEY root, const std::string& path, const std::string& name);
@@ -55,4 +57,4 @@ bool DeleteRegistryValue(HKEY root, const std::string& path, const std::string& 
 // The current local date and time in the stored form.
 DateTime CurrentDateTime();
 
-}  // namespace vexsetup
+} // namespace vexsetup

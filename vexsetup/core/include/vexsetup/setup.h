@@ -44,7 +44,8 @@ class SetupUi {
 public:
     virtual ~SetupUi() = default;
     // A modal message; returns the button pressed (Ok for Buttons::Ok).
-    virtual Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) = 0;
+    virtual Answer Message(const std::string& text, const std::string& caption, Icon icon,
+                           Buttons buttons) = 0;
     // Lets pending window events run, then waits (the closing page's grace period).
     virtual void Settle(std::chrono::milliseconds wait) = 0;
 };
@@ -76,4 +77,4 @@ struct Setup {
     Desktop& desktop;
 };
 
-}  // namespace vexsetup
+} // namespace vexsetup

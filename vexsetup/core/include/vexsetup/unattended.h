@@ -12,22 +12,23 @@
 namespace vexsetup {
 
 struct UnattendedOptions {
-    std::optional<std::string> dir;    // --dir DIR: typed into the install-folder field
-    std::optional<std::string> email;  // --email ADDRESS: sent on the e-mail page (skipped without)
-    bool desktopIcon = true;           // --no-desktop-icon
-    bool startMenu = true;             // --no-start-menu
-    bool news = true;                  // --no-news
-    bool autoUpdates = true;           // --no-auto-updates
-    bool loadAtStartup = true;         // --no-load-at-startup
+    std::optional<std::string> dir;   // --dir DIR: typed into the install-folder field
+    std::optional<std::string> email; // --email ADDRESS: sent on the e-mail page (skipped without)
+    bool desktopIcon = true;          // --no-desktop-icon
+    bool startMenu = true;            // --no-start-menu
+    bool news = true;                 // --no-news
+    bool autoUpdates = true;          // --no-auto-updates
+    bool loadAtStartup = true;        // --no-load-at-startup
 };
 
 // The arguments after --unattended. Nothing, with error set, for a usage error.
-std::optional<UnattendedOptions> ParseUnattendedArguments(const std::vector<std::string>& args, std::string* error);
+std::optional<UnattendedOptions> ParseUnattendedArguments(const std::vector<std::string>& args,
+                                                          std::string* error);
 
 // Exit code: 0 after a complete install, 1 when the setup ended early.
-int RunUnattended(const UnattendedOptions& options, const std::string& setupFolder, std::ostream& out,
-                  std::ostream& err);
+int RunUnattended(const UnattendedOptions& options, const std::string& setupFolder,
+                  std::ostream& out, std::ostream& err);
 
 extern const char* const kUsage;
 
-}  // namespace vexsetup
+} // namespace vexsetup

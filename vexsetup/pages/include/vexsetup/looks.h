@@ -45,4 +45,4 @@ private:
     bool hovered_ = false;
 };
 
-}  // namespace vexsetup
+} // namespace vexsetup

@@ -41,7 +41,8 @@ public:
     using Wait = std::function<void(std::chrono::milliseconds)>;
     // wait: how the grace period passes (default: window events run, user input does not).
     explicit ServicesUi(ui::UiServices& services, Wait wait = {});
-    Answer Message(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override;
+    Answer Message(const std::string& text, const std::string& caption, Icon icon,
+                   Buttons buttons) override;
     void Settle(std::chrono::milliseconds wait) override;
 
 private:
@@ -248,4 +249,4 @@ struct Pages {
 // complete install, 1 when the setup ended early.
 int RunPages(Setup& setup, ui::UiServices& services, const std::string& setupFolder);
 
-}  // namespace vexsetup
+} // namespace vexsetup
