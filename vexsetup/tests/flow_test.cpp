@@ -116,8 +116,8 @@ TEST_F(Flow, FailedInstallSkipsTheEmailPageAndTheUninstallEntries) {
     EXPECT_FALSE(emailShown);
     EXPECT_FALSE(RegistryKeyExists(
         HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean"));
-    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kProductKey, "id"),
-              extract.string()); // settings come first
+    // The folder was refused before anything was written.
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "id"));
 }
 
 // A failed install leaves the log-on entry as it was before: none, or the earlier product's.
@@ -140,6 +140,7 @@ TEST_F(Flow, FailedInstallPutsTheRunEntryBack) {
 }
 
 TEST_F(Flow, CompletedInstallShowsTheEmailPageBeforeTheUninstallEntries) {
+    WriteFile(extract / "Vexclean.exe", "program");
     ASSERT_TRUE(StartUp(setup, setupFolder.string()));
     CreateOptionsPage(setup);
     setup.state.InstallDir = (root / "inst").string();

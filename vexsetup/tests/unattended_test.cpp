@@ -100,7 +100,9 @@ TEST_F(Unattended, FullInstallOnAFreshMachine) {
 
     // The installed tree, and nothing of the package left behind.
     for (const std::string& name : CopyList(true))
-        if (name != "Vexclean.exe") EXPECT_EQ(ReadFile(dir / name), "content of " + name) << name;
+        if (name != "Vexclean.exe") {
+            EXPECT_EQ(ReadFile(dir / name), "content of " + name) << name;
+        }
     const fs::path windows = home / ".local/share/windows";
     EXPECT_EQ(ReadFile(windows / "unVexclean.exe"), "content of unVexclean.exe");
     for (const char* folder : {"Logs", "Masters", "Quarantine", "Temp", "Version"})
@@ -206,6 +208,7 @@ TEST_F(Unattended, DesktopShortcutErrorEndsTheSetupWithTheStandardMessage) {
 struct FailedCopyCase {
     const char* name;
     ScratchMount::Kind kind;
+    const char* named; // what the message names, after the folder
 };
 
 class FailedCopy : public Unattended, public ::testing::WithParamInterface<FailedCopyCase> {
@@ -227,7 +230,7 @@ TEST_P(FailedCopy, EndsWithExitOneAndLeavesNoEntry) {
     Outcome r = RunSetup({"--dir", dir.string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err.rfind("Warning: There was an error copying the program over.", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(dir.string() + "/Vexclean.exe: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(dir.string() + GetParam().named + ": "), std::string::npos) << r.err;
     EXPECT_EQ(Query("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Vexclean"), "");
     EXPECT_FALSE(fs::exists(home / ".config/autostart/Vexclean.desktop"));
     EXPECT_EQ(Query("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean",
@@ -239,11 +242,11 @@ TEST_P(FailedCopy, EndsWithExitOneAndLeavesNoEntry) {
         EXPECT_TRUE(fs::exists(extract / name)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FailedCopy,
-                         ::testing::Values(FailedCopyCase{"read_only_folder",
-                                                          ScratchMount::Kind::ReadOnly},
-                                           FailedCopyCase{"full_folder", ScratchMount::Kind::Tiny}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedCopy,
+    ::testing::Values(FailedCopyCase{"read_only_folder", ScratchMount::Kind::ReadOnly, ""},
+                      FailedCopyCase{"full_folder", ScratchMount::Kind::Tiny, "/Vexclean.exe"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A second run with the package gone (already installed) keeps the product where it is.
 TEST_F(Unattended, RunAgainWithAnEmptyExtractFolderKeepsTheProduct) {
