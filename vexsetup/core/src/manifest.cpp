@@ -21,11 +21,20 @@ std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -81,8 +90,8 @@ bool KeyIsEmpty(HKEY root, const std::string& path) {
         return false;
     registry::UniqueKey key(raw);
     registry::DWORD subKeys = 0, values = 0;
-    if (registry::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subKeys, nullptr,
-                                   nullptr, &values, nullptr, nullptr, nullptr,
+    if (registry::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
+                                   &values, nullptr, nullptr, nullptr,
                                    nullptr) != registry::ERROR_SUCCESS)
         return false;
     return subKeys == 0 && values == 0;
@@ -161,8 +170,7 @@ void Append(Journal& j, const std::string& text) {
 // Removes entries, last first: files and values, then the manifest is dealt with by the caller,
 // then folders. Returns the entries that failed, with their reasons.
 std::vector<std::pair<ManifestEntry, std::string>>
-RemoveAll(const std::vector<ManifestEntry>& entries, bool folders,
-          std::vector<std::string>* kept) {
+RemoveAll(const std::vector<ManifestEntry>& entries, bool folders, std::vector<std::string>* kept) {
     std::vector<std::pair<ManifestEntry, std::string>> failed;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if ((it->kind == "folder") != folders) continue;
@@ -294,8 +302,8 @@ bool SetNotedValue(HKEY root, const std::string& key, const RegistryValue& value
              std::size_t start = 0;
              while (start <= key.size()) {
                  std::size_t slash = key.find('\\', start);
-                 std::string p = key.substr(start, slash == std::string::npos ? slash
-                                                                               : slash - start);
+                 std::string p =
+                     key.substr(start, slash == std::string::npos ? slash : slash - start);
                  if (!p.empty()) parts.push_back(p);
                  if (slash == std::string::npos) break;
                  start = slash + 1;
@@ -345,27 +353,37 @@ UninstallOutcome RemoveInstalled(const std::string& installDir) {
     if (!m) return outcome;
     outcome.manifestFound = true;
     auto failed = RemoveAll(m->entries, false, nullptr);
-    Manifest rest;
-    for (auto& [entry, why] : failed) rest.entries.push_back(entry);
-    // What could not go stays listed, so that another run can try again.
-    if (rest.entries.empty())
-        ::unlink(path.c_str());
-    else
+    ::unlink(path.c_str());
+    std::vector<std::string> kept;
+    for (auto& f : RemoveAll(m->entries, true, &kept)) failed.push_back(f);
+    auto under = [](const std::string& inner, const std::string& folder) {
+        return inner.compare(0, folder.size() + 1, folder + "/") == 0;
+    };
+    if (!failed.empty()) {
+        // What could not go stays listed (with the folders that hold it), so that another run
+        // can try again.
+        Manifest rest;
+        for (const ManifestEntry& e : m->entries) {
+            bool again = std::any_of(failed.begin(), failed.end(),
+                                     [&](const auto& f) { return f.first == e; }) ||
+                         (e.kind == "folder" &&
+                          std::find(kept.begin(), kept.end(), e.fields[0]) != kept.end());
+            if (again) rest.entries.push_back(e);
+        }
         WriteFileOver(path, rest.Text(), 0644);
-    for (auto& f : RemoveAll(m->entries, true, &outcome.kept)) failed.push_back(f);
+    }
+    // Only the deepest folders kept for files of the user's are news: their parents are kept
+    // because of them, and a folder kept for what could not be removed is no news either.
+    for (const std::string& k : kept) {
+        bool holdsFailure = std::any_of(failed.begin(), failed.end(), [&](const auto& f) {
+            return !f.first.fields.empty() && under(f.first.fields[0], k);
+        });
+        bool holdsKept = std::any_of(kept.begin(), kept.end(),
+                                     [&](const std::string& o) { return under(o, k); });
+        if (!holdsFailure && !holdsKept && !(k == installDir && !failed.empty()))
+            outcome.kept.push_back(k);
+    }
     for (auto& [entry, why] : failed) outcome.failed.push_back(Describe(entry) + ": " + why);
-    // Only the deepest folders kept are news: their parents are kept because of them.
-    std::vector<std::string> deepest;
-    for (const std::string& k : outcome.kept)
-        if (std::none_of(outcome.kept.begin(), outcome.kept.end(), [&](const std::string& o) {
-                return o.size() > k.size() && o.compare(0, k.size() + 1, k + "/") == 0;
-            }))
-            deepest.push_back(k);
-    outcome.kept = deepest;
-    // A folder kept only because the manifest is still in it is no news.
-    if (!rest.entries.empty())
-        outcome.kept.erase(std::remove(outcome.kept.begin(), outcome.kept.end(), installDir),
-                           outcome.kept.end());
     return outcome;
 }
 
