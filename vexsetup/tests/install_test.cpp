@@ -388,6 +388,109 @@ TEST_F(Install, LogFileIsEmptiedByEveryInstall) {
     EXPECT_EQ(fs::file_size(installDir / "Logs/VexcleanLog.txt"), 0u);
 }
 
+// A link in the log file's place is replaced, and the file it leads to keeps its content.
+TEST_F(Install, LogFileLinkIsReplacedNotFollowed) {
+    Package();
+    WriteFile(root / "precious.txt", "keep me");
+    fs::create_directories(installDir / "Logs");
+    fs::create_symlink(root / "precious.txt", installDir / "Logs/VexcleanLog.txt");
+    ASSERT_TRUE(InstallFiles(setup));
+    EXPECT_EQ(ReadFile(root / "precious.txt"), "keep me");
+    EXPECT_FALSE(fs::is_symlink(installDir / "Logs/VexcleanLog.txt"));
+    EXPECT_EQ(fs::file_size(installDir / "Logs/VexcleanLog.txt"), 0u);
+}
+
+// The launchers sit in a "Vexclean" submenu with the product's icon, which the icon theme finds.
+TEST_F(Install, LaunchersFormASubmenuAndShowTheProductsIcon) {
+    Package();
+    programsDir = home / ".local/share/applications";
+    setup.state.ProgramsDir = programsDir.string();
+    ASSERT_TRUE(InstallFiles(setup));
+    const fs::path icons = home / ".local/share/icons/hicolor";
+    std::vector<fs::path> found;
+    for (const auto& e : fs::recursive_directory_iterator(icons))
+        if (e.path().stem() == "vexclean" && e.path().parent_path().filename() == "apps")
+            found.push_back(e.path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(ReadFile(found[0]).find("<svg"), std::string::npos);
+    std::vector<fs::path> launchers = {desktopDir / "Vexclean.desktop"};
+    for (const auto& e : fs::directory_iterator(programsDir / "Vexclean")) launchers.push_back(e);
+    for (const fs::path& launcher : launchers)
+        EXPECT_EQ(ReadDesktopEntry(launcher)["Icon"], "vexclean") << launcher;
+
+    const fs::path directory = home / ".local/share/desktop-directories/quillon-vexclean.directory";
+    EXPECT_EQ(DesktopFileProblems(directory), "");
+    EXPECT_EQ(ReadDesktopEntry(directory)["Name"], "Vexclean");
+    EXPECT_EQ(ReadDesktopEntry(directory)["Icon"], "vexclean");
+    const std::string menu =
+        ReadFile(home / ".config/menus/applications-merged/quillon-vexclean.menu");
+    EXPECT_NE(menu.find("<Name>Vexclean</Name>"), std::string::npos);
+    EXPECT_NE(menu.find("<Directory>quillon-vexclean.directory</Directory>"), std::string::npos);
+    for (const char* id : {"Vexclean-Vexclean.desktop", "Vexclean-VexcleanHelp.desktop",
+                           "Vexclean-ReadMe.desktop", "Vexclean-Uninstall.desktop"})
+        EXPECT_NE(menu.find(std::string("<Filename>") + id + "</Filename>"), std::string::npos)
+            << id;
+}
+
+// Partial copies a killed run left are removed; a user's file that merely looks alike is kept.
+TEST_F(Install, PartialCopiesOfAKilledRunAreRemoved) {
+    Package();
+    WriteFile(installDir / ".vexsetup-AbC123", "half a program");
+    WriteFile(windowsDir / ".vexsetup-XyZ789", "half an uninstaller");
+    WriteFile(installDir / ".vexsetup-notes.txt", "the user's");
+    ASSERT_TRUE(InstallFiles(setup));
+    EXPECT_FALSE(fs::exists(installDir / ".vexsetup-AbC123"));
+    EXPECT_FALSE(fs::exists(windowsDir / ".vexsetup-XyZ789"));
+    EXPECT_TRUE(fs::exists(installDir / ".vexsetup-notes.txt"));
+}
+
+// A cancel during the copy takes back everything this run made; the progress counted every file.
+TEST_F(Install, CancelDuringTheCopyLeavesNothingBehind) {
+    Package();
+    WriteFile(extract / "Bt01.exe", std::string(512 * 1024, 'b'));
+    CopyProgress last;
+    int calls = 0;
+    EXPECT_FALSE(InstallFiles(setup, [&](const CopyProgress& p) {
+        last = p;
+        ++calls;
+        return p.bytesDone < 300 * 1024; // cancelled in the middle of Bt01.exe
+    }));
+    EXPECT_TRUE(setup.state.InstallFailed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The installation was cancelled. Nothing was installed.");
+    EXPECT_EQ(last.filesTotal, static_cast<int>(PackageList(true).size()) + 2);
+    EXPECT_GT(last.bytesTotal, 512u * 1024);
+    EXPECT_GT(calls, 4);
+    EXPECT_FALSE(fs::exists(root / "Program Files"));
+    EXPECT_FALSE(fs::exists(windowsDir));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\Quillon"));
+    for (const std::string& name : PackageList(true))
+        EXPECT_TRUE(fs::exists(extract / name)) << name;
+}
+
+// A reinstall over a completed one keeps the earlier list and adds to it; a failed reinstall
+// puts the earlier list back and leaves the earlier install's files.
+TEST_F(Install, ManifestGrowsWithAReinstallAndSurvivesAFailedOne) {
+    Package();
+    ASSERT_TRUE(InstallFiles(setup));
+    auto first = Manifest::Load((installDir / kManifestName).string());
+    ASSERT_TRUE(first && first->complete && first->fresh);
+    EXPECT_NE(std::find(first->entries.begin(), first->entries.end(),
+                        ManifestEntry{"file", {(installDir / "readme.txt").string()}}),
+              first->entries.end());
+
+    Package();
+    setup.state.NewsAbsent = false;
+    fs::remove(installDir / "Logs/VexcleanLog.txt"); // a folder where the log file belongs
+    fs::create_directory(installDir / "Logs/VexcleanLog.txt");
+    EXPECT_FALSE(InstallFiles(setup));
+    auto after = Manifest::Load((installDir / kManifestName).string());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->entries, first->entries);
+    EXPECT_TRUE(after->complete);
+    EXPECT_EQ(ReadFile(installDir / "readme.txt"), "readme.txt");
+}
+
 TEST_F(Install, DataFoldersAndTheTwoDataFiles) {
     Package();
     WriteFile(installDir / "Masters/masters.mst", "old masters");

@@ -402,6 +402,8 @@ std::vector<std::string> CopyFolders(const SetupState& s) {
 bool InstallFiles(Setup& setup, const ProgressReport& report) {
     SetupState& s = setup.state;
     s.InstallFailed = false;
+    // What this install makes is noted for its own manifest, not for an earlier one.
+    CloseJournal();
     auto fail = [&](const std::string& text, const std::string& caption, Icon icon) {
         RollBackJournal();
         setup.ui.Message(text, caption, icon, Buttons::Ok);

@@ -258,6 +258,10 @@ bool JournalOpen() {
     return TheJournal().open;
 }
 
+void CloseJournal() {
+    TheJournal() = Journal{};
+}
+
 void ResetJournal() {
     TheJournal() = Journal{};
     Pending().clear();

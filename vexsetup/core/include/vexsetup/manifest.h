@@ -43,6 +43,8 @@ std::string ManifestPath(const std::string& installDir);
 // 0, or the errno when the manifest cannot be written.
 int BeginJournal(const std::string& installDir, bool fresh);
 bool JournalOpen();
+// Closes the journal of an earlier install; what is noted from now on waits for the next one.
+void CloseJournal();
 // Drops the journal and anything noted so far (a new run of the setup).
 void ResetJournal();
 void Note(const ManifestEntry& entry);
