@@ -43,9 +43,11 @@ bool StartUp(Setup& setup, const std::string& setupFolder) {
     for (std::string folder = registryDir; folder.size() > 1 && !Exists(folder);
          folder = folder.substr(0, folder.rfind('/')))
         s.NewRegistryFiles.push_back(folder);
-    for (const char* hive : {"/HKEY_CURRENT_USER.reg", "/HKEY_LOCAL_MACHINE.reg"})
-        if (!Exists(registryDir + hive))
-            s.NewRegistryFiles.insert(s.NewRegistryFiles.begin(), registryDir + hive);
+    // Each hive is a file with a lock file beside it.
+    for (const char* hive : {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"})
+        for (const std::string& file :
+             {registryDir + "/" + hive + ".reg", registryDir + "/." + hive + ".lock"})
+            if (!Exists(file)) s.NewRegistryFiles.insert(s.NewRegistryFiles.begin(), file);
     s.ProgramFilesDir = GetRegistryString(HKEY_CURRENT_USER, kCurrentVersionKey, "ProgramFilesDir");
     if (s.ProgramFilesDir.empty())
         s.ProgramFilesDir =
