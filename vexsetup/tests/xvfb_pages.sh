@@ -130,6 +130,27 @@ for i in $(seq 50); do [ -e "$sandbox/product" ] && [ -e "$sandbox/notepad" ] &&
 [ "$(cat "$sandbox/notepad" 2>/dev/null)" = "$target/readme.txt" ] || fail "the release notes were not shown"
 grep -q '&oc=11&ps=F$' "$sandbox/opened" || fail "the closing page was not opened"
 
+# The uninstall on the desktop: it asks in a message box, removes, and says so.
+echo "mine" >"$target/Temp/notes.txt"
+"$vexsetup" --uninstall "$target" >"$sandbox/out" 2>&1 &
+pid=$!
+box=$(timeout 20 xdotool search --sync --onlyvisible --name "^Vexclean Uninstall" | head -1) ||
+    fail "the uninstall did not ask"
+xdotool windowfocus --sync "$box" key Return  # Yes
+sleep 1
+box=$(timeout 20 xdotool search --sync --onlyvisible --name "^Vexclean Uninstall" | head -1) ||
+    fail "the uninstall did not say it was done"
+xdotool windowfocus --sync "$box" key Return
+status=0
+timeout 20 tail --pid="$pid" -f /dev/null || fail "the uninstall did not end"
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "uninstall exit code $status: $(cat "$sandbox/out")"
+[ "$(cd "$target" && find . | sort | tr '\n' ' ')" = ". ./Temp ./Temp/notes.txt " ] ||
+    fail "the uninstall left $(cd "$target" && find .)"
+[ ! -e "$XDG_DATA_HOME/applications/Vexclean" ] && [ ! -e "$HOME/Desktop/Vexclean.desktop" ] &&
+    [ ! -e "$XDG_CONFIG_HOME/autostart/Vexclean.desktop" ] || fail "the uninstall left launchers"
+
 # A second run with a large package, cancelled during the copy: nothing of it may stay.
 for name in file_id.diz readme.txt unVexclean.exe masters.mst version.ver; do echo "$name" >"$TMP/$name"; done
 head -c 700M /dev/zero >"$TMP/Vexclean.exe"

@@ -126,7 +126,7 @@ public:
         };
     }
     void FileDone(const std::string& source) {
-        if (IsFile(source) || !report_) ++now_.filesDone;
+        if (IsFile(source)) ++now_.filesDone;
         Tell();
     }
 
@@ -439,10 +439,15 @@ bool InstallFiles(Setup& setup, const ProgressReport& report) {
             throw CopyFailure(s.InstallDir, error);
         for (const std::string& folder : CopyFolders(s)) RemovePartialCopies(folder);
         if (!WriteProductSettings(s)) throw SettingsFailure(RegistryReason());
-        Progress progress(report, sources);
+        std::vector<std::string> copied = sources;
+        const bool ownUninstaller = !s.SetupProgram.empty() &&
+                                    !IsFile(s.ExtractDir + "unVexclean.exe") &&
+                                    !IsFile(Join(s.WindowsDir, "unVexclean.exe"));
+        if (ownUninstaller) copied.push_back(s.SetupProgram);
+        Progress progress(report, copied);
         CopyStage(s, progress);
         DataStage(s, progress);
-        if (!IsFile(Join(s.WindowsDir, "unVexclean.exe")) && !s.SetupProgram.empty())
+        if (ownUninstaller)
             PlaceFile(s.SetupProgram, Join(s.InstallDir, "vexsetup"), kProgramMode, progress);
         DesktopEntries(setup);
         if (!WriteRunEntry(s)) throw SettingsFailure(RegistryReason());

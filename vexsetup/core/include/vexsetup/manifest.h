@@ -61,8 +61,8 @@ int CompleteJournal();
 // manifest back as it was. Used when the install fails or is cancelled.
 void RollBackJournal();
 
-// The products a recorded install folder holds: true when its manifest was begun by a first
-// install that never completed (a killed run), so that running again counts as a first install.
+// True when the manifest in installDir was begun by a first install that never completed (a
+// killed run), so that running again counts as a first install.
 bool InterruptedFirstInstall(const std::string& installDir);
 
 // Removes what the manifest in installDir lists. Returns the paths (or registry names) that could
