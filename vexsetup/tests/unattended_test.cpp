@@ -558,7 +558,9 @@ TEST_F(Unattended, WithoutAnUninstallerTheSetupItselfUninstalls) {
     fs::remove(extract / "unVexclean.exe");
     ASSERT_EQ(RunSetup({}).code, 0);
     const fs::path dir = home / ".local/opt/Quillon/Vexclean";
-    auto entry = ReadDesktopEntry(home / ".local/share/applications/Vexclean/Uninstall.desktop");
+    const fs::path launcher = home / ".local/share/applications/Vexclean/Uninstall.desktop";
+    EXPECT_EQ(DesktopFileProblems(launcher), "");
+    auto entry = ReadDesktopEntry(launcher);
     const std::vector<std::string> argv = ParseExec(entry["Exec"]);
     EXPECT_EQ(argv,
               (std::vector<std::string>{(dir / "vexsetup").string(), "--uninstall", dir.string()}));

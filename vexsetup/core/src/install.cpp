@@ -393,8 +393,13 @@ void DesktopEntries(Setup& setup) {
 
 // Every folder a killed run may have left a partial copy in.
 std::vector<std::string> CopyFolders(const SetupState& s) {
-    return {s.InstallDir, Join(s.InstallDir, "Logs"), Join(s.InstallDir, "Masters"),
-            Join(s.InstallDir, "Version"), s.WindowsDir};
+    std::vector<std::string> folders = {s.InstallDir, Join(s.InstallDir, "Logs"),
+                                        Join(s.InstallDir, "Masters"),
+                                        Join(s.InstallDir, "Version"), s.WindowsDir};
+    // Launchers are written the same way.
+    if (!s.DesktopDir.empty()) folders.push_back(s.DesktopDir);
+    if (!s.ProgramsDir.empty()) folders.push_back(Join(s.ProgramsDir, "Vexclean"));
+    return folders;
 }
 
 } // namespace
