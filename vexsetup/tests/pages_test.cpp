@@ -10,6 +10,7 @@
 #include "vexsetup/distribution.h"
 #include "vexsetup/install.h"
 #include "vexsetup/looks.h"
+#include "vexsetup/manifest.h"
 #include "vexsetup/pages.h"
 #include "vexsetup/registry_access.h"
 
@@ -414,6 +415,8 @@ TEST_F(PagesTest, DoNotAcceptLeavesNoRegistryFiles) {
 }
 
 TEST_F(PagesTest, DesktopLauncherErrorIsShownAndThePageStaysOpen) {
+    WriteFile(setupFolder / "SID.txt", "12\n");
+    ImportDistributionFiles(setupFolder.string()); // as start-up does
     WriteFile(home / "Desktop/Vexclean.desktop/blocker", "x");
     TfrmInstallOptions& options = Options();
     options.show();
@@ -427,6 +430,18 @@ TEST_F(PagesTest, DesktopLauncherErrorIsShownAndThePageStaysOpen) {
     EXPECT_TRUE(options.isVisible());
     EXPECT_FALSE(options.pnlInstallCompleted->isVisible());
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    // What the failed try made is gone; what start-up wrote stays for the next try.
+    EXPECT_FALSE(fs::exists(DefaultFolder()));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "id"));
+    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kProductKey, "sid"), "12");
+
+    // Once the desktop is fixed, Install works, and the manifest lists start-up's value too.
+    fs::remove_all(home / "Desktop/Vexclean.desktop");
+    services.answerModal(ModalResult::Ok, [](QDialog& d) { d.show(); });
+    Click(options.btnInstall);
+    EXPECT_TRUE(options.pnlInstallCompleted->isVisible());
+    const std::string manifest = ReadFile(fs::path(DefaultFolder()) / kManifestName);
+    EXPECT_NE(manifest.find("\tsid\n"), std::string::npos) << manifest;
 }
 
 TEST_F(PagesTest, CompletionWithEveryBoxClearedStillOpensTheClosingPage) {

@@ -468,7 +468,8 @@ bool InstallFiles(Setup& setup, const ProgressReport& report) {
     } catch (const SettingsFailure& e) {
         return fail(std::string(kSettingsText) + "\r\r" + e.what(), "Error", Icon::Error);
     } catch (const LauncherError&) {
-        RollBackJournal();
+        // The page stays open for another try: start-up's values stay with it.
+        RollBackJournal(true);
         s.InstallFailed = true;
         throw;
     }

@@ -159,6 +159,12 @@ std::vector<ManifestEntry>& Pending() {
     return pending;
 }
 
+// What was noted before the current install began (start-up's distribution values).
+std::vector<ManifestEntry>& BeforeInstall() {
+    static std::vector<ManifestEntry> before;
+    return before;
+}
+
 void Append(Journal& j, const std::string& text) {
     int fd = ::open(j.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -260,11 +266,13 @@ bool JournalOpen() {
 
 void CloseJournal() {
     TheJournal() = Journal{};
+    BeforeInstall() = Pending();
 }
 
 void ResetJournal() {
     TheJournal() = Journal{};
     Pending().clear();
+    BeforeInstall().clear();
 }
 
 void Note(const ManifestEntry& entry) {
@@ -331,9 +339,17 @@ int CompleteJournal() {
     return j.error;
 }
 
-void RollBackJournal() {
+void RollBackJournal(bool keepStartUp) {
     Journal& j = TheJournal();
     std::vector<ManifestEntry> mine = j.open ? j.mine : Pending();
+    const std::vector<ManifestEntry> startUp = BeforeInstall();
+    if (keepStartUp)
+        mine.erase(std::remove_if(mine.begin(), mine.end(),
+                                  [&](const ManifestEntry& e) {
+                                      return std::find(startUp.begin(), startUp.end(), e) !=
+                                             startUp.end();
+                                  }),
+                   mine.end());
     RemoveAll(mine, false, nullptr);
     if (j.open) {
         if (j.earlierText)
@@ -343,6 +359,7 @@ void RollBackJournal() {
     }
     RemoveAll(mine, true, nullptr);
     ResetJournal();
+    if (keepStartUp) Pending() = startUp;
 }
 
 bool InterruptedFirstInstall(const std::string& installDir) {

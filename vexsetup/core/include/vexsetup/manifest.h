@@ -58,8 +58,9 @@ bool SetNotedValue(HKEY root, const std::string& key, const RegistryValue& value
 // Marks the install complete. 0, or the errno of the first journal write that failed.
 int CompleteJournal();
 // Removes what this run created (not what an earlier run's manifest lists), and puts the earlier
-// manifest back as it was. Used when the install fails or is cancelled.
-void RollBackJournal();
+// manifest back as it was. Used when the install fails or is cancelled. keepStartUp keeps what
+// was noted before the install began (the setup goes on and may install again).
+void RollBackJournal(bool keepStartUp = false);
 
 // True when the manifest in installDir was begun by a first install that never completed (a
 // killed run), so that running again counts as a first install.
