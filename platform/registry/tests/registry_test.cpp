@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The registry calls against the Win32 meanings popquell, vexsetup and provcheck rely on.
 #include <gtest/gtest.h>
+#include "testsupport/case_name.h"
 
 #include <csignal>
 #include <cstring>
@@ -479,17 +480,19 @@ TEST_F(RegistryTest, AFailedWriteKeepsTheOldFile) {
     auto key = create(HKEY_CURRENT_USER, kProductKey);
     ASSERT_EQ(setString(key.get(), "kept", "yes"), ERROR_SUCCESS);
     const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
-    int rc = inChild([&] {
-        // The new file cannot grow past the old one's size, so the write fails part-way.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{static_cast<rlim_t>(before.size()), static_cast<rlim_t>(before.size())};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        LONG r = setString(key.get(), "big", std::string(4096, 'x'));
-        return r == ERROR_CANTWRITE &&
-                       RegLastErrorText().find("previous file is kept") != std::string::npos
-                   ? 0
-                   : 1;
-    });
+    int rc = inChild(
+        [&] {
+            // The new file cannot grow past the old one's size, so the write fails part-way.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{static_cast<rlim_t>(before.size()), static_cast<rlim_t>(before.size())};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            LONG r = setString(key.get(), "big", std::string(4096, 'x'));
+            return r == ERROR_CANTWRITE &&
+                           RegLastErrorText().find("previous file is kept") != std::string::npos
+                       ? 0
+                       : 1;
+        },
+        [](const auto& p) { return testsupport::caseName(p.param.first, p.index); });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
     for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
@@ -676,7 +679,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair("ROOT/My Apps/pop quell.exe /0", "\"ROOT/My Apps/pop quell.exe\" /0"),
         std::make_pair("\"/opt/a b/x\" \"two words\" 100%", "\"/opt/a b/x\" \"two words\" 100%%"),
         std::make_pair("/bin/x $HOME `id`", "/bin/x \"\\\\$HOME\" \"\\\\`id\\\\`\""),
-        std::make_pair("/no such/file -v", "/no such/file -v")));
+        std::make_pair("/no such/file -v", "/no such/file -v")),
+    [](const auto& p) { return testsupport::caseName(p.param.first, p.index); });
 
 // ---- the Winsock catalog ----
 
