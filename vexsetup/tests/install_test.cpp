@@ -284,8 +284,11 @@ TEST_F(Install, MissingSourcesKeepTheInstalledFiles) {
     ASSERT_TRUE(InstallFiles(setup));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ReadFile(installDir / "readme.txt"), "new readme");
-    for (const std::string& name : CopyList(true))
-        if (name != "readme.txt") EXPECT_EQ(ReadFile(installDir / name), name) << name;
+    for (const std::string& name : CopyList(true)) {
+        if (name != "readme.txt") {
+            EXPECT_EQ(ReadFile(installDir / name), name) << name;
+        }
+    }
     EXPECT_EQ(ReadFile(windowsDir / "unVexclean.exe"), "unVexclean.exe");
     EXPECT_EQ(ReadFile(installDir / "Masters/masters.mst"), "masters.mst");
 }

@@ -274,9 +274,9 @@ TEST_F(PagesTest, BrowseChoosesAFolderInTheTreeOrADriveRoot) {
     services.answerModal(ModalResult::Ok, [&](QDialog& d) {
         auto& folder = dynamic_cast<TfrmInstallDir&>(d);
         folder.show();
-        const int root = folder.DriveComboBox1->findText("/");
-        ASSERT_GE(root, 0);
-        folder.DriveComboBox1->setCurrentIndex(root);
+        const int rootItem = folder.DriveComboBox1->findText("/");
+        ASSERT_GE(rootItem, 0);
+        folder.DriveComboBox1->setCurrentIndex(rootItem);
         folder.DriveComboBox1Change();
         EXPECT_EQ(folder.edtInstallDir->text(), "/Quillon/Vexclean");
         Click(folder.btnOK);

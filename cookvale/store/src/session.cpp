@@ -6,7 +6,7 @@
 namespace cookvale {
 
 db::Session makeSession() {
-    return db::Session(std::string(kDatabaseFileName));
+    return db::Session(std::string(datafolder::kDatabaseFileName));
 }
 
 std::string userAliasFile() {

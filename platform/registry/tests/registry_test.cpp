@@ -464,7 +464,10 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair(deepHive(513), 2), std::make_pair(deepHive(75000), 2),
         std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\" +
                            std::string(256, 'k') + "]\n",
-                       2)));
+                       2)),
+    [](const auto& p) {
+        return "damage" + std::to_string(p.index) + "_line" + std::to_string(p.param.second);
+    });
 
 // Runs f in a child process and returns its exit code.
 template <class F>
@@ -480,19 +483,17 @@ TEST_F(RegistryTest, AFailedWriteKeepsTheOldFile) {
     auto key = create(HKEY_CURRENT_USER, kProductKey);
     ASSERT_EQ(setString(key.get(), "kept", "yes"), ERROR_SUCCESS);
     const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
-    int rc = inChild(
-        [&] {
-            // The new file cannot grow past the old one's size, so the write fails part-way.
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{static_cast<rlim_t>(before.size()), static_cast<rlim_t>(before.size())};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            LONG r = setString(key.get(), "big", std::string(4096, 'x'));
-            return r == ERROR_CANTWRITE &&
-                           RegLastErrorText().find("previous file is kept") != std::string::npos
-                       ? 0
-                       : 1;
-        },
-        [](const auto& p) { return testsupport::caseName(p.param.first, p.index); });
+    int rc = inChild([&] {
+        // The new file cannot grow past the old one's size, so the write fails part-way.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{static_cast<rlim_t>(before.size()), static_cast<rlim_t>(before.size())};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        LONG r = setString(key.get(), "big", std::string(4096, 'x'));
+        return r == ERROR_CANTWRITE &&
+                       RegLastErrorText().find("previous file is kept") != std::string::npos
+                   ? 0
+                   : 1;
+    });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
     for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
