@@ -2,6 +2,7 @@
 // RPF export and import and the HTML export on a copy of the shipped data, each beside the
 // bare file I/O (or SQLite writes) it needs.
 #include "db/session.h"
+#include "store/session.h"
 #include "interchange/batch_import.h"
 #include "interchange/html.h"
 #include "interchange/rpf.h"
@@ -83,7 +84,7 @@ struct Fixture {
                 t.commit();
             }
         }
-        session = std::make_unique<db::Session>();
+        session = std::make_unique<db::Session>(cookvale::makeSession());
         foods = std::make_unique<cookvale::TDataModuleFoods>(*session, folder.string(), prompt);
         recipes = std::make_unique<cookvale::TDataModuleRecipes>(*foods);
         recipes->ShowAllRecipes();

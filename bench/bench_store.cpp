@@ -72,7 +72,7 @@ std::size_t bareQuery(const db::Connection& c, const std::string& sql, std::int6
 void BM_OpenBothModules(benchmark::State& state) {
     cookvale::SilentPrompt prompt{false};
     for (auto _ : state) {
-        db::Session session;
+        db::Session session = cookvale::makeSession();
         cookvale::TDataModuleFoods foods(session, program().folder.string(), prompt);
         cookvale::TDataModuleRecipes recipes(foods);
         benchmark::DoNotOptimize(recipes.qryFoodDesc_Lookup.recordCount());
@@ -113,7 +113,7 @@ void BM_OpenBareReads(benchmark::State& state) {
 
 struct Modules {
     cookvale::SilentPrompt prompt{false};
-    db::Session session;
+    db::Session session = cookvale::makeSession();
     std::unique_ptr<cookvale::TDataModuleFoods> foods;
     std::unique_ptr<cookvale::TDataModuleRecipes> recipes;
     Modules() {

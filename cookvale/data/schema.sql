@@ -221,4 +221,3 @@ CREATE TRIGGER FOOD_DES_Words_Update AFTER UPDATE OF NDB_No, "Desc" ON FOOD_DES 
   INSERT INTO FOOD_DES_Words (FOOD_DES_Words, rowid, "Desc") VALUES ('delete', old.NDB_No, old."Desc");
   INSERT INTO FOOD_DES_Words (rowid, "Desc") VALUES (new.NDB_No, new."Desc");
 END;
--- End of the word index.

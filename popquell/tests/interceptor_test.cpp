@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The event filter, the sweep and the list edits, driven through a scripted browser and keys.
 #include "popquell/interceptor.h"
+#include "testsupport/case_name.h"
 
 #include "scripted.h"
 
@@ -151,14 +152,15 @@ TEST_P(AddressesMatchExactly, ANearMissIsStopped) {
     EXPECT_EQ(blocked(), std::vector<std::string>{GetParam().page});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AddressesMatchExactly,
-                         testing::Values(NearMiss{"http://site.example", "http://site.example/"},
-                                         NearMiss{"http://site.example/", "http://site.example"},
-                                         NearMiss{"http://site.example/", "http://SITE.example/"},
-                                         NearMiss{"http://site.example/",
-                                                  "http://site.example/?q=1"},
-                                         NearMiss{"http://site.example/", " http://site.example/"},
-                                         NearMiss{"site.example", "http://site.example/"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddressesMatchExactly,
+    testing::Values(NearMiss{"http://site.example", "http://site.example/"},
+                    NearMiss{"http://site.example/", "http://site.example"},
+                    NearMiss{"http://site.example/", "http://SITE.example/"},
+                    NearMiss{"http://site.example/", "http://site.example/?q=1"},
+                    NearMiss{"http://site.example/", " http://site.example/"},
+                    NearMiss{"site.example", "http://site.example/"}),
+    [](const auto& p) { return testsupport::caseName(p.param.page, p.index); });
 
 struct KeyValue {
     std::uint16_t state;
@@ -177,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(States, KeyReading,
                          testing::Values(KeyValue{0x8000, true}, KeyValue{0x8001, true},
                                          KeyValue{0x0000, false}, KeyValue{0x0001, false},
                                          KeyValue{0x8002, false}, KeyValue{0xC000, false},
-                                         KeyValue{0xFFFF, false}, KeyValue{0x7FFF, false}));
+                                         KeyValue{0xFFFF, false}, KeyValue{0x7FFF, false}),
+                         [](const auto& p) { return "state_" + std::to_string(p.param.state); });
 
 struct SinkKey {
     int sink;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support.h"
+#include "testsupport/case_name.h"
 #include "vexsetup/distribution.h"
 #include "vexsetup/ini_file.h"
 #include "vexsetup/registry_access.h"
@@ -27,14 +28,15 @@ TEST_P(ResellerCode, FirstLineGivesTheCode) {
     EXPECT_EQ(ReadResellerCode(ExtractDir()), GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ResellerCode,
-                         ::testing::Values(ResellerCase{"XSS\r\n", -2}, ResellerCase{"xss", -2},
-                                           ResellerCase{"ann\n", -4}, ResellerCase{"Xpp", -3},
-                                           ResellerCase{"xsh", -5}, ResellerCase{"web\r\n", 1},
-                                           ResellerCase{"7\r\nxss\r\n", 7}, ResellerCase{"-1", 1},
-                                           ResellerCase{"0", 0}, ResellerCase{"", 1},
-                                           ResellerCase{"unknown", 1}, ResellerCase{"\nxss", 1},
-                                           ResellerCase{std::nullopt, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResellerCode,
+    ::testing::Values(ResellerCase{"XSS\r\n", -2}, ResellerCase{"xss", -2},
+                      ResellerCase{"ann\n", -4}, ResellerCase{"Xpp", -3}, ResellerCase{"xsh", -5},
+                      ResellerCase{"web\r\n", 1}, ResellerCase{"7\r\nxss\r\n", 7},
+                      ResellerCase{"-1", 1}, ResellerCase{"0", 0}, ResellerCase{"", 1},
+                      ResellerCase{"unknown", 1}, ResellerCase{"\nxss", 1},
+                      ResellerCase{std::nullopt, 1}),
+    [](const auto& p) { return testsupport::caseName(p.param.file.value_or("no_file"), p.index); });
 
 struct SidCase {
     std::string text;
@@ -58,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SiteId,
                                            SidCase{"0", std::nullopt}, SidCase{"-3", std::nullopt},
                                            SidCase{"twelve", std::nullopt},
                                            SidCase{"", std::nullopt}, SidCase{"\n12", std::nullopt},
-                                           SidCase{"007\n", "7"}));
+                                           SidCase{"007\n", "7"}),
+                         [](const auto& p) {
+                             return testsupport::caseName(p.param.text, p.index);
+                         });
 
 TEST_F(Distribution, NoDistributionFilesWriteNothing) {
     ImportDistributionFiles(setupFolder.string());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support.h"
 #include "vexsetup/manifest.h"
+#include "testsupport/case_name.h"
 #include "vexsetup/flow.h"
 #include "vexsetup/install.h"
 #include "vexsetup/registry_access.h"
@@ -28,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EmailCase{"a.b@cde", false}, // "@cde" is 4
                       EmailCase{"a@b@c.de", false}, EmailCase{"ann.example.de", false},
                       EmailCase{"ann@example", false}, EmailCase{"", false},
-                      EmailCase{"ann@example.", false}, EmailCase{"@x.de", true}));
+                      EmailCase{"ann@example.", false}, EmailCase{"@x.de", true}),
+    [](const auto& p) { return testsupport::caseName(p.param.address, p.index); });
 
 TEST(InstallFolderIn, OneSeparatorBetweenTheFolderAndTheProduct) {
     const std::pair<std::string, std::string> cases[] = {

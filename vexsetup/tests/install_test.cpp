@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <sys/stat.h>
+#include "testsupport/case_name.h"
 
 #include <set>
 
@@ -186,7 +187,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartPage,
                                            StartPageCase{"http://a.example/", "http://a.example"},
                                            StartPageCase{"http://a.example//", "http://a.example/"},
                                            StartPageCase{"http://a.example/x",
-                                                         "http://a.example/x"}));
+                                                         "http://a.example/x"}),
+                         [](const auto& p) {
+                             return testsupport::caseName(p.param.startPage.value_or("unset"),
+                                                          p.index);
+                         });
 
 // ---- package and copy lists ----
 
@@ -268,14 +273,15 @@ TEST_P(InstalledModes, ProgramsAre0755AndDocuments0644) {
     EXPECT_EQ(st.st_mode & 07777, c.installed) << std::oct << (st.st_mode & 07777);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InstalledModes,
-                         ::testing::Values(ModeCase{"Vexclean.exe", "Vexclean.exe", 0600, 0755},
-                                           ModeCase{"Bt01.exe", "Bt01.exe", 06777, 0755},
-                                           ModeCase{"unVexclean.exe", "unVexclean.exe", 0644, 0755},
-                                           ModeCase{"readme.txt", "readme.txt", 0444, 0644},
-                                           ModeCase{"Image01.gif", "Image01.gif", 02777, 0644},
-                                           ModeCase{"Masters/masters.mst", "masters.mst", 04755,
-                                                    0644}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstalledModes,
+    ::testing::Values(ModeCase{"Vexclean.exe", "Vexclean.exe", 0600, 0755},
+                      ModeCase{"Bt01.exe", "Bt01.exe", 06777, 0755},
+                      ModeCase{"unVexclean.exe", "unVexclean.exe", 0644, 0755},
+                      ModeCase{"readme.txt", "readme.txt", 0444, 0644},
+                      ModeCase{"Image01.gif", "Image01.gif", 02777, 0644},
+                      ModeCase{"Masters/masters.mst", "masters.mst", 04755, 0644}),
+    [](const auto& p) { return testsupport::caseName(p.param.file, p.index); });
 
 // Running the setup again without the package (or with part of it) keeps what is installed.
 TEST_F(Install, MissingSourcesKeepTheInstalledFiles) {
@@ -286,10 +292,11 @@ TEST_F(Install, MissingSourcesKeepTheInstalledFiles) {
     ASSERT_TRUE(InstallFiles(setup));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ReadFile(installDir / "readme.txt"), "new readme");
-    for (const std::string& name : CopyList(true))
+    for (const std::string& name : CopyList(true)) {
         if (name != "readme.txt") {
             EXPECT_EQ(ReadFile(installDir / name), name) << name;
         }
+    }
     EXPECT_EQ(ReadFile(windowsDir / "unVexclean.exe"), "unVexclean.exe");
     EXPECT_EQ(ReadFile(installDir / "Masters/masters.mst"), "masters.mst");
 }

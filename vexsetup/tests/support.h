@@ -3,6 +3,8 @@
 // temporary folder) at a fresh temporary folder, and a scripted user and desktop.
 #pragma once
 
+#include "testsupport/scoped_env.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -202,33 +204,21 @@ protected:
     }
 
     void TearDown() override {
-        for (auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
+        env_.restore();
         std::error_code ec;
         fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(root, ec);
     }
 
     void Set(const std::string& name, const std::optional<std::string>& value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
+        env_.set(name, value);
     }
 
     // The extract folder as the setup sees it.
     std::string ExtractDir() const { return extract.string() + "/"; }
 
 private:
-    std::map<std::string, std::optional<std::string>> saved_;
+    testsupport::ScopedEnv env_;
 };
 
 } // namespace vexsetup::testing

@@ -117,10 +117,11 @@ TEST_F(Unattended, FullInstallOnAFreshMachine) {
     EXPECT_EQ(r.err, "");
 
     // The installed tree, and nothing of the package left behind.
-    for (const std::string& name : CopyList(true))
+    for (const std::string& name : CopyList(true)) {
         if (name != "Vexclean.exe") {
             EXPECT_EQ(ReadFile(dir / name), "content of " + name) << name;
         }
+    }
     const fs::path windows = home / ".local/share/windows";
     EXPECT_EQ(ReadFile(windows / "unVexclean.exe"), "content of unVexclean.exe");
     for (const char* folder : {"Logs", "Masters", "Quarantine", "Temp", "Version"})

@@ -17,8 +17,8 @@ std::filesystem::path programFolder() {
 
 std::filesystem::path defaultDataFolder() {
     // The user's alias, when there is one, wins over the folder beside the program.
-    db::Session session;
-    session.loadAliasFile(db::Session::userAliasFile());
+    db::Session session = cookvale::makeSession();
+    session.loadAliasFile(cookvale::userAliasFile());
     if (session.hasAlias(cookvale::kDatabaseAlias))
         return session.aliasPath(cookvale::kDatabaseAlias);
     return cookvale::defaultDataFolder(programFolder().string());

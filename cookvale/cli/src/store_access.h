@@ -76,7 +76,7 @@ struct StoreAccess {
             session->addAlias(cookvale::kDatabaseAlias, "STANDARD",
                               {"PATH=" + inv.dataOption->string()});
         } else {
-            session->loadAliasFile(db::Session::userAliasFile());
+            session->loadAliasFile(cookvale::userAliasFile());
         }
         foods = std::make_unique<cookvale::TDataModuleFoods>(*session, programFolder().string(),
                                                              prompt);
@@ -92,7 +92,7 @@ struct StoreAccess {
         (void)session.release();
     }
     StreamPrompt prompt;
-    std::unique_ptr<db::Session> session = std::make_unique<db::Session>();
+    std::unique_ptr<db::Session> session = std::make_unique<db::Session>(cookvale::makeSession());
     std::unique_ptr<cookvale::TDataModuleFoods> foods;
     std::unique_ptr<cookvale::TDataModuleRecipes> recipes;
 };

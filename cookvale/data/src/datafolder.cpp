@@ -97,6 +97,82 @@ std::string_view schemaSql() {
     return detail::kSchemaSql;
 }
 
+namespace {
+
+struct SchemaStatement {
+    std::string_view name;
+    std::string_view text;
+};
+
+// schema.sql keeps to one shape: every statement starts a line with CREATE and ends with the
+// first line that ends in ';', except a trigger, which ends with its line "END;".
+std::vector<SchemaStatement> parseSchema(std::string_view sql) {
+    std::vector<SchemaStatement> out;
+    std::size_t pos = 0;
+    while (pos < sql.size()) {
+        std::size_t eol = sql.find('\n', pos);
+        if (eol == std::string_view::npos) eol = sql.size();
+        std::string_view line = sql.substr(pos, eol - pos);
+        if (!line.starts_with("CREATE ")) {
+            pos = eol + 1;
+            continue;
+        }
+        // CREATE [VIRTUAL] TABLE|INDEX|TRIGGER name ...
+        std::size_t word = 0;
+        std::string_view name;
+        for (std::size_t i = 0, n = 0; i <= line.size(); ++i) {
+            if (i < line.size() && line[i] != ' ' && line[i] != '(') continue;
+            if (i > word) {
+                std::string_view w = line.substr(word, i - word);
+                if (++n >= 3 && w != "VIRTUAL" && w != "TABLE" && w != "INDEX" && w != "TRIGGER" &&
+                    w != "UNIQUE") {
+                    name = w;
+                    break;
+                }
+            }
+            word = i + 1;
+        }
+        const bool trigger = line.starts_with("CREATE TRIGGER ");
+        std::size_t end = pos;
+        for (;;) {
+            std::size_t e = sql.find('\n', end);
+            if (e == std::string_view::npos) e = sql.size();
+            std::string_view l = sql.substr(end, e - end);
+            if (trigger ? l == "END;" : l.ends_with(";")) {
+                end = e;
+                break;
+            }
+            if (e >= sql.size()) throw Error("schema.sql: no end of " + std::string(name));
+            end = e + 1;
+        }
+        out.push_back({name, sql.substr(pos, end - pos)});
+        pos = end + 1;
+    }
+    return out;
+}
+
+const std::vector<SchemaStatement>& schemaStatements() {
+    static const std::vector<SchemaStatement> statements = parseSchema(detail::kSchemaSql);
+    return statements;
+}
+
+} // namespace
+
+std::string_view schemaStatement(std::string_view name) {
+    for (const SchemaStatement& s : schemaStatements())
+        if (s.name == name) return s.text;
+    throw Error("The schema has no statement for " + std::string(name));
+}
+
+std::string schemaStatementWithTriggers(std::string_view table) {
+    std::string out(schemaStatement(table));
+    const std::string prefix = std::string(table) + "_";
+    for (const SchemaStatement& s : schemaStatements())
+        if (s.text.starts_with("CREATE TRIGGER ") && s.name.starts_with(prefix))
+            out.append("\n").append(s.text);
+    return out;
+}
+
 void createEmpty(const fs::path& folder) {
     build(folder, nullptr);
 }

@@ -194,3 +194,38 @@ TEST_F(Schema, NutrientValuesAreUniquePerFoodAndNutrient) {
 }
 
 } // namespace
+
+// Code that builds one index or table again (in an older folder) takes its statement by name;
+// every object a new folder has must be reachable so, exactly as the folder holds it.
+TEST_F(Schema, EveryObjectsStatementIsFoundByName) {
+    db::Statement objects(*conn, "SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                                 "AND name NOT LIKE '%\\_data' ESCAPE '\\' "
+                                 "AND name NOT LIKE '%\\_idx' ESCAPE '\\' "
+                                 "AND name NOT LIKE '%\\_content' ESCAPE '\\' "
+                                 "AND name NOT LIKE '%\\_docsize' ESCAPE '\\' "
+                                 "AND name NOT LIKE '%\\_config' ESCAPE '\\' "
+                                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    int seen = 0;
+    while (objects.step()) {
+        const std::string name = objects.getText(0);
+        std::string statement(datafolder::schemaStatement(name));
+        ASSERT_FALSE(statement.empty()) << name;
+        EXPECT_EQ(statement.back(), ';') << name;
+        statement.pop_back();
+        EXPECT_EQ(statement, objects.getText(1)) << name;
+        ++seen;
+    }
+    EXPECT_GT(seen, 20);
+    EXPECT_THROW(datafolder::schemaStatement("No_Such_Object"), datafolder::Error);
+    EXPECT_THROW(datafolder::schemaStatement("FOOD"), datafolder::Error) << "a name, not a prefix";
+}
+
+TEST_F(Schema, ATableComesWithTheTriggersThatKeepItInStep) {
+    const std::string words = datafolder::schemaStatementWithTriggers("FOOD_DES_Words");
+    for (const char* part :
+         {"CREATE VIRTUAL TABLE FOOD_DES_Words ", "TRIGGER FOOD_DES_Words_Insert",
+          "TRIGGER FOOD_DES_Words_Delete", "TRIGGER FOOD_DES_Words_Update"})
+        EXPECT_NE(words.find(part), std::string::npos) << part;
+    EXPECT_EQ(words.find("FOOD_DES_Search"), std::string::npos) << "another index's triggers";
+    EXPECT_EQ(words.find("CREATE VIRTUAL TABLE", 1), std::string::npos);
+}

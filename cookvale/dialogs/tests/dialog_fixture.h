@@ -5,6 +5,7 @@
 
 #include "datafolder/datafolder.h"
 #include "db/session.h"
+#include "store/session.h"
 #include "dialogs/DialogSet.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogs/MessagePrompt.h"
@@ -77,7 +78,7 @@ protected:
 
     // Opens the modules, draws the skin and creates every dialog, as the program does.
     void open() {
-        session_ = std::make_unique<db::Session>();
+        session_ = std::make_unique<db::Session>(cookvale::makeSession());
         foods_ =
             std::make_unique<cookvale::TDataModuleFoods>(*session_, program_.string(), prompt_);
         recipes_ = std::make_unique<cookvale::TDataModuleRecipes>(*foods_);

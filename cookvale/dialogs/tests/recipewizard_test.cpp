@@ -151,13 +151,15 @@ TEST_P(Links, StoreWeightQuantityModeAndMeasure) {
     EXPECT_EQ(staged().value("NDB_Weight_ID").asInt(), c.weightId);
     EXPECT_EQ(link().DBTextLinked->text(), "YES");
     EXPECT_EQ(link().lblUnit->isVisible(), c.byGram);
-    if (!c.byGram) EXPECT_EQ(link().DBTextNdbUnit->text(), c.unitShown);
+    if (!c.byGram) {
+        EXPECT_EQ(link().DBTextNdbUnit->text(), c.unitShown);
+    }
     EXPECT_TRUE(link().EditAmount->text().isEmpty()) << "the amount box is emptied";
     EXPECT_EQ(link().LabelAmountIngram->text(), c.inGrams ? "" : "Amount (g): ");
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Links, ::testing::ValuesIn(kLinks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RecipeWizard, AnotherFoodRecomputesTheGramsAndUnlinkClearsTheLink) {
     editTarte();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "interchange/ingredient_line.h"
+#include "testsupport/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"1/3 cup water", 1.0f / 3, "cup", "water"},
                       LineCase{"  4 large eggs  ", 4.0f, "", "large eggs"},
                       LineCase{"Tomatoes", 0.0f, "", "Tomatoes"},
-                      LineCase{"1/0 cup nothing", 1.0f, "", "/0 cup nothing"}));
+                      LineCase{"1/0 cup nothing", 1.0f, "", "/0 cup nothing"}),
+    [](const auto& p) { return testsupport::caseName(p.param.line, p.index); });
 
 } // namespace
 } // namespace cookvale

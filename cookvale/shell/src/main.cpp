@@ -2,7 +2,8 @@
 // cookvale: creates the data modules, the skin, the main window and the dialogs, in that
 // order, and runs them.
 #include "Main.h"
-#include "placement.h"
+include "placement.h"
+#include "store/session.h"
 #include "startupclock.h"
 
 #include "controls/eventguard.h"
@@ -26,46 +27,47 @@
 #include <exception>
 #include <functional>
 
-namespace {
+    namespace {
 
-// The UI services every window uses; one for the program's lifetime.
-ui::QtUiServices& services() {
-    static ui::QtUiServices instance;
-    return instance;
-}
-
-// --measure-startup: once the main window has painted for the first time (so it is shown, with
-// both lists already filled by its construction), print the time since process start and quit.
-class StartupMeter : public QObject {
-public:
-    StartupMeter(std::chrono::steady_clock::time_point mainStart, std::function<bool()> listsFilled)
-        : mainStart_(mainStart), listsFilled_(std::move(listsFilled)) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !done_) {
-            done_ = true;
-            // After this paint has finished, not in the middle of it.
-            QTimer::singleShot(0, this, [this] { report(); });
-        }
-        return QObject::eventFilter(watched, event);
+    // The UI services every window uses; one for the program's lifetime.
+    ui::QtUiServices& services() {
+        static ui::QtUiServices instance;
+        return instance;
     }
 
-private:
-    void report() {
-        if (!listsFilled_()) {
-            std::fprintf(stderr, "startup: the main window was shown without its lists\n");
-            QCoreApplication::exit(1);
-            return;
-        }
-        std::printf("startup: %.0f ms\n", cookvale::millisecondsSinceProcessStart(mainStart_));
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    }
+    // --measure-startup: once the main window has painted for the first time (so it is shown, with
+    // both lists already filled by its construction), print the time since process start and quit.
+    class StartupMeter : public QObject {
+    public:
+        StartupMeter(std::chrono::steady_clock::time_point mainStart,
+                     std::function<bool()> listsFilled)
+            : mainStart_(mainStart), listsFilled_(std::move(listsFilled)) {}
 
-    std::chrono::steady_clock::time_point mainStart_;
-    std::function<bool()> listsFilled_;
-    bool done_ = false;
-};
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && !done_) {
+                done_ = true;
+                // After this paint has finished, not in the middle of it.
+                QTimer::singleShot(0, this, [this] { report(); });
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        void report() {
+            if (!listsFilled_()) {
+                std::fprintf(stderr, "startup: the main window was shown without its lists\n");
+                QCoreApplication::exit(1);
+                return;
+            }
+            std::printf("startup: %.0f ms\n", cookvale::millisecondsSinceProcessStart(mainStart_));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }
+
+        std::chrono::steady_clock::time_point mainStart_;
+        std::function<bool()> listsFilled_;
+        bool done_ = false;
+    };
 
 } // namespace
 
@@ -88,8 +90,8 @@ int main(int argc, char** argv) {
                            ui::Button::Ok, ui::Icon::Error);
     });
     try {
-        db::Session session;
-        session.loadAliasFile(db::Session::userAliasFile());
+        db::Session session = cookvale::makeSession();
+        session.loadAliasFile(cookvale::userAliasFile());
         std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
         cookvale::TDataModuleFoods foods(session, programFolder, prompt);
         cookvale::TDataModuleRecipes recipes(foods);

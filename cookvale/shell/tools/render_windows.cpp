@@ -6,7 +6,8 @@
 //
 //   cookvale-render-windows --data DIR --out DIR [--rpf FILE]...
 #include "Main.h"
-#include "Navigation.h"
+include "Navigation.h"
+#include "store/session.h"
 
 #include "controls/AdvButton.h"
 
@@ -63,7 +64,7 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+    namespace fs = std::filesystem;
 
 namespace {
 
@@ -167,7 +168,8 @@ int run(const Options& o) {
     } cleanup{program};
     seedSearches(program / "Data" / "cookvale.db");
 
-    db::Session session; // no alias file: the copy beside the scratch program is used
+    db::Session session =
+        cookvale::makeSession(); // no alias file: the copy beside the scratch program is used
     cookvale::SilentPrompt prompt(true);
     cookvale::TDataModuleFoods foods(session, program.string(), prompt);
     cookvale::TDataModuleRecipes recipes(foods);

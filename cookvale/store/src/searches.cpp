@@ -84,24 +84,11 @@ constexpr NameColumn kRecipeNames{"Recipe_des.\"Recipe Name\"",
                                   "R_ID",
                                   "\"Recipe Name\""};
 
-// The schema's statements from `start` to the end of the statement (a trigger's END;) or,
-// for a trigram index, to the next such index or the end of the keyword section.
-std::string schemaStatements(std::string_view schema, const std::string& start,
-                             bool indexWithTriggers) {
-    const auto from = schema.find(start);
-    if (from == std::string_view::npos) throw db::Error("The schema has no statement " + start);
-    std::size_t to = indexWithTriggers ? schema.find("CREATE VIRTUAL TABLE", from + start.size())
-                                       : schema.find(';', from);
-    if (indexWithTriggers) to = std::min(to, schema.find("-- Word index", from));
-    if (to == std::string_view::npos) throw db::Error("The schema has no end of " + start);
-    return std::string(schema.substr(from, to - from + (indexWithTriggers ? 0 : 1)));
-}
-
-// The trigram index's definition as this program makes it (the engine keeps it as written).
+// The trigram index's definition as this program makes it (the engine keeps it as written,
+// without the ';').
 const std::string& indexDefinition(const NameColumn& names) {
     auto definition = [](const NameColumn& n) {
-        std::string s = schemaStatements(
-            datafolder::schemaSql(), std::string("CREATE VIRTUAL TABLE ") + n.index + " ", true);
+        std::string s(datafolder::schemaStatement(n.index));
         return s.substr(0, s.find(';'));
     };
     static const std::string food = definition(kFoodNames), recipe = definition(kRecipeNames);
@@ -194,12 +181,12 @@ Statement simpleStatement(Side side, db::Database& db, const std::string& keywor
 
 namespace {
 
-void buildKeywordIndex(db::Connection& conn, std::string_view schema, const NameColumn& names) {
+void buildKeywordIndex(db::Connection& conn, const NameColumn& names) {
     const std::string index = names.index;
     conn.exec("DROP TABLE IF EXISTS " + index + "; DROP TRIGGER IF EXISTS " + index +
               "_Insert; DROP TRIGGER IF EXISTS " + index + "_Delete; DROP TRIGGER IF EXISTS " +
               index + "_Update;");
-    conn.exec(schemaStatements(schema, "CREATE VIRTUAL TABLE " + index + " ", true));
+    conn.exec(datafolder::schemaStatementWithTriggers(index));
     // The index starts empty; the names the table holds already go in at once, as the
     // triggers would have put them.
     conn.exec("INSERT INTO " + index + " (rowid, " + names.columnName + ") SELECT " +
@@ -210,7 +197,6 @@ void buildKeywordIndex(db::Connection& conn, std::string_view schema, const Name
 
 void ensureSearchIndexes(db::Connection& conn) {
     static constexpr const char* kIndexes[] = {"FOOD_DES_Name_Index", "NUT_DATA_Nutr_Index"};
-    const std::string_view schema = datafolder::schemaSql();
     std::vector<const char*> missingIndexes;
     std::vector<const NameColumn*> staleKeywordIndexes;
     {
@@ -228,8 +214,8 @@ void ensureSearchIndexes(db::Connection& conn) {
     try {
         db::Transaction t(conn);
         for (const char* name : missingIndexes)
-            conn.exec(schemaStatements(schema, std::string("CREATE INDEX ") + name + " ", false));
-        for (const NameColumn* names : staleKeywordIndexes) buildKeywordIndex(conn, schema, *names);
+            conn.exec(std::string(datafolder::schemaStatement(name)));
+        for (const NameColumn* names : staleKeywordIndexes) buildKeywordIndex(conn, *names);
         t.commit();
     } catch (const db::Error&) {
         // Indexes only make searches faster: a folder that cannot take them (read-only, full)

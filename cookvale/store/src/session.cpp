@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "store/session.h"
 
+#include "datafolder/datafolder.h"
+
 namespace cookvale {
+
+db::Session makeSession() {
+    return db::Session(std::string(datafolder::kDatabaseFileName));
+}
+
+std::string userAliasFile() {
+    return db::Session::userAliasFile("cookvale");
+}
 
 std::string defaultDataFolder(const std::string& programFolder) {
     std::string folder = programFolder;

@@ -278,13 +278,9 @@ void ensureFoodWordIndex(db::Connection& conn) {
         conn, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'FOOD_DES_Words'");
     if (has.step()) return;
     // The statements a new data folder gets, so the two cannot drift apart.
-    const std::string_view schema = datafolder::schemaSql();
-    const auto from = schema.find("-- Word index of the food descriptions");
-    const auto to = schema.find("-- End of the word index.");
-    if (from == std::string_view::npos || to == std::string_view::npos || to < from)
-        throw db::Error("The schema has no word index of the food descriptions");
+    const std::string statements = datafolder::schemaStatementWithTriggers("FOOD_DES_Words");
     db::Transaction t(conn);
-    conn.exec(std::string(schema.substr(from, to - from)));
+    conn.exec(statements);
     conn.exec("INSERT INTO FOOD_DES_Words (FOOD_DES_Words) VALUES ('rebuild')");
     t.commit();
 }

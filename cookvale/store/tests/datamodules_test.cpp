@@ -30,7 +30,7 @@ TEST_F(DataModules, AnExistingAliasWithAnotherPathWins) {
         db::Connection c((other / "cookvale.db").string());
         c.exec("INSERT INTO FOOD_DES VALUES (5, 100, 'Only here')");
     }
-    session_ = std::make_unique<db::Session>();
+    session_ = std::make_unique<db::Session>(cookvale::makeSession());
     session_->addAlias(cookvale::kDatabaseAlias, "STANDARD", {"PATH=" + other.string()});
     foods_ = std::make_unique<cookvale::TDataModuleFoods>(*session_, program_.string(), prompt_);
     EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), (std::vector<std::string>{"Only here"}));
@@ -38,12 +38,12 @@ TEST_F(DataModules, AnExistingAliasWithAnotherPathWins) {
 
 TEST_F(DataModules, MissingDataFolderOrTableIsReportedWithTheEnginesText) {
     std::filesystem::remove_all(program_ / "Data");
-    session_ = std::make_unique<db::Session>();
+    session_ = std::make_unique<db::Session>(cookvale::makeSession());
     EXPECT_THROW(cookvale::TDataModuleFoods(*session_, program_.string(), prompt_), db::Error);
 
     datafolder::createEmpty(program_ / "Data");
     rows("DROP TABLE WEIGHT");
-    db::Session fresh;
+    db::Session fresh = cookvale::makeSession();
     try {
         cookvale::TDataModuleFoods foods(fresh, program_.string(), prompt_);
         FAIL();

@@ -3,6 +3,7 @@
 
 #include "datafolder/datafolder.h"
 #include "db/session.h"
+#include "store/session.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
 
@@ -78,7 +79,7 @@ protected:
     }
 
     void openModules() {
-        session_ = std::make_unique<db::Session>();
+        session_ = std::make_unique<db::Session>(cookvale::makeSession());
         foods_ =
             std::make_unique<cookvale::TDataModuleFoods>(*session_, program_.string(), prompt_);
         recipes_ = std::make_unique<cookvale::TDataModuleRecipes>(*foods_);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "browser/endpoint.h"
+#include "testsupport/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, DevToolsActivePortText,
                                          PortFileCase{"port\n/devtools/browser/x\n", nullptr},
                                          PortFileCase{"0\n/devtools/browser/x\n", nullptr},
                                          PortFileCase{"70000\n/devtools/browser/x\n", nullptr},
-                                         PortFileCase{"9222\n/etc/passwd\n", nullptr}));
+                                         PortFileCase{"9222\n/etc/passwd\n", nullptr}),
+                         [](const auto& p) {
+                             return testsupport::caseName(p.param.text, p.index);
+                         });
 
 TEST(VersionAnswer, TakesTheDebuggerUrlOnly) {
     EXPECT_EQ(

@@ -30,7 +30,7 @@ std::string Session::Alias::param(const std::string& name) const {
     return {};
 }
 
-std::string Session::userAliasFile() {
+std::string Session::userAliasFile(const std::string& program) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     std::string base;
     if (xdg && *xdg)
@@ -39,7 +39,7 @@ std::string Session::userAliasFile() {
         base = std::string(home) + "/.config";
     else
         base = ".config";
-    return base + "/cookvale/aliases.ini";
+    return base + "/" + program + "/aliases.ini";
 }
 
 void Session::loadAliasFile(const std::string& path) {
@@ -90,7 +90,7 @@ std::string Session::aliasPath(const std::string& name) const {
 Database& Session::database(const std::string& aliasName) {
     std::string folder = aliasPath(aliasName);
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    std::string file = folder + kDatabaseFile;
+    std::string file = folder + databaseFile_;
     auto it = open_.find(file);
     if (it != open_.end()) return *it->second;
     auto db = std::make_unique<Database>(file);

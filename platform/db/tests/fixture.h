@@ -18,7 +18,7 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        file_ = (dir_ / "cookvale.db").string();
+        file_ = (dir_ / "data.db").string();
         {
             db::Connection c(file_, db::Connection::Mode::Create);
             c.exec(R"(

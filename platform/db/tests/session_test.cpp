@@ -20,11 +20,11 @@ fs::path tempDir(const std::string& name) {
 TEST(Session, AnExistingAliasIsKeptWithItsPath) {
     auto d = tempDir("alias");
     std::ofstream(d / "aliases.ini")
-        << "; user's aliases\r\n[CK_DB_REL2]\r\nPATH = /srv/other/Data\r\n";
-    db::Session s;
+        << "; user's aliases\r\n[MY_ALIAS]\r\nPATH = /srv/other/Data\r\n";
+    db::Session s("data.db");
     s.loadAliasFile((d / "aliases.ini").string());
-    s.addAlias("CK_DB_REL2", "STANDARD", {"PATH=/opt/cookvale/Data", "ENABLE BCD=FALSE"});
-    EXPECT_EQ(s.aliasPath("CK_DB_REL2"), "/srv/other/Data");
+    s.addAlias("MY_ALIAS", "STANDARD", {"PATH=/opt/app/Data", "ENABLE BCD=FALSE"});
+    EXPECT_EQ(s.aliasPath("MY_ALIAS"), "/srv/other/Data");
     s.addAlias("OTHER", "STANDARD", {"PATH=/x", "DEFAULT DRIVER=PARADOX"});
     EXPECT_EQ(s.alias("other").param("default driver"), "PARADOX") << "names are case-insensitive";
     fs::remove_all(d);
@@ -32,9 +32,9 @@ TEST(Session, AnExistingAliasIsKeptWithItsPath) {
 
 TEST(Session, MissingAliasFileAddsNothingAndBadLinesAreNamed) {
     auto d = tempDir("bad");
-    db::Session s;
+    db::Session s("data.db");
     s.loadAliasFile((d / "absent.ini").string());
-    EXPECT_FALSE(s.hasAlias("CK_DB_REL2"));
+    EXPECT_FALSE(s.hasAlias("MY_ALIAS"));
     std::ofstream(d / "bad.ini") << "[A]\nPATH=/a\njust words\n";
     try {
         s.loadAliasFile((d / "bad.ini").string());
@@ -46,10 +46,10 @@ TEST(Session, MissingAliasFileAddsNothingAndBadLinesAreNamed) {
 }
 
 TEST(Session, DatabaseOfAMissingFolderFailsWithTheEnginesText) {
-    db::Session s;
-    s.addAlias("CK_DB_REL2", "STANDARD", {"PATH=/nonexistent/folder/Data"});
+    db::Session s("data.db");
+    s.addAlias("MY_ALIAS", "STANDARD", {"PATH=/nonexistent/folder/Data"});
     try {
-        s.database("CK_DB_REL2");
+        s.database("MY_ALIAS");
         FAIL();
     } catch (const db::Error& e) {
         EXPECT_NE(std::string(e.what()).find("unable to open database file"), std::string::npos)
@@ -59,8 +59,8 @@ TEST(Session, DatabaseOfAMissingFolderFailsWithTheEnginesText) {
 
 TEST(Session, UserAliasFileFollowsXdgConfigHome) {
     ::setenv("XDG_CONFIG_HOME", "/tmp/xdgcfg", 1);
-    EXPECT_EQ(db::Session::userAliasFile(), "/tmp/xdgcfg/cookvale/aliases.ini");
+    EXPECT_EQ(db::Session::userAliasFile("someprogram"), "/tmp/xdgcfg/someprogram/aliases.ini");
     ::unsetenv("XDG_CONFIG_HOME");
     ::setenv("HOME", "/home/u", 1);
-    EXPECT_EQ(db::Session::userAliasFile(), "/home/u/.config/cookvale/aliases.ini");
+    EXPECT_EQ(db::Session::userAliasFile("someprogram"), "/home/u/.config/someprogram/aliases.ini");
 }

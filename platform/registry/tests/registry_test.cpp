@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The registry calls against the Win32 meanings popquell, vexsetup and provcheck rely on.
 #include <gtest/gtest.h>
+#include "testsupport/case_name.h"
 
 #include <csignal>
 #include <cstring>
@@ -463,7 +464,10 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair(deepHive(513), 2), std::make_pair(deepHive(75000), 2),
         std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\" +
                            std::string(256, 'k') + "]\n",
-                       2)));
+                       2)),
+    [](const auto& p) {
+        return "damage" + std::to_string(p.index) + "_line" + std::to_string(p.param.second);
+    });
 
 // Runs f in a child process and returns its exit code.
 template <class F>
@@ -676,7 +680,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair("ROOT/My Apps/pop quell.exe /0", "\"ROOT/My Apps/pop quell.exe\" /0"),
         std::make_pair("\"/opt/a b/x\" \"two words\" 100%", "\"/opt/a b/x\" \"two words\" 100%%"),
         std::make_pair("/bin/x $HOME `id`", "/bin/x \"\\\\$HOME\" \"\\\\`id\\\\`\""),
-        std::make_pair("/no such/file -v", "/no such/file -v")));
+        std::make_pair("/no such/file -v", "/no such/file -v")),
+    [](const auto& p) { return testsupport::caseName(p.param.first, p.index); });
 
 // ---- the Winsock catalog ----
 

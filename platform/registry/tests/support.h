@@ -3,6 +3,8 @@
 // subprocesses.
 #pragma once
 
+#include "testsupport/scoped_env.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -78,12 +80,7 @@ public:
         std::filesystem::create_directories(root_ + "/home");
     }
     ~TempEnvironment() {
-        for (auto& [name, old] : saved_) {
-            if (old)
-                ::setenv(name.c_str(), old->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
+        env_.restore();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -92,14 +89,7 @@ public:
 
     // Sets (or with nullopt unsets) a variable for this test only.
     void set(const std::string& name, const std::optional<std::string>& value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
+        env_.set(name, value);
     }
 
     const std::string& root() const { return root_; }
@@ -123,7 +113,7 @@ public:
 
 private:
     std::string root_;
-    std::map<std::string, std::optional<std::string>> saved_;
+    testsupport::ScopedEnv env_;
 };
 
 struct RunResult {

@@ -45,14 +45,14 @@ TEST(ScriptedUiServices, AnswersInOrderAndRecordsWhatWasShown) {
     dialog.setWindowTitle("Food Group");
     auto* edit = new QLineEdit(&dialog);
 
-    EXPECT_EQ(s.message("Cookvale", "Saved", Button::Ok, ui::Icon::Information), Button::Ok);
+    EXPECT_EQ(s.message("Recipes", "Saved", Button::Ok, ui::Icon::Information), Button::Ok);
     EXPECT_FALSE(s.askYesNo("Confirm", "Delete the food?"));
     EXPECT_EQ(s.openFile("Import", "Recipes (*.rpf)", "/home"), std::nullopt);
     EXPECT_EQ(s.saveFile("Export", "Recipes (*.rpf)", "/tmp"), QString("/tmp/out.rpf"));
     EXPECT_EQ(s.showModal(dialog), ModalResult::Ok);
     EXPECT_EQ(edit->text(), "Soups");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_FALSE(s.open("https://cookvale.example.org/"));
+    EXPECT_FALSE(s.open("https://app.example.org/"));
     EXPECT_EQ(s.pendingAnswers(), 0u);
 
     const auto& shown = s.shown();
@@ -65,7 +65,7 @@ TEST(ScriptedUiServices, AnswersInOrderAndRecordsWhatWasShown) {
     EXPECT_EQ(shown[2].folder, "/home");
     EXPECT_EQ(shown[4].caption, "Food Group");
     EXPECT_EQ(shown[4].text, "TDialogFoodGroupEdit");
-    EXPECT_EQ(shown[5].text, "https://cookvale.example.org/");
+    EXPECT_EQ(shown[5].text, "https://app.example.org/");
     EXPECT_EQ(s.messages(), QStringList({"Saved", "Delete the food?"}));
 }
 
@@ -81,7 +81,7 @@ TEST_P(ScriptedUnexpected, FailsLoudly) {
     Scripted s;
     GetParam().script(s);
     EXPECT_THROW(
-        s.message("Cookvale", "Delete?", Buttons(Button::Yes) | Button::No, ui::Icon::Question),
+        s.message("Recipes", "Delete?", Buttons(Button::Yes) | Button::No, ui::Icon::Question),
         ui::ScriptError);
     ASSERT_EQ(s.shown().size(), 1u);
     EXPECT_EQ(s.shown()[0].text, "Delete?");
@@ -140,8 +140,8 @@ TEST_P(QtMessageBox, ReturnsThePressedButton) {
         box->button(standard)->click();
     });
     ui::QtUiServices services;
-    EXPECT_EQ(services.message("Cookvale", "Go on?", c.buttons, ui::Icon::Question), c.expected);
-    EXPECT_EQ(texts, QStringList({"Cookvale", "Go on?"}));
+    EXPECT_EQ(services.message("Recipes", "Go on?", c.buttons, ui::Icon::Question), c.expected);
+    EXPECT_EQ(texts, QStringList({"Recipes", "Go on?"}));
     EXPECT_EQ(offered, std::popcount(static_cast<unsigned>(c.buttons.toInt())));
 }
 

@@ -25,6 +25,13 @@ std::filesystem::path databasePath(const std::filesystem::path& folder);
 // The CREATE statements of every table and index (the text of schema.sql).
 std::string_view schemaSql();
 
+// The statement of the schema that creates the table, index or trigger of that name, with its
+// ';'. Throws Error when the schema makes no such object.
+std::string_view schemaStatement(std::string_view name);
+// The statement that creates the table of that name followed by those of the triggers that keep
+// it in step (the triggers named NAME_...), in the schema's order.
+std::string schemaStatementWithTriggers(std::string_view table);
+
 // Creates the folder if needed and cookvale.db in it with every table empty. Refuses (Error) when
 // cookvale.db already exists. The file is built under another name and renamed when complete,
 // so a failure never leaves a cookvale.db behind.
