@@ -197,7 +197,8 @@ TEST_F(StoredState, DeletingAFoodARecipeUsesSaysSoAndUnlinksIt) {
     ui_.answerMessage(ui::Button::Yes);
     click(w().BtnDeleteFood);
     ASSERT_EQ(ui_.messages().size(), 1);
-    EXPECT_TRUE(ui_.messages()[0].contains("1 recipe uses this food")) << ui_.messages()[0].toStdString();
+    EXPECT_TRUE(ui_.messages()[0].contains("1 recipe uses this food"))
+        << ui_.messages()[0].toStdString();
     EXPECT_FALSE(foodList().contains("Butter, salted"));
     EXPECT_EQ(list().value("Recipe Name").asText(), "Tarte");
     EXPECT_TRUE(recipes().tblRecipeNutrDisplay.isEmpty()) << "no linked ingredient, no totals";
