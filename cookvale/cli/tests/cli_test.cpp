@@ -369,8 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--measure", "1", "--amount", "100000"},
                         1,
                         "Grams must be a number from 0 to 1e+06 (not \"2.44e+07\")"}),
-    [](const testing::TestParamInfo<RefusedArgument>& info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<RefusedArgument>& tested) {
+        return std::string(tested.param.name);
     });
 
 // A link or unlink stores the totals anew, so `recipe` never shows totals of ingredients that

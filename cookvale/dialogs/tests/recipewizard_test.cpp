@@ -150,13 +150,15 @@ TEST_P(Links, StoreWeightQuantityModeAndMeasure) {
     EXPECT_EQ(staged().value("NDB_Weight_ID").asInt(), c.weightId);
     EXPECT_EQ(link().DBTextLinked->text(), "YES");
     EXPECT_EQ(link().lblUnit->isVisible(), c.byGram);
-    if (!c.byGram) EXPECT_EQ(link().DBTextNdbUnit->text(), c.unitShown);
+    if (!c.byGram) {
+        EXPECT_EQ(link().DBTextNdbUnit->text(), c.unitShown);
+    }
     EXPECT_TRUE(link().EditAmount->text().isEmpty()) << "the amount box is emptied";
     EXPECT_EQ(link().LabelAmountIngram->text(), c.inGrams ? "" : "Amount (g): ");
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Links, ::testing::ValuesIn(kLinks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(RecipeWizard, AnotherFoodRecomputesTheGramsAndUnlinkClearsTheLink) {
     editTarte();
@@ -306,8 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "Quantity must be a number from 0 to 1e+06 (not \"1e100\")"},
         RefusedLinkAmount{"TooHeavy", false, "100000",
                           "Grams must be a number from 0 to 1e+06 (not \"2.4e+07\")"}),
-    [](const testing::TestParamInfo<RefusedLinkAmount>& info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<RefusedLinkAmount>& tested) {
+        return std::string(tested.param.name);
     });
 
 TEST_F(RecipeWizard, TheFoodMenuFillsTheListAndEndsTheSavedSearchEditItOpened) {

@@ -163,8 +163,8 @@ TEST_P(NewRecipe, IsListedAndShownAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Lists, NewRecipe,
                          ::testing::Values(NewRecipeCase{"ViewAll", nullptr},
                                            NewRecipeCase{"OfItsType", "Snack"}),
-                         [](const testing::TestParamInfo<NewRecipeCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<NewRecipeCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 // Tarte: 2 tbsp of butter (30 g, linked) and apples (not linked), with totals typed long ago.

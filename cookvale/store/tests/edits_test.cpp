@@ -121,8 +121,8 @@ TEST_P(CancelledEdits, LeaveEveryTableAsItWasAndNoChangePending) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CancelledEdits, ::testing::ValuesIn(kCancels),
-                         [](const testing::TestParamInfo<CancelCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<CancelCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST_F(Edits, ASavedSearchIsWrittenWithItsRulesOrNotAtAll) {
