@@ -331,8 +331,11 @@ void TDialogRecipeIngredientLink::btnLinkAllSuggestedClick() {
             ++count.left;
             continue;
         }
-        context_.recipes.LinkIngredient(rows, *best.front().link(line));
-        ++count.linked;
+        // A suggestion whose amount the store refuses is told and left for the user.
+        if (context_.recipes.LinkStagedIngredient(best.front().link(line)))
+            ++count.linked;
+        else
+            ++count.left;
     }
     rows.moveTo(keep);
     ShowPosition();
