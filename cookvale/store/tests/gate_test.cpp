@@ -67,8 +67,8 @@ TEST_P(ReadingNumbers, WholeAndLeading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ReadingNumbers, ::testing::ValuesIn(kNumbers),
-                         [](const testing::TestParamInfo<NumberCase>& p) {
-                             return std::string(p.param.name);
+                         [](const testing::TestParamInfo<NumberCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST(Amounts, RangeAndRefusalText) {
@@ -223,9 +223,9 @@ TEST_P(RefusedAmounts, AreToldInOneWayAndNothingIsStored) {
 INSTANTIATE_TEST_SUITE_P(EveryRoad, RefusedAmounts,
                          ::testing::Combine(::testing::ValuesIn(kRoads),
                                             ::testing::ValuesIn(kRefused)),
-                         [](const testing::TestParamInfo<std::tuple<Road, RefusedValue>>& p) {
-                             return std::string(std::get<0>(p.param).name) + "_" +
-                                    std::get<1>(p.param).name;
+                         [](const testing::TestParamInfo<std::tuple<Road, RefusedValue>>& tested) {
+                             return std::string(std::get<0>(tested.param).name) + "_" +
+                                    std::get<1>(tested.param).name;
                          });
 
 TEST_F(Operations, AMeasureLinkOfAnAbsurdQuantityIsRefusedForItsGrams) {
@@ -313,8 +313,8 @@ TEST_P(TotalsFollow, TheIngredientsAsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, TotalsFollow, ::testing::ValuesIn(kTotals),
-                         [](const testing::TestParamInfo<TotalsCase>& p) {
-                             return std::string(p.param.name);
+                         [](const testing::TestParamInfo<TotalsCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST_F(Operations, ARecipeThatNeverHadALinkKeepsTheTotalsTypedForIt) {
@@ -472,8 +472,8 @@ TEST_P(Announced, AfterTheWrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, Announced, ::testing::ValuesIn(kAnnounced),
-                         [](const testing::TestParamInfo<AnnounceCase>& p) {
-                             return std::string(p.param.name);
+                         [](const testing::TestParamInfo<AnnounceCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST(ChangeFeed, AListenerThatLeavesHearsNoMore) {
