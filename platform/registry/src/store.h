@@ -20,6 +20,12 @@ std::string hivePath(Root r);
 bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
                  std::string* message);
 
+// Writes a file the user named (an export): through symbolic links to the file they name; a FIFO
+// or character device is written to; a regular file is replaced only when the new text is
+// complete, keeping its owner and permissions, or rewritten in place when it has other hard links.
+// A read-only file, a directory or a block device is refused. Failure: false, *message says why.
+bool writeUserFile(const std::string& path, const std::string& text, std::string* message);
+
 // The hive as it is on disk now (created with its well-known values when missing).
 // On failure returns the error code (ERROR_BADDB for a damaged file) and sets *message.
 LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message);

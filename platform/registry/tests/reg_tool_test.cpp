@@ -2,6 +2,12 @@
 // The reg tool, run as a subprocess.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
 #include "support.h"
 
 using testsupport::readFile;
@@ -157,6 +163,176 @@ TEST_F(RegTool, ExportAndImportRoundTrip) {
     ok({"delete", kKey, "/f"});
     ok({"import", file});
     EXPECT_EQ(reg({"query", kKey, "/s"}).out, before);
+}
+
+// What an export leaves at a path that already holds something.
+struct ExportTarget {
+    const char* label;
+    // Makes the target at path (in folder dir); returns what the test later checks through.
+    std::function<void(const std::string& dir, const std::string& path)> make;
+    bool succeeds;
+    std::function<void(const std::string& dir, const std::string& path,
+                       const std::string& exported)>
+        check;
+};
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st.st_mode;
+}
+
+const std::string kOld = "old text\n";
+
+const std::vector<ExportTarget> kExportTargets = {
+    {"regular_file",
+     [](const std::string&, const std::string& p) {
+         writeFile(p, kOld);
+         ::chmod(p.c_str(), 0644);
+     },
+     true,
+     [](const std::string&, const std::string& p, const std::string& exported) {
+         EXPECT_EQ(readFile(p), exported);
+         EXPECT_EQ(modeOf(p) & 07777, 0644u);
+     }},
+    {"private_file_stays_private",
+     [](const std::string&, const std::string& p) {
+         writeFile(p, kOld);
+         ::chmod(p.c_str(), 0600);
+     },
+     true,
+     [](const std::string&, const std::string& p, const std::string& exported) {
+         EXPECT_EQ(readFile(p), exported);
+         EXPECT_EQ(modeOf(p) & 07777, 0600u);
+     }},
+    {"read_only_file_is_refused",
+     [](const std::string&, const std::string& p) {
+         writeFile(p, kOld);
+         ::chmod(p.c_str(), 0444);
+     },
+     false,
+     [](const std::string&, const std::string& p, const std::string&) {
+         EXPECT_EQ(readFile(p), kOld);
+         EXPECT_EQ(modeOf(p) & 07777, 0444u);
+     }},
+    {"symbolic_link_writes_the_file_it_names",
+     [](const std::string& dir, const std::string& p) {
+         std::filesystem::create_directories(dir + "/elsewhere");
+         writeFile(dir + "/elsewhere/real.reg", kOld);
+         ::chmod((dir + "/elsewhere/real.reg").c_str(), 0640);
+         std::filesystem::create_symlink("elsewhere/real.reg", p);
+     },
+     true,
+     [](const std::string& dir, const std::string& p, const std::string& exported) {
+         EXPECT_TRUE(S_ISLNK(modeOf(p)));
+         EXPECT_EQ(readFile(dir + "/elsewhere/real.reg"), exported);
+         EXPECT_EQ(modeOf(dir + "/elsewhere/real.reg") & 07777, 0640u);
+         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/elsewhere"), {}), 1);
+     }},
+    {"dangling_link_creates_the_file_it_names",
+     [](const std::string&, const std::string& p) {
+         std::filesystem::create_symlink("made.reg", p);
+     },
+     true,
+     [](const std::string& dir, const std::string& p, const std::string& exported) {
+         EXPECT_TRUE(S_ISLNK(modeOf(p)));
+         EXPECT_EQ(readFile(dir + "/made.reg"), exported);
+     }},
+    {"hard_link_keeps_both_names",
+     [](const std::string& dir, const std::string& p) {
+         writeFile(p, kOld);
+         std::filesystem::create_hard_link(p, dir + "/other-name.reg");
+     },
+     true,
+     [](const std::string& dir, const std::string& p, const std::string& exported) {
+         EXPECT_EQ(readFile(p), exported);
+         EXPECT_EQ(readFile(dir + "/other-name.reg"), exported);
+         EXPECT_EQ(std::filesystem::hard_link_count(p), 2u);
+     }},
+    {"fifo_is_written_to",
+     [](const std::string&, const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+     true,
+     [](const std::string& dir, const std::string& p, const std::string& exported) {
+         EXPECT_TRUE(S_ISFIFO(modeOf(p)));
+         EXPECT_EQ(readFile(dir + "/from-fifo"), exported);
+     }},
+    {"directory_is_refused",
+     [](const std::string&, const std::string& p) { std::filesystem::create_directories(p); },
+     false,
+     [](const std::string&, const std::string& p, const std::string&) {
+         EXPECT_TRUE(std::filesystem::is_empty(p));
+     }},
+};
+
+class ExportTargets : public RegTool, public ::testing::WithParamInterface<ExportTarget> {};
+
+TEST_P(ExportTargets, AreWrittenAsACommandWritingToAPathShould) {
+    const ExportTarget& c = GetParam();
+    ok({"add", kKey, "/v", "id", "/d", "/opt/Vexclean", "/f"});
+    const std::string reference = env.root() + "/reference.reg";
+    ok({"export", kKey, reference});
+    const std::string exported = readFile(reference);
+    const std::string dir = env.root() + "/target";
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/out.reg";
+    c.make(dir, path);
+    // A FIFO needs its reader before the writer can open it.
+    std::thread reader;
+    if (S_ISFIFO(modeOf(path)))
+        reader = std::thread([&] { writeFile(dir + "/from-fifo", readFile(path)); });
+    if (c.succeeds) {
+        ok({"export", kKey, path, "/y"});
+    } else {
+        std::string err = fails({"export", kKey, path, "/y"});
+        EXPECT_NE(err.find(path), std::string::npos) << err;
+    }
+    if (reader.joinable()) reader.join();
+    c.check(dir, path, exported);
+    // Nothing is left beside the target.
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(entry.path().filename().string().rfind(".out.reg.", 0), 0u) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ExportTargets, ::testing::ValuesIn(kExportTargets),
+                         [](const testing::TestParamInfo<ExportTarget>& target) {
+                             return std::string(target.param.label);
+                         });
+
+TEST_F(RegTool, AKilledExportLeavesTheOldFileOrTheNewOneAndNothingBeside) {
+    // A large key makes each export take long enough to be killed in the middle of one.
+    std::string bulk = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\"
+                       "Quillon\\Vexclean]\n";
+    for (int i = 0; i < 60; ++i)
+        bulk += "\"v" + std::to_string(i) + "\"=\"" + std::string(100000, 'a') + "\"\n";
+    writeFile(env.root() + "/bulk.reg", bulk);
+    ok({"import", env.root() + "/bulk.reg"});
+    const std::string dir = env.root() + "/out";
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/vex.reg";
+    writeFile(file, kOld);
+    ::chmod(file.c_str(), 0600);
+    const std::string complete = env.root() + "/complete.reg";
+    ok({"export", kKey, complete});
+    const std::string exported = readFile(complete);
+    int killedEarly = 0;
+    for (int round = 0; round < 12; ++round) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(REG_BIN, REG_BIN, "export", kKey.c_str(), file.c_str(), "/y", nullptr);
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + 15 * round));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) ++killedEarly;
+        const std::string now = readFile(file);
+        EXPECT_TRUE(now == kOld || now == exported) << "round " << round << ": " << now.size();
+        EXPECT_EQ(modeOf(file) & 07777, 0600u);
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            EXPECT_EQ(entry.path(), file);
+    }
+    EXPECT_GT(killedEarly, 0);
 }
 
 TEST_F(RegTool, ImportsRegeditFilesWithDeletionsAndContinuations) {

@@ -503,11 +503,8 @@ int exportKey(const Options& o) {
         !confirm("File " + file + " already exists. Overwrite (Yes/No)?"))
         fail("The operation was canceled by the user.");
     const std::string text = detail::regFileText(*key, display);
-    // The old file stays until the new one is complete; the new one gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
     std::string message;
-    if (!detail::replaceFile(file, text, 0666 & ~mask, &message)) fail(message);
+    if (!detail::writeUserFile(file, text, &message)) fail(message);
     std::cout << "The operation completed successfully.\n";
     return 0;
 }
