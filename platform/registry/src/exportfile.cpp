@@ -51,13 +51,11 @@ bool followLinks(std::string path, std::string* out) {
             *out = path;
             return true;
         }
-        std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) +
-                              1);
+        std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
         ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
         if (n < 0) return false;
         std::string target(buf.data(), static_cast<std::size_t>(n));
-        path = !target.empty() && target.front() == '/' ? target
-                                                        : directoryOf(path) + "/" + target;
+        path = !target.empty() && target.front() == '/' ? target : directoryOf(path) + "/" + target;
     }
     errno = ELOOP;
     return false;
@@ -77,8 +75,8 @@ void removeDeadExports(const std::string& dir, const std::string& prefix) {
         char head[2] = {};
         // Only a regular file that starts as every export does, and whose writer is gone.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
-            (st.st_size == 0 || (::pread(fd, head, 2, 0) == 2 && head[0] == '\xFF' &&
-                                 head[1] == '\xFE')) &&
+            (st.st_size == 0 ||
+             (::pread(fd, head, 2, 0) == 2 && head[0] == '\xFF' && head[1] == '\xFE')) &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(::dirfd(d), e->d_name, 0);
         ::close(fd);
@@ -118,9 +116,9 @@ public:
             // linkat cannot replace, so the file gets a locked temporary name for a moment.
             for (int attempt = 0; attempt < 100 && name_.empty(); ++attempt) {
                 char suffix[8];
-                std::snprintf(suffix, sizeof suffix, "%06x",
-                              static_cast<unsigned>((::getpid() * 2654435761u + attempt) &
-                                                    0xFFFFFF));
+                std::snprintf(
+                    suffix, sizeof suffix, "%06x",
+                    static_cast<unsigned>((::getpid() * 2654435761u + attempt) & 0xFFFFFF));
                 std::string candidate = dir_ + "/" + prefix_ + suffix;
                 std::string self = "/proc/self/fd/" + std::to_string(fd_);
                 if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(),
@@ -158,8 +156,9 @@ bool writeUserFile(const std::string& requested, const std::string& text, std::s
         // A FIFO or a character device is written to, as a shell's > would; a directory, a
         // block device or a socket is no file to export into.
         if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode))
-            return failed("cannot write",
-                          S_ISDIR(st.st_mode) ? EISDIR : S_ISBLK(st.st_mode) ? ENOTSUP : EINVAL);
+            return failed("cannot write", S_ISDIR(st.st_mode)   ? EISDIR
+                                          : S_ISBLK(st.st_mode) ? ENOTSUP
+                                                                : EINVAL);
         int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) return failed("cannot write", errno);
         bool ok = writeAll(fd, text);
@@ -198,7 +197,8 @@ bool writeUserFile(const std::string& requested, const std::string& text, std::s
     NewFile file(dir, prefix, 0666 & ~mask);
     if (file.fd() < 0) return failed("cannot create a new file", errno);
     if (exists) {
-        if (::fchown(file.fd(), st.st_uid, st.st_gid) != 0) (void)::fchown(file.fd(), -1, st.st_gid);
+        if (::fchown(file.fd(), st.st_uid, st.st_gid) != 0)
+            (void)::fchown(file.fd(), -1, st.st_gid);
         ::fchmod(file.fd(), st.st_mode & 07777);
     } else {
         ::fchmod(file.fd(), 0666 & ~mask);

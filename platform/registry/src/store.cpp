@@ -96,8 +96,18 @@ std::unique_ptr<Key> freshHive(Root r) {
     root->name = rootName(r);
     Key& cv = root->child("Software").child("Microsoft").child("Windows").child("CurrentVersion");
     cv.child("Run"); // exists on every Windows; programs open it without creating it
-    if (r == Root::LocalMachine) {
+    if (r == Root::Users) {
+        root = std::make_unique<Key>();
+        root->name = rootName(r);
+        root->child(".DEFAULT");
+    } else if (r == Root::LocalMachine) {
         cv.setValue(stringValue("ProgramFilesDir", homeDirectory() + "/.local/opt"));
+        // What HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG show.
+        root->child("Software").child("Classes");
+        root->child("SYSTEM")
+            .child("CurrentControlSet")
+            .child("Hardware Profiles")
+            .child("Current");
     } else {
         Key& shell = cv.child("Explorer").child("Shell Folders");
         shell.setValue(stringValue("Desktop", desktopFolder()));
@@ -197,6 +207,7 @@ struct CacheEntry {
     std::shared_ptr<const Key> tree;
     LONG error = ERROR_SUCCESS;
     std::string message;
+    std::string warning; // a key refused inside a hive that is read
 };
 
 std::atomic<bool> damageReports{true};
@@ -223,8 +234,30 @@ Identity identityOf(const struct stat& st) {
 }
 
 // Reads and parses the file. ENOENT gives *missing = true and no tree.
+// A key deeper than Windows allows (earlier versions could write one) is kept in the file but
+// refused: no path can open it. The warning says how to remove it.
+std::string deepKeyWarning(const std::string& path, const Key& root) {
+    std::vector<std::pair<const Key*, std::size_t>> work{{&root, 0}};
+    std::vector<const Key*> trail; // the keys down to the one being looked at
+    while (!work.empty()) {
+        auto [key, depth] = work.back();
+        work.pop_back();
+        trail.resize(depth);
+        trail.push_back(key);
+        if (depth > kMaxKeyDepth) {
+            std::string name = root.name;
+            for (std::size_t k = 1; k < trail.size(); ++k) name += "\\" + trail[k]->name;
+            return path + ": a key deeper than " + std::to_string(kMaxKeyDepth) +
+                   " levels cannot be opened and is left as it is; remove it with: reg delete \"" +
+                   name + "\" /f";
+        }
+        for (const auto& [f, sub] : key->subkeys) work.emplace_back(sub.get(), depth + 1);
+    }
+    return {};
+}
+
 LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id,
-              std::unique_ptr<Key>* tree, std::string* message) {
+              std::unique_ptr<Key>* tree, std::string* message, std::string* warning = nullptr) {
     *missing = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -238,19 +271,19 @@ LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id,
     struct stat st {};
     ::fstat(fd, &st);
     *id = identityOf(st);
-    std::string text;
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     try {
         auto root = std::make_unique<Key>();
         root->name = rootName(r);
-        std::vector<Section> sections = parseRegText(text, RegText::Hive);
+        std::vector<Section> sections = parseRegFile(fd, RegText::Hive, std::size_t(-1));
         for (const Section& s : sections)
-            if (s.root != r) throw ParseError(0, std::string("a key outside ") + rootName(r));
+            if (s.root != r || s.aliased)
+                throw ParseError(s.line, std::string("a key outside ") + rootName(r));
         applySections(*root, r, sections);
+        if (warning) *warning = deepKeyWarning(path, *root);
         *tree = std::move(root);
         return ERROR_SUCCESS;
     } catch (const ParseError& e) {
@@ -264,14 +297,16 @@ LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id,
 }
 
 void remember(const std::string& path, const Identity& id, std::shared_ptr<const Key> tree,
-              LONG error, const std::string& message) {
+              LONG error, const std::string& message, const std::string& warning = {}) {
     std::lock_guard<std::mutex> g(cacheMutex);
     CacheEntry& e = cache[path];
     // A damaged file is reported once per state of the file, as a system log would.
     if (damageReports && error == ERROR_BADDB &&
         !(e.error == ERROR_BADDB && e.id == id && e.message == message))
         std::fprintf(stderr, "registry: %s\n", message.c_str());
-    e = CacheEntry{id, std::move(tree), error, message};
+    if (damageReports && !warning.empty() && e.warning != warning)
+        std::fprintf(stderr, "registry: %s\n", warning.c_str());
+    e = CacheEntry{id, std::move(tree), error, message, warning};
 }
 
 const Key* runKey(const Key* root) {
@@ -286,6 +321,12 @@ const Key* runKey(const Key* root) {
 
 void setDamageReports(bool on) {
     damageReports = on;
+}
+
+std::string hiveWarning(Root r) {
+    std::lock_guard<std::mutex> g(cacheMutex);
+    auto it = cache.find(hivePath(r));
+    return it == cache.end() ? std::string() : it->second.warning;
 }
 
 std::string hivePath(Root r) {
@@ -307,7 +348,8 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
     bool missing = false;
     Identity id;
     std::unique_ptr<Key> tree;
-    LONG rc = loadFile(path, r, &missing, &id, &tree, message);
+    std::string warning;
+    LONG rc = loadFile(path, r, &missing, &id, &tree, message, &warning);
     if (missing) {
         // Created under the lock so that two first users do not both write the defaults.
         HiveLock lock(r);
@@ -323,7 +365,7 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
     }
     if (rc != ERROR_SUCCESS && rc != ERROR_BADDB) return rc;
     std::shared_ptr<const Key> shared = std::move(tree);
-    remember(path, id, shared, rc, rc == ERROR_BADDB ? *message : std::string());
+    remember(path, id, shared, rc, rc == ERROR_BADDB ? *message : std::string(), warning);
     *out = shared;
     return rc;
 }
@@ -339,8 +381,9 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
     bool missing = false;
     Identity id;
     std::unique_ptr<Key> before;
+    std::string warning;
     // Always read the file itself here: only the locked read is sure to see the other writers.
-    LONG rc = loadFile(path, r, &missing, &id, &before, message);
+    LONG rc = loadFile(path, r, &missing, &id, &before, message, &warning);
     if (rc == ERROR_BADDB) remember(path, id, nullptr, rc, *message);
     if (rc != ERROR_SUCCESS) return rc;
     if (missing) before = freshHive(r);
@@ -353,7 +396,7 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         std::shared_ptr<const Key> shared = after->clone();
-        remember(path, identityOf(st), shared, ERROR_SUCCESS, {});
+        remember(path, identityOf(st), shared, ERROR_SUCCESS, {}, deepKeyWarning(path, *after));
     }
     if (r == Root::CurrentUser) syncRunEntries(runKey(before.get()), runKey(after.get()));
     return ERROR_SUCCESS;

@@ -41,6 +41,10 @@ LONG modifyHive(Root r, const Change& change, std::string* message);
 // itself (the `reg` tool) turns this off.
 void setDamageReports(bool on);
 
+// What is wrong with one key of a hive that is otherwise read (a key deeper than Windows allows),
+// with how to remove it; empty when nothing is.
+std::string hiveWarning(Root r);
+
 // The XDG autostart folder and the mirroring of Run values (autostart.cpp).
 std::string autostartDirectory();
 void syncRunEntries(const Key* before, const Key* after);

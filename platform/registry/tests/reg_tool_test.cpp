@@ -38,6 +38,13 @@ protected:
         EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u) << r.err;
         return r.err;
     }
+    // Answering no is a choice, not a failure: exit code 0, nothing on stderr.
+    void cancelled(const std::vector<std::string>& args, const std::string& input) {
+        RunResult r = reg(args, input);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("The operation was canceled by the user."), std::string::npos);
+    }
 };
 
 const std::string kKey = "HKCU\\Software\\Quillon\\Vexclean";
@@ -119,14 +126,14 @@ TEST_F(RegTool, BadInputFailsWithOneLineAndChangesNothing) {
 
 TEST_F(RegTool, WithoutForceItAsks) {
     ok({"add", kKey, "/v", "n", "/d", "old", "/f"});
-    fails({"add", kKey, "/v", "n", "/d", "new"}, "n\n");
+    cancelled({"add", kKey, "/v", "n", "/d", "new"}, "n\n");
     fails({"add", kKey, "/v", "n", "/d", "new"}, "");
     EXPECT_NE(reg({"query", kKey, "/v", "n"}).out.find("old"), std::string::npos);
     RunResult r = reg({"add", kKey, "/v", "n", "/d", "new"}, "yes\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("Value n exists, overwrite(Yes/No)?"), std::string::npos);
     EXPECT_NE(reg({"query", kKey, "/v", "n"}).out.find("new"), std::string::npos);
-    fails({"delete", kKey}, "n\n");
+    cancelled({"delete", kKey}, "n\n");
     EXPECT_EQ(reg({"delete", kKey}, "y\n").exitCode, 0);
     fails({"query", kKey});
 }
@@ -158,7 +165,7 @@ TEST_F(RegTool, ExportAndImportRoundTrip) {
     EXPECT_NE(exported.find("\"id\"=\"C:\\\\Program Files\\\\\\\"Vex\\\"\"\r\n"), std::string::npos)
         << exported;
     EXPECT_NE(exported.find("\"n\"=dword:deadbeef\r\n"), std::string::npos);
-    fails({"export", kKey, file}, "no\n"); // an existing file is not replaced unasked
+    cancelled({"export", kKey, file}, "no\n"); // an existing file is not replaced unasked
     const std::string before = reg({"query", kKey, "/s"}).out;
     ok({"delete", kKey, "/f"});
     ok({"import", file});

@@ -337,10 +337,6 @@ std::string deepPath(std::size_t levels) {
     return p;
 }
 
-std::string deepHive(std::size_t levels) {
-    return "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\" + deepPath(levels) + "]\n";
-}
-
 TEST_F(RegistryTest, WindowsLimitsOnDepthAndNames) {
     struct Case {
         const char* label;
@@ -459,11 +455,43 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair(
             "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=hex:01,\\\n\n",
             3),
-        // beyond Windows' limits: 513 and 75,000 levels deep, a 256-character name
-        std::make_pair(deepHive(513), 2), std::make_pair(deepHive(75000), 2),
+        // beyond Windows' limits: a 256-character name
         std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\" +
                            std::string(256, 'k') + "]\n",
                        2)));
+
+// Earlier versions could write a key deeper than Windows allows: the hive still opens, only that
+// key is refused, and later writes keep it until it is removed.
+TEST_F(RegistryTest, AKeyTooDeepInAHiveIsRefusedAloneAndKept) {
+    for (std::size_t levels : {513u, 75000u}) {
+        SCOPED_TRACE(levels);
+        writeFile(env.hive("HKEY_LOCAL_MACHINE"),
+                  "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software]\n"
+                  "\"a\"=\"1\"\n[HKEY_LOCAL_MACHINE\\" +
+                      deepPath(levels) + "]\n");
+        env.forceReread();
+        auto software = open(HKEY_LOCAL_MACHINE, "Software", KEY_ALL_ACCESS);
+        ASSERT_TRUE(software) << RegLastErrorText();
+        EXPECT_EQ(getString(software.get(), "a"), "1");
+        auto deepest = open(HKEY_LOCAL_MACHINE, deepPath(512).c_str());
+        ASSERT_TRUE(deepest) << RegLastErrorText();
+        char name[8];
+        DWORD length = sizeof name;
+        EXPECT_EQ(
+            RegEnumKeyExA(deepest.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+        HKEY h = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, deepPath(513).c_str(), 0, KEY_READ, &h),
+                  ERROR_INVALID_PARAMETER);
+        ASSERT_EQ(setString(software.get(), "b", "2"), ERROR_SUCCESS);
+        const std::string text = testsupport::readRegText(env.hive("HKEY_LOCAL_MACHINE"));
+        EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\" + deepPath(levels) + "]"), std::string::npos);
+        // Removing the key above it removes it.
+        ASSERT_EQ(RegDeleteTreeA(deepest.get(), nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(testsupport::readRegText(env.hive("HKEY_LOCAL_MACHINE")).find(deepPath(513)),
+                  std::string::npos);
+    }
+}
 
 // Runs f in a child process and returns its exit code.
 template <class F>
