@@ -456,6 +456,89 @@ TEST_F(RegTool, DeepKeysStopAtWindowsLimitAndNeverCrash) {
     fails({"query", "HKCU\\Other"});
 }
 
+TEST_F(RegTool, AKeyTooDeepInAHiveIsReportedWithTheCommandThatRemovesIt) {
+    std::string deep = "HKEY_CURRENT_USER\\Software\\Deep";
+    for (int i = 0; i < 520; ++i) deep += "\\k";
+    writeFile(env.hive("HKEY_CURRENT_USER"),
+              "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Kept]\n"
+              "\"a\"=\"1\"\n[" +
+                  deep + "]\n");
+    RunResult r = reg({"query", "HKCU\\Software\\Kept"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("    a    REG_SZ    1\n"), std::string::npos);
+    const std::string prefix = "remove it with: reg delete \"";
+    const std::size_t at = r.err.find(prefix);
+    ASSERT_EQ(r.err.rfind("WARNING: ", 0), 0u) << r.err;
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::size_t start = at + prefix.size();
+    const std::string named = r.err.substr(start, r.err.find('"', start) - start);
+    EXPECT_EQ(std::count(named.begin(), named.end(), '\\'), 513); // the first key too deep
+    ok({"delete", named, "/f"});
+    r = reg({"query", "HKCU\\Software\\Deep", "/s"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(testsupport::readRegText(env.hive("HKEY_CURRENT_USER")).find(named),
+              std::string::npos);
+}
+
+TEST_F(RegTool, AnEndlessImportFailsAtOnce) {
+    ok({"add", kKey, "/v", "keep", "/d", "1", "/f"});
+    const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
+    std::string err = fails({"import", "/dev/zero"});
+    EXPECT_NE(err.find("/dev/zero:1: line longer than"), std::string::npos) << err;
+    err = fails({"import", env.root()});
+    EXPECT_NE(err.find("Is a directory"), std::string::npos) << err;
+    EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
+}
+
+// reg query's search: what /f, /k, /d, /c, /e, /t, /se and /z show.
+TEST_F(RegTool, QuerySearchesNamesDataAndTypes) {
+    ok({"add", kKey, "/v", "Path", "/d", "C:\\Vex", "/f"});
+    ok({"add", kKey, "/v", "count", "/t", "REG_DWORD", "/d", "7", "/f"});
+    ok({"add", kKey, "/v", "list", "/t", "REG_MULTI_SZ", "/d", "a\\0vex", "/f"});
+    ok({"add", kKey + "\\VexPlugins", "/f"});
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::vector<std::string> shown, hidden;
+        int matches;
+    };
+    const std::vector<Case> cases = {
+        {"type alone", {"/t", "REG_DWORD"}, {"count    REG_DWORD    0x7"}, {"Path"}, 1},
+        {"two types", {"/t", "REG_DWORD,REG_SZ"}, {"count", "Path"}, {"list"}, 2},
+        {"names and data, any case",
+         {"/f", "VEX"},
+         {"Path    REG_SZ", "list    REG_MULTI_SZ    a\\0vex", "\\VexPlugins"},
+         {"count"},
+         3},
+        {"data only", {"/f", "vex", "/d"}, {"Path", "list"}, {"VexPlugins"}, 2},
+        {"key names only", {"/f", "vex", "/k"}, {"\\VexPlugins"}, {"Path"}, 1},
+        {"case-sensitive", {"/f", "Vex", "/c"}, {"Path", "VexPlugins"}, {"list"}, 2},
+        {"exact", {"/f", "path", "/e"}, {"Path"}, {"list"}, 1},
+        {"search with a type", {"/f", "vex", "/t", "REG_MULTI_SZ"}, {"list"}, {"Path"}, 1},
+        {"separator and type numbers",
+         {"/t", "REG_MULTI_SZ", "/se", "#", "/z"},
+         {"list    REG_MULTI_SZ (7)    a#vex"},
+         {},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args{"query", kKey};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = reg(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const auto& text : c.shown) EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+        for (const auto& text : c.hidden) EXPECT_EQ(r.out.find(text), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("End of search: " + std::to_string(c.matches) + " match(es) found."),
+                  std::string::npos)
+            << r.out;
+    }
+    fails({"query", kKey, "/t", "REG_NOPE"});
+    fails({"query", kKey, "/k"});
+    fails({"query", kKey, "/f", "a", "/f", "b"});
+}
+
 TEST_F(RegTool, RunValueAddedByRegStartsAtLogon) {
     ok({"add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Popquell", "/d",
         "/usr/bin/popquell", "/f"});

@@ -106,6 +106,59 @@ TEST_F(RegistryTest, ValueNamesAreCaseInsensitiveAndKeepTheFirstCase) {
     EXPECT_STREQ(name, "StartUp");
 }
 
+// Windows compares names by their upper-case forms over Unicode, one character for one: the
+// pairs that are one name there are one name here, and those that are two stay two.
+TEST_F(RegistryTest, NamesCompareAsWindowsUpperCasesThem) {
+    struct Pair {
+        const char* label;
+        std::string first, second;
+        bool same;
+    };
+    const std::vector<Pair> pairs = {
+        {"accented letter", "caf\xC3\xA9", "CAF\xC3\x89", true},
+        {"Greek sigma", "\xCF\x83", "\xCE\xA3", true},
+        {"final sigma", "\xCF\x82", "\xCE\xA3", true},
+        {"Cyrillic", "\xD0\xB6", "\xD0\x96", true},
+        {"full-width letter", "\xEF\xBD\x81", "\xEF\xBC\xA1", true},
+        {"sharp s is not SS", "\xC3\x9F", "SS", false},
+        {"dotted capital I is not i", "i", "\xC4\xB0", false},
+        {"Kelvin sign is not k", "k", "\xE2\x84\xAA", false},
+        {"bytes that are not UTF-8", "a\xFF", "A\xFF", true},
+    };
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
+        SCOPED_TRACE(p.label);
+        const std::string base = std::string(kProductKey) + "\\Names" + std::to_string(i);
+        auto key = create(HKEY_CURRENT_USER, base.c_str());
+        ASSERT_EQ(setString(key.get(), p.first.c_str(), "1"), ERROR_SUCCESS);
+        ASSERT_EQ(setString(key.get(), p.second.c_str(), "2"), ERROR_SUCCESS);
+        EXPECT_EQ(getString(key.get(), p.first.c_str()), p.same ? "2" : "1");
+        char name[32];
+        DWORD len = sizeof name;
+        ASSERT_EQ(RegEnumValueA(key.get(), 0, name, &len, nullptr, nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(std::string(name), p.first); // the first writer's spelling
+        len = sizeof name;
+        EXPECT_EQ(RegEnumValueA(key.get(), 1, name, &len, nullptr, nullptr, nullptr, nullptr),
+                  p.same ? ERROR_NO_MORE_ITEMS : ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteValueA(key.get(), p.second.c_str()), ERROR_SUCCESS);
+        EXPECT_EQ(getString(key.get(), p.first.c_str()), p.same ? "<absent>" : "1");
+        // Keys too, and the hive file read afresh agrees.
+        DWORD disposition = 0;
+        HKEY h = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(key.get(), p.first.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &h, &disposition),
+                  ERROR_SUCCESS);
+        RegCloseKey(h);
+        env.forceReread();
+        ASSERT_EQ(RegCreateKeyExA(key.get(), p.second.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &h, &disposition),
+                  ERROR_SUCCESS);
+        RegCloseKey(h);
+        EXPECT_EQ(disposition, p.same ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY);
+    }
+}
+
 // Every type survives the file: set, make the next call read the file itself, read back.
 struct TypeCase {
     const char* label;
@@ -385,7 +438,10 @@ TEST(AnsiText, OneByteACharacterAsWindowsAnsiCallsGiveIt) {
              {"\xE2\x82\xAC\xC5\xA0", "\x80\x8A"}, // Windows-1252's own 0x80..0x9F
              {"\xC4\x80", "?"},                    // not in the code page
              {"\xF0\x9F\x8D\xB2", "??"},           // two UTF-16 units
-             {"a\xFF", "a\xFF"}}) {                // not UTF-8: kept
+             {"a\xED\xA0\x80"
+              "b",
+              "a?b"},               // a lone surrogate: one unit, one '?'
+             {"a\xFF", "a\xFF"}}) { // not UTF-8: kept
         EXPECT_EQ(ansiFromUtf8(utf8), ansi) << utf8;
     }
 }

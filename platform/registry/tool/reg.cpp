@@ -372,7 +372,8 @@ int search(const Options& o, const Key& top, const std::string& display, const D
             std::cout << "\n" << path << "\n";
             ++found;
         }
-        if (o.keysOnly) return;
+        // Without /s the keys below are searched by name only.
+        if (o.keysOnly || (!isTop && !o.s)) return;
         bool header = false;
         for (const Value& v : key.values) {
             if (!types.empty() && std::find(types.begin(), types.end(), v.type) == types.end())
