@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -52,7 +53,8 @@ Run runOnce(const std::vector<std::string>& argv) {
 Run median(const std::vector<std::string>& argv, int times) {
     std::vector<Run> runs;
     for (int i = 0; i < times; ++i) runs.push_back(runOnce(argv));
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
     Run m = runs[runs.size() / 2];
     for (const Run& r : runs) m.maxRssKb = std::max(m.maxRssKb, r.maxRssKb);
     for (const Run& r : runs)
@@ -96,8 +98,12 @@ int main(int argc, char** argv) {
                       runOnce({"wine", "wineboot", "-i"}).exitCode == 0;
     const std::string small = "HKEY_CURRENT_USER\\Software\\Bench\\Small",
                       large = "HKEY_CURRENT_USER\\Software\\Bench\\Large";
-    for (const auto& [key, n] : {std::pair{small, 1000}, std::pair{large, 100000}}) {
+    // Each key in a hive of its own, so that the hive grows with the key.
+    const std::string smallHive = root + "/registry-1000", largeHive = root + "/registry-100000";
+    for (const auto& [key, n, dir] :
+         {std::tuple{small, 1000, smallHive}, std::tuple{large, 100000, largeHive}}) {
         const std::string file = manyValues(root + "/values.reg", key, n);
+        ::setenv("REGISTRY_DIR", dir.c_str(), 1);
         runOnce({reg, "import", file});
         if (wine) runOnce({"wine", "reg", "import", "Z:" + file});
     }
@@ -116,9 +122,11 @@ int main(int argc, char** argv) {
         prefix.insert(prefix.end(), args.begin(), args.end());
         return prefix;
     };
+    ::setenv("REGISTRY_DIR", smallHive.c_str(), 1);
     const Run q1 = median(with({reg}, query(small)), times);
-    const Run q2 = median(with({reg}, query(large)), times);
     const Run a1 = median(with({reg}, add(small)), times);
+    ::setenv("REGISTRY_DIR", largeHive.c_str(), 1);
+    const Run q2 = median(with({reg}, query(large)), times);
     const Run a2 = median(with({reg}, add(large)), times);
     print("reg query /v, 1,000 values", q1);
     print("reg query /v, 100,000 values", q2);
@@ -139,15 +147,15 @@ int main(int argc, char** argv) {
 
     std::printf("A small key beside a large hive (median of %d runs):\n", times);
     const std::string other = "HKEY_CURRENT_USER\\Software\\Bench\\Other";
-    std::filesystem::remove_all(root + "/registry");
+    ::setenv("REGISTRY_DIR", (root + "/registry").c_str(), 1);
     runOnce({reg, "add", other, "/v", "x", "/d", "1", "/f"});
-    runOnce({reg, "import", bigString(root + "/big.reg", "HKEY_CURRENT_USER\\Software\\Big",
-                                      500 * 1000)});
+    runOnce({reg, "import",
+             bigString(root + "/big.reg", "HKEY_CURRENT_USER\\Software\\Big", 500 * 1000)});
     const Run h1 = median({reg, "query", other}, times);
     std::printf("  hive of %.1f MB\n",
                 std::filesystem::file_size(root + "/registry/HKEY_CURRENT_USER.reg") / 1e6);
-    runOnce({reg, "import", bigString(root + "/big.reg", "HKEY_CURRENT_USER\\Software\\Big",
-                                      50 * 1000 * 1000)});
+    runOnce({reg, "import",
+             bigString(root + "/big.reg", "HKEY_CURRENT_USER\\Software\\Big", 50 * 1000 * 1000)});
     std::printf("  hive of %.1f MB\n",
                 std::filesystem::file_size(root + "/registry/HKEY_CURRENT_USER.reg") / 1e6);
     const Run h100 = median({reg, "query", other}, times);

@@ -960,14 +960,28 @@ void appendValue(std::string& out, const Value& v) {
 } // namespace
 
 std::string regFileText(const Key& top, const std::string& fullPath) {
-    std::string out(kRegHeader);
-    out += kEol;
-    out += kEol;
+    return regFileText(top, fullPath, nullptr);
+}
+
+std::string regFileText(const Key& top, const std::string& fullPath,
+                        std::vector<SectionSpan>* spans) {
+    std::string header(kRegHeader);
+    header += kEol;
+    header += kEol;
+    std::string file("\xFF\xFE");
+    auto appendWide = [&](const std::string& narrow) {
+        std::vector<std::uint8_t> wide =
+            toUtf16le(std::vector<std::uint8_t>(narrow.begin(), narrow.end()));
+        file.append(wide.begin(), wide.end());
+    };
+    appendWide(header);
     // Depth first with an explicit stack, children in name order, so no depth can exhaust the
-    // stack; one path string grows and shrinks with the walk, so depth costs no copies.
+    // stack; one path string grows and shrinks with the walk, so depth costs no copies. Each
+    // section is converted on its own, so that its place in the file is known.
     std::vector<std::pair<const Key*, std::size_t>> work{{&top, 0}};
     std::vector<std::size_t> lengths; // the path's length at each depth
     std::string path = fullPath;
+    std::string out;
     while (!work.empty()) {
         auto [key, depth] = work.back();
         work.pop_back();
@@ -983,19 +997,20 @@ std::string regFileText(const Key& top, const std::string& fullPath) {
         // many ever longer lines.
         const bool implied = depth > kMaxKeyDepth && key->values.empty() && !key->subkeys.empty();
         if (!implied) {
+            out.clear();
             out += '[';
             out += path;
             out += ']';
             out += kEol;
             for (const Value& v : key->values) appendValue(out, v);
             out += kEol;
+            const std::uint64_t start = file.size();
+            appendWide(out);
+            if (spans) spans->push_back(SectionSpan{depth, key, start, file.size()});
         }
         for (auto it = key->subkeys.rbegin(); it != key->subkeys.rend(); ++it)
             work.emplace_back(it->second.get(), depth + 1);
     }
-    std::vector<std::uint8_t> wide = toUtf16le(std::vector<std::uint8_t>(out.begin(), out.end()));
-    std::string file("\xFF\xFE");
-    file.append(wide.begin(), wide.end());
     return file;
 }
 

@@ -123,6 +123,15 @@ void applySections(Key& root, Root which, const std::vector<Section>& sections);
 // The key (named by its full path, root included) and every key below it as a complete .reg
 // file as regedit writes one: UTF-16LE with a byte order mark and CRLF line ends.
 std::string regFileText(const Key& key, const std::string& fullPath);
+// The same, and where each key's section lies in the file (byte offsets, end exclusive), in the
+// order written: depth first, sub-keys in folded-name order.
+struct SectionSpan {
+    std::size_t depth = 0;
+    const Key* key = nullptr;
+    std::uint64_t start = 0, end = 0;
+};
+std::string regFileText(const Key& key, const std::string& fullPath,
+                        std::vector<SectionSpan>* spans);
 inline constexpr std::string_view kRegHeader = "Windows Registry Editor Version 5.00";
 
 // Strings are UTF-8 in memory and UTF-16LE in hex(1)/hex(2)/hex(7) data, as regedit writes them.

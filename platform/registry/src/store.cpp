@@ -14,6 +14,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -319,6 +320,191 @@ const Key* runKey(const Key* root) {
 
 } // namespace
 
+// ---- the index of a hive's sections ----
+//
+// Beside each hive, .NAME.index lists where every key's section lies in the hive file, sorted by
+// the key's folded path, so that one key is read without reading the hive: a binary search in
+// the index, then one read of that section. It names the hive file it describes (device, inode,
+// size, time); any other file (edited by hand, written by an earlier version) is read whole as
+// before. The hive stays the only record: the index is rewritten after each write and is never
+// needed.
+
+namespace {
+
+constexpr char kIndexMagic[] = "REGINDEX1";
+
+std::string indexPath(Root r) {
+    return registryDirectory() + "/." + rootName(r) + ".index";
+}
+
+std::string identityLine(const Identity& id) {
+    return std::string(kIndexMagic) + "\t" + std::to_string(id.dev) + "\t" +
+           std::to_string(id.ino) + "\t" + std::to_string(id.size) + "\t" +
+           std::to_string(id.mtime.tv_sec) + "\t" + std::to_string(id.mtime.tv_nsec) + "\n";
+}
+
+// Path parts are joined with \x01, which sorts below every character a name may hold here, so
+// that the order of the index is the order the hive's sections are written in.
+constexpr char kJoin = '\x01';
+
+void writeIndex(Root r, const Identity& id, const std::vector<SectionSpan>& spans) {
+    const std::string path = indexPath(r);
+    std::string text = identityLine(id);
+    std::vector<std::size_t> lengths;
+    std::string folded, previous;
+    bool first = true;
+    for (const SectionSpan& s : spans) {
+        for (unsigned char c : s.key->name)
+            if (c < 0x20) { // a name the index's lines cannot hold: no index
+                ::unlink(path.c_str());
+                return;
+            }
+        if (s.depth > 0) {
+            folded.resize(lengths[s.depth - 1]);
+            if (s.depth > 1) folded += kJoin;
+            folded += fold(s.key->name);
+        }
+        lengths.resize(s.depth);
+        lengths.push_back(folded.size());
+        if (!first && !(previous < folded)) {
+            ::unlink(path.c_str());
+            return;
+        }
+        first = false;
+        previous = folded;
+        text += folded;
+        text += '\t';
+        text += std::to_string(s.start);
+        text += '\t';
+        text += std::to_string(s.end);
+        text += '\t';
+        text += s.key->name;
+        text += '\n';
+    }
+    std::string ignored;
+    if (!replaceFile(path, text, 0600, &ignored)) ::unlink(path.c_str());
+}
+
+struct Mapped {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    ~Mapped() {
+        if (data) ::munmap(const_cast<char*>(data), size);
+    }
+};
+
+struct IndexLine {
+    std::string_view key, stored;
+    std::uint64_t start = 0, end = 0;
+    std::size_t next = 0; // where the next line starts
+};
+
+bool parseIndexLine(const Mapped& m, std::size_t at, IndexLine* line) {
+    const char* base = m.data;
+    const char* endOfLine = static_cast<const char*>(std::memchr(base + at, '\n', m.size - at));
+    if (!endOfLine) return false;
+    std::string_view text(base + at, static_cast<std::size_t>(endOfLine - (base + at)));
+    std::size_t t1 = text.find('\t');
+    std::size_t t2 = t1 == std::string_view::npos ? t1 : text.find('\t', t1 + 1);
+    std::size_t t3 = t2 == std::string_view::npos ? t2 : text.find('\t', t2 + 1);
+    if (t3 == std::string_view::npos) return false;
+    line->key = text.substr(0, t1);
+    line->start = std::strtoull(std::string(text.substr(t1 + 1, t2 - t1 - 1)).c_str(), nullptr, 10);
+    line->end = std::strtoull(std::string(text.substr(t2 + 1, t3 - t2 - 1)).c_str(), nullptr, 10);
+    line->stored = text.substr(t3 + 1);
+    line->next = static_cast<std::size_t>(endOfLine - base) + 1;
+    return line->end >= line->start;
+}
+
+} // namespace
+
+LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<const Key>* out) {
+    struct Fd {
+        int fd;
+        ~Fd() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    Fd hive{::open(hivePath(r).c_str(), O_RDONLY | O_CLOEXEC)};
+    Fd index{::open(indexPath(r).c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat hs {
+    }, is{};
+    if (hive.fd < 0 || index.fd < 0 || ::fstat(hive.fd, &hs) != 0 || ::fstat(index.fd, &is) != 0 ||
+        is.st_size <= 0)
+        return kNoIndex;
+    Mapped m;
+    m.size = static_cast<std::size_t>(is.st_size);
+    void* p = ::mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE, index.fd, 0);
+    if (p == MAP_FAILED) return kNoIndex;
+    m.data = static_cast<const char*>(p);
+    const std::string expected = identityLine(identityOf(hs));
+    if (m.size < expected.size() || std::memcmp(m.data, expected.data(), expected.size()) != 0)
+        return kNoIndex;
+    std::string target;
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        if (k) target += kJoin;
+        target += fold(path[k]);
+    }
+    // Binary search over the lines.
+    std::size_t lo = expected.size(), hi = m.size;
+    IndexLine found;
+    bool hit = false;
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        while (mid > lo && m.data[mid - 1] != '\n') --mid;
+        IndexLine line;
+        if (!parseIndexLine(m, mid, &line)) return kNoIndex;
+        if (line.key == target) {
+            found = line;
+            hit = true;
+            break;
+        }
+        if (line.key < target)
+            lo = line.next;
+        else
+            hi = mid;
+    }
+    if (!hit) return ERROR_FILE_NOT_FOUND;
+    // The key's own section, read from the hive file the index describes.
+    std::string section(static_cast<std::size_t>(found.end - found.start), '\0');
+    std::size_t done = 0;
+    while (done < section.size()) {
+        ssize_t n = ::pread(hive.fd, section.data() + done, section.size() - done,
+                            static_cast<off_t>(found.start + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return kNoIndex;
+        done += static_cast<std::size_t>(n);
+    }
+    std::string text("\xFF\xFE");
+    for (char c : std::string(kRegHeader) + "\r\n") text += std::string{c, '\0'};
+    text += section;
+    auto root = std::make_unique<Key>();
+    root->name = rootName(r);
+    try {
+        std::vector<Section> sections = parseRegText(text, RegText::Hive);
+        if (sections.size() != 1 || sections[0].root != r || sections[0].path.size() != path.size())
+            return kNoIndex;
+        applySections(*root, r, sections);
+    } catch (const ParseError&) {
+        return kNoIndex;
+    }
+    Key* key = root.get();
+    for (const auto& part : path)
+        if (!(key = key->find(part))) return kNoIndex;
+    // Its sub-keys' names: the lines of its children, which follow it.
+    const std::string childPrefix = target.empty() ? std::string() : target + kJoin;
+    for (std::size_t at = found.next; at < m.size;) {
+        IndexLine line;
+        if (!parseIndexLine(m, at, &line)) return kNoIndex;
+        if (line.key.substr(0, childPrefix.size()) != childPrefix) break;
+        if (line.key.find(kJoin, childPrefix.size()) == std::string_view::npos)
+            key->child(line.stored);
+        at = line.next;
+    }
+    *out = std::move(root);
+    return ERROR_SUCCESS;
+}
+
 void setDamageReports(bool on) {
     damageReports = on;
 }
@@ -378,6 +564,7 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
         return ERROR_CANTWRITE;
     }
     removeStaleTemporaries(path);
+    removeStaleTemporaries(indexPath(r));
     bool missing = false;
     Identity id;
     std::unique_ptr<Key> before;
@@ -392,11 +579,22 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
     rc = change(*after, &changed);
     if (rc != ERROR_SUCCESS) return rc;
     if (!changed && !missing) return ERROR_SUCCESS;
-    if (!replaceFile(path, serialise(*after, r), 0600, message)) return ERROR_CANTWRITE;
+    std::vector<SectionSpan> spans;
+    const std::string text = regFileText(*after, rootName(r), &spans);
+    if (!replaceFile(path, text, 0600, message)) {
+        ::unlink(indexPath(r).c_str());
+        return ERROR_CANTWRITE;
+    }
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
+        const std::string deep = deepKeyWarning(path, *after);
+        // A hive with a key too deep is read whole, so that the warning is given.
+        if (deep.empty())
+            writeIndex(r, identityOf(st), spans);
+        else
+            ::unlink(indexPath(r).c_str());
         std::shared_ptr<const Key> shared = after->clone();
-        remember(path, identityOf(st), shared, ERROR_SUCCESS, {}, deepKeyWarning(path, *after));
+        remember(path, identityOf(st), shared, ERROR_SUCCESS, {}, deep);
     }
     if (r == Root::CurrentUser) syncRunEntries(runKey(before.get()), runKey(after.get()));
     return ERROR_SUCCESS;

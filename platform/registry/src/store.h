@@ -30,6 +30,13 @@ bool writeUserFile(const std::string& path, const std::string& text, std::string
 // On failure returns the error code (ERROR_BADDB for a damaged file) and sets *message.
 LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message);
 
+// One key as the hive on disk holds it now, read through the hive's index without reading the
+// rest: a tree of the keys down to it, it with its values, and its sub-keys without theirs.
+// ERROR_FILE_NOT_FOUND when the index shows no such key; kNoIndex when there is no index for the
+// hive file as it is now (the caller reads the hive whole).
+inline constexpr LONG kNoIndex = -1;
+LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<const Key>* out);
+
 // Runs change on a private copy of the hive while holding the hive's inter-process lock. When
 // change returns ERROR_SUCCESS and sets *changed, the copy replaces the hive file atomically; a
 // failed write leaves the old file and returns ERROR_CANTWRITE. Changes to the HKCU Run key are

@@ -577,7 +577,9 @@ TEST_F(RegistryTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
     for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
-        EXPECT_EQ(entry.path().extension() == ".reg" || entry.path().extension() == ".lock", true)
+        EXPECT_EQ(entry.path().extension() == ".reg" || entry.path().extension() == ".lock" ||
+                      entry.path().extension() == ".index",
+                  true)
             << entry.path();
     env.forceReread();
     EXPECT_EQ(getString(key.get(), "big"), "<absent>");
@@ -631,7 +633,8 @@ TEST_F(RegistryTest, AKilledWriterLeavesACompleteHive) {
     EXPECT_GT(written, 0);
     // Each round ended with a write, which removes what killed writers left behind.
     for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
-        EXPECT_TRUE(entry.path().extension() == ".reg" || entry.path().extension() == ".lock")
+        EXPECT_TRUE(entry.path().extension() == ".reg" || entry.path().extension() == ".lock" ||
+                    entry.path().extension() == ".index")
             << entry.path();
     auto bulk = open(HKEY_CURRENT_USER, "Software\\Bulk");
     DWORD size = 0;

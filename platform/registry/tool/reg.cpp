@@ -311,6 +311,16 @@ std::shared_ptr<const Key> snapshot(Root root) {
     return hive;
 }
 
+// The key k names with its values and the names of its sub-keys: through the hive's index when
+// it has one for the file as it is, so that one key costs what it holds, not what the hive holds.
+std::shared_ptr<const Key> snapshotKey(const KeyName& k) {
+    std::shared_ptr<const Key> partial;
+    const LONG rc = detail::readHiveKey(k.root, k.path, &partial);
+    if (rc == ERROR_SUCCESS) return partial;
+    if (rc == ERROR_FILE_NOT_FOUND) return std::make_shared<const Key>();
+    return snapshot(k.root);
+}
+
 const Key* findKey(const Key* hive, const KeyName& k, std::string* display) {
     *display = k.displayRoot;
     const Key* key = hive;
@@ -403,7 +413,8 @@ int search(const Options& o, const Key& top, const std::string& display, const D
 int query(const Options& o) {
     if (o.positional.size() != 1) fail("Invalid syntax: reg query KEY [/v NAME | /ve] [/s]");
     KeyName k = parseKey(o.positional[0]);
-    auto hive = snapshot(k.root);
+    const bool wholeTree = o.s || o.hasPattern || o.hasT;
+    auto hive = wholeTree ? snapshot(k.root) : snapshotKey(k);
     std::string display;
     const Key* key = findKey(hive.get(), k, &display);
     if (!key) fail(kNotFound);
@@ -599,7 +610,7 @@ int add(const Options& o) {
         fail("Invalid syntax: the value name is too long.");
     const TypedData value = encodeData(o);
     if (!o.f) {
-        auto hive = snapshot(k.root);
+        auto hive = snapshotKey(k);
         std::string display;
         const Key* key = findKey(hive.get(), k, &display);
         if (key && key->findValue(name) &&
@@ -620,7 +631,7 @@ int remove(const Options& o) {
     if (o.positional.size() != 1) fail("Invalid syntax: reg delete KEY [/v NAME | /ve | /va] [/f]");
     const bool wholeKey = !(o.hasV || o.ve || o.va);
     KeyName k = parseKey(o.positional[0], wholeKey);
-    auto hive = snapshot(k.root);
+    auto hive = snapshotKey(k);
     std::string display;
     const Key* current = findKey(hive.get(), k, &display);
     if (!current) fail(kNotFound);
