@@ -997,16 +997,23 @@ std::string regFileText(const Key& top, const std::string& fullPath,
         // many ever longer lines.
         const bool implied = depth > kMaxKeyDepth && key->values.empty() && !key->subkeys.empty();
         if (!implied) {
+            SectionSpan span{depth, key, file.size(), 0, 0, {}};
             out.clear();
             out += '[';
             out += path;
             out += ']';
             out += kEol;
-            for (const Value& v : key->values) appendValue(out, v);
-            out += kEol;
-            const std::uint64_t start = file.size();
             appendWide(out);
-            if (spans) spans->push_back(SectionSpan{depth, key, start, file.size()});
+            span.headEnd = file.size();
+            for (const Value& v : key->values) {
+                out.clear();
+                appendValue(out, v);
+                appendWide(out);
+                if (spans) span.valueEnds.push_back(file.size());
+            }
+            appendWide(std::string(kEol));
+            span.end = file.size();
+            if (spans) spans->push_back(std::move(span));
         }
         for (auto it = key->subkeys.rbegin(); it != key->subkeys.rend(); ++it)
             work.emplace_back(it->second.get(), depth + 1);

@@ -129,6 +129,8 @@ struct SectionSpan {
     std::size_t depth = 0;
     const Key* key = nullptr;
     std::uint64_t start = 0, end = 0;
+    std::uint64_t headEnd = 0;            // the end of the [key] line
+    std::vector<std::uint64_t> valueEnds; // the end of each value's lines, in order
 };
 std::string regFileText(const Key& key, const std::string& fullPath,
                         std::vector<SectionSpan>* spans);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -347,18 +348,30 @@ std::string identityLine(const Identity& id) {
 // that the order of the index is the order the hive's sections are written in.
 constexpr char kJoin = '\x01';
 
+// A key's line: its folded path, where its section starts and ends, where its [key] line ends,
+// its stored name. A value's line: the key's folded path, \x02, the value's folded name, where
+// its lines start and end, 0, its stored name. Sorted by the first field.
+constexpr char kValueMark = '\x02';
+
+bool lineSafe(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20) return false;
+    return true;
+}
+
 void writeIndex(Root r, const Identity& id, const std::vector<SectionSpan>& spans) {
     const std::string path = indexPath(r);
-    std::string text = identityLine(id);
+    std::vector<std::pair<std::string, std::string>> lines;
     std::vector<std::size_t> lengths;
-    std::string folded, previous;
-    bool first = true;
+    std::string folded;
+    auto numbers = [](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        return std::to_string(a) + "\t" + std::to_string(b) + "\t" + std::to_string(c) + "\t";
+    };
     for (const SectionSpan& s : spans) {
-        for (unsigned char c : s.key->name)
-            if (c < 0x20) { // a name the index's lines cannot hold: no index
-                ::unlink(path.c_str());
-                return;
-            }
+        if (!lineSafe(s.key->name)) { // a name the index's lines cannot hold: no index
+            ::unlink(path.c_str());
+            return;
+        }
         if (s.depth > 0) {
             folded.resize(lengths[s.depth - 1]);
             if (s.depth > 1) folded += kJoin;
@@ -366,19 +379,26 @@ void writeIndex(Root r, const Identity& id, const std::vector<SectionSpan>& span
         }
         lengths.resize(s.depth);
         lengths.push_back(folded.size());
-        if (!first && !(previous < folded)) {
-            ::unlink(path.c_str());
-            return;
+        lines.emplace_back(folded, numbers(s.start, s.end, s.headEnd) + s.key->name);
+        std::uint64_t from = s.headEnd;
+        for (std::size_t k = 0; k < s.valueEnds.size() && k < s.key->values.size(); ++k) {
+            const std::string& name = s.key->values[k].name;
+            if (!lineSafe(name)) {
+                ::unlink(path.c_str());
+                return;
+            }
+            lines.emplace_back(folded + kValueMark + fold(name),
+                               numbers(from, s.valueEnds[k], 0) + name);
+            from = s.valueEnds[k];
         }
-        first = false;
-        previous = folded;
-        text += folded;
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text = identityLine(id);
+    for (const auto& [key, rest] : lines) {
+        text += key;
         text += '\t';
-        text += std::to_string(s.start);
-        text += '\t';
-        text += std::to_string(s.end);
-        text += '\t';
-        text += s.key->name;
+        text += rest;
         text += '\n';
     }
     std::string ignored;
@@ -395,7 +415,7 @@ struct Mapped {
 
 struct IndexLine {
     std::string_view key, stored;
-    std::uint64_t start = 0, end = 0;
+    std::uint64_t start = 0, end = 0, headEnd = 0;
     std::size_t next = 0; // where the next line starts
 };
 
@@ -404,21 +424,30 @@ bool parseIndexLine(const Mapped& m, std::size_t at, IndexLine* line) {
     const char* endOfLine = static_cast<const char*>(std::memchr(base + at, '\n', m.size - at));
     if (!endOfLine) return false;
     std::string_view text(base + at, static_cast<std::size_t>(endOfLine - (base + at)));
-    std::size_t t1 = text.find('\t');
-    std::size_t t2 = t1 == std::string_view::npos ? t1 : text.find('\t', t1 + 1);
-    std::size_t t3 = t2 == std::string_view::npos ? t2 : text.find('\t', t2 + 1);
-    if (t3 == std::string_view::npos) return false;
-    line->key = text.substr(0, t1);
-    line->start = std::strtoull(std::string(text.substr(t1 + 1, t2 - t1 - 1)).c_str(), nullptr, 10);
-    line->end = std::strtoull(std::string(text.substr(t2 + 1, t3 - t2 - 1)).c_str(), nullptr, 10);
-    line->stored = text.substr(t3 + 1);
+    std::size_t tabs[4];
+    std::size_t from = 0;
+    for (std::size_t& t : tabs) {
+        t = text.find('\t', from);
+        if (t == std::string_view::npos) return false;
+        from = t + 1;
+    }
+    auto number = [&](int k) {
+        return std::strtoull(
+            std::string(text.substr(tabs[k] + 1, tabs[k + 1] - tabs[k] - 1)).c_str(), nullptr, 10);
+    };
+    line->key = text.substr(0, tabs[0]);
+    line->start = number(0);
+    line->end = number(1);
+    line->headEnd = number(2);
+    line->stored = text.substr(tabs[3] + 1);
     line->next = static_cast<std::size_t>(endOfLine - base) + 1;
     return line->end >= line->start;
 }
 
 } // namespace
 
-LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<const Key>* out) {
+LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<const Key>* out,
+                 const std::string* valueName) {
     struct Fd {
         int fd;
         ~Fd() {
@@ -440,44 +469,64 @@ LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<c
     const std::string expected = identityLine(identityOf(hs));
     if (m.size < expected.size() || std::memcmp(m.data, expected.data(), expected.size()) != 0)
         return kNoIndex;
+    bool damaged = false;
+    // Binary search over the lines.
+    auto find = [&](const std::string& target, IndexLine* found) {
+        std::size_t lo = expected.size(), hi = m.size;
+        while (lo < hi) {
+            std::size_t mid = lo + (hi - lo) / 2;
+            while (mid > lo && m.data[mid - 1] != '\n') --mid;
+            IndexLine line;
+            if (!parseIndexLine(m, mid, &line)) {
+                damaged = true;
+                return false;
+            }
+            if (line.key == target) {
+                *found = line;
+                return true;
+            }
+            if (line.key < target)
+                lo = line.next;
+            else
+                hi = mid;
+        }
+        return false;
+    };
+    // Bytes of the hive file the index describes.
+    auto readSpan = [&](std::uint64_t start, std::uint64_t end, std::string* to) {
+        if (end < start || end > static_cast<std::uint64_t>(hs.st_size)) return false;
+        const std::size_t at = to->size();
+        to->resize(at + static_cast<std::size_t>(end - start));
+        std::size_t done = 0;
+        while (at + done < to->size()) {
+            ssize_t n = ::pread(hive.fd, to->data() + at + done, to->size() - at - done,
+                                static_cast<off_t>(start + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    };
     std::string target;
     for (std::size_t k = 0; k < path.size(); ++k) {
         if (k) target += kJoin;
         target += fold(path[k]);
     }
-    // Binary search over the lines.
-    std::size_t lo = expected.size(), hi = m.size;
     IndexLine found;
-    bool hit = false;
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        while (mid > lo && m.data[mid - 1] != '\n') --mid;
-        IndexLine line;
-        if (!parseIndexLine(m, mid, &line)) return kNoIndex;
-        if (line.key == target) {
-            found = line;
-            hit = true;
-            break;
-        }
-        if (line.key < target)
-            lo = line.next;
-        else
-            hi = mid;
-    }
-    if (!hit) return ERROR_FILE_NOT_FOUND;
-    // The key's own section, read from the hive file the index describes.
-    std::string section(static_cast<std::size_t>(found.end - found.start), '\0');
-    std::size_t done = 0;
-    while (done < section.size()) {
-        ssize_t n = ::pread(hive.fd, section.data() + done, section.size() - done,
-                            static_cast<off_t>(found.start + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return kNoIndex;
-        done += static_cast<std::size_t>(n);
-    }
+    if (!find(target, &found)) return damaged ? kNoIndex : ERROR_FILE_NOT_FOUND;
     std::string text("\xFF\xFE");
     for (char c : std::string(kRegHeader) + "\r\n") text += std::string{c, '\0'};
-    text += section;
+    if (valueName) {
+        // The [key] line and the one value's lines only.
+        if (!readSpan(found.start, found.headEnd, &text)) return kNoIndex;
+        IndexLine value;
+        if (find(target + kValueMark + fold(*valueName), &value) &&
+            !readSpan(value.start, value.end, &text))
+            return kNoIndex;
+        if (damaged) return kNoIndex;
+    } else if (!readSpan(found.start, found.end, &text)) {
+        return kNoIndex;
+    }
     auto root = std::make_unique<Key>();
     root->name = rootName(r);
     try {
@@ -493,11 +542,12 @@ LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<c
         if (!(key = key->find(part))) return kNoIndex;
     // Its sub-keys' names: the lines of its children, which follow it.
     const std::string childPrefix = target.empty() ? std::string() : target + kJoin;
-    for (std::size_t at = found.next; at < m.size;) {
+    for (std::size_t at = found.next; !valueName && at < m.size;) {
         IndexLine line;
         if (!parseIndexLine(m, at, &line)) return kNoIndex;
         if (line.key.substr(0, childPrefix.size()) != childPrefix) break;
-        if (line.key.find(kJoin, childPrefix.size()) == std::string_view::npos)
+        if (line.key.find_first_of(std::string{kJoin, kValueMark}, childPrefix.size()) ==
+            std::string_view::npos)
             key->child(line.stored);
         at = line.next;
     }

@@ -32,10 +32,12 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message);
 
 // One key as the hive on disk holds it now, read through the hive's index without reading the
 // rest: a tree of the keys down to it, it with its values, and its sub-keys without theirs.
+// With valueName, only that value is read (the key then comes without its sub-keys).
 // ERROR_FILE_NOT_FOUND when the index shows no such key; kNoIndex when there is no index for the
 // hive file as it is now (the caller reads the hive whole).
 inline constexpr LONG kNoIndex = -1;
-LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<const Key>* out);
+LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<const Key>* out,
+                 const std::string* valueName = nullptr);
 
 // Runs change on a private copy of the hive while holding the hive's inter-process lock. When
 // change returns ERROR_SUCCESS and sets *changed, the copy replaces the hive file atomically; a

@@ -539,6 +539,51 @@ TEST_F(RegTool, QuerySearchesNamesDataAndTypes) {
     fails({"query", kKey, "/f", "a", "/f", "b"});
 }
 
+// A query reads one key (or one value) through the hive's index; it must answer exactly as a
+// read of the whole hive does, which it falls back to when the index is gone or out of date.
+TEST_F(RegTool, AQueryThroughTheIndexAnswersAsTheWholeHive) {
+    ok({"add", kKey, "/ve", "/d", "default", "/f"});
+    ok({"add", kKey, "/v", "caf\xC3\xA9", "/d", "\xE2\x82\xAC", "/f"});
+    ok({"add", kKey, "/v", "blob", "/t", "REG_BINARY", "/d", std::string(400, 'e'), "/f"});
+    ok({"add", kKey, "/v", "last", "/t", "REG_DWORD", "/d", "7", "/f"});
+    ok({"add", kKey + "\\Sub A", "/v", "x", "/d", "1", "/f"});
+    ok({"add", kKey + "\\Sub A\\Deeper", "/f"});
+    ok({"add", kKey + "\\sub_b", "/f"});
+    ok({"add", "HKCU\\Software\\Quillon\\Vexclean2", "/v", "y", "/d", "2", "/f"});
+    const std::vector<std::vector<std::string>> queries = {
+        {"query", kKey},
+        {"query", "HKCU\\SOFTWARE\\quillon\\VEXCLEAN"},
+        {"query", kKey, "/v", "CAF\xC3\x89"},
+        {"query", kKey, "/v", "blob"},
+        {"query", kKey, "/v", "last"},
+        {"query", kKey, "/ve"},
+        {"query", kKey, "/v", "missing"},
+        {"query", kKey + "\\Sub A"},
+        {"query", kKey + "\\Sub A\\Deeper", "/ve"},
+        {"query", kKey + "\\Missing"},
+        {"query", "HKCU\\Software\\Quillon"},
+        {"query", "HKCU"},
+    };
+    const std::string index = env.root() + "/registry/.HKEY_CURRENT_USER.index";
+    ASSERT_TRUE(std::filesystem::exists(index));
+    std::vector<RunResult> indexed;
+    for (const auto& q : queries) indexed.push_back(reg(q));
+    std::filesystem::remove(index);
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        SCOPED_TRACE(queries[i].back());
+        RunResult whole = reg(queries[i]);
+        EXPECT_EQ(indexed[i].exitCode, whole.exitCode);
+        EXPECT_EQ(indexed[i].out, whole.out);
+        EXPECT_EQ(indexed[i].err, whole.err);
+    }
+    // An index that describes another state of the hive is not used.
+    ok({"add", kKey, "/v", "later", "/d", "1", "/f"});
+    const std::string current = readFile(index);
+    ok({"add", kKey, "/v", "later", "/d", "2", "/f"});
+    writeFile(index, current);
+    EXPECT_NE(reg({"query", kKey, "/v", "later"}).out.find("REG_SZ    2"), std::string::npos);
+}
+
 TEST_F(RegTool, RunValueAddedByRegStartsAtLogon) {
     ok({"add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Popquell", "/d",
         "/usr/bin/popquell", "/f"});

@@ -313,9 +313,10 @@ std::shared_ptr<const Key> snapshot(Root root) {
 
 // The key k names with its values and the names of its sub-keys: through the hive's index when
 // it has one for the file as it is, so that one key costs what it holds, not what the hive holds.
-std::shared_ptr<const Key> snapshotKey(const KeyName& k) {
+// With a value's name, only that value is read.
+std::shared_ptr<const Key> snapshotKey(const KeyName& k, const std::string* valueName = nullptr) {
     std::shared_ptr<const Key> partial;
-    const LONG rc = detail::readHiveKey(k.root, k.path, &partial);
+    const LONG rc = detail::readHiveKey(k.root, k.path, &partial, valueName);
     if (rc == ERROR_SUCCESS) return partial;
     if (rc == ERROR_FILE_NOT_FOUND) return std::make_shared<const Key>();
     return snapshot(k.root);
@@ -414,7 +415,8 @@ int query(const Options& o) {
     if (o.positional.size() != 1) fail("Invalid syntax: reg query KEY [/v NAME | /ve] [/s]");
     KeyName k = parseKey(o.positional[0]);
     const bool wholeTree = o.s || o.hasPattern || o.hasT;
-    auto hive = wholeTree ? snapshot(k.root) : snapshotKey(k);
+    const std::string wanted = o.ve ? std::string() : o.v;
+    auto hive = wholeTree ? snapshot(k.root) : snapshotKey(k, o.hasV || o.ve ? &wanted : nullptr);
     std::string display;
     const Key* key = findKey(hive.get(), k, &display);
     if (!key) fail(kNotFound);
@@ -610,7 +612,7 @@ int add(const Options& o) {
         fail("Invalid syntax: the value name is too long.");
     const TypedData value = encodeData(o);
     if (!o.f) {
-        auto hive = snapshotKey(k);
+        auto hive = snapshotKey(k, &name);
         std::string display;
         const Key* key = findKey(hive.get(), k, &display);
         if (key && key->findValue(name) &&
@@ -631,7 +633,8 @@ int remove(const Options& o) {
     if (o.positional.size() != 1) fail("Invalid syntax: reg delete KEY [/v NAME | /ve | /va] [/f]");
     const bool wholeKey = !(o.hasV || o.ve || o.va);
     KeyName k = parseKey(o.positional[0], wholeKey);
-    auto hive = snapshotKey(k);
+    const std::string wanted = o.ve ? std::string() : o.v;
+    auto hive = snapshotKey(k, o.hasV || o.ve ? &wanted : nullptr);
     std::string display;
     const Key* current = findKey(hive.get(), k, &display);
     if (!current) fail(kNotFound);
