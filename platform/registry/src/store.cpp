@@ -130,7 +130,7 @@ std::string temporaryPrefix(const std::string& path) {
 } // namespace
 
 bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
-                 std::string* message) {
+                 std::string* message, bool durable) {
     const std::size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     std::string tmpl = dir + "/" + temporaryPrefix(path) + "XXXXXX";
@@ -154,7 +154,7 @@ bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
         done += static_cast<std::size_t>(n);
     }
     int err = errno;
-    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (ok && durable && ::fsync(fd) != 0) ok = false, err = errno;
     if (::close(fd) != 0 && ok) ok = false, err = errno;
     if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
@@ -162,6 +162,7 @@ bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
         *message = path + ": cannot write: " + std::strerror(err) + "; the previous file is kept";
         return false;
     }
+    if (!durable) return true;
     if (int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
         ::fsync(d);
         ::close(d);
@@ -402,7 +403,7 @@ void writeIndex(Root r, const Identity& id, const std::vector<SectionSpan>& span
         text += '\n';
     }
     std::string ignored;
-    if (!replaceFile(path, text, 0600, &ignored)) ::unlink(path.c_str());
+    if (!replaceFile(path, text, 0600, &ignored, false)) ::unlink(path.c_str());
 }
 
 struct Mapped {
@@ -624,7 +625,12 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
     if (rc == ERROR_BADDB) remember(path, id, nullptr, rc, *message);
     if (rc != ERROR_SUCCESS) return rc;
     if (missing) before = freshHive(r);
-    std::unique_ptr<Key> after = before->clone();
+    // The change works on the tree just read, which nothing else holds; only the Run key is kept
+    // as it was, for the autostart entries.
+    std::unique_ptr<Key> runBefore;
+    if (const Key* run = runKey(before.get()); run && r == Root::CurrentUser)
+        runBefore = run->clone();
+    std::shared_ptr<Key> after = std::move(before);
     bool changed = false;
     rc = change(*after, &changed);
     if (rc != ERROR_SUCCESS) return rc;
@@ -635,6 +641,8 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
         ::unlink(indexPath(r).c_str());
         return ERROR_CANTWRITE;
     }
+    // A change is durable once the hive is; the index is not synced to disk (it names the hive
+    // file it describes, so one lost in a crash is not used).
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         const std::string deep = deepKeyWarning(path, *after);
@@ -643,10 +651,9 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
             writeIndex(r, identityOf(st), spans);
         else
             ::unlink(indexPath(r).c_str());
-        std::shared_ptr<const Key> shared = after->clone();
-        remember(path, identityOf(st), shared, ERROR_SUCCESS, {}, deep);
+        remember(path, identityOf(st), after, ERROR_SUCCESS, {}, deep);
     }
-    if (r == Root::CurrentUser) syncRunEntries(runKey(before.get()), runKey(after.get()));
+    if (r == Root::CurrentUser) syncRunEntries(runBefore.get(), runKey(after.get()));
     return ERROR_SUCCESS;
 }
 

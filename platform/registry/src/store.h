@@ -18,7 +18,7 @@ std::string hivePath(Root r);
 // Writes text to a new file beside path and renames it over path only when it is complete, so
 // that a failure (reported in *message) leaves the previous file as it was.
 bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
-                 std::string* message);
+                 std::string* message, bool durable = true); // durable: synced to disk first
 
 // Writes a file the user named (an export): through symbolic links to the file they name; a FIFO
 // or character device is written to; a regular file is replaced only when the new text is
