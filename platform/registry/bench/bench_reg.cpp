@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     const std::string root = ::mkdtemp(tmpl);
     ::setenv("REGISTRY_DIR", (root + "/registry").c_str(), 1);
     ::setenv("WINEPREFIX", (root + "/wineprefix").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
     ::setenv("WINEDEBUG", "-all", 1);
     ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
     ::unsetenv("DISPLAY");

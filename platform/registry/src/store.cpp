@@ -324,7 +324,7 @@ const Key* runKey(const Key* root) {
 
 // ---- the index of a hive's sections ----
 //
-// Beside each hive, .NAME.index lists where every key's section lies in the hive file, sorted by
+// For each hive, an index lists where every key's section lies in the hive file, sorted by
 // the key's folded path, so that one key is read without reading the hive: a binary search in
 // the index, then one read of that section. It names the hive file it describes (device, inode,
 // size, time); any other file (edited by hand, written by an earlier version) is read whole as
@@ -335,8 +335,15 @@ namespace {
 
 constexpr char kIndexMagic[] = "REGINDEX1";
 
+// Derived data, so it lives with the user's caches, not beside the hives (a program that takes
+// back the registry files it made finds only those it knows); named after the hive file's path.
 std::string indexPath(Root r) {
-    return registryDirectory() + "/." + rootName(r) + ".index";
+    const std::string hive = hivePath(r);
+    char hash[20];
+    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(hive));
+    const std::string dir = envOr("XDG_CACHE_HOME", homeDirectory() + "/.cache") + "/registry";
+    makeDirectories(dir);
+    return dir + "/" + hash + "-" + rootName(r) + ".index";
 }
 
 std::string identityLine(const Identity& id) {

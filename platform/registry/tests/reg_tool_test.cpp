@@ -564,8 +564,12 @@ TEST_F(RegTool, AQueryThroughTheIndexAnswersAsTheWholeHive) {
         {"query", "HKCU\\Software\\Quillon"},
         {"query", "HKCU"},
     };
-    const std::string index = env.root() + "/registry/.HKEY_CURRENT_USER.index";
-    ASSERT_TRUE(std::filesystem::exists(index));
+    // The index is kept with the user's caches.
+    std::string index;
+    for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/cache/registry"))
+        if (entry.path().string().find("HKEY_CURRENT_USER.index") != std::string::npos)
+            index = entry.path().string();
+    ASSERT_FALSE(index.empty());
     std::vector<RunResult> indexed;
     for (const auto& q : queries) indexed.push_back(reg(q));
     std::filesystem::remove(index);
