@@ -24,10 +24,6 @@ std::string folded(std::string s) {
     return s;
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // A decimal number as the user typed it, all of it and nothing else, as every box reads one.
 bool parseNumber(const std::string& text, double& out) {
     const std::optional<double> v = readDecimal(text);
