@@ -34,19 +34,10 @@ const QByteArray kOnLoad =
     "opener</body></html>";
 const QByteArray kPopup = "<html><body>popup<script>fetch('/popup-ran');</script></body></html>";
 
-class Popups : public testing::Test {
+class Popups : public testsupport::BrowserTest {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::ensureApplication();
-        chromium_ = new testsupport::HeadlessChromium;
-    }
-    static void TearDownTestSuite() {
-        delete chromium_;
-        chromium_ = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(chromium_->started()) << chromium_->failure().toStdString();
+        BrowserTest::SetUp();
         server_.page("/onload.html", kOnLoad);
         server_.delay("/onload.html", 500);
         server_.page("/onload-now.html", kOnLoad);
@@ -58,75 +49,34 @@ protected:
         server_.delay("/goes-on.html", 500);
         server_.page("/after", "ok");
         server_.page("/later", "ok");
-        browser::Location where;
-        where.webSocketUrl = chromium_->webSocketUrl();
-        layer_ = std::make_unique<browser::Chromium>(where);
-        ASSERT_TRUE(layer_->connectNow());
+        makeFilter();
+    }
+
+    void makeFilter() {
+        ticks_.stop();
         filter_ =
             std::make_unique<popquell::Interceptor>(*layer_, keys_, sound_, ui_, "/none/crack.wav");
         filter_->Blocking_Enabled = true;
         ticks_.setInterval(popquell::kSweepIntervalMs);
+        QObject::disconnect(&ticks_, nullptr, nullptr, nullptr);
         QObject::connect(&ticks_, &QTimer::timeout, &ticks_, [this] { filter_->sweep(); });
     }
 
     void TearDown() override {
         ticks_.stop();
         filter_.reset();
-        if (!layer_ || !layer_->connected()) return;
-        // Leave the shared browser with none of this test's pages, and wait until it says so:
-        // the next test counts the pages it opens.
-        const auto ours = [&] {
-            std::vector<std::string> ids;
-            const QJsonArray infos =
-                layer_->command("Target.getTargets").value("targetInfos").toArray();
-            for (const auto& v : infos) {
-                if (v.toObject().value("url").toString().startsWith(server_.url("/")))
-                    ids.push_back(v.toObject().value("targetId").toString().toStdString());
-            }
-            return ids;
-        };
-        for (const std::string& id : ours()) {
-            try {
-                layer_->quit(id);
-            } catch (const browser::Error&) {}
-        }
-        waitUntil([&] { return ours().empty(); }, 2000ms);
+        BrowserTest::TearDown();
     }
 
-    QString open(const QByteArray& path) {
-        return layer_->command("Target.createTarget", {{"url", server_.url(path)}})
-            .value("targetId")
-            .toString();
-    }
+    QString open(const QByteArray& path) { return QString::fromStdString(openPath(path)); }
+    int popupsOpen() { return pagesAt("/popup.html"); }
 
-    int popupsOpen() {
-        int n = 0;
-        const QJsonArray infos =
-            layer_->command("Target.getTargets").value("targetInfos").toArray();
-        for (const auto& v : infos)
-            n += v.toObject().value("url").toString().contains("/popup.html") ? 1 : 0;
-        return n;
-    }
-
-    int pagesOpen() {
-        int n = 0;
-        const QJsonArray infos =
-            layer_->command("Target.getTargets").value("targetInfos").toArray();
-        for (const auto& v : infos) n += v.toObject().value("type").toString() == "page" ? 1 : 0;
-        return n;
-    }
-
-    static testsupport::HeadlessChromium* chromium_;
-    testsupport::PageServer server_;
-    std::unique_ptr<browser::Chromium> layer_;
     scripted::Keys keys_;
     scripted::Sound sound_;
     scripted::Ui ui_;
     std::unique_ptr<popquell::Interceptor> filter_;
     QTimer ticks_;
 };
-
-testsupport::HeadlessChromium* Popups::chromium_ = nullptr;
 
 TEST_F(Popups, APopupOnLoadIsStoppedBeforeItsScriptRuns) {
     ticks_.start();
@@ -175,10 +125,12 @@ TEST_F(Popups, AWhitelistedPagesBlankPopupRunsWhatItsOpenerWritesIntoIt) {
     EXPECT_EQ(filter_->Blocked_Total, 0);
 }
 
-TEST_F(Popups, APopupOfAnUnwatchedPageIsClosedByTheSweepWithinTwoTicks) {
-    // No sweep has run, so no sink watches the page: its popups open.
+TEST_F(Popups, APopupOpenedWhileNoFilterRanIsClosedByTheSweepWithinTwoTicks) {
+    // Nothing decides on new windows yet: the page's popups open.
+    filter_.reset();
     open("/onload-now.html");
     ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 2; }));
+    makeFilter();
     int ticks = 0;
     while (ticks < 2 && filter_->Blocked_Total < 2) {
         filter_->sweep();
@@ -215,6 +167,35 @@ TEST_F(Popups, TurningBlockingOffLetsAWatchedPagesNextPopupThrough) {
     filter_->Toggle_Enable();
     EXPECT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
     EXPECT_EQ(filter_->Blocked_Total, 0);
+}
+
+// Every page is watched alike, from its first script, however many are open: nine tabs opened
+// straight at their addresses each ask for a window in their first script and again a moment
+// later, when the sweep has given sinks to seven of them. Not one window exists or asks for its
+// page, and each stop is counted against its page.
+TEST_F(Popups, NinePagesAreWatchedAlikeFromTheirFirstScript) {
+    server_.page("/asks-twice.html",
+                 "<html><head><script>open('/popup.html');"
+                 " setTimeout(() => open('/popup.html'), 1500);</script></head></html>");
+    ticks_.start();
+    // The first sweep has told the browser that blocking is on.
+    ASSERT_TRUE(waitUntil([&] { return filter_->Html_Count > 0; }));
+    std::vector<std::string> pages;
+    for (int i = 1; i <= 9; ++i) {
+        const QByteArray path = "/asks-twice.html?" + QByteArray::number(i);
+        open(path);
+        pages.push_back(server_.url(path).toStdString());
+    }
+    ASSERT_TRUE(waitUntil([&] { return filter_->Blocked_Total == 18; }, 20000ms))
+        << filter_->Blocked_Total;
+    testsupport::spin(300ms);
+    EXPECT_EQ(filter_->Blocked_Total, 18);
+    EXPECT_EQ(server_.hits("/popup.html"), 0);
+    EXPECT_EQ(popupsOpen(), 0);
+    std::vector<std::string> blocked = filter_->lstBlockedUrls.entries();
+    std::sort(blocked.begin(), blocked.end());
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(blocked, pages);
 }
 
 // Every road by which a page or one of its frames gets a new window, stopped: none of them may
@@ -261,10 +242,7 @@ TEST_P(StoppedPopups, AreGoneWithinTheSweepAndNeverRun) {
     testsupport::spin(500ms);
     EXPECT_EQ(server_.hits("/popup-ran"), 0);
     EXPECT_EQ(server_.hits("/popup.html"), 0);
-    browser::Location where;
-    where.webSocketUrl = chromium_->webSocketUrl();
-    layer_ = std::make_unique<browser::Chromium>(where);
-    ASSERT_TRUE(layer_->connectNow());
+    reconnect();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "try { popquellInput('10'); } catch (e) {} open('/popup.html');"}),
     [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
-// A popup of a page no sink watches is judged by the sweep on its own address, which is known
+// A popup opened while no filter ran is judged by the sweep on its own address, which is known
 // only once its page arrives: a slow whitelisted popup stays, a slow other one is closed and
 // logged with its address.
 class SlowPopups : public Popups, public testing::WithParamInterface<bool> {};
@@ -318,10 +296,13 @@ TEST_P(SlowPopups, AreJudgedByTheirAddressOnceItIsKnown) {
     server_.page("/opens-slow.html",
                  "<html><body onload=\"window.open('/slow.html')\">x</body></html>");
     const std::string slow = server_.url("/slow.html").toStdString();
-    if (whitelisted) filter_->lstWhiteList.append(slow);
+    filter_.reset();
+    const std::size_t before = layer_->enumerate().size();
     open("/opens-slow.html");
-    // The popup is there, its address not yet known; only now do the sweeps begin.
-    ASSERT_TRUE(waitUntil([&] { return pagesOpen() >= 3; }));
+    // The popup is there, let open, its address not yet known; only now do the sweeps begin.
+    ASSERT_TRUE(waitUntil([&] { return layer_->enumerate().size() >= before + 2; }));
+    makeFilter();
+    if (whitelisted) filter_->lstWhiteList.append(slow);
     ticks_.start();
     if (whitelisted) {
         ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
@@ -357,45 +338,12 @@ TEST_P(ClickedPopups, TakeTheirKeysFromThePage) {
                  " onclick=\"window.open('/popup.html')\">open</button></body></html>");
     ticks_.start();
     const QString target = open("/click.html");
-    const QString session =
-        layer_->command("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})
-            .value("sessionId")
-            .toString();
-    // Watched: a sink holds the page and its input report is in place.
-    ASSERT_TRUE(waitUntil([&] {
-        return layer_
-                   ->command("Runtime.evaluate", {{"expression", "!!window.__popquellWatch"}},
-                             session)
-                   .value("result")
-                   .toObject()
-                   .value("value")
-                   .toBool() &&
-               std::count(filter_->IE_Events.begin(), filter_->IE_Events.end(),
-                          target.toStdString()) == 1;
-    })) << "pages in the sweep: "
-        << filter_->Html_Count;
+    const QString session = attach(target.toStdString());
+    ASSERT_TRUE(waitUntil([&] { return watched(session); }));
     ASSERT_TRUE(testsupport::bringToFront(*layer_, target, session));
-    // The click is answered only once the window it opens is decided on, which happens on this
-    // thread's event loop: so it is given from another thread.
-    std::string clickFailed;
-    std::thread click([&] {
-        try {
-            for (const char* type : {"mousePressed", "mouseReleased"})
-                layer_->command("Input.dispatchMouseEvent",
-                                {{"type", type},
-                                 {"x", 50},
-                                 {"y", 50},
-                                 {"button", "left"},
-                                 {"clickCount", 1},
-                                 {"modifiers", c.modifiers}},
-                                session);
-        } catch (const browser::Error& e) {
-            clickFailed = e.what();
-        }
-    });
-    waitUntil([&] { return filter_->Blocked_Total > 0 || popupsOpen() > 0; });
-    click.join();
-    ASSERT_EQ(clickFailed, "");
+    ASSERT_EQ(click(session, 50, 50, c.modifiers,
+                    [&] { return filter_->Blocked_Total > 0 || popupsOpen() > 0; }),
+              "");
     const std::string page = server_.url("/click.html").toStdString();
     if (c.opens) {
         ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));

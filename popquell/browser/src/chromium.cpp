@@ -49,7 +49,7 @@ struct Target {
 // reports the Ctrl and Shift it carried, so the decision on a window opened by that input need
 // not ask the keyboard (which a session without an X display cannot read).
 // A page the watcher has given a rule refuses, in the moment it asks, a new window the watcher
-// would stop: it gets null, as from a refused window.open, and the watcher that gave the rule is
+// would stop (the rule names the one address, if any, at which the page may open windows): it gets null, as from a refused window.open, and the watcher that gave the rule is
 // told ("r", a number which __popquellReopen takes to open the window after all, and the
 // watcher's name: another watcher of the same browser leaves the report alone). A window thus never
 // exists, and nothing can be written or run in it.
@@ -77,7 +77,8 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
   const page = () => { try { return window.top.location.href; } catch (x) { return rule.page; } };
   let lettingThrough = false;
   const refuses = () => rule !== null && rule.stop && !lettingThrough
-      && !(keys !== '00' && performance.now() - keysAt <= %1) && !rule.allowed.includes(page());
+      && !(keys !== '00' && performance.now() - keysAt <= %1)
+      && !(rule.open !== null && page() === rule.open);
   const writes = ['open', 'write', 'writeln', 'close'];
   const open = window.open;
   const seen = new WeakSet();
@@ -210,17 +211,13 @@ struct Chromium::Impl {
     QSet<QString> closing;                  // stopped or quit, not yet reported gone
     QSet<QString> stopping;                 // stopped, not yet asked to close
     QHash<QString, QString> sessionTargets; // attached session -> window
-    QHash<QString, QString> pageRules;      // page -> the rule its frames refuse new windows by
+    bool refusing = false;                  // pages refuse the windows the handler would stop
+    AllowedPages allowed;                   // the addresses whose pages open windows all the same
     std::map<int, std::promise<QJsonObject>> waiting;
     std::atomic<int> nextId{1};
 
     // Owner's thread only.
     NewWindowHandler handler;
-    std::array<QString, kSinkSlots> sinks;
-    bool refusing = false;
-    std::vector<std::string> allowedPages;
-    QString allowedJson = QStringLiteral("[]");
-    QHash<QString, QString> pushedRules;         // session -> the rule it was given
     QHash<QString, Clock::time_point> reopening; // page -> when a refused window was let open
     QObject ownerContext; // lives on the owner's thread; decisions are queued to it
 
@@ -231,6 +228,7 @@ struct Chromium::Impl {
     std::map<int, QString> releases; // a stopped window's session, closed when the answer comes
     QHash<QString, QByteArray> tellOnLoad;   // an allowed window's session -> its opener's news
     QHash<QString, QStringList> ruleScripts; // session -> its rule's script identifiers
+    QHash<QString, QString> sentRules;       // session -> the rule it was given last
     std::map<int, QString> ruleAnswers;      // a rule being put in place -> its session
 
     // --- socket thread -------------------------------------------------------------------
@@ -279,9 +277,9 @@ struct Chromium::Impl {
         releases.clear();
         tellOnLoad.clear();
         ruleScripts.clear();
+        sentRules.clear();
         ruleAnswers.clear();
         std::lock_guard lock(mutex);
-        pageRules.clear();
         isConnected = false;
         isConnecting = false;
         autoAttachId = -1;
@@ -351,9 +349,9 @@ struct Chromium::Impl {
             if (auto it = targets.constFind(id); it != targets.cend()) {
                 sessionTargets.remove(it->sessionId);
                 ruleScripts.remove(it->sessionId);
+                sentRules.remove(it->sessionId);
             }
             targets.remove(id);
-            pageRules.remove(id);
             pending.remove(id);
             closing.remove(id);
             stopping.remove(id);
@@ -470,13 +468,15 @@ struct Chromium::Impl {
             sessionTargets.insert(sessionId, targetId);
             if (paused && !openerId.isEmpty()) pending.insert(targetId);
         }
+        // A page is watched, and given its rule, before it runs on: from its first script when
+        // it is held at its start, however it was opened.
         const bool page = info.value(QStringLiteral("type")).toString() == QLatin1String("page");
         if (!paused) {
-            if (page) watch(sessionId, true);
+            if (page) watchWithRule(sessionId, targetId);
             return;
         }
         if (openerId.isEmpty()) {
-            if (page) watch(sessionId, false);
+            if (page) watchWithRule(sessionId, targetId);
             resume(sessionId);
             return;
         }
@@ -490,9 +490,10 @@ struct Chromium::Impl {
     }
 
     // Puts the watch script into the page (or a frame in a renderer of its own): into every
-    // document it will load and, when it is already running, into those it shows. Its frames in
-    // other renderers are held at their start until they are watched in the same way.
-    void watch(const QString& sessionId, bool running) {
+    // document it will load and into the one it shows, even when it is held at its start (its
+    // first document may be in place already, and is then run with the script first). Its
+    // frames in other renderers are held at their start until they are watched in the same way.
+    void watch(const QString& sessionId) {
         // The binding reports only while the runtime is enabled, and a script goes into new
         // documents only while the page domain is.
         send(message(nextId++, QStringLiteral("Runtime.enable"), {}, sessionId));
@@ -501,7 +502,7 @@ struct Chromium::Impl {
                      {{QStringLiteral("name"), kInputBinding}}, sessionId));
         send(message(
             nextId++, QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-            {{QStringLiteral("source"), kWatchScript}, {QStringLiteral("runImmediately"), running}},
+            {{QStringLiteral("source"), kWatchScript}, {QStringLiteral("runImmediately"), true}},
             sessionId));
         send(
             message(nextId++, QStringLiteral("Target.setAutoAttach"),
@@ -514,6 +515,31 @@ struct Chromium::Impl {
         std::lock_guard lock(mutex);
         if (auto it = targets.find(sessionTargets.value(sessionId)); it != targets.end())
             it->watched = true;
+    }
+
+    void watchWithRule(const QString& sessionId, const QString& targetId) {
+        watch(sessionId);
+        QString rule;
+        {
+            std::lock_guard lock(mutex);
+            rule = ruleFor(pageOf(targetId));
+        }
+        setRule(sessionId, rule);
+    }
+
+    // The rule of a page and its frames: whether it refuses new windows (blocking is on), the
+    // page's address for frames that cannot read it, and that address again when it is one of
+    // the allowed (any other address the page goes to refuses until the rule is renewed, and
+    // the handler then decides). Caller holds the mutex.
+    QString ruleFor(const QString& pageId) const {
+        const QString url = targets.value(pageId).url;
+        const QByteArray quoted =
+            QJsonDocument(QJsonArray{url}).toJson(QJsonDocument::Compact).mid(1);
+        const QString text = QString::fromUtf8(quoted.left(quoted.size() - 1));
+        const bool open = refusing && allowed && allowed->find(url.toStdString()) != allowed->end();
+        return QStringLiteral("{\"stop\":%1,\"by\":\"%2\",\"page\":%3,\"open\":%4}")
+            .arg(refusing ? QStringLiteral("true") : QStringLiteral("false"), name, text,
+                 open ? text : QStringLiteral("null"));
     }
 
     // Caller holds the mutex.
@@ -536,17 +562,20 @@ struct Chromium::Impl {
             t.sessionId = sessionId;
             t.pageId = pageOf(sessionTargets.value(parentSession));
             sessionTargets.insert(sessionId, targetId);
-            rule = pageRules.value(t.pageId);
+            rule = ruleFor(t.pageId);
         }
         const bool paused = p.value(QStringLiteral("waitingForDebugger")).toBool();
-        watch(sessionId, !paused);
-        if (!rule.isEmpty()) setRule(sessionId, rule);
+        watch(sessionId);
+        setRule(sessionId, rule);
         if (paused) resume(sessionId);
     }
 
     // Gives the page's documents, those it shows and those it will load, the rule by which they
-    // refuse new windows; the rule given before is taken back.
+    // refuse new windows; the rule given before is taken back. A rule it has is not sent again.
     void setRule(const QString& sessionId, const QString& rule) {
+        if (auto sent = sentRules.constFind(sessionId); sent != sentRules.cend() && *sent == rule)
+            return;
+        sentRules.insert(sessionId, rule);
         for (const QString& old : ruleScripts.take(sessionId))
             send(message(nextId++, QStringLiteral("Page.removeScriptToEvaluateOnNewDocument"),
                          {{QStringLiteral("identifier"), old}}, sessionId));
@@ -628,56 +657,32 @@ struct Chromium::Impl {
             worker, [this, text] { send(text); }, Qt::QueuedConnection);
     }
 
-    // The handler's Cancel for a new window of the page; false when no sink holds the page.
+    // The handler's Cancel for a new window of the page.
     bool ask(const QString& page) {
-        for (int slot = 1; slot <= kSinkSlots; ++slot) {
-            if (sinks[slot - 1] != page) continue;
-            if (!handler) return false;
-            try {
-                return handler(slot);
-            } catch (const std::exception&) {
-                return false; // an undecided window opens; the sweep still sees it
-            }
+        if (!handler) return false;
+        try {
+            return handler(page.toStdString());
+        } catch (const std::exception&) {
+            return false; // an undecided window opens; the sweep still sees it
         }
-        return false;
     }
 
-    // Each watched page and frame gets the rule of its page: whether it refuses new windows (its
-    // page is held by a sink and blocking is on), the addresses that may open them all the same,
-    // and the page's address for frames that cannot read it.
+    // Each watched page and frame gets the rule of its page (only a changed rule reaches it).
     void pushRules() {
         std::vector<std::pair<QString, QString>> rules; // session, rule
         {
             std::lock_guard lock(mutex);
-            pageRules.clear();
             for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
                 if (!it->watched || it->sessionId.isEmpty()) continue;
-                const QString page = pageOf(it.key());
-                auto rule = pageRules.find(page);
-                if (rule == pageRules.end()) {
-                    const bool stop =
-                        refusing && std::find(sinks.begin(), sinks.end(), page) != sinks.end();
-                    const QByteArray url = QJsonDocument(QJsonArray{targets.value(page).url})
-                                               .toJson(QJsonDocument::Compact);
-                    rule = pageRules.insert(
-                        page,
-                        QStringLiteral("{\"stop\":%1,\"by\":\"%2\",\"page\":%3,\"allowed\":%4}")
-                            .arg(stop ? QStringLiteral("true") : QStringLiteral("false"), name,
-                                 QString::fromUtf8(url.mid(1, url.size() - 2)),
-                                 stop ? allowedJson : QStringLiteral("[]")));
-                }
-                rules.emplace_back(it->sessionId, *rule);
+                rules.emplace_back(it->sessionId, ruleFor(pageOf(it.key())));
             }
         }
-        QHash<QString, QString> pushed;
-        for (const auto& [sessionId, rule] : rules) {
-            if (pushedRules.value(sessionId) != rule)
-                QMetaObject::invokeMethod(
-                    worker, [this, sessionId, rule] { setRule(sessionId, rule); },
-                    Qt::QueuedConnection);
-            pushed.insert(sessionId, rule);
-        }
-        pushedRules = std::move(pushed);
+        QMetaObject::invokeMethod(
+            worker,
+            [this, rules = std::move(rules)] {
+                for (const auto& [sessionId, rule] : rules) setRule(sessionId, rule);
+            },
+            Qt::QueuedConnection);
     }
 
     // reachable: the opener holds the new window's handle, and its page waits to be told.
@@ -720,9 +725,9 @@ struct Chromium::Impl {
         } else {
             QMetaObject::invokeMethod(
                 worker,
-                [this, sessionId, told] {
+                [this, sessionId, targetId, told] {
                     if (!told.isEmpty()) tellOnLoad.insert(sessionId, told);
-                    watch(sessionId, false);
+                    watchWithRule(sessionId, targetId);
                     resume(sessionId);
                 },
                 Qt::QueuedConnection);
@@ -880,23 +885,12 @@ void Chromium::setNewWindowHandler(NewWindowHandler handler) {
     d_->handler = std::move(handler);
 }
 
-void Chromium::connectSink(int slot, const WindowId& w) {
-    if (slot < 1 || slot > kSinkSlots) throw Error("no sink slot " + std::to_string(slot));
-    d_->sinks[static_cast<std::size_t>(slot - 1)] = QString::fromStdString(w);
-}
-
-void Chromium::clearSinks() {
-    d_->sinks.fill(QString());
-}
-
-void Chromium::setRefusal(bool enabled, const std::vector<std::string>& allowedPages) {
-    if (allowedPages != d_->allowedPages) {
-        d_->allowedPages = allowedPages;
-        QJsonArray all;
-        for (const std::string& url : allowedPages) all.append(QString::fromStdString(url));
-        d_->allowedJson = QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+void Chromium::setRefusal(bool enabled, AllowedPages allowedPages) {
+    {
+        std::lock_guard lock(d_->mutex);
+        d_->refusing = enabled;
+        d_->allowed = std::move(allowedPages);
     }
-    d_->refusing = enabled;
     d_->pushRules();
 }
 

@@ -50,9 +50,7 @@ public:
     std::optional<Modifiers> openingInput(const WindowId& w) override;
 
     void setNewWindowHandler(NewWindowHandler handler) override;
-    void connectSink(int slot, const WindowId& w) override;
-    void clearSinks() override;
-    void setRefusal(bool enabled, const std::vector<std::string>& allowedPages) override;
+    void setRefusal(bool enabled, AllowedPages allowedPages) override;
 
     struct Impl;
 

@@ -4,11 +4,16 @@
 #include "browser/endpoint.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace testsupport {
 
@@ -130,6 +135,152 @@ QString PageServer::url(const QByteArray& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2")
         .arg(server_->serverPort())
         .arg(QString::fromLatin1(path));
+}
+
+HeadlessChromium* BrowserTest::chromium_ = nullptr;
+
+void BrowserTest::SetUpTestSuite() {
+    ensureApplication();
+    chromium_ = new HeadlessChromium;
+}
+
+void BrowserTest::TearDownTestSuite() {
+    delete chromium_;
+    chromium_ = nullptr;
+}
+
+void BrowserTest::SetUp() {
+    ASSERT_TRUE(chromium_->started()) << chromium_->failure().toStdString();
+    reconnect();
+    ASSERT_TRUE(layer_->connected());
+}
+
+void BrowserTest::reconnect() {
+    layer_.reset();
+    browser::Location where;
+    where.webSocketUrl = chromium_->webSocketUrl();
+    layer_ = std::make_unique<browser::Chromium>(where);
+    layer_->connectNow();
+}
+
+void BrowserTest::TearDown() {
+    if (!layer_ || !layer_->connected()) return;
+    // The next test counts the pages it opens: wait until the browser says these are gone.
+    const QString here = server_.url("/");
+    const QString there =
+        QString(here).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    const auto ours = [&] {
+        std::vector<std::string> ids;
+        try {
+            const QJsonArray infos = layer_->command(QStringLiteral("Target.getTargets"))
+                                         .value(QStringLiteral("targetInfos"))
+                                         .toArray();
+            for (const auto& v : infos) {
+                const QJsonObject t = v.toObject();
+                const QString url = t.value(QStringLiteral("url")).toString();
+                if (t.value(QStringLiteral("type")).toString() == QLatin1String("page") &&
+                    (url.startsWith(here) || url.startsWith(there)))
+                    ids.push_back(t.value(QStringLiteral("targetId")).toString().toStdString());
+            }
+        } catch (const browser::Error&) {}
+        return ids;
+    };
+    for (const std::string& id : ours()) {
+        try {
+            layer_->quit(id);
+        } catch (const browser::Error&) {}
+    }
+    waitUntil([&] { return ours().empty(); }, std::chrono::milliseconds(3000));
+}
+
+std::string BrowserTest::open(const QString& url) {
+    return layer_->command(QStringLiteral("Target.createTarget"), {{QStringLiteral("url"), url}})
+        .value(QStringLiteral("targetId"))
+        .toString()
+        .toStdString();
+}
+
+std::vector<std::string> BrowserTest::openedBy(const std::string& opener) {
+    std::vector<std::string> found;
+    const QJsonArray infos = layer_->command(QStringLiteral("Target.getTargets"))
+                                 .value(QStringLiteral("targetInfos"))
+                                 .toArray();
+    for (const auto& v : infos) {
+        if (v.toObject().value(QStringLiteral("openerId")).toString().toStdString() == opener)
+            found.push_back(
+                v.toObject().value(QStringLiteral("targetId")).toString().toStdString());
+    }
+    return found;
+}
+
+int BrowserTest::pagesOpen() {
+    return pagesAt(QString());
+}
+
+int BrowserTest::pagesAt(const QString& part) {
+    int n = 0;
+    const QJsonArray infos = layer_->command(QStringLiteral("Target.getTargets"))
+                                 .value(QStringLiteral("targetInfos"))
+                                 .toArray();
+    for (const auto& v : infos) {
+        const QJsonObject t = v.toObject();
+        n += t.value(QStringLiteral("type")).toString() == QLatin1String("page") &&
+                     t.value(QStringLiteral("url")).toString().contains(part)
+                 ? 1
+                 : 0;
+    }
+    return n;
+}
+
+QString BrowserTest::attach(const std::string& target) {
+    return layer_
+        ->command(QStringLiteral("Target.attachToTarget"),
+                  {{QStringLiteral("targetId"), QString::fromStdString(target)},
+                   {QStringLiteral("flatten"), true}})
+        .value(QStringLiteral("sessionId"))
+        .toString();
+}
+
+bool BrowserTest::watched(const QString& session) {
+    try {
+        return layer_
+            ->command(QStringLiteral("Runtime.evaluate"),
+                      {{QStringLiteral("expression"), QStringLiteral("!!window.__popquellWatch")}},
+                      session)
+            .value(QStringLiteral("result"))
+            .toObject()
+            .value(QStringLiteral("value"))
+            .toBool();
+    } catch (const browser::Error&) {
+        return false;
+    }
+}
+
+std::string BrowserTest::click(const QString& session, int x, int y, int modifiers,
+                               const std::function<bool()>& until) {
+    std::string failed;
+    std::atomic<bool> done{false};
+    std::thread clicking([&] {
+        try {
+            for (const char* type : {"mousePressed", "mouseReleased"})
+                layer_->command(QStringLiteral("Input.dispatchMouseEvent"),
+                                {{QStringLiteral("type"), QString::fromLatin1(type)},
+                                 {QStringLiteral("x"), x},
+                                 {QStringLiteral("y"), y},
+                                 {QStringLiteral("button"), QStringLiteral("left")},
+                                 {QStringLiteral("clickCount"), 1},
+                                 {QStringLiteral("modifiers"), modifiers}},
+                                session);
+        } catch (const browser::Error& e) {
+            failed = e.what();
+        }
+        done = true;
+    });
+    waitUntil(until);
+    // The event loop runs on until the browser has answered the click.
+    waitUntil([&] { return done.load(); }, std::chrono::milliseconds(10000));
+    clicking.join();
+    return failed;
 }
 
 } // namespace testsupport
