@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -73,6 +74,10 @@ bool onTermination(QObject* context, std::function<void()> end) {
     QObject::connect(notifier, &QSocketNotifier::activated, context, [end = std::move(end)] {
         char byte = 0;
         [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
+        // A second request to end finds everything saved by the first: nothing holds it up.
+        static bool asked = false;
+        if (asked) std::_Exit(0);
+        asked = true;
         end();
     });
     struct sigaction action = {};
@@ -111,7 +116,9 @@ int runWindowed(const browser::Location& where) {
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &main,
                      [&main] { main.closeForGood(); });
     if (!onTermination(&main, [&main] { main.closeForGood(); })) return 1;
-    if (!main.start()) return 0;
+    // The start may show message boxes, and an end requested meanwhile (a signal, logging out)
+    // ends it: the event loop is then never entered.
+    if (!main.start() || main.hasEnded()) return 0;
     if (!main.isVisible() && main.isEnabled()) main.show();
     QCoreApplication::exec();
     main.closeForGood();
@@ -126,8 +133,9 @@ int runHeadless(const browser::Location& where) {
     LogUi ui;
     popquell::Settings settings;
     popquell::Session session(place, windows, keys, sound, ui, settings);
-    // Without a window there is no agreement to show; a first start takes its defaults.
-    session.startUp();
+    // Without a window there is no agreement to show: a first start turns no option on and stays
+    // a first start for the windowed program.
+    session.startUp(false);
     for (const std::string& note : session.unreadable())
         std::fprintf(stderr, "popquell: %s\n", note.c_str());
 
@@ -158,11 +166,23 @@ int runHeadless(const browser::Location& where) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Without --headless the program needs the widgets' application; look before making one.
+    // Without --headless the program needs the widgets' application, and with it a display;
+    // look before making one. Asking for help needs none.
     bool headlessRun = false;
-    for (int i = 1; i < argc; ++i)
-        headlessRun = headlessRun || std::string(argv[i]) == "--headless";
-    std::unique_ptr<QCoreApplication> app = headlessRun
+    bool help = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        headlessRun = headlessRun || arg == "--headless";
+        help = help || arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all";
+    }
+    if (!headlessRun && !help && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "popquell: no display to show its windows on; run it on the desktop, "
+                             "or with --headless\n");
+        return 1;
+    }
+    std::unique_ptr<QCoreApplication> app = headlessRun || help
                                                 ? std::make_unique<QCoreApplication>(argc, argv)
                                                 : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("popquell"));

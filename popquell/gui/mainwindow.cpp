@@ -4,7 +4,9 @@
 #include "art.h"
 #include "layout.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -237,6 +239,7 @@ bool NoPopUp::start() {
     if (s_.trayHost) tray_.show();
 
     const bool firstStart = session_->startUp();
+    firstStart_ = firstStart;
     Play_Sound->setChecked(session_->options.Play_Sound == 1);
     chkStartUp->setChecked(session_->options.chkStartUp == 1);
     chkHideOnStart->setChecked(session_->options.chkHideOnStart == 1);
@@ -244,19 +247,24 @@ bool NoPopUp::start() {
     Timer1.start();
     Timer2.start();
 
+    // A message box keeps the events coming, an end requested meanwhile included: after each,
+    // the start goes on only while the program has not ended.
     if (!session_->unreadable().empty()) {
         QStringList notes;
         for (const std::string& note : session_->unreadable()) notes << text(note);
         s_.services.message(QString::fromLatin1(kProgramTitle), notes.join(QLatin1Char('\n')),
                             ui::Button::Ok, ui::Icon::Warning);
+        if (ended_) return false;
     }
-    if (!s_.trayHost && !s_.anotherCopy)
+    if (!s_.trayHost && !s_.anotherCopy) {
         s_.services.message(
             QString::fromLatin1(kProgramTitle),
             QStringLiteral("This desktop has no notification area, so Popquell "
                            "cannot put its icon there. Its window stays in the task "
                            "bar instead: \"Hide\" and the close box minimise it."),
             ui::Button::Ok, ui::Icon::Information);
+        if (ended_) return false;
+    }
 
     if (firstStart && !s_.anotherCopy) {
         agreeForm.start();
@@ -275,6 +283,9 @@ void NoPopUp::closeForGood() {
     ending_ = true;
     Timer1.stop();
     Timer2.stop();
+    // A first start that ends before the agreement was accepted (a signal or logging out while
+    // it, or a message box before it, was open) is not agreed to: the next start asks again.
+    if (firstStart_ && !agreed_ && !s_.anotherCopy) session_->Terms_Disagree();
     session_->options.chkStartUp = chkStartUp->isChecked() ? 1 : 0;
     session_->options.chkHideOnStart = chkHideOnStart->isChecked() ? 1 : 0;
     session_->filter.Play_Sound = Play_Sound->isChecked() ? 1 : 0;
@@ -301,6 +312,11 @@ void NoPopUp::closeForGood() {
     agreeForm.hide();
     close();
     ended_ = true;
+    // A message box open now would hold the program in its own event loop, invisible to the
+    // user once everything else is gone: it is answered as by its close box.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && dialog->isVisible())
+            dialog->reject();
     emit ended();
 }
 
@@ -367,14 +383,17 @@ void NoPopUp::Update_Tray_Icon() {
 }
 
 void NoPopUp::First_Run() {
-    for (const auto& box : kIntroduction)
+    for (const auto& box : kIntroduction) {
+        if (ended_) return;
         s_.services.message(QString::fromLatin1(box.title), QString::fromLatin1(box.text),
                             ui::Button::Ok, ui::Icon::Information);
+    }
 }
 
 void NoPopUp::Terms_Agree() {
+    agreed_ = true;
     First_Run();
-    show();
+    if (!ended_) show();
 }
 
 void NoPopUp::Terms_Disagree() {
@@ -476,6 +495,7 @@ void NoPopUp::showReminder() {
 }
 
 bool NoPopUp::askYesNo(const std::string& question) {
+    if (ended_) return false;
     return s_.services.message(QString::fromLatin1(kProgramTitle), text(question),
                                ui::Buttons(ui::Button::Yes) | ui::Button::No,
                                ui::Icon::None) == ui::Button::Yes;

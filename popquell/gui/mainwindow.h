@@ -142,6 +142,8 @@ private:
     QSystemTrayIcon tray_;
     bool ending_ = false;
     bool ended_ = false;
+    bool firstStart_ = false;
+    bool agreed_ = false;
 };
 
 // The tips of the Tips box, in order.

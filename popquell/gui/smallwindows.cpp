@@ -299,6 +299,7 @@ void Agree_Form::Agree_ButtonClick() {
     decided_ = true;
     main_.Terms_Agree();
     hide();
+    if (main_.hasEnded()) return;
     main_.setEnabled(true);
     main_.Timer1.start();
 }

@@ -407,11 +407,99 @@ TEST_F(Popups, TheHeadlessProgramLogsStopsAndSavesOnSigterm) {
 
     QFile counters(folder + "/system.dat");
     ASSERT_TRUE(counters.open(QIODevice::ReadOnly));
-    EXPECT_EQ(counters.readAll(), "1,2,1,1\r\n");
+    // Without the agreement on screen a first start stays a first start and turns nothing on.
+    EXPECT_EQ(counters.readAll(), "0,2,1,1\r\n");
     EXPECT_TRUE(QFile::exists(folder + "/Whitelst.txt"));
     EXPECT_TRUE(QFile::exists(home.path() + "/config/Popquell/Popquell.ini"));
-    // A first start turns "start at log-on" on, so the exit wrote the Run value.
-    EXPECT_TRUE(QFile::exists(home.path() + "/config/autostart/Popquell.desktop"));
+    EXPECT_FALSE(QFile::exists(home.path() + "/config/autostart/Popquell.desktop"));
+}
+
+// The program itself in a folder and home of its own, its windows on Qt's offscreen screen,
+// which has no notification area: every start opens a message box that says so.
+class Program : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::ensureApplication();
+        folder_ = home_.path() + "/Program Files";
+        ASSERT_TRUE(QDir().mkpath(folder_));
+        ASSERT_TRUE(QDir().mkpath(home_.path() + "/run"));
+        QFile::setPermissions(home_.path() + "/run",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(POPQUELL_PROGRAM), folder_ + "/popquell"));
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("HOME", home_.path());
+        env_.insert("XDG_CONFIG_HOME", home_.path() + "/config");
+        env_.insert("XDG_RUNTIME_DIR", home_.path() + "/run");
+        env_.insert("REGISTRY_DIR", home_.path() + "/registry");
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        env_.remove("DISPLAY");
+        env_.remove("WAYLAND_DISPLAY");
+    }
+
+    void start(QProcess& p, const QStringList& args = {"--browser-port", "1"}) {
+        p.setProcessEnvironment(env_);
+        p.start(folder_ + "/popquell", args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+    }
+    QByteArray counters() {
+        QFile f(folder_ + "/system.dat");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Ends the program as logging out does and waits for it; true when it ended by itself.
+    static bool terminate(QProcess& p) {
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        const bool ended = p.waitForFinished(15000);
+        if (!ended) p.kill();
+        return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QTemporaryDir home_;
+    QString folder_;
+    QProcessEnvironment env_;
+};
+
+TEST_F(Program, EndsOnSigtermWithAMessageBoxOpenAndStartsAgainAfterwards) {
+    QFile stored(folder_ + "/system.dat");
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write("3,0,0,0\r\n");
+    stored.close();
+    for (const QByteArray expected : {"4,0,0,0\r\n", "5,0,0,0\r\n"}) {
+        QProcess p;
+        start(p);
+        // The start has written the raised count; the box is up by now or soon.
+        ASSERT_TRUE(waitUntil([&] { return counters() == expected; }, 15000ms))
+            << counters().toStdString();
+        testsupport::spin(500ms);
+        ASSERT_EQ(p.state(), QProcess::Running) << "taken for a second copy";
+        EXPECT_TRUE(terminate(p)) << p.readAllStandardError().toStdString();
+    }
+}
+
+TEST_F(Program, AFirstStartEndedBySigtermAsksForTheAgreementAgain) {
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(waitUntil([&] { return counters() == "1,0,1,1\r\n"; }, 15000ms));
+    testsupport::spin(500ms);
+    EXPECT_TRUE(terminate(p));
+    EXPECT_EQ(counters(), "0,0,1,1\r\n");
+}
+
+// Help needs no display; the windows without one get a clear word, not an abort.
+TEST_F(Program, HelpNeedsNoDisplayAndTheWindowsSayWhenThereIsNone) {
+    env_.remove("QT_QPA_PLATFORM");
+    QProcess help;
+    start(help, {"--help"});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    EXPECT_EQ(help.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("--headless"));
+    QProcess windowed;
+    start(windowed);
+    ASSERT_TRUE(windowed.waitForFinished(10000));
+    EXPECT_EQ(windowed.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(windowed.exitCode(), 1);
+    EXPECT_TRUE(windowed.readAllStandardError().contains("no display"));
+    EXPECT_FALSE(QFile::exists(folder_ + "/system.dat")) << "nothing started";
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,17 @@ void ensureApp() {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv); // never destroyed, as Qt's input devices outlive a static one
 }
+
+// Scripted message boxes that can do what may happen while a real one is open.
+class Services final : public ui::ScriptedUiServices {
+public:
+    std::function<void()> whileOpen;
+    ui::Button message(const QString& caption, const QString& text, ui::Buttons buttons,
+                       ui::Icon icon) override {
+        if (whileOpen) std::exchange(whileOpen, nullptr)();
+        return ScriptedUiServices::message(caption, text, buttons, icon);
+    }
+};
 
 class Window : public testing::Test {
 protected:
@@ -90,7 +102,7 @@ protected:
     scripted::Browser browser_;
     scripted::Keys keys_;
     scripted::Sound sound_;
-    ui::ScriptedUiServices services_;
+    Services services_;
     std::unique_ptr<popquell::Settings> settings_;
     std::unique_ptr<NoPopUp> main_;
     int popups_ = 0;
@@ -354,6 +366,60 @@ TEST_P(Declining, EndsTheProgramAndTheNextStartAsksAgain) {
     NoPopUp& again = make();
     again.start();
     EXPECT_TRUE(again.agreeForm.isVisible());
+}
+
+// An end requested while a box of the start is open, or the agreement waits (a signal, logging
+// out), ends the start then and there; a first start so ended is no agreement.
+struct EndCase {
+    const char* name;
+    bool firstStart;
+    bool trayHost; // without one, the start says so in a box
+    const char* counters;
+};
+
+class EndingTheStart : public Window, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndingTheStart, EndsItAndKeepsTheAgreementForTheNextStart) {
+    const auto& c = GetParam();
+    if (!c.firstStart) storedStart();
+    NoPopUp& w = make(c.trayHost);
+    services_.answerMessage(ui::Button::Ok);
+    services_.whileOpen = [&] { w.closeForGood(); };
+    const bool running = w.start();
+    if (c.trayHost) {
+        ASSERT_TRUE(running);
+        ASSERT_TRUE(w.agreeForm.isVisible());
+        w.closeForGood();
+    } else {
+        EXPECT_FALSE(running);
+    }
+    EXPECT_TRUE(w.hasEnded());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.agreeForm.isVisible());
+    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_EQ(slurp(program_ / "system.dat"), c.counters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndingTheStart,
+    testing::Values(EndCase{"LaterStartInTheNoTrayBox", false, false, "4,0,0,0\r\n"},
+                    EndCase{"FirstStartInTheNoTrayBox", true, false, "0,0,1,1\r\n"},
+                    EndCase{"FirstStartAtTheAgreement", true, true, "0,0,1,1\r\n"}),
+    [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+
+// Ending while the introduction after "Agree" is still being read: agreed, and nothing of the
+// start goes on after the end.
+TEST_F(Window, AnEndDuringTheIntroductionKeepsTheAgreement) {
+    NoPopUp& w = make();
+    ASSERT_TRUE(w.start());
+    services_.answerMessage(ui::Button::Ok);
+    services_.whileOpen = [&] { w.closeForGood(); };
+    QTest::mouseClick(w.agreeForm.Agree_Button, Qt::LeftButton);
+    EXPECT_TRUE(w.hasEnded());
+    EXPECT_EQ(services_.shown().size(), 1u) << "the other boxes are not shown";
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_EQ(slurp(program_ / "system.dat"), "1,0,1,1\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, Declining, testing::Bool(),
