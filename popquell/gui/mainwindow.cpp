@@ -225,6 +225,8 @@ void NoPopUp::build() {
     Timer2.setInterval(15000);
     connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
 
+    fitTexts(this);
+
     // The icon's messages: a right click pops the menu up, a double click shows the window.
     connect(&tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason r) { Tray_Window_Proc(r, QCursor::pos()); });
@@ -358,7 +360,12 @@ void NoPopUp::Timer1Timer() {
 
 void NoPopUp::Timer2Timer() {
     ++Tip_Index;
-    if (Tip_Index >= 1 && Tip_Index <= 4) Info_Text->setText(tips().at(Tip_Index - 1));
+    if (Tip_Index >= 1 && Tip_Index <= 4) {
+        // Each tip is fitted afresh from the window's own size.
+        Info_Text->setFont(Info_Box->font());
+        Info_Text->setText(tips().at(Tip_Index - 1));
+        fitText(Info_Text);
+    }
     if (Tip_Index >= 4) Tip_Index = 0;
 }
 

@@ -282,6 +282,7 @@ Agree_Form::Agree_Form(NoPopUp& main) : QWidget(nullptr, Qt::Window), main_(main
     place(Disagree_Button, 2640, 5400, 1575, 375);
     Agree_Button = named(new QPushButton(QStringLiteral("Agree"), this), "Agree_Button");
     place(Agree_Button, 4560, 5400, 1575, 375);
+    fitTexts(this);
     connect(Agree_Button, &QPushButton::clicked, this, [this] { Agree_ButtonClick(); });
     connect(Disagree_Button, &QPushButton::clicked, this, [this] { Disagree_ButtonClick(); });
 }

@@ -166,6 +166,43 @@ TEST_F(Window, TheWindowIsFixedAtItsSizeWithACloseBoxOnly) {
     EXPECT_GT(w.Options->y(), w.height() + twips(2200));
 }
 
+// Every text of every window is shown whole: a label's text fits its box (wrapped where the
+// label wraps), a check box's or button's caption fits beside its mark or within its frame. The
+// tips are checked in the Tips box one after another.
+TEST_F(Window, NoTextIsCutOff) {
+    storedStart();
+    NoPopUp& w = started();
+    const auto cut = [](QWidget* window) {
+        std::string found;
+        for (auto* label : window->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || !label->pixmap().isNull()) continue;
+            const QFontMetrics fm(label->font());
+            const QRect box = label->contentsRect();
+            const QRect need = label->wordWrap() ? fm.boundingRect(QRect(0, 0, box.width(), 10000),
+                                                                   Qt::TextWordWrap, label->text())
+                                                 : fm.boundingRect(label->text());
+            if (need.width() > box.width() || need.height() > box.height())
+                found += (label->objectName() + ": " + label->text() + "\n").toStdString();
+        }
+        for (auto* b : window->findChildren<QAbstractButton*>()) {
+            // A button's frame takes a few pixels each side; a check box's mark is in its hint.
+            const int need = qobject_cast<QCheckBox*>(b) != nullptr
+                                 ? b->sizeHint().width()
+                                 : QFontMetrics(b->font()).horizontalAdvance(b->text()) + 6;
+            if (need > b->width())
+                found += (b->objectName() + ": " + b->text() + "\n").toStdString();
+        }
+        return found;
+    };
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{&w, &w.advanced, &w.frmSplash, &w.agreeForm, &w.blocked})
+        EXPECT_EQ(cut(window), "") << window->objectName().toStdString();
+    for (int i = 0; i < 4; ++i) {
+        w.Timer2Timer();
+        EXPECT_EQ(cut(w.Info_Box), "") << "tip " << i + 1;
+    }
+}
+
 TEST_F(Window, ShowWhitelistTwiceGivesBackTheFirstLayout) {
     storedStart();
     NoPopUp& w = started();
