@@ -195,6 +195,9 @@ void NoPopUp::build() {
     mnuEnable->setObjectName(QStringLiteral("mnuEnable"));
     mnuAbout = mnuTrayIconPopup->addAction(QStringLiteral("About"));
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    // Starts the browser this program protects (through a pipe only it holds).
+    mnuStartBrowser = mnuTrayIconPopup->addAction(QStringLiteral("Start browser"));
+    mnuStartBrowser->setObjectName(QStringLiteral("mnuStartBrowser"));
     mnuExit = mnuTrayIconPopup->addAction(QStringLiteral("Exit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
 
@@ -202,6 +205,7 @@ void NoPopUp::build() {
     connect(mnuEnable, &QAction::triggered, this, [this] { Toggle_Enable(); });
     connect(mnuAbout, &QAction::triggered, this, [this] { mnuAboutClick(); });
     connect(mnuExit, &QAction::triggered, this, [this] { closeForGood(); });
+    connect(mnuStartBrowser, &QAction::triggered, this, [this] { emit startBrowserRequested(); });
     connect(cmd_Enable, &QPushButton::clicked, this, [this] { Toggle_Enable(); });
     connect(Usage_Info, &QPushButton::clicked, this, [this] { First_Run(); });
     connect(cmd_Close, &QPushButton::clicked, this, [this] { hideWindow(); });
@@ -487,6 +491,12 @@ void NoPopUp::syncLists() {
         for (const std::string& entry : p.list.entries()) p.widget->addItem(text(entry));
         if (row >= 0 && row < p.widget->count()) p.widget->setCurrentRow(row);
     }
+}
+
+void NoPopUp::setConnectionNote(const QString& note) {
+    advanced.Connection_Note->setFont(advanced.font());
+    advanced.Connection_Note->setText(note);
+    fitText(advanced.Connection_Note);
 }
 
 void NoPopUp::setTotalText(const std::string& t) {

@@ -113,6 +113,7 @@ public:
     QAction* mnuShow;
     QAction* mnuEnable;
     QAction* mnuAbout;
+    QAction* mnuStartBrowser;
     QAction* mnuExit;
     QTimer Timer1;
     QTimer Timer2;
@@ -124,8 +125,12 @@ public:
     Main_Splash mainSplash;
     Agree_Form agreeForm;
 
+    // The advanced window's word on how the browser is reached.
+    void setConnectionNote(const QString& note);
+
 signals:
     void ended();
+    void startBrowserRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

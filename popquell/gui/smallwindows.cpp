@@ -67,7 +67,8 @@ Advanced::Advanced(NoPopUp& main) : main_(main) {
     setObjectName(QStringLiteral("advanced"));
     useWindowFont(this, 7);
     setWindowTitle(QStringLiteral("Popquell Advanced Features"));
-    setFixedSize(twips(4320), twips(4455));
+    // Taller than the options need: a frame below them says how the browser is reached.
+    setFixedSize(twips(4320), twips(5895));
     auto* sound = new QGroupBox(QStringLiteral("Sound Options"), this);
     place(sound, 240, 240, 3855, 855);
     Sound_Option =
@@ -92,6 +93,12 @@ Advanced::Advanced(NoPopUp& main) : main_(main) {
     place(Command1, 2640, 3840, 1455, 375);
     Command1->setAutoDefault(false);
     connect(Command1, &QPushButton::clicked, this, [this] { close(); });
+    auto* connection = new QGroupBox(QStringLiteral("Browser Connection"), this);
+    place(connection, 240, 4440, 3855, 1215);
+    Connection_Note = named(new QLabel(connection), "Connection_Note");
+    place(Connection_Note, 120, 240, 3615, 915);
+    Connection_Note->setWordWrap(true);
+    Connection_Note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void Advanced::open(int chkStartUp, int chkHideOnStart, int playSound) {

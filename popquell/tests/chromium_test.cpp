@@ -16,6 +16,9 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QSet>
+
+#include <unistd.h>
 
 #include <csignal>
 #include <thread>
@@ -500,6 +503,119 @@ TEST_F(Program, HelpNeedsNoDisplayAndTheWindowsSayWhenThereIsNone) {
     EXPECT_EQ(windowed.exitCode(), 1);
     EXPECT_TRUE(windowed.readAllStandardError().contains("no display"));
     EXPECT_FALSE(QFile::exists(folder_ + "/system.dat")) << "nothing started";
+}
+
+// The running copy starts the browser when the launcher runs popquell again: the second start
+// hands it the arguments and ends; the launcher is in the applications menu, naming the program.
+TEST_F(Program, ASecondStartAsksTheRunningCopyToStartTheBrowser) {
+    const QString fake = home_.path() + "/fake-chromium";
+    QFile script(fake);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$@\" >> \"$0.log\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile stored(folder_ + "/system.dat");
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write("3,0,0,0\r\n");
+    stored.close();
+    env_.insert("XDG_DATA_HOME", home_.path() + "/data");
+    QProcess first;
+    start(first, {"--chromium", fake});
+    ASSERT_TRUE(waitUntil([&] { return counters() == "4,0,0,0\r\n"; }, 15000ms));
+    QProcess second;
+    start(second, {"--start-browser", "http://one.example/", "http://two.example/"});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(counters(), "4,0,0,0\r\n") << "the second start wrote nothing";
+    QFile log(fake + ".log");
+    EXPECT_TRUE(waitUntil([&] { return log.exists() && log.size() > 0; }, 10000ms));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "--remote-debugging-pipe http://one.example/ http://two.example/\n");
+    QFile launcher(home_.path() + "/data/applications/popquell-chromium.desktop");
+    ASSERT_TRUE(launcher.open(QIODevice::ReadOnly));
+    const QByteArray entry = launcher.readAll();
+    EXPECT_TRUE(entry.contains("Name=Chromium with popup blocking\n"));
+    EXPECT_TRUE(entry.contains("Exec=\"" + folder_.toUtf8() + "/popquell\" --start-browser %U\n"));
+    EXPECT_TRUE(terminate(first));
+}
+
+// The processes whose command line holds the text, and the TCP sockets they listen on, from the
+// system's socket list.
+std::vector<pid_t> processesWith(const QString& text) {
+    std::vector<pid_t> pids;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(text.toUtf8()))
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+int listeningSockets(const std::vector<pid_t>& pids) {
+    QSet<QString> listening;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(table);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() > 9 && words[3] == "0A")
+                listening.insert(QString::fromLatin1(words[9]));
+        }
+    }
+    int n = 0;
+    for (const pid_t pid : pids) {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+            QByteArray raw(256, '\0');
+            const ssize_t len = ::readlink((fds + "/" + fd).toLocal8Bit().constData(), raw.data(),
+                                           static_cast<std::size_t>(raw.size()));
+            if (len <= 0) continue;
+            const QString name = QString::fromLatin1(raw.left(len));
+            if (name.startsWith("socket:[") && listening.contains(name.mid(8).chopped(1))) ++n;
+        }
+    }
+    return n;
+}
+
+// popquell starts the browser itself, through a pipe: no process of that browser listens on a
+// TCP port (the suite's own browser, reached through its port, does: the check sees ports), and
+// a tab opened straight at its address has its first script watched.
+TEST_F(Program, ProtectsABrowserItStartsThroughAPipeWithNoPortOpen) {
+    testsupport::PageServer server;
+    server.page("/first.html",
+                "<html><head><script>open('/popup.html');</script></head><body>x</body></html>");
+    server.page("/popup.html", kPopup);
+    server.page("/popup-ran", "ok");
+    QTemporaryDir profile;
+    QProcess p;
+    start(p, {"--headless", "--start-browser", "--", "--headless", "--no-sandbox", "--disable-gpu",
+              "--no-first-run", "--disable-background-networking", "--disable-component-update",
+              "--disable-sync", "--user-data-dir=" + profile.path(), server.url("/first.html")});
+    QByteArray out;
+    const QByteArray expected = "blocked " + server.url("/first.html").toUtf8() + "\n";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            out += p.readAllStandardOutput();
+            return out.contains(expected);
+        },
+        30000ms))
+        << out.toStdString() << p.readAllStandardError().toStdString();
+    const std::vector<pid_t> browser = processesWith("--user-data-dir=" + profile.path());
+    EXPECT_FALSE(browser.empty());
+    EXPECT_EQ(listeningSockets(browser), 0);
+    testsupport::HeadlessChromium byPort;
+    ASSERT_TRUE(byPort.started());
+    EXPECT_GT(listeningSockets(processesWith("--user-data-dir=" + byPort.profileDir())), 0);
+    testsupport::spin(300ms);
+    EXPECT_EQ(server.hits("/popup.html"), 0);
+    EXPECT_EQ(server.hits("/popup-ran"), 0);
+    EXPECT_TRUE(terminate(p));
+    // The browser runs on without popquell; this test started it, so it ends it.
+    for (const pid_t pid : processesWith("--user-data-dir=" + profile.path())) ::kill(pid, SIGTERM);
+    waitUntil([&] { return processesWith("--user-data-dir=" + profile.path()).empty(); }, 10000ms);
 }
 
 } // namespace

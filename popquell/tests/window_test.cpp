@@ -275,7 +275,11 @@ TEST_F(Window, TheIconsMenuShowsShowOptionsInBoldAndTheDoubleClickBringsTheWindo
     NoPopUp& w = started();
     QStringList items;
     for (QAction* a : w.mnuTrayIconPopup->actions()) items << a->text();
-    EXPECT_EQ(items, (QStringList{"Show Options", "Disable", "About", "Exit"}));
+    EXPECT_EQ(items, (QStringList{"Show Options", "Disable", "About", "Start browser", "Exit"}));
+    int asked = 0;
+    QObject::connect(&w, &NoPopUp::startBrowserRequested, [&] { ++asked; });
+    w.mnuStartBrowser->trigger();
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(w.mnuTrayIconPopup->defaultAction(), w.mnuShow);
     EXPECT_TRUE(w.mnuShow->font().bold());
 

@@ -9,7 +9,11 @@
 #include <QSet>
 #include <QThread>
 #include <QUrl>
+#include <QSocketNotifier>
 #include <QWebSocket>
+
+#include <cerrno>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -225,6 +229,13 @@ struct Chromium::Impl {
     QThread thread;
     QObject* worker = nullptr;
     QWebSocket* socket = nullptr;
+    // Or a pipe only this program holds: messages end in a zero byte each way.
+    int pipeIn = -1;
+    int pipeOut = -1;
+    QSocketNotifier* pipeNotifier = nullptr;
+    QByteArray pipeBuffer;
+    bool pipeOpen = false;
+    bool pipeOnly = false;           // the browser is reached through a pipe or not at all
     std::map<int, QString> releases; // a stopped window's session, closed when the answer comes
     QHash<QString, QByteArray> tellOnLoad;   // an allowed window's session -> its opener's news
     QHash<QString, QStringList> ruleScripts; // session -> its rule's script identifiers
@@ -234,6 +245,16 @@ struct Chromium::Impl {
     // --- socket thread -------------------------------------------------------------------
 
     void startConnecting() {
+        if (pipeIn >= 0) {
+            openPipe();
+            return;
+        }
+        if (pipeOnly) {
+            std::lock_guard lock(mutex);
+            isConnecting = false;
+            stateChanged.notify_all();
+            return;
+        }
         const std::optional<std::string> url = resolve(where, static_cast<int>(timeout.count()));
         if (!url) {
             std::lock_guard lock(mutex);
@@ -273,6 +294,58 @@ struct Chromium::Impl {
                      {}));
     }
 
+    // The browser this program started reads its commands from the pipe at once: no handshake.
+    void openPipe() {
+        if (pipeOpen) return;
+        if (!pipeNotifier) {
+            pipeNotifier = new QSocketNotifier(pipeIn, QSocketNotifier::Read, worker);
+            QObject::connect(pipeNotifier, &QSocketNotifier::activated, worker,
+                             [this] { readPipe(); });
+        }
+        pipeOpen = true;
+        pipeNotifier->setEnabled(true);
+        onOpened();
+    }
+
+    void readPipe() {
+        char chunk[65536];
+        const ssize_t n = ::read(pipeIn, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (n <= 0) { // the browser has ended
+            pipeNotifier->setEnabled(false);
+            pipeOpen = false;
+            ::close(pipeIn);
+            ::close(pipeOut);
+            pipeIn = pipeOut = -1;
+            pipeNotifier->deleteLater();
+            pipeNotifier = nullptr;
+            pipeBuffer.clear();
+            onClosed();
+            return;
+        }
+        pipeBuffer.append(chunk, n);
+        qsizetype end;
+        while ((end = pipeBuffer.indexOf('\0')) >= 0) {
+            const QByteArray text = pipeBuffer.left(end);
+            pipeBuffer.remove(0, end + 1);
+            onMessage(text);
+        }
+    }
+
+    bool writePipe(const QByteArray& text) {
+        QByteArray all = text;
+        all.append('\0');
+        qsizetype done = 0;
+        while (done < all.size()) {
+            const ssize_t n = ::write(pipeOut, all.constData() + done,
+                                      static_cast<std::size_t>(all.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += n;
+        }
+        return true;
+    }
+
     void onClosed() {
         releases.clear();
         tellOnLoad.clear();
@@ -306,6 +379,7 @@ struct Chromium::Impl {
 
     void send(const QByteArray& text) {
         trace(">>", text);
+        if (pipeOpen && writePipe(text)) return;
         if (socket && socket->state() == QAbstractSocket::ConnectedState) {
             socket->sendTextMessage(QString::fromUtf8(text));
             return;
@@ -756,6 +830,7 @@ Chromium::Chromium(Location where, std::chrono::milliseconds timeout)
     : d_(std::make_unique<Impl>()) {
     d_->where = std::move(where);
     d_->timeout = timeout;
+    d_->pipeOnly = d_->where.pipeOnly;
     d_->worker = new QObject;
     d_->worker->moveToThread(&d_->thread);
     d_->thread.setObjectName(QStringLiteral("devtools"));
@@ -767,9 +842,13 @@ Chromium::~Chromium() {
     QMetaObject::invokeMethod(
         d->worker,
         [d] {
-            delete d->worker; // takes the socket with it
+            delete d->worker; // takes the socket and the pipe's notifier with it
             d->worker = nullptr;
             d->socket = nullptr;
+            d->pipeNotifier = nullptr;
+            if (d->pipeIn >= 0) ::close(d->pipeIn);
+            if (d->pipeOut >= 0) ::close(d->pipeOut);
+            d->pipeIn = d->pipeOut = -1;
         },
         Qt::BlockingQueuedConnection);
     d->thread.quit();
@@ -778,6 +857,29 @@ Chromium::~Chromium() {
     for (auto& [id, promise] : d->waiting)
         promise.set_exception(std::make_exception_ptr(Error("closed")));
     d->waiting.clear();
+}
+
+void Chromium::usePipe(int readFd, int writeFd) {
+    Impl* d = d_.get();
+    QMetaObject::invokeMethod(
+        d->worker,
+        [d, readFd, writeFd] {
+            if (d->pipeOpen) d->onClosed();
+            if (d->pipeNotifier) {
+                d->pipeNotifier->setEnabled(false);
+                d->pipeNotifier->deleteLater();
+                d->pipeNotifier = nullptr;
+            }
+            if (d->pipeIn >= 0) ::close(d->pipeIn);
+            if (d->pipeOut >= 0) ::close(d->pipeOut);
+            d->pipeOpen = false;
+            d->pipeBuffer.clear();
+            d->pipeIn = readFd;
+            d->pipeOut = writeFd;
+            d->pipeOnly = true;
+        },
+        Qt::BlockingQueuedConnection);
+    d->triggerConnect();
 }
 
 bool Chromium::connected() const {
