@@ -287,6 +287,100 @@ INSTANTIATE_TEST_SUITE_P(
                  "try { popquellInput('10'); } catch (e) {} open('/popup.html');"}),
     [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
+// The tricks by which pages get windows past other blockers, each on a click of its user with
+// no key held: not one window comes to exist or asks for its page, and the page keeps its own
+// address. A tab-under (the click's destination in a new window, the page itself sent to another
+// site in the same action) has both refused and counted; a whitelisted page may do it.
+struct TrickCase {
+    const char* name;
+    QByteArray body; // {other} is this server under another site's name
+    int stops;       // how many the filter counts
+    bool whitelisted = false;
+};
+
+void PrintTo(const TrickCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Tricks : public Popups, public testing::WithParamInterface<TrickCase> {};
+
+TEST_P(Tricks, AreStoppedOnTheUsersClick) {
+    const auto& c = GetParam();
+    const QByteArray other = server_.url("").replace("127.0.0.1", "localhost").toUtf8();
+    server_.page("/trick.html", "<html><body style='margin:0'>" +
+                                    QByteArray(c.body).replace("{other}", other) +
+                                    "</body></html>");
+    server_.page("/ad.html", "<html><body>ad<script>fetch('/popup-ran')</script></body></html>");
+    const QString page = server_.url("/trick.html");
+    if (c.whitelisted) filter_->lstWhiteList.append(page.toStdString());
+    ticks_.start();
+    const std::string target = openPath("/trick.html");
+    const QString session = attach(target);
+    ASSERT_TRUE(waitUntil([&] { return watched(session); }));
+    ASSERT_TRUE(testsupport::bringToFront(*layer_, QString::fromStdString(target), session));
+    ASSERT_EQ(click(session, 50, 50, 0, [&] { return filter_->Blocked_Total >= c.stops; }), "");
+    ASSERT_TRUE(waitUntil([&] { return filter_->Blocked_Total >= c.stops; }, 10000ms))
+        << filter_->Blocked_Total;
+    testsupport::spin(2500ms); // past anything the page does later
+    EXPECT_EQ(filter_->Blocked_Total, c.stops);
+    if (c.whitelisted) {
+        EXPECT_EQ(server_.hits("/ad.html"), 1) << "a whitelisted page goes where it sends itself";
+        return;
+    }
+    EXPECT_EQ(server_.hits("/popup.html"), 0);
+    EXPECT_EQ(server_.hits("/ad.html"), 0);
+    EXPECT_EQ(server_.hits("/popup-ran"), 0);
+    EXPECT_EQ(QString::fromStdString(layer_->locationUrl(target)), page);
+}
+
+const QByteArray kWholePage = "style='display:block;position:fixed;inset:0'";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, Tricks,
+    testing::Values(
+        TrickCase{"InvisibleOverlay",
+                  "<p>text</p><div " + kWholePage +
+                      " onclick=\"window.open('/popup.html')\"></div>"
+                      "<style>div{opacity:0;z-index:9}</style>",
+                  1},
+        TrickCase{"LinkRewiredOnClick",
+                  "<a href='/trick.html#real' " + kWholePage +
+                      " onmousedown=\"this.target='_blank'; this.href='/popup.html'\">x</a>",
+                  1},
+        TrickCase{"OpenTakenFromAFreshFrame",
+                  "<div " + kWholePage +
+                      " onclick=\"var f = document.createElement('iframe');"
+                      " document.body.appendChild(f);"
+                      " f.contentWindow.open.call(window, '/popup.html')\">x</div>",
+                  1},
+        TrickCase{
+            "BlankPopupRedirectedLater",
+            "<div " + kWholePage +
+                " onclick=\"var w = window.open(''); setTimeout(() => w.location = '/popup.html',"
+                " 300)\">x</div>",
+            1},
+        TrickCase{"ReusedWindowName",
+                  "<div " + kWholePage +
+                      " onclick=\"window.open('/popup.html', 'ad'); setTimeout(() =>"
+                      " window.open('/ad.html', 'ad'), 2000)\">x</div>",
+                  2},
+        TrickCase{"TabUnder",
+                  "<div " + kWholePage +
+                      " onclick=\"window.open('/popup.html'); location.href = "
+                      "'{other}/ad.html'\">x</div>",
+                  2},
+        TrickCase{"TabUnderThroughALinkAndALaterRedirect",
+                  "<a href='/popup.html' target=_blank " + kWholePage +
+                      " onclick=\"setTimeout(() => location = '{other}/ad.html', 200)\">x</a>",
+                  2},
+        TrickCase{
+            "TabUnderOfAWhitelistedPage",
+            "<div " + kWholePage +
+                " onclick=\"window.open('/trick.html#popup'); location.href = '{other}/ad.html'\">"
+                "x</div>",
+            0, true}),
+    [](const testing::TestParamInfo<TrickCase>& i) { return std::string(i.param.name); });
+
 // A popup opened while no filter ran is judged by the sweep on its own address, which is known
 // only once its page arrives: a slow whitelisted popup stays, a slow other one is closed and
 // logged with its address.

@@ -112,7 +112,26 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
     if (allowed)
       for (const [f, args] of entry.calls) { try { entry.doc[f](...args); } catch (x) {} }
   };
+  // A page that asks for a window on its user's input and, in the same action, sends itself to
+  // another site (a tab-under: the click's real destination in a new tab, the page itself to an
+  // advertisement) keeps its address, unless it may open windows: the navigation is refused,
+  // and reported ("u") to be counted as a stop.
+  let askedAt = -Infinity;
+  const asked = () => { if (performance.now() - keysAt <= %1) askedAt = performance.now(); };
+  if (window === window.top && window.navigation)
+    window.navigation.addEventListener('navigate', e => {
+      if (rule === null || !rule.stop || lettingThrough || performance.now() - askedAt > %1) return;
+      if (rule.open !== null && page() === rule.open) return;
+      if (!e.cancelable || e.hashChange || e.navigationType === 'reload'
+          || e.navigationType === 'traverse') return;
+      let to;
+      try { to = new URL(e.destination.url); } catch (x) { return; }
+      if (to.protocol === 'javascript:' || to.hostname === location.hostname) return;
+      e.preventDefault();
+      say('u ' + rule.by);
+    });
   let current = function (...args) {
+    asked();
     if (refuses()) return refuse(() => open.apply(window, args));
     const w = open.apply(window, args);
     if (!w || seen.has(w)) return w;
@@ -146,9 +165,11 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
     return (target || (base ? base.target : '')).toLowerCase() === '_blank';
   };
   window.addEventListener('click', e => {
-    if (e.defaultPrevented || e.button !== 0 || !refuses()) return;
+    if (e.defaultPrevented || e.button !== 0) return;
     const a = e.composedPath().find(n => n instanceof HTMLAnchorElement || n instanceof HTMLAreaElement);
     if (!a || !a.href || a.protocol === 'javascript:' || !toNewWindow(a, a.target)) return;
+    asked();
+    if (!refuses()) return;
     e.preventDefault();
     const features = a.relList.contains('noopener') || a.relList.contains('noreferrer') ? 'noopener' : '';
     refuse(() => open.call(window, a.href, '_blank', features));
@@ -156,14 +177,17 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
   const formSubmit = HTMLFormElement.prototype.submit;
   window.addEventListener('submit', e => {
     const f = e.target;
-    if (e.defaultPrevented || !(f instanceof HTMLFormElement) || !refuses()) return;
+    if (e.defaultPrevented || !(f instanceof HTMLFormElement)) return;
     const target = e.submitter && e.submitter.hasAttribute('formtarget')
         ? e.submitter.getAttribute('formtarget') : f.target;
     if (!toNewWindow(f, target)) return;
+    asked();
+    if (!refuses()) return;
     e.preventDefault();
     refuse(() => formSubmit.call(f));
   });
   HTMLFormElement.prototype.submit = function () {
+    if (toNewWindow(this, this.target)) asked();
     if (refuses() && toNewWindow(this, this.target)) {
       const f = this;
       refuse(() => formSubmit.call(f));
@@ -441,6 +465,10 @@ struct Chromium::Impl {
         if (method == QLatin1String("Runtime.bindingCalled") &&
             p.value(QStringLiteral("name")).toString() == kInputBinding) {
             const QString keys = p.value(QStringLiteral("payload")).toString();
+            if (keys.startsWith(QLatin1String("u "))) {
+                if (keys.mid(2) == name) onNavigationRefused(sessionId);
+                return;
+            }
             if (keys.startsWith(QLatin1Char('r'))) {
                 const QStringList words = keys.mid(1).split(QLatin1Char(' '));
                 if (words.size() == 2 && words[1] == name)
@@ -686,6 +714,18 @@ struct Chromium::Impl {
                              sessionId));
             },
             Qt::QueuedConnection);
+    }
+
+    // A watched page was kept from sending itself elsewhere in the action that asked for a
+    // window: the handler hears of it as of a window the page asked for, and counts it.
+    void onNavigationRefused(const QString& sessionId) {
+        QString page;
+        {
+            std::lock_guard lock(mutex);
+            page = pageOf(sessionTargets.value(sessionId));
+        }
+        QMetaObject::invokeMethod(
+            &ownerContext, [this, page] { ask(page); }, Qt::QueuedConnection);
     }
 
     void resume(const QString& sessionId) {

@@ -83,6 +83,9 @@ public:
     // handler is then called for it as for any other new window, and a window it lets through
     // after all (the state changed meanwhile) opens then. While not enabled, pages ask as
     // before. Called whenever the state may have changed; only what changed reaches the browser.
+    // A refusing page that asked for a window on its user's input and, in the same action,
+    // sends itself to another site is kept where it is, and the handler is called for it as for
+    // a window it asked for.
     virtual void setRefusal(bool /*enabled*/, AllowedPages /*allowedPages*/) {}
 };
 

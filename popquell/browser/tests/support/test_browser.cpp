@@ -60,17 +60,21 @@ bool bringToFront(browser::Chromium& layer, const QString& targetId, const QStri
         std::chrono::milliseconds(15000));
 }
 
-HeadlessChromium::HeadlessChromium() {
+HeadlessChromium::HeadlessChromium(bool ownPopupBlocker) {
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(QProcess::nullDevice());
-    process_.start(
-        QStringLiteral("chromium"),
-        {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-         QStringLiteral("--disable-gpu"), QStringLiteral("--disable-popup-blocking"),
-         QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
-         QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-         QStringLiteral("--remote-debugging-port=0"),
-         QStringLiteral("--user-data-dir=") + profile_.path(), QStringLiteral("about:blank")});
+    QStringList arguments{QStringLiteral("--headless"),
+                          QStringLiteral("--no-sandbox"),
+                          QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--no-first-run"),
+                          QStringLiteral("--disable-background-networking"),
+                          QStringLiteral("--disable-component-update"),
+                          QStringLiteral("--disable-sync"),
+                          QStringLiteral("--remote-debugging-port=0"),
+                          QStringLiteral("--user-data-dir=") + profile_.path(),
+                          QStringLiteral("about:blank")};
+    if (!ownPopupBlocker) arguments.prepend(QStringLiteral("--disable-popup-blocking"));
+    process_.start(QStringLiteral("chromium"), arguments);
     if (!process_.waitForStarted(5000)) {
         failure_ = QStringLiteral("chromium did not start");
         return;

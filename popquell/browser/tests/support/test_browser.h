@@ -38,8 +38,9 @@ bool bringToFront(browser::Chromium& layer, const QString& targetId, const QStri
 
 class HeadlessChromium {
 public:
-    // Starts Chromium with a fresh user-data folder and a DevTools port the system picks.
-    HeadlessChromium();
+    // Starts Chromium with a fresh user-data folder and a DevTools port the system picks; its
+    // own popup blocker off unless asked for.
+    explicit HeadlessChromium(bool ownPopupBlocker = false);
     ~HeadlessChromium();
     bool started() const { return !webSocketUrl_.empty(); }
     const std::string& webSocketUrl() const { return webSocketUrl_; }
