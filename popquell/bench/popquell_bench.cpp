@@ -82,16 +82,25 @@ RefusedOpens refusedOpens(browser::Chromium& layer, const testsupport::PageServe
             .value("sessionId")
             .toString();
     };
-    const auto loaded = [&](const QString& session) {
-        testsupport::waitUntil([&] {
-            return layer
-                       .command("Runtime.evaluate", {{"expression", "document.readyState"}},
-                                session)
-                       .value("result")
-                       .toObject()
-                       .value("value")
-                       .toString() == "complete";
-        });
+    // The page at the address has loaded (a busy browser may answer late meanwhile).
+    const auto loaded = [&](const QString& session, const QString& url) {
+        testsupport::waitUntil(
+            [&] {
+                try {
+                    return layer
+                               .command(
+                                   "Runtime.evaluate",
+                                   {{"expression", "document.readyState + ' ' + location.href"}},
+                                   session)
+                               .value("result")
+                               .toObject()
+                               .value("value")
+                               .toString() == "complete " + url;
+                } catch (const browser::Error&) {
+                    return false;
+                }
+            },
+            10000ms);
     };
     const QString typedTab =
         layer.command("Target.createTarget", {{"url", "about:blank"}}).value("targetId").toString();
@@ -101,11 +110,15 @@ RefusedOpens refusedOpens(browser::Chromium& layer, const testsupport::PageServe
         const QString id =
             layer.command("Target.createTarget", {{"url", url}}).value("targetId").toString();
         const QString session = attach(id);
-        loaded(session);
+        loaded(session, url);
         measure(session, r.newTab);
         layer.command("Target.closeTarget", {{"targetId", id}});
-        layer.command("Page.navigate", {{"url", url + "t"}}, typedSession);
-        loaded(typedSession);
+        try {
+            layer.command("Page.navigate", {{"url", url + "t"}}, typedSession);
+        } catch (const browser::Error&) {
+            // answered once the page is under way; a late answer changes nothing here
+        }
+        loaded(typedSession, url + "t");
         measure(typedSession, r.typed);
     }
     layer.command("Target.closeTarget", {{"targetId", typedTab}});
@@ -156,6 +169,15 @@ int main() {
     popquell::Interceptor logic(fake, keys, sound, ui, "/none/crack.wav");
     logic.Blocking_Enabled = true;
     const Stats scripted = stats(timeRuns(20000, [&] { logic.sweep(); }));
+    // The same sweep with popups to judge, over an empty whitelist and a 100,000-entry one.
+    for (int i = 0; i < 11; ++i)
+        fake.page("p" + std::to_string(i), "http://ad" + std::to_string(i) + ".example/",
+                  "w" + std::to_string(i));
+    for (auto& w : fake.windows) w.mark = true; // judged, never closed
+    const Stats emptyList = stats(timeRuns(20000, [&] { logic.sweep(); }));
+    for (int i = 0; i < 100000; ++i)
+        logic.lstWhiteList.append("http://site" + std::to_string(i) + ".example/");
+    const Stats longList = stats(timeRuns(20000, [&] { logic.sweep(); }));
 
     // window.open to close: the opener is told to open a popup; the time runs until the browser
     // no longer lists it. The sweep runs every 40 ms as in the program.
@@ -254,6 +276,10 @@ int main() {
     print("sweep, 10 pages, headless Chromium", real, "ms");
     print("sweep, 11 pages, scripted browser", scripted, "ms");
     std::printf("ratio real / scripted (median): %.0f\n", real.median / scripted.median);
+    print("sweep, 11 popups, empty whitelist", emptyList, "ms");
+    print("sweep, 11 popups, 100,000-entry whitelist", longList, "ms");
+    std::printf("ratio long / empty whitelist (median): %.1f\n",
+                longList.median / emptyList.median);
     for (const Road& road : roads) {
         const std::string what = std::string("window.open -> stopped, ") + road.name;
         print(what.c_str(), stats(road.decided), "ms");

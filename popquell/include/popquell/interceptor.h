@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The two popup filters of the main window and the lists they keep: the event filter on the
-// seven sinks and the 40 ms sweep over all browser windows. Everything here runs on the main
-// window's thread, one event or tick at a time.
+// The two popup filters of the main window and the lists they keep: the event filter on every
+// watched page (the first seven of a sweep held by sinks) and the 40 ms sweep over all browser
+// windows. Everything here runs on the main window's thread, one event or tick at a time.
 #pragma once
 
 #include "popquell/host.h"
