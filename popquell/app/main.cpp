@@ -107,7 +107,9 @@ struct BrowserReach {
 void startBrowser(browser::Chromium& layer, const BrowserReach& reach,
                   const std::vector<std::string>& arguments) {
     std::string error;
-    if (layer.connected()) {
+    // A browser reached through its port, or the protected one running: a plain start hands the
+    // pages over to it (the same profile), and nothing else starts.
+    if (!reach.pipe || layer.connected()) {
         if (!browser::launchPlain(reach.program, arguments, &error))
             std::fprintf(stderr, "popquell: could not start the browser: %s\n", error.c_str());
         return;
