@@ -5,6 +5,7 @@
 #include "popquell/session.h"
 
 #include "browser/chromium.h"
+#include "browser/launch.h"
 #include "system/keys.h"
 #include "system/sound.h"
 
@@ -14,7 +15,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -26,6 +30,7 @@
 #include <functional>
 #include <string>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -73,6 +78,10 @@ bool onTermination(QObject* context, std::function<void()> end) {
     QObject::connect(notifier, &QSocketNotifier::activated, context, [end = std::move(end)] {
         char byte = 0;
         [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
+        // A second request to end finds everything saved by the first: nothing holds it up.
+        static bool asked = false;
+        if (asked) std::_Exit(0);
+        asked = true;
         end();
     });
     struct sigaction action = {};
@@ -83,21 +92,132 @@ bool onTermination(QObject* context, std::function<void()> end) {
     return true;
 }
 
+// How the browser is reached: through a pipe to a browser this program starts (nobody else can
+// use it), or through a DevTools port or socket given on the command line (any local process can).
+struct BrowserReach {
+    bool pipe = true;
+    browser::Location where;
+    std::string program = "chromium";
+    std::vector<std::string> startArguments; // the user's, for a browser started at once
+    bool startNow = false;
+};
+
+// Starts the protected browser with the user's arguments: through a new pipe when none is
+// connected, else as a plain start that hands the arguments (the pages) to the running browser.
+void startBrowser(browser::Chromium& layer, const BrowserReach& reach,
+                  const std::vector<std::string>& arguments) {
+    std::string error;
+    // A browser reached through its port, or the protected one running: a plain start hands the
+    // pages over to it (the same profile), and nothing else starts.
+    if (!reach.pipe || layer.connected()) {
+        if (!browser::launchPlain(reach.program, arguments, &error))
+            std::fprintf(stderr, "popquell: could not start the browser: %s\n", error.c_str());
+        return;
+    }
+    if (const auto ends = browser::launchWithPipe(reach.program, arguments, &error))
+        layer.usePipe(ends->readFd, ends->writeFd);
+    else
+        std::fprintf(stderr, "popquell: could not start the browser: %s\n", error.c_str());
+}
+
+QString connectionNote(const BrowserReach& reach) {
+    if (reach.pipe)
+        return QStringLiteral("Popquell protects the browser it starts (\"Start browser\" in the "
+                              "tray menu, or \"Chromium with popup blocking\") through a pipe only "
+                              "Popquell holds: no other program can reach the browser through it.");
+    return QStringLiteral("Popquell reaches the browser through its DevTools port. While the "
+                          "browser listens there, any program of any user on this computer can "
+                          "drive it: read its pages and cookies and run scripts in them.");
+}
+
+// The launcher "Chromium with popup blocking" in the user's applications menu: it starts the
+// browser through the running popquell (or starts popquell first). Written only when it differs.
+void installLauncher(const QString& program) {
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString dir = data + QStringLiteral("/applications");
+    QString quoted = program;
+    for (const char* special : {"\\", "\"", "`", "$"})
+        quoted.replace(QLatin1String(special), QLatin1String("\\") + QLatin1String(special));
+    const QByteArray text =
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=Chromium with popup blocking\n"
+                       "Comment=Chromium, its popups stopped by Popquell\n"
+                       "Exec=\"%1\" --start-browser %U\nIcon=chromium\nTerminal=false\n"
+                       "Categories=Network;WebBrowser;\n"
+                       "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n")
+            .arg(quoted)
+            .toUtf8();
+    const QString path = dir + QStringLiteral("/popquell-chromium.desktop");
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.readAll() == text) return;
+    QSaveFile file(path);
+    if (!QDir().mkpath(dir) || !file.open(QIODevice::WriteOnly) ||
+        file.write(text) != text.size() || !file.commit())
+        std::fprintf(stderr, "popquell: could not write the launcher %s\n", qPrintable(path));
+}
+
 popquell::ProgramPlace programPlace() {
     const QString dir = QCoreApplication::applicationDirPath();
     return {std::filesystem::path(dir.toStdString()),
             QCoreApplication::applicationFilePath().toStdString()};
 }
 
-int runWindowed(const browser::Location& where) {
+QString runtimeFolder() {
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+}
+
+// The running copy takes requests to start the browser on a socket in the user's runtime folder:
+// the arguments, each ended by a zero byte.
+QString requestSocket() {
+    return QDir(runtimeFolder()).filePath(QStringLiteral("popquell.socket"));
+}
+
+bool askRunningCopy(const std::vector<std::string>& arguments) {
+    QLocalSocket socket;
+    socket.connectToServer(requestSocket());
+    if (!socket.waitForConnected(3000)) return false;
+    QByteArray text;
+    for (const std::string& a : arguments) text += QByteArray::fromStdString(a) + '\0';
+    text += '\n'; // the end of the request
+    socket.write(text);
+    if (!socket.waitForBytesWritten(3000)) return false;
+    socket.disconnectFromServer();
+    return true;
+}
+
+void takeRequests(QLocalServer& server, browser::Chromium& layer, const BrowserReach& reach) {
+    QLocalServer::removeServer(requestSocket());
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server.listen(requestSocket())) return;
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, &layer, &reach] {
+        while (QLocalSocket* s = server.nextPendingConnection()) {
+            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            QObject::connect(s, &QLocalSocket::readyRead, s, [s, &layer, &reach] {
+                QByteArray text = s->property("request").toByteArray() + s->readAll();
+                s->setProperty("request", text);
+                if (!text.endsWith('\n')) return;
+                std::vector<std::string> arguments;
+                for (const QByteArray& a : text.chopped(1).split('\0'))
+                    if (!a.isEmpty()) arguments.push_back(a.toStdString());
+                s->setProperty("request", QByteArray());
+                startBrowser(layer, reach, arguments);
+            });
+        }
+    });
+}
+
+int runWindowed(const BrowserReach& reach) {
     QApplication::setQuitOnLastWindowClosed(false);
     // One running copy per user: the lock lives in the user's runtime folder.
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty()) runtime = QDir::tempPath();
-    QLockFile lock(QDir(runtime).filePath(QStringLiteral("popquell.lock")));
+    QLockFile lock(QDir(runtimeFolder()).filePath(QStringLiteral("popquell.lock")));
     lock.setStaleLockTime(0);
     const bool anotherCopy = !lock.tryLock(0);
+    // The launcher's start while a copy runs: that copy starts the browser, and this one ends.
+    if (anotherCopy && reach.startNow && askRunningCopy(reach.startArguments)) return 0;
 
+    browser::Location where = reach.where;
+    where.pipeOnly = reach.pipe;
     browser::Chromium windows(where);
     SystemKeys keys;
     SystemSound sound;
@@ -111,23 +231,37 @@ int runWindowed(const browser::Location& where) {
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &main,
                      [&main] { main.closeForGood(); });
     if (!onTermination(&main, [&main] { main.closeForGood(); })) return 1;
-    if (!main.start()) return 0;
+    main.setConnectionNote(connectionNote(reach));
+    QObject::connect(&main, &popquell::gui::NoPopUp::startBrowserRequested, &main,
+                     [&windows, &reach] { startBrowser(windows, reach, {}); });
+    QLocalServer requests;
+    if (!anotherCopy) {
+        takeRequests(requests, windows, reach);
+        if (reach.pipe) installLauncher(QCoreApplication::applicationFilePath());
+    }
+    // The start may show message boxes, and an end requested meanwhile (a signal, logging out)
+    // ends it: the event loop is then never entered.
+    if (!main.start() || main.hasEnded()) return 0;
     if (!main.isVisible() && main.isEnabled()) main.show();
+    if (reach.startNow) startBrowser(windows, reach, reach.startArguments);
     QCoreApplication::exec();
     main.closeForGood();
     return 0;
 }
 
-int runHeadless(const browser::Location& where) {
+int runHeadless(const BrowserReach& reach) {
     const popquell::ProgramPlace place = programPlace();
+    browser::Location where = reach.where;
+    where.pipeOnly = reach.pipe;
     browser::Chromium windows(where);
     SystemKeys keys;
     SystemSound sound;
     LogUi ui;
     popquell::Settings settings;
     popquell::Session session(place, windows, keys, sound, ui, settings);
-    // Without a window there is no agreement to show; a first start takes its defaults.
-    session.startUp();
+    // Without a window there is no agreement to show: a first start turns no option on and stays
+    // a first start for the windowed program.
+    session.startUp(false);
     for (const std::string& note : session.unreadable())
         std::fprintf(stderr, "popquell: %s\n", note.c_str());
 
@@ -138,6 +272,9 @@ int runHeadless(const browser::Location& where) {
 
     QObject context;
     if (!onTermination(&context, [] { QCoreApplication::quit(); })) return 1;
+    // The first sweep tells the browser that blocking is on before the browser starts.
+    session.filter.sweep();
+    if (reach.startNow) startBrowser(windows, reach, reach.startArguments);
 
     QCoreApplication::exec();
     timer.stop();
@@ -158,11 +295,24 @@ int runHeadless(const browser::Location& where) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Without --headless the program needs the widgets' application; look before making one.
+    // Without --headless the program needs the widgets' application, and with it a display;
+    // look before making one. Asking for help needs none.
     bool headlessRun = false;
-    for (int i = 1; i < argc; ++i)
-        headlessRun = headlessRun || std::string(argv[i]) == "--headless";
-    std::unique_ptr<QCoreApplication> app = headlessRun
+    bool help = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break; // the browser's own arguments follow
+        headlessRun = headlessRun || arg == "--headless";
+        help = help || arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all";
+    }
+    if (!headlessRun && !help && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "popquell: no display to show its windows on; run it on the desktop, "
+                             "or with --headless\n");
+        return 1;
+    }
+    std::unique_ptr<QCoreApplication> app = headlessRun || help
                                                 ? std::make_unique<QCoreApplication>(argc, argv)
                                                 : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("popquell"));
@@ -182,10 +332,22 @@ int main(int argc, char* argv[]) {
         QStringLiteral("profile"),
         QStringLiteral("The browser's user-data folder (default ~/.config/chromium)."),
         QStringLiteral("DIR"));
-    parser.addOptions({headless, browserUrl, browserPort, profile});
+    const QCommandLineOption start(
+        QStringLiteral("start-browser"),
+        QStringLiteral("Start the browser, with the arguments given after the options (pages to "
+                       "open, the browser's own options after --), connected through a pipe only "
+                       "popquell holds; a running popquell is asked to do it."));
+    const QCommandLineOption program(QStringLiteral("chromium"),
+                                     QStringLiteral("The browser program (default chromium)."),
+                                     QStringLiteral("PROGRAM"));
+    parser.addOptions({headless, browserUrl, browserPort, profile, start, program});
+    parser.addPositionalArgument(QStringLiteral("arguments"),
+                                 QStringLiteral("With --start-browser: the browser's arguments."),
+                                 QStringLiteral("[-- ARGUMENTS...]"));
     parser.process(*app);
 
-    browser::Location where;
+    BrowserReach reach;
+    browser::Location& where = reach.where;
     if (parser.isSet(browserUrl)) {
         where.webSocketUrl = parser.value(browserUrl).toStdString();
         if (where.webSocketUrl.rfind("ws://", 0) != 0) {
@@ -205,6 +367,16 @@ int main(int argc, char* argv[]) {
         }
     }
     if (parser.isSet(profile)) where.profileDir = parser.value(profile).toStdString();
+    reach.pipe = !parser.isSet(browserUrl) && !parser.isSet(browserPort) && !parser.isSet(profile);
+    if (parser.isSet(program)) reach.program = parser.value(program).toStdString();
+    reach.startNow = parser.isSet(start);
+    for (const QString& a : parser.positionalArguments())
+        reach.startArguments.push_back(a.toStdString());
+    if (reach.startNow && !reach.pipe) {
+        std::fprintf(stderr, "popquell: --start-browser starts a browser of its own; it does not "
+                             "go with --browser, --browser-port or --profile\n");
+        return 2;
+    }
 
-    return parser.isSet(headless) ? runHeadless(where) : runWindowed(where);
+    return parser.isSet(headless) ? runHeadless(reach) : runWindowed(reach);
 }

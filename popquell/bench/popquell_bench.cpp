@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Measures one sweep over ten open pages (real Chromium, and the scripted browser for the
 // filter's own share) and the delay from a page's window.open to its popup's being gone, for a
-// popup with its opener, one without (noopener), one of a target=_blank link and one of a form.
+// popup with its opener, one without (noopener), one of a target=_blank link and one of a form;
+// and, in a page's own time, window.open until it returns refused, in a tab opened straight at
+// its address and in one an address was typed into, with popquell and with Chromium's own blocker
+// side by side.
 #include "popquell/interceptor.h"
 
 #include "browser/chromium.h"
@@ -44,6 +47,82 @@ std::vector<double> timeRuns(int n, F&& f) {
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     return ms;
+}
+
+// How long window.open takes to come back refused (null), as the page measures it, over many
+// calls; nothing when it came back with a window.
+const char* kRefusedOpen =
+    "(() => { const t = performance.now(); let n = 0;"
+    " for (let i = 0; i < 20; ++i) if (window.open('/popup.html') === null) ++n;"
+    " return n === 20 ? (performance.now() - t) / 20 : -1; })()";
+
+// The time of one refused window.open in fresh pages of the browser, reached either way: a tab
+// opened straight at the page's address, or an address typed into a tab that stays.
+struct RefusedOpens {
+    std::vector<double> newTab, typed;
+    int notRefused = 0;
+};
+
+RefusedOpens refusedOpens(browser::Chromium& layer, const testsupport::PageServer& server,
+                          int runs) {
+    RefusedOpens r;
+    const auto measure = [&](const QString& session, std::vector<double>& into) {
+        const double ms = layer.command("Runtime.evaluate", {{"expression", kRefusedOpen}}, session)
+                              .value("result")
+                              .toObject()
+                              .value("value")
+                              .toDouble(-1);
+        if (ms < 0)
+            ++r.notRefused;
+        else
+            into.push_back(ms);
+    };
+    const auto attach = [&](const QString& id) {
+        return layer.command("Target.attachToTarget", {{"targetId", id}, {"flatten", true}})
+            .value("sessionId")
+            .toString();
+    };
+    // The page at the address has loaded (a busy browser may answer late meanwhile).
+    const auto loaded = [&](const QString& session, const QString& url) {
+        testsupport::waitUntil(
+            [&] {
+                try {
+                    return layer
+                               .command(
+                                   "Runtime.evaluate",
+                                   {{"expression", "document.readyState + ' ' + location.href"}},
+                                   session)
+                               .value("result")
+                               .toObject()
+                               .value("value")
+                               .toString() == "complete " + url;
+                } catch (const browser::Error&) {
+                    return false;
+                }
+            },
+            10000ms);
+    };
+    const QString typedTab =
+        layer.command("Target.createTarget", {{"url", "about:blank"}}).value("targetId").toString();
+    const QString typedSession = attach(typedTab);
+    for (int i = 0; i < runs; ++i) {
+        const QString url = server.url("/page.html") + "?" + QString::number(i);
+        const QString id =
+            layer.command("Target.createTarget", {{"url", url}}).value("targetId").toString();
+        const QString session = attach(id);
+        loaded(session, url);
+        measure(session, r.newTab);
+        layer.command("Target.closeTarget", {{"targetId", id}});
+        try {
+            layer.command("Page.navigate", {{"url", url + "t"}}, typedSession);
+        } catch (const browser::Error&) {
+            // answered once the page is under way; a late answer changes nothing here
+        }
+        loaded(typedSession, url + "t");
+        measure(typedSession, r.typed);
+    }
+    layer.command("Target.closeTarget", {{"targetId", typedTab}});
+    return r;
 }
 
 } // namespace
@@ -90,6 +169,15 @@ int main() {
     popquell::Interceptor logic(fake, keys, sound, ui, "/none/crack.wav");
     logic.Blocking_Enabled = true;
     const Stats scripted = stats(timeRuns(20000, [&] { logic.sweep(); }));
+    // The same sweep with popups to judge, over an empty whitelist and a 100,000-entry one.
+    for (int i = 0; i < 11; ++i)
+        fake.page("p" + std::to_string(i), "http://ad" + std::to_string(i) + ".example/",
+                  "w" + std::to_string(i));
+    for (auto& w : fake.windows) w.mark = true; // judged, never closed
+    const Stats emptyList = stats(timeRuns(20000, [&] { logic.sweep(); }));
+    for (int i = 0; i < 100000; ++i)
+        logic.lstWhiteList.append("http://site" + std::to_string(i) + ".example/");
+    const Stats longList = stats(timeRuns(20000, [&] { logic.sweep(); }));
 
     // window.open to close: the opener is told to open a popup; the time runs until the browser
     // no longer lists it. The sweep runs every 40 ms as in the program.
@@ -170,10 +258,28 @@ int main() {
             closes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
 
+    // window.open -> refused, in a page's own time: popquell's refusal (this browser's blocker
+    // is off) beside Chromium's own blocker in a browser of its own.
+    ticks.start();
+    const RefusedOpens ours = refusedOpens(layer, server, 30);
+    ticks.stop();
+    testsupport::HeadlessChromium withBlocker(true);
+    RefusedOpens theirs;
+    if (withBlocker.started()) {
+        browser::Location other;
+        other.webSocketUrl = withBlocker.webSocketUrl();
+        browser::Chromium plain(other);
+        if (plain.connectNow()) theirs = refusedOpens(plain, server, 30);
+    }
+
     std::printf("\n");
     print("sweep, 10 pages, headless Chromium", real, "ms");
     print("sweep, 11 pages, scripted browser", scripted, "ms");
     std::printf("ratio real / scripted (median): %.0f\n", real.median / scripted.median);
+    print("sweep, 11 popups, empty whitelist", emptyList, "ms");
+    print("sweep, 11 popups, 100,000-entry whitelist", longList, "ms");
+    std::printf("ratio long / empty whitelist (median): %.1f\n",
+                longList.median / emptyList.median);
     for (const Road& road : roads) {
         const std::string what = std::string("window.open -> stopped, ") + road.name;
         print(what.c_str(), stats(road.decided), "ms");
@@ -185,5 +291,21 @@ int main() {
     }
     std::printf("popups stopped by the event filter: %d\n", filter.Blocked_Total);
     if (!closes.empty()) print("browser alone: close a page -> gone", stats(closes), "ms");
+    const struct {
+        const char* what;
+        const std::vector<double>& ms;
+    } refusals[] = {{"window.open -> refused, new tab, popquell", ours.newTab},
+                    {"window.open -> refused, new tab, Chromium", theirs.newTab},
+                    {"window.open -> refused, typed, popquell", ours.typed},
+                    {"window.open -> refused, typed, Chromium", theirs.typed}};
+    for (const auto& r : refusals)
+        if (!r.ms.empty()) print(r.what, stats(r.ms), "ms");
+    if (!ours.newTab.empty() && !theirs.newTab.empty() && !ours.typed.empty() &&
+        !theirs.typed.empty())
+        std::printf("ratio Chromium / popquell (median): new tab %.1f, typed %.1f\n",
+                    stats(theirs.newTab).median / stats(ours.newTab).median,
+                    stats(theirs.typed).median / stats(ours.typed).median);
+    std::printf("pages whose window.open was not refused: popquell %d, Chromium %d\n",
+                ours.notRefused, theirs.notRefused);
     return 0;
 }

@@ -3,7 +3,9 @@
 // 15 twips are one pixel at 96 dots per inch.
 #pragma once
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -36,6 +38,30 @@ inline void useWindowFont(QWidget* w, int points = 8) {
 // Places the widget at left, top, width, height given in twips.
 inline void place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(twipsRect(left, top, width, height));
+}
+
+// Whether the label shows its whole text (wrapped where it wraps) in its box.
+inline bool textFits(const QLabel* label, const QFont& font) {
+    const QFontMetrics fm(font);
+    const QRect box = label->contentsRect();
+    const QRect need = label->wordWrap() ? fm.boundingRect(QRect(0, 0, box.width(), 100000),
+                                                           Qt::TextWordWrap, label->text())
+                                         : fm.boundingRect(label->text());
+    return need.width() <= box.width() && need.height() <= box.height();
+}
+
+// The boxes are as the layout has them; a text that the desktop's face makes too long for its
+// box is set a little smaller, down to 6 points, rather than cut off.
+inline void fitText(QLabel* label) {
+    QFont font = label->font();
+    while (!textFits(label, font) && font.pointSizeF() > 6.0)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    if (font != label->font()) label->setFont(font);
+}
+
+inline void fitTexts(QWidget* window) {
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (!label->text().isEmpty() && label->pixmap().isNull()) fitText(label);
 }
 
 } // namespace popquell::gui

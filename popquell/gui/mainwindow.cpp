@@ -4,7 +4,9 @@
 #include "art.h"
 #include "layout.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -193,6 +195,9 @@ void NoPopUp::build() {
     mnuEnable->setObjectName(QStringLiteral("mnuEnable"));
     mnuAbout = mnuTrayIconPopup->addAction(QStringLiteral("About"));
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    // Starts the browser this program protects (through a pipe only it holds).
+    mnuStartBrowser = mnuTrayIconPopup->addAction(QStringLiteral("Start browser"));
+    mnuStartBrowser->setObjectName(QStringLiteral("mnuStartBrowser"));
     mnuExit = mnuTrayIconPopup->addAction(QStringLiteral("Exit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
 
@@ -200,6 +205,7 @@ void NoPopUp::build() {
     connect(mnuEnable, &QAction::triggered, this, [this] { Toggle_Enable(); });
     connect(mnuAbout, &QAction::triggered, this, [this] { mnuAboutClick(); });
     connect(mnuExit, &QAction::triggered, this, [this] { closeForGood(); });
+    connect(mnuStartBrowser, &QAction::triggered, this, [this] { emit startBrowserRequested(); });
     connect(cmd_Enable, &QPushButton::clicked, this, [this] { Toggle_Enable(); });
     connect(Usage_Info, &QPushButton::clicked, this, [this] { First_Run(); });
     connect(cmd_Close, &QPushButton::clicked, this, [this] { hideWindow(); });
@@ -223,6 +229,8 @@ void NoPopUp::build() {
     Timer2.setInterval(15000);
     connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
 
+    fitTexts(this);
+
     // The icon's messages: a right click pops the menu up, a double click shows the window.
     connect(&tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason r) { Tray_Window_Proc(r, QCursor::pos()); });
@@ -237,6 +245,7 @@ bool NoPopUp::start() {
     if (s_.trayHost) tray_.show();
 
     const bool firstStart = session_->startUp();
+    firstStart_ = firstStart;
     Play_Sound->setChecked(session_->options.Play_Sound == 1);
     chkStartUp->setChecked(session_->options.chkStartUp == 1);
     chkHideOnStart->setChecked(session_->options.chkHideOnStart == 1);
@@ -244,19 +253,24 @@ bool NoPopUp::start() {
     Timer1.start();
     Timer2.start();
 
+    // A message box keeps the events coming, an end requested meanwhile included: after each,
+    // the start goes on only while the program has not ended.
     if (!session_->unreadable().empty()) {
         QStringList notes;
         for (const std::string& note : session_->unreadable()) notes << text(note);
         s_.services.message(QString::fromLatin1(kProgramTitle), notes.join(QLatin1Char('\n')),
                             ui::Button::Ok, ui::Icon::Warning);
+        if (ended_) return false;
     }
-    if (!s_.trayHost && !s_.anotherCopy)
+    if (!s_.trayHost && !s_.anotherCopy) {
         s_.services.message(
             QString::fromLatin1(kProgramTitle),
             QStringLiteral("This desktop has no notification area, so Popquell "
                            "cannot put its icon there. Its window stays in the task "
                            "bar instead: \"Hide\" and the close box minimise it."),
             ui::Button::Ok, ui::Icon::Information);
+        if (ended_) return false;
+    }
 
     if (firstStart && !s_.anotherCopy) {
         agreeForm.start();
@@ -275,6 +289,9 @@ void NoPopUp::closeForGood() {
     ending_ = true;
     Timer1.stop();
     Timer2.stop();
+    // A first start that ends before the agreement was accepted (a signal or logging out while
+    // it, or a message box before it, was open) is not agreed to: the next start asks again.
+    if (firstStart_ && !agreed_ && !s_.anotherCopy) session_->Terms_Disagree();
     session_->options.chkStartUp = chkStartUp->isChecked() ? 1 : 0;
     session_->options.chkHideOnStart = chkHideOnStart->isChecked() ? 1 : 0;
     session_->filter.Play_Sound = Play_Sound->isChecked() ? 1 : 0;
@@ -301,6 +318,11 @@ void NoPopUp::closeForGood() {
     agreeForm.hide();
     close();
     ended_ = true;
+    // A message box open now would hold the program in its own event loop, invisible to the
+    // user once everything else is gone: it is answered as by its close box.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && dialog->isVisible())
+            dialog->reject();
     emit ended();
 }
 
@@ -342,7 +364,12 @@ void NoPopUp::Timer1Timer() {
 
 void NoPopUp::Timer2Timer() {
     ++Tip_Index;
-    if (Tip_Index >= 1 && Tip_Index <= 4) Info_Text->setText(tips().at(Tip_Index - 1));
+    if (Tip_Index >= 1 && Tip_Index <= 4) {
+        // Each tip is fitted afresh from the window's own size.
+        Info_Text->setFont(Info_Box->font());
+        Info_Text->setText(tips().at(Tip_Index - 1));
+        fitText(Info_Text);
+    }
     if (Tip_Index >= 4) Tip_Index = 0;
 }
 
@@ -367,14 +394,17 @@ void NoPopUp::Update_Tray_Icon() {
 }
 
 void NoPopUp::First_Run() {
-    for (const auto& box : kIntroduction)
+    for (const auto& box : kIntroduction) {
+        if (ended_) return;
         s_.services.message(QString::fromLatin1(box.title), QString::fromLatin1(box.text),
                             ui::Button::Ok, ui::Icon::Information);
+    }
 }
 
 void NoPopUp::Terms_Agree() {
+    agreed_ = true;
     First_Run();
-    show();
+    if (!ended_) show();
 }
 
 void NoPopUp::Terms_Disagree() {
@@ -463,6 +493,12 @@ void NoPopUp::syncLists() {
     }
 }
 
+void NoPopUp::setConnectionNote(const QString& note) {
+    advanced.Connection_Note->setFont(advanced.font());
+    advanced.Connection_Note->setText(note);
+    fitText(advanced.Connection_Note);
+}
+
 void NoPopUp::setTotalText(const std::string& t) {
     Total_Text->setText(text(t));
 }
@@ -476,6 +512,7 @@ void NoPopUp::showReminder() {
 }
 
 bool NoPopUp::askYesNo(const std::string& question) {
+    if (ended_) return false;
     return s_.services.message(QString::fromLatin1(kProgramTitle), text(question),
                                ui::Buttons(ui::Button::Yes) | ui::Button::No,
                                ui::Icon::None) == ui::Button::Yes;

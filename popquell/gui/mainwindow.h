@@ -113,6 +113,7 @@ public:
     QAction* mnuShow;
     QAction* mnuEnable;
     QAction* mnuAbout;
+    QAction* mnuStartBrowser;
     QAction* mnuExit;
     QTimer Timer1;
     QTimer Timer2;
@@ -124,8 +125,12 @@ public:
     Main_Splash mainSplash;
     Agree_Form agreeForm;
 
+    // The advanced window's word on how the browser is reached.
+    void setConnectionNote(const QString& note);
+
 signals:
     void ended();
+    void startBrowserRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -142,6 +147,8 @@ private:
     QSystemTrayIcon tray_;
     bool ending_ = false;
     bool ended_ = false;
+    bool firstStart_ = false;
+    bool agreed_ = false;
 };
 
 // The tips of the Tips box, in order.

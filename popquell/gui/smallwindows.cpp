@@ -67,7 +67,8 @@ Advanced::Advanced(NoPopUp& main) : main_(main) {
     setObjectName(QStringLiteral("advanced"));
     useWindowFont(this, 7);
     setWindowTitle(QStringLiteral("Popquell Advanced Features"));
-    setFixedSize(twips(4320), twips(4455));
+    // Taller than the options need: a frame below them says how the browser is reached.
+    setFixedSize(twips(4320), twips(5895));
     auto* sound = new QGroupBox(QStringLiteral("Sound Options"), this);
     place(sound, 240, 240, 3855, 855);
     Sound_Option =
@@ -92,6 +93,12 @@ Advanced::Advanced(NoPopUp& main) : main_(main) {
     place(Command1, 2640, 3840, 1455, 375);
     Command1->setAutoDefault(false);
     connect(Command1, &QPushButton::clicked, this, [this] { close(); });
+    auto* connection = new QGroupBox(QStringLiteral("Browser Connection"), this);
+    place(connection, 240, 4440, 3855, 1215);
+    Connection_Note = named(new QLabel(connection), "Connection_Note");
+    place(Connection_Note, 120, 240, 3615, 915);
+    Connection_Note->setWordWrap(true);
+    Connection_Note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void Advanced::open(int chkStartUp, int chkHideOnStart, int playSound) {
@@ -282,6 +289,7 @@ Agree_Form::Agree_Form(NoPopUp& main) : QWidget(nullptr, Qt::Window), main_(main
     place(Disagree_Button, 2640, 5400, 1575, 375);
     Agree_Button = named(new QPushButton(QStringLiteral("Agree"), this), "Agree_Button");
     place(Agree_Button, 4560, 5400, 1575, 375);
+    fitTexts(this);
     connect(Agree_Button, &QPushButton::clicked, this, [this] { Agree_ButtonClick(); });
     connect(Disagree_Button, &QPushButton::clicked, this, [this] { Disagree_ButtonClick(); });
 }
@@ -299,6 +307,7 @@ void Agree_Form::Agree_ButtonClick() {
     decided_ = true;
     main_.Terms_Agree();
     hide();
+    if (main_.hasEnded()) return;
     main_.setEnabled(true);
     main_.Timer1.start();
 }

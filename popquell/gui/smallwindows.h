@@ -30,6 +30,8 @@ public:
     QCheckBox* On_Startup;
     QCheckBox* Auto_Hide;
     QPushButton* Command1;
+    // What the connection to the browser lets other programs do.
+    QLabel* Connection_Note;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -23,7 +23,7 @@ bool attempt(Step&& step) {
 Interceptor::Interceptor(browser::Windows& windows, KeyState& keys, Sound& sound, Ui& ui,
                          std::string soundFile)
     : windows_(windows), keys_(keys), sound_(sound), ui_(ui), soundFile_(std::move(soundFile)) {
-    windows_.setNewWindowHandler([this](int slot) { return NewWindow2(slot); });
+    windows_.setNewWindowHandler([this](const browser::WindowId& page) { return NewWindow(page); });
 }
 
 Interceptor::~Interceptor() {
@@ -62,22 +62,31 @@ void Interceptor::readKeys(std::optional<browser::Modifiers> fromPage) {
 
 bool Interceptor::NewWindow2(int sink) {
     if (!Blocking_Enabled) return false;
-    const bool watched =
-        sink >= 1 && sink <= browser::kSinkSlots && IE_Events[static_cast<std::size_t>(sink - 1)];
+    if (sink >= 1 && sink <= browser::kSinkSlots && IE_Events[static_cast<std::size_t>(sink - 1)])
+        return decide(*IE_Events[static_cast<std::size_t>(sink - 1)], sink);
+    readKeys(std::nullopt);
+    return false;
+}
+
+bool Interceptor::NewWindow(const browser::WindowId& page) {
+    if (!Blocking_Enabled) return false;
+    int sink = 0;
+    for (std::size_t i = 0; i < IE_Events.size() && sink == 0; ++i)
+        if (IE_Events[i] == page) sink = static_cast<int>(i) + 1;
+    return decide(page, sink);
+}
+
+bool Interceptor::decide(const browser::WindowId& page, int sink) {
     // The keys of the click that asked for the window, as the page saw them; the keyboard's own
     // state only when the page did not say.
     std::optional<browser::Modifiers> input;
-    if (watched)
-        attempt(
-            [&] { input = windows_.recentInput(*IE_Events[static_cast<std::size_t>(sink - 1)]); });
+    attempt([&] { input = windows_.recentInput(page); });
     readKeys(input);
-    if (!watched) return false;
 
     // The opener's address. When the browser cannot give it (the page just went away) there is
     // nothing to decide on: the window opens and the sweep judges it like any other.
     std::string A;
-    if (!attempt([&] { A = windows_.locationUrl(*IE_Events[static_cast<std::size_t>(sink - 1)]); }))
-        return false;
+    if (!attempt([&] { A = windows_.locationUrl(page); })) return false;
 
     if (Shift_State == 1 && !In_List(lstWhiteList, A)) lstWhiteList.append(A);
 
@@ -118,7 +127,7 @@ void Interceptor::sweep() {
 }
 
 void Interceptor::tellRefusal() {
-    attempt([&] { windows_.setRefusal(Blocking_Enabled, lstWhiteList.entries()); });
+    attempt([&] { windows_.setRefusal(Blocking_Enabled, lstWhiteList.snapshot()); });
 }
 
 void Interceptor::sweepWindow(const browser::WindowId& w) {

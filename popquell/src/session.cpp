@@ -12,7 +12,7 @@ Counters Session::counters() const {
     return {Launch_Count, filter.Blocked_Total, filter.Reminder_Flag, filter.Notify_Flag};
 }
 
-bool Session::startUp() {
+bool Session::startUp(bool agreementShown) {
     options = settings_.read();
     filter.Play_Sound = options.Play_Sound;
 
@@ -35,14 +35,18 @@ bool Session::startUp() {
 
     const bool firstStart = Launch_Count == 0;
     if (firstStart) {
-        options = {1, 1, 1};
-        filter.Play_Sound = 1;
+        // Starting at log-on and hiding are what the user agrees to with the agreement; a run
+        // without it turns neither on.
+        if (agreementShown) {
+            options = {1, 1, 1};
+            filter.Play_Sound = 1;
+        }
         filter.Reminder_Flag = 1;
         filter.Notify_Flag = 1;
     }
 
     // At the 16-bit limit the count stays, rather than wrapping to a negative number.
-    if (Launch_Count < 32767) ++Launch_Count;
+    if (Launch_Count < 32767 && (agreementShown || !firstStart)) ++Launch_Count;
     if (!keepCounters_) Save_Counters(file(kCountersFile), counters());
 
     filter.Blocking_Enabled = true;

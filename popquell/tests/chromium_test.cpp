@@ -16,6 +16,9 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QSet>
+
+#include <unistd.h>
 
 #include <csignal>
 #include <thread>
@@ -34,19 +37,10 @@ const QByteArray kOnLoad =
     "opener</body></html>";
 const QByteArray kPopup = "<html><body>popup<script>fetch('/popup-ran');</script></body></html>";
 
-class Popups : public testing::Test {
+class Popups : public testsupport::BrowserTest {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::ensureApplication();
-        chromium_ = new testsupport::HeadlessChromium;
-    }
-    static void TearDownTestSuite() {
-        delete chromium_;
-        chromium_ = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(chromium_->started()) << chromium_->failure().toStdString();
+        BrowserTest::SetUp();
         server_.page("/onload.html", kOnLoad);
         server_.delay("/onload.html", 500);
         server_.page("/onload-now.html", kOnLoad);
@@ -58,75 +52,34 @@ protected:
         server_.delay("/goes-on.html", 500);
         server_.page("/after", "ok");
         server_.page("/later", "ok");
-        browser::Location where;
-        where.webSocketUrl = chromium_->webSocketUrl();
-        layer_ = std::make_unique<browser::Chromium>(where);
-        ASSERT_TRUE(layer_->connectNow());
+        makeFilter();
+    }
+
+    void makeFilter() {
+        ticks_.stop();
         filter_ =
             std::make_unique<popquell::Interceptor>(*layer_, keys_, sound_, ui_, "/none/crack.wav");
         filter_->Blocking_Enabled = true;
         ticks_.setInterval(popquell::kSweepIntervalMs);
+        QObject::disconnect(&ticks_, nullptr, nullptr, nullptr);
         QObject::connect(&ticks_, &QTimer::timeout, &ticks_, [this] { filter_->sweep(); });
     }
 
     void TearDown() override {
         ticks_.stop();
         filter_.reset();
-        if (!layer_ || !layer_->connected()) return;
-        // Leave the shared browser with none of this test's pages, and wait until it says so:
-        // the next test counts the pages it opens.
-        const auto ours = [&] {
-            std::vector<std::string> ids;
-            const QJsonArray infos =
-                layer_->command("Target.getTargets").value("targetInfos").toArray();
-            for (const auto& v : infos) {
-                if (v.toObject().value("url").toString().startsWith(server_.url("/")))
-                    ids.push_back(v.toObject().value("targetId").toString().toStdString());
-            }
-            return ids;
-        };
-        for (const std::string& id : ours()) {
-            try {
-                layer_->quit(id);
-            } catch (const browser::Error&) {}
-        }
-        waitUntil([&] { return ours().empty(); }, 2000ms);
+        BrowserTest::TearDown();
     }
 
-    QString open(const QByteArray& path) {
-        return layer_->command("Target.createTarget", {{"url", server_.url(path)}})
-            .value("targetId")
-            .toString();
-    }
+    QString open(const QByteArray& path) { return QString::fromStdString(openPath(path)); }
+    int popupsOpen() { return pagesAt("/popup.html"); }
 
-    int popupsOpen() {
-        int n = 0;
-        const QJsonArray infos =
-            layer_->command("Target.getTargets").value("targetInfos").toArray();
-        for (const auto& v : infos)
-            n += v.toObject().value("url").toString().contains("/popup.html") ? 1 : 0;
-        return n;
-    }
-
-    int pagesOpen() {
-        int n = 0;
-        const QJsonArray infos =
-            layer_->command("Target.getTargets").value("targetInfos").toArray();
-        for (const auto& v : infos) n += v.toObject().value("type").toString() == "page" ? 1 : 0;
-        return n;
-    }
-
-    static testsupport::HeadlessChromium* chromium_;
-    testsupport::PageServer server_;
-    std::unique_ptr<browser::Chromium> layer_;
     scripted::Keys keys_;
     scripted::Sound sound_;
     scripted::Ui ui_;
     std::unique_ptr<popquell::Interceptor> filter_;
     QTimer ticks_;
 };
-
-testsupport::HeadlessChromium* Popups::chromium_ = nullptr;
 
 TEST_F(Popups, APopupOnLoadIsStoppedBeforeItsScriptRuns) {
     ticks_.start();
@@ -175,10 +128,12 @@ TEST_F(Popups, AWhitelistedPagesBlankPopupRunsWhatItsOpenerWritesIntoIt) {
     EXPECT_EQ(filter_->Blocked_Total, 0);
 }
 
-TEST_F(Popups, APopupOfAnUnwatchedPageIsClosedByTheSweepWithinTwoTicks) {
-    // No sweep has run, so no sink watches the page: its popups open.
+TEST_F(Popups, APopupOpenedWhileNoFilterRanIsClosedByTheSweepWithinTwoTicks) {
+    // Nothing decides on new windows yet: the page's popups open.
+    filter_.reset();
     open("/onload-now.html");
     ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 2; }));
+    makeFilter();
     int ticks = 0;
     while (ticks < 2 && filter_->Blocked_Total < 2) {
         filter_->sweep();
@@ -215,6 +170,35 @@ TEST_F(Popups, TurningBlockingOffLetsAWatchedPagesNextPopupThrough) {
     filter_->Toggle_Enable();
     EXPECT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
     EXPECT_EQ(filter_->Blocked_Total, 0);
+}
+
+// Every page is watched alike, from its first script, however many are open: nine tabs opened
+// straight at their addresses each ask for a window in their first script and again a moment
+// later, when the sweep has given sinks to seven of them. Not one window exists or asks for its
+// page, and each stop is counted against its page.
+TEST_F(Popups, NinePagesAreWatchedAlikeFromTheirFirstScript) {
+    server_.page("/asks-twice.html",
+                 "<html><head><script>open('/popup.html');"
+                 " setTimeout(() => open('/popup.html'), 1500);</script></head></html>");
+    ticks_.start();
+    // The first sweep has told the browser that blocking is on.
+    ASSERT_TRUE(waitUntil([&] { return filter_->Html_Count > 0; }));
+    std::vector<std::string> pages;
+    for (int i = 1; i <= 9; ++i) {
+        const QByteArray path = "/asks-twice.html?" + QByteArray::number(i);
+        open(path);
+        pages.push_back(server_.url(path).toStdString());
+    }
+    ASSERT_TRUE(waitUntil([&] { return filter_->Blocked_Total == 18; }, 20000ms))
+        << filter_->Blocked_Total;
+    testsupport::spin(300ms);
+    EXPECT_EQ(filter_->Blocked_Total, 18);
+    EXPECT_EQ(server_.hits("/popup.html"), 0);
+    EXPECT_EQ(popupsOpen(), 0);
+    std::vector<std::string> blocked = filter_->lstBlockedUrls.entries();
+    std::sort(blocked.begin(), blocked.end());
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(blocked, pages);
 }
 
 // Every road by which a page or one of its frames gets a new window, stopped: none of them may
@@ -261,10 +245,7 @@ TEST_P(StoppedPopups, AreGoneWithinTheSweepAndNeverRun) {
     testsupport::spin(500ms);
     EXPECT_EQ(server_.hits("/popup-ran"), 0);
     EXPECT_EQ(server_.hits("/popup.html"), 0);
-    browser::Location where;
-    where.webSocketUrl = chromium_->webSocketUrl();
-    layer_ = std::make_unique<browser::Chromium>(where);
-    ASSERT_TRUE(layer_->connectNow());
+    reconnect();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,7 +287,101 @@ INSTANTIATE_TEST_SUITE_P(
                  "try { popquellInput('10'); } catch (e) {} open('/popup.html');"}),
     [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
-// A popup of a page no sink watches is judged by the sweep on its own address, which is known
+// The tricks by which pages get windows past other blockers, each on a click of its user with
+// no key held: not one window comes to exist or asks for its page, and the page keeps its own
+// address. A tab-under (the click's destination in a new window, the page itself sent to another
+// site in the same action) has both refused and counted; a whitelisted page may do it.
+struct TrickCase {
+    const char* name;
+    QByteArray body; // {other} is this server under another site's name
+    int stops;       // how many the filter counts
+    bool whitelisted = false;
+};
+
+void PrintTo(const TrickCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Tricks : public Popups, public testing::WithParamInterface<TrickCase> {};
+
+TEST_P(Tricks, AreStoppedOnTheUsersClick) {
+    const auto& c = GetParam();
+    const QByteArray other = server_.url("").replace("127.0.0.1", "localhost").toUtf8();
+    server_.page("/trick.html", "<html><body style='margin:0'>" +
+                                    QByteArray(c.body).replace("{other}", other) +
+                                    "</body></html>");
+    server_.page("/ad.html", "<html><body>ad<script>fetch('/popup-ran')</script></body></html>");
+    const QString page = server_.url("/trick.html");
+    if (c.whitelisted) filter_->lstWhiteList.append(page.toStdString());
+    ticks_.start();
+    const std::string target = openPath("/trick.html");
+    const QString session = attach(target);
+    ASSERT_TRUE(waitUntil([&] { return watched(session); }));
+    ASSERT_TRUE(testsupport::bringToFront(*layer_, QString::fromStdString(target), session));
+    ASSERT_EQ(click(session, 50, 50, 0, [&] { return filter_->Blocked_Total >= c.stops; }), "");
+    ASSERT_TRUE(waitUntil([&] { return filter_->Blocked_Total >= c.stops; }, 10000ms))
+        << filter_->Blocked_Total;
+    testsupport::spin(2500ms); // past anything the page does later
+    EXPECT_EQ(filter_->Blocked_Total, c.stops);
+    if (c.whitelisted) {
+        EXPECT_EQ(server_.hits("/ad.html"), 1) << "a whitelisted page goes where it sends itself";
+        return;
+    }
+    EXPECT_EQ(server_.hits("/popup.html"), 0);
+    EXPECT_EQ(server_.hits("/ad.html"), 0);
+    EXPECT_EQ(server_.hits("/popup-ran"), 0);
+    EXPECT_EQ(QString::fromStdString(layer_->locationUrl(target)), page);
+}
+
+const QByteArray kWholePage = "style='display:block;position:fixed;inset:0'";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, Tricks,
+    testing::Values(
+        TrickCase{"InvisibleOverlay",
+                  "<p>text</p><div " + kWholePage +
+                      " onclick=\"window.open('/popup.html')\"></div>"
+                      "<style>div{opacity:0;z-index:9}</style>",
+                  1},
+        TrickCase{"LinkRewiredOnClick",
+                  "<a href='/trick.html#real' " + kWholePage +
+                      " onmousedown=\"this.target='_blank'; this.href='/popup.html'\">x</a>",
+                  1},
+        TrickCase{"OpenTakenFromAFreshFrame",
+                  "<div " + kWholePage +
+                      " onclick=\"var f = document.createElement('iframe');"
+                      " document.body.appendChild(f);"
+                      " f.contentWindow.open.call(window, '/popup.html')\">x</div>",
+                  1},
+        TrickCase{
+            "BlankPopupRedirectedLater",
+            "<div " + kWholePage +
+                " onclick=\"var w = window.open(''); setTimeout(() => w.location = '/popup.html',"
+                " 300)\">x</div>",
+            1},
+        TrickCase{"ReusedWindowName",
+                  "<div " + kWholePage +
+                      " onclick=\"window.open('/popup.html', 'ad'); setTimeout(() =>"
+                      " window.open('/ad.html', 'ad'), 2000)\">x</div>",
+                  2},
+        TrickCase{"TabUnder",
+                  "<div " + kWholePage +
+                      " onclick=\"window.open('/popup.html'); location.href = "
+                      "'{other}/ad.html'\">x</div>",
+                  2},
+        TrickCase{"TabUnderThroughALinkAndALaterRedirect",
+                  "<a href='/popup.html' target=_blank " + kWholePage +
+                      " onclick=\"setTimeout(() => location = '{other}/ad.html', 200)\">x</a>",
+                  2},
+        TrickCase{
+            "TabUnderOfAWhitelistedPage",
+            "<div " + kWholePage +
+                " onclick=\"window.open('/trick.html#popup'); location.href = '{other}/ad.html'\">"
+                "x</div>",
+            0, true}),
+    [](const testing::TestParamInfo<TrickCase>& i) { return std::string(i.param.name); });
+
+// A popup opened while no filter ran is judged by the sweep on its own address, which is known
 // only once its page arrives: a slow whitelisted popup stays, a slow other one is closed and
 // logged with its address.
 class SlowPopups : public Popups, public testing::WithParamInterface<bool> {};
@@ -318,10 +393,13 @@ TEST_P(SlowPopups, AreJudgedByTheirAddressOnceItIsKnown) {
     server_.page("/opens-slow.html",
                  "<html><body onload=\"window.open('/slow.html')\">x</body></html>");
     const std::string slow = server_.url("/slow.html").toStdString();
-    if (whitelisted) filter_->lstWhiteList.append(slow);
+    filter_.reset();
+    const std::size_t before = layer_->enumerate().size();
     open("/opens-slow.html");
-    // The popup is there, its address not yet known; only now do the sweeps begin.
-    ASSERT_TRUE(waitUntil([&] { return pagesOpen() >= 3; }));
+    // The popup is there, let open, its address not yet known; only now do the sweeps begin.
+    ASSERT_TRUE(waitUntil([&] { return layer_->enumerate().size() >= before + 2; }));
+    makeFilter();
+    if (whitelisted) filter_->lstWhiteList.append(slow);
     ticks_.start();
     if (whitelisted) {
         ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
@@ -357,45 +435,12 @@ TEST_P(ClickedPopups, TakeTheirKeysFromThePage) {
                  " onclick=\"window.open('/popup.html')\">open</button></body></html>");
     ticks_.start();
     const QString target = open("/click.html");
-    const QString session =
-        layer_->command("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})
-            .value("sessionId")
-            .toString();
-    // Watched: a sink holds the page and its input report is in place.
-    ASSERT_TRUE(waitUntil([&] {
-        return layer_
-                   ->command("Runtime.evaluate", {{"expression", "!!window.__popquellWatch"}},
-                             session)
-                   .value("result")
-                   .toObject()
-                   .value("value")
-                   .toBool() &&
-               std::count(filter_->IE_Events.begin(), filter_->IE_Events.end(),
-                          target.toStdString()) == 1;
-    })) << "pages in the sweep: "
-        << filter_->Html_Count;
+    const QString session = attach(target.toStdString());
+    ASSERT_TRUE(waitUntil([&] { return watched(session); }));
     ASSERT_TRUE(testsupport::bringToFront(*layer_, target, session));
-    // The click is answered only once the window it opens is decided on, which happens on this
-    // thread's event loop: so it is given from another thread.
-    std::string clickFailed;
-    std::thread click([&] {
-        try {
-            for (const char* type : {"mousePressed", "mouseReleased"})
-                layer_->command("Input.dispatchMouseEvent",
-                                {{"type", type},
-                                 {"x", 50},
-                                 {"y", 50},
-                                 {"button", "left"},
-                                 {"clickCount", 1},
-                                 {"modifiers", c.modifiers}},
-                                session);
-        } catch (const browser::Error& e) {
-            clickFailed = e.what();
-        }
-    });
-    waitUntil([&] { return filter_->Blocked_Total > 0 || popupsOpen() > 0; });
-    click.join();
-    ASSERT_EQ(clickFailed, "");
+    ASSERT_EQ(click(session, 50, 50, c.modifiers,
+                    [&] { return filter_->Blocked_Total > 0 || popupsOpen() > 0; }),
+              "");
     const std::string page = server_.url("/click.html").toStdString();
     if (c.opens) {
         ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
@@ -459,11 +504,212 @@ TEST_F(Popups, TheHeadlessProgramLogsStopsAndSavesOnSigterm) {
 
     QFile counters(folder + "/system.dat");
     ASSERT_TRUE(counters.open(QIODevice::ReadOnly));
-    EXPECT_EQ(counters.readAll(), "1,2,1,1\r\n");
+    // Without the agreement on screen a first start stays a first start and turns nothing on.
+    EXPECT_EQ(counters.readAll(), "0,2,1,1\r\n");
     EXPECT_TRUE(QFile::exists(folder + "/Whitelst.txt"));
     EXPECT_TRUE(QFile::exists(home.path() + "/config/Popquell/Popquell.ini"));
-    // A first start turns "start at log-on" on, so the exit wrote the Run value.
-    EXPECT_TRUE(QFile::exists(home.path() + "/config/autostart/Popquell.desktop"));
+    EXPECT_FALSE(QFile::exists(home.path() + "/config/autostart/Popquell.desktop"));
+}
+
+// The program itself in a folder and home of its own, its windows on Qt's offscreen screen,
+// which has no notification area: every start opens a message box that says so.
+class Program : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::ensureApplication();
+        folder_ = home_.path() + "/Program Files";
+        ASSERT_TRUE(QDir().mkpath(folder_));
+        ASSERT_TRUE(QDir().mkpath(home_.path() + "/run"));
+        QFile::setPermissions(home_.path() + "/run",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(POPQUELL_PROGRAM), folder_ + "/popquell"));
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("HOME", home_.path());
+        env_.insert("XDG_CONFIG_HOME", home_.path() + "/config");
+        env_.insert("XDG_RUNTIME_DIR", home_.path() + "/run");
+        env_.insert("REGISTRY_DIR", home_.path() + "/registry");
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        env_.remove("DISPLAY");
+        env_.remove("WAYLAND_DISPLAY");
+    }
+
+    void start(QProcess& p, const QStringList& args = {"--browser-port", "1"}) {
+        p.setProcessEnvironment(env_);
+        p.start(folder_ + "/popquell", args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+    }
+    QByteArray counters() {
+        QFile f(folder_ + "/system.dat");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Ends the program as logging out does and waits for it; true when it ended by itself.
+    static bool terminate(QProcess& p) {
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        const bool ended = p.waitForFinished(15000);
+        if (!ended) p.kill();
+        return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QTemporaryDir home_;
+    QString folder_;
+    QProcessEnvironment env_;
+};
+
+TEST_F(Program, EndsOnSigtermWithAMessageBoxOpenAndStartsAgainAfterwards) {
+    QFile stored(folder_ + "/system.dat");
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write("3,0,0,0\r\n");
+    stored.close();
+    for (const QByteArray expected : {"4,0,0,0\r\n", "5,0,0,0\r\n"}) {
+        QProcess p;
+        start(p);
+        // The start has written the raised count; the box is up by now or soon.
+        ASSERT_TRUE(waitUntil([&] { return counters() == expected; }, 15000ms))
+            << counters().toStdString();
+        testsupport::spin(500ms);
+        ASSERT_EQ(p.state(), QProcess::Running) << "taken for a second copy";
+        EXPECT_TRUE(terminate(p)) << p.readAllStandardError().toStdString();
+    }
+}
+
+TEST_F(Program, AFirstStartEndedBySigtermAsksForTheAgreementAgain) {
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(waitUntil([&] { return counters() == "1,0,1,1\r\n"; }, 15000ms));
+    testsupport::spin(500ms);
+    EXPECT_TRUE(terminate(p));
+    EXPECT_EQ(counters(), "0,0,1,1\r\n");
+}
+
+// Help needs no display; the windows without one get a clear word, not an abort.
+TEST_F(Program, HelpNeedsNoDisplayAndTheWindowsSayWhenThereIsNone) {
+    env_.remove("QT_QPA_PLATFORM");
+    QProcess help;
+    start(help, {"--help"});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    EXPECT_EQ(help.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("--headless"));
+    QProcess windowed;
+    start(windowed);
+    ASSERT_TRUE(windowed.waitForFinished(10000));
+    EXPECT_EQ(windowed.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(windowed.exitCode(), 1);
+    EXPECT_TRUE(windowed.readAllStandardError().contains("no display"));
+    EXPECT_FALSE(QFile::exists(folder_ + "/system.dat")) << "nothing started";
+}
+
+// The running copy starts the browser when the launcher runs popquell again: the second start
+// hands it the arguments and ends; the launcher is in the applications menu, naming the program.
+TEST_F(Program, ASecondStartAsksTheRunningCopyToStartTheBrowser) {
+    const QString fake = home_.path() + "/fake-chromium";
+    QFile script(fake);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$@\" >> \"$0.log\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile stored(folder_ + "/system.dat");
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write("3,0,0,0\r\n");
+    stored.close();
+    env_.insert("XDG_DATA_HOME", home_.path() + "/data");
+    QProcess first;
+    start(first, {"--chromium", fake});
+    ASSERT_TRUE(waitUntil([&] { return counters() == "4,0,0,0\r\n"; }, 15000ms));
+    QProcess second;
+    start(second, {"--start-browser", "http://one.example/", "http://two.example/"});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(counters(), "4,0,0,0\r\n") << "the second start wrote nothing";
+    QFile log(fake + ".log");
+    EXPECT_TRUE(waitUntil([&] { return log.exists() && log.size() > 0; }, 10000ms));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "--remote-debugging-pipe http://one.example/ http://two.example/\n");
+    QFile launcher(home_.path() + "/data/applications/popquell-chromium.desktop");
+    ASSERT_TRUE(launcher.open(QIODevice::ReadOnly));
+    const QByteArray entry = launcher.readAll();
+    EXPECT_TRUE(entry.contains("Name=Chromium with popup blocking\n"));
+    EXPECT_TRUE(entry.contains("Exec=\"" + folder_.toUtf8() + "/popquell\" --start-browser %U\n"));
+    EXPECT_TRUE(terminate(first));
+}
+
+// The processes whose command line holds the text, and the TCP sockets they listen on, from the
+// system's socket list.
+std::vector<pid_t> processesWith(const QString& text) {
+    std::vector<pid_t> pids;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(text.toUtf8()))
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+int listeningSockets(const std::vector<pid_t>& pids) {
+    QSet<QString> listening;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(table);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() > 9 && words[3] == "0A")
+                listening.insert(QString::fromLatin1(words[9]));
+        }
+    }
+    int n = 0;
+    for (const pid_t pid : pids) {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+            QByteArray raw(256, '\0');
+            const ssize_t len = ::readlink((fds + "/" + fd).toLocal8Bit().constData(), raw.data(),
+                                           static_cast<std::size_t>(raw.size()));
+            if (len <= 0) continue;
+            const QString name = QString::fromLatin1(raw.left(len));
+            if (name.startsWith("socket:[") && listening.contains(name.mid(8).chopped(1))) ++n;
+        }
+    }
+    return n;
+}
+
+// popquell starts the browser itself, through a pipe: no process of that browser listens on a
+// TCP port (the suite's own browser, reached through its port, does: the check sees ports), and
+// a tab opened straight at its address has its first script watched.
+TEST_F(Program, ProtectsABrowserItStartsThroughAPipeWithNoPortOpen) {
+    testsupport::PageServer server;
+    server.page("/first.html",
+                "<html><head><script>open('/popup.html');</script></head><body>x</body></html>");
+    server.page("/popup.html", kPopup);
+    server.page("/popup-ran", "ok");
+    QTemporaryDir profile;
+    QProcess p;
+    start(p, {"--headless", "--start-browser", "--", "--headless", "--no-sandbox", "--disable-gpu",
+              "--no-first-run", "--disable-background-networking", "--disable-component-update",
+              "--disable-sync", "--user-data-dir=" + profile.path(), server.url("/first.html")});
+    QByteArray out;
+    const QByteArray expected = "blocked " + server.url("/first.html").toUtf8() + "\n";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            out += p.readAllStandardOutput();
+            return out.contains(expected);
+        },
+        30000ms))
+        << out.toStdString() << p.readAllStandardError().toStdString();
+    const std::vector<pid_t> browser = processesWith("--user-data-dir=" + profile.path());
+    EXPECT_FALSE(browser.empty());
+    EXPECT_EQ(listeningSockets(browser), 0);
+    testsupport::HeadlessChromium byPort;
+    ASSERT_TRUE(byPort.started());
+    EXPECT_GT(listeningSockets(processesWith("--user-data-dir=" + byPort.profileDir())), 0);
+    testsupport::spin(300ms);
+    EXPECT_EQ(server.hits("/popup.html"), 0);
+    EXPECT_EQ(server.hits("/popup-ran"), 0);
+    EXPECT_TRUE(terminate(p));
+    // The browser runs on without popquell; this test started it, so it ends it.
+    for (const pid_t pid : processesWith("--user-data-dir=" + profile.path())) ::kill(pid, SIGTERM);
+    waitUntil([&] { return processesWith("--user-data-dir=" + profile.path()).empty(); }, 10000ms);
 }
 
 } // namespace

@@ -190,19 +190,20 @@ struct SinkKey {
 class SinkRule : public Filters, public testing::WithParamInterface<SinkKey> {};
 
 // Sinks 1 to 5 turn a held key into an allowance and forget the key; sinks 6 and 7 keep the key
-// state as read and let only the whitelist decide.
+// state as read and let only the whitelist decide. A page past the seventh has no sink and is
+// decided as on the first ones.
 TEST_P(SinkRule, OnlyTheFirstFiveSinksTurnAKeyIntoAnAllowance) {
     const int sink = GetParam().sink;
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= 8; ++i)
         browser.page("w" + std::to_string(i), "http://page" + std::to_string(i) + ".example/");
     filter.sweep();
-    ASSERT_EQ(browser.sinkOf("w" + std::to_string(sink)), sink);
+    ASSERT_EQ(browser.sinkOf("w" + std::to_string(sink)), sink <= 7 ? sink : 0);
 
     hold(GetParam().key);
     EXPECT_TRUE(browser.openFrom("w" + std::to_string(sink), "p", "http://x/pop"));
     const bool shift = GetParam().key == popquell::VK_SHIFT;
     const std::int16_t state = shift ? filter.Shift_State : filter.Ctrl_State;
-    if (sink <= 5) {
+    if (sink <= 5 || sink > 7) {
         EXPECT_TRUE(filter.Allow_Flag);
         EXPECT_EQ(state, 0);
     } else {
@@ -218,9 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SinkKey{1, popquell::VK_CONTROL}, SinkKey{5, popquell::VK_CONTROL},
                     SinkKey{6, popquell::VK_CONTROL}, SinkKey{7, popquell::VK_CONTROL},
                     SinkKey{1, popquell::VK_SHIFT}, SinkKey{5, popquell::VK_SHIFT},
-                    SinkKey{6, popquell::VK_SHIFT}, SinkKey{7, popquell::VK_SHIFT}),
+                    SinkKey{6, popquell::VK_SHIFT}, SinkKey{7, popquell::VK_SHIFT},
+                    SinkKey{8, popquell::VK_CONTROL}, SinkKey{8, popquell::VK_SHIFT}),
     [](const testing::TestParamInfo<SinkKey>& i) {
-        return "Sink" + std::to_string(i.param.sink) +
+        return (i.param.sink <= 7 ? "Sink" + std::to_string(i.param.sink) : "NoSink") +
                (i.param.key == popquell::VK_SHIFT ? "Shift" : "Ctrl");
     });
 
@@ -244,16 +246,30 @@ TEST_F(Filters, BlockingOffLetsEveryNewWindowOpenWithoutReadingKeys) {
 }
 
 // The pages refuse, themselves, what the event filter would stop: they learn the whitelist on
-// every sweep, and that blocking went off at once, before any sweep.
+// every sweep (the same set while it is unchanged, a new one after a change, the one handed out
+// before left as it was), and that blocking went off at once, before any sweep.
 TEST_F(Filters, ThePagesAreToldWhatToRefuse) {
-    using Refusal = std::pair<bool, std::vector<std::string>>;
+    using Set = browser::AddressSet;
     filter.lstWhiteList.append("http://good.example/");
     watch("a", "http://ads.example/");
-    EXPECT_EQ(browser.refusal, (Refusal{true, {"http://good.example/"}}));
+    ASSERT_TRUE(browser.refusal && browser.refusal->first);
+    const browser::AllowedPages first = browser.refusal->second;
+    EXPECT_EQ(*first, Set{"http://good.example/"});
+    filter.sweep();
+    EXPECT_EQ(browser.refusal->second, first) << "no copy of an unchanged list";
     std::string typed = "http://better.example/";
     filter.Add_URL_Click(typed);
     filter.sweep();
-    EXPECT_EQ(browser.refusal, (Refusal{true, {"http://good.example/", "http://better.example/"}}));
+    EXPECT_EQ(*browser.refusal->second, (Set{"http://good.example/", "http://better.example/"}));
+    EXPECT_EQ(*first, Set{"http://good.example/"});
+    filter.lstWhiteList_DblClick(0);
+    filter.sweep();
+    EXPECT_EQ(*browser.refusal->second, (Set{"http://good.example/", "http://better.example/"}))
+        << "answered No";
+    ui.answers = {true};
+    filter.lstWhiteList_DblClick(0);
+    filter.sweep();
+    EXPECT_EQ(*browser.refusal->second, Set{"http://better.example/"});
     filter.Toggle_Enable();
     ASSERT_TRUE(browser.refusal);
     EXPECT_FALSE(browser.refusal->first);
@@ -334,7 +350,7 @@ TEST_F(Filters, TheTotalStopsAt32767AndStopsGoOn) {
 
 // --- the sweep ------------------------------------------------------------------------------
 
-TEST_F(Filters, NineWindowsGetSevenSinksAndThePopupOfTheNinthIsClosedBySweep) {
+TEST_F(Filters, NineWindowsGetSevenSinksAndThePopupOfTheNinthIsStoppedAllTheSame) {
     for (int i = 1; i <= 9; ++i)
         browser.page("w" + std::to_string(i), "http://page" + std::to_string(i) + ".example/");
     filter.sweep();
@@ -346,13 +362,17 @@ TEST_F(Filters, NineWindowsGetSevenSinksAndThePopupOfTheNinthIsClosedBySweep) {
     EXPECT_EQ(browser.sinkOf("w8"), 0);
     EXPECT_EQ(browser.sinkOf("w9"), 0);
 
-    EXPECT_TRUE(browser.openFrom("w9", "pop", "http://ads.example/pop")) << "no sink asks";
-    EXPECT_EQ(filter.Blocked_Total, 0);
-    filter.sweep();
-    EXPECT_FALSE(browser.isOpen("pop"));
+    EXPECT_FALSE(browser.openFrom("w9", "pop", "http://ads.example/pop"));
     EXPECT_EQ(filter.Blocked_Total, 1);
-    EXPECT_TRUE(blocked().empty()) << "the sweep adds nothing to the blocked list";
-    EXPECT_EQ(ui.log, std::vector<std::string>{"closed http://ads.example/pop"});
+    EXPECT_EQ(blocked(), std::vector<std::string>{"http://page9.example/"});
+    EXPECT_EQ(ui.log, std::vector<std::string>{"blocked http://page9.example/"});
+}
+
+// A window of a page the browser had not yet shown to any sweep is decided all the same.
+TEST_F(Filters, APageNoSweepHasSeenIsWatchedFromItsFirstWindow) {
+    browser.page("new", "http://new.example/");
+    EXPECT_FALSE(browser.openFrom("new", "pop", "http://ads.example/pop"));
+    EXPECT_EQ(blocked(), std::vector<std::string>{"http://new.example/"});
 }
 
 TEST_F(Filters, FileSystemWindowsAreSkippedAndTakeNoSinkSlot) {
@@ -541,8 +561,8 @@ TEST_F(Filters, DoubleClickOnTheWhitelistAsksAndRemovesOnYes) {
     EXPECT_EQ(whitelist(), std::vector<std::string>{"http://b.example/"});
 }
 
-TEST(UrlList, HoldsAtMost32767Entries) {
-    popquell::UrlList list;
+TEST(UrlList, TheBlockedListHoldsAtMost32767Entries) {
+    popquell::UrlList list(popquell::UrlList::kMaxEntries);
     for (int i = 0; i < popquell::UrlList::kMaxEntries; ++i)
         ASSERT_TRUE(list.append(std::to_string(i)));
     EXPECT_FALSE(list.append("one more"));
@@ -553,16 +573,33 @@ TEST(UrlList, HoldsAtMost32767Entries) {
     EXPECT_EQ(list.count(), 32767);
 }
 
-TEST_F(Filters, AFullWhitelistTakesNoShiftOrManualAddButTheWindowStillOpens) {
+// The whitelist is the user's own: it takes any number of entries, and the lookup follows every
+// append and removal, a text listed twice staying listed until both are gone.
+TEST(UrlList, TheWhitelistTakesAnyNumberAndLooksUpWhatItHolds) {
+    popquell::UrlList list;
+    for (int i = 0; i < 40000; ++i) ASSERT_TRUE(list.append("http://" + std::to_string(i) + "/"));
+    EXPECT_TRUE(In_List(list, "http://39999/"));
+    EXPECT_TRUE(list.append("http://0/"));
+    list.removeAt(0);
+    EXPECT_TRUE(In_List(list, "http://0/"));
+    list.removeAt(list.count() - 1);
+    EXPECT_FALSE(In_List(list, "http://0/"));
+    EXPECT_EQ(list.count(), 39999);
+    list.clear();
+    EXPECT_FALSE(In_List(list, "http://1/"));
+}
+
+TEST_F(Filters, ALongWhitelistStillTakesShiftAndManualAdds) {
     for (int i = 0; i < popquell::UrlList::kMaxEntries; ++i)
         filter.lstWhiteList.append("http://" + std::to_string(i) + "/");
     std::string box = "http://new.example/";
     filter.Add_URL_Click(box);
-    EXPECT_FALSE(In_List(filter.lstWhiteList, "http://new.example/"));
+    EXPECT_TRUE(In_List(filter.lstWhiteList, "http://new.example/"));
     watch("a", "http://shift.example/");
     hold(popquell::VK_SHIFT);
     EXPECT_TRUE(browser.openFrom("a", "p", "http://x/"));
-    EXPECT_EQ(filter.lstWhiteList.count(), 32767);
+    EXPECT_EQ(filter.lstWhiteList.count(), 32769);
+    EXPECT_EQ(filter.lstWhiteList.entries().back(), "http://shift.example/");
 }
 
 } // namespace

@@ -63,15 +63,10 @@ public:
     }
     bool isOpen(const browser::WindowId& id) { return find(id) != nullptr; }
 
-    // The page `opener` asks for a new window, as the browser would: the sink holding it is
-    // asked first. Returns whether the new window opened (it then joins the windows).
+    // The page `opener` asks for a new window, as the browser would: the handler is asked
+    // first. Returns whether the new window opened (it then joins the windows).
     bool openFrom(const browser::WindowId& opener, const std::string& id, const std::string& url) {
-        for (int slot = 1; slot <= browser::kSinkSlots; ++slot) {
-            if (sinks[static_cast<std::size_t>(slot - 1)] == opener && handler_) {
-                if (handler_(slot)) return false;
-                break;
-            }
-        }
+        if (handler_ && handler_(opener)) return false;
         page(id, url, opener);
         return true;
     }
@@ -121,11 +116,11 @@ public:
         sinks.at(static_cast<std::size_t>(slot - 1)) = id;
     }
     void clearSinks() override { sinks.fill({}); }
-    void setRefusal(bool enabled, const std::vector<std::string>& allowedPages) override {
+    void setRefusal(bool enabled, browser::AllowedPages allowedPages) override {
         refusal = {enabled, allowedPages};
     }
     // What the pages were last told to refuse by: blocking on, and the addresses let through.
-    std::optional<std::pair<bool, std::vector<std::string>>> refusal;
+    std::optional<std::pair<bool, browser::AllowedPages>> refusal;
 
 private:
     Window& get(const browser::WindowId& id, const std::string& op) {

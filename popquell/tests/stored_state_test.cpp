@@ -125,16 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   "http://caf\xe9/\r\n"}),
     [](const testing::TestParamInfo<WhitelistCase>& i) { return std::string(i.param.name); });
 
-TEST_F(StoredState, AWhitelistFileLongerThanTheListLimitLoadsUpToIt) {
-    std::string text;
-    for (int i = 0; i < 32770; ++i) text += "http://" + std::to_string(i) + "/\r\n";
-    put(file("Whitelst.txt"), text);
-    popquell::UrlList list;
-    popquell::Load_Whitelist(file("Whitelst.txt"), list);
-    EXPECT_EQ(list.count(), 32767);
-    EXPECT_EQ(list.entries().back(), "http://32766/");
-}
-
 // --- the counters file ---------------------------------------------------------------------
 
 struct CountersCase {
@@ -300,6 +290,39 @@ TEST_F(StartAndExit, AFirstStartInAnEmptyFolderTakesTheDefaults) {
     EXPECT_TRUE(s->First_Paint);
     EXPECT_EQ(popquell::Settings((root_ / "settings.ini").string()).read("StartUp"), 0)
         << "the new options are stored at exit only";
+}
+
+// Without the agreement on screen, a first start turns nothing on and stays a first start; the
+// damaged or missing counters file is then written with a launch count of 0.
+TEST_F(StartAndExit, AFirstStartWithoutTheAgreementTakesNoOptionsAndStaysFirst) {
+    for (const char* counters : std::initializer_list<const char*>{"", "bad\r\n", nullptr}) {
+        fs::remove(file("system.dat"));
+        if (counters != nullptr) put(file("system.dat"), counters);
+        auto s = session();
+        EXPECT_TRUE(s->startUp(false));
+        EXPECT_EQ(s->options.chkStartUp, 0);
+        EXPECT_EQ(s->options.chkHideOnStart, 0);
+        const auto saved = s->exitSequence();
+        EXPECT_TRUE(saved.runEntrySet);
+        EXPECT_EQ(slurp(file("system.dat")), "0,0,1,1\r\n");
+        EXPECT_EQ(runValue(), "");
+        EXPECT_FALSE(fs::exists(root_ / "config" / "autostart" / "Popquell.desktop"));
+        EXPECT_TRUE(session()->startUp()) << "the windowed start after it is a first start";
+    }
+}
+
+// A whitelist of any length comes back from a run byte for byte.
+TEST_F(StartAndExit, AWhitelistOfAHundredThousandLinesSurvivesARunUnchanged) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "http://site" + std::to_string(i) + ".example/\r\n";
+    put(file("Whitelst.txt"), text);
+    put(file("system.dat"), "3,0,0,0\r\n");
+    auto s = session();
+    s->startUp();
+    EXPECT_EQ(s->filter.lstWhiteList.count(), 100000);
+    EXPECT_TRUE(In_List(s->filter.lstWhiteList, "http://site99999.example/"));
+    EXPECT_TRUE(s->exitSequence().whitelistSaved);
+    EXPECT_EQ(slurp(file("Whitelst.txt")), text);
 }
 
 TEST_F(StartAndExit, AnEmptyCountersFileIsAFirstStart) {

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,17 @@ void ensureApp() {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv); // never destroyed, as Qt's input devices outlive a static one
 }
+
+// Scripted message boxes that can do what may happen while a real one is open.
+class Services final : public ui::ScriptedUiServices {
+public:
+    std::function<void()> whileOpen;
+    ui::Button message(const QString& caption, const QString& text, ui::Buttons buttons,
+                       ui::Icon icon) override {
+        if (whileOpen) std::exchange(whileOpen, nullptr)();
+        return ScriptedUiServices::message(caption, text, buttons, icon);
+    }
+};
 
 class Window : public testing::Test {
 protected:
@@ -90,7 +102,7 @@ protected:
     scripted::Browser browser_;
     scripted::Keys keys_;
     scripted::Sound sound_;
-    ui::ScriptedUiServices services_;
+    Services services_;
     std::unique_ptr<popquell::Settings> settings_;
     std::unique_ptr<NoPopUp> main_;
     int popups_ = 0;
@@ -152,6 +164,43 @@ TEST_F(Window, TheWindowIsFixedAtItsSizeWithACloseBoxOnly) {
     EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     // The options lie below anything the window shows, the whitelist panel included.
     EXPECT_GT(w.Options->y(), w.height() + twips(2200));
+}
+
+// Every text of every window is shown whole: a label's text fits its box (wrapped where the
+// label wraps), a check box's or button's caption fits beside its mark or within its frame. The
+// tips are checked in the Tips box one after another.
+TEST_F(Window, NoTextIsCutOff) {
+    storedStart();
+    NoPopUp& w = started();
+    const auto cut = [](QWidget* window) {
+        std::string found;
+        for (auto* label : window->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || !label->pixmap().isNull()) continue;
+            const QFontMetrics fm(label->font());
+            const QRect box = label->contentsRect();
+            const QRect need = label->wordWrap() ? fm.boundingRect(QRect(0, 0, box.width(), 10000),
+                                                                   Qt::TextWordWrap, label->text())
+                                                 : fm.boundingRect(label->text());
+            if (need.width() > box.width() || need.height() > box.height())
+                found += (label->objectName() + ": " + label->text() + "\n").toStdString();
+        }
+        for (auto* b : window->findChildren<QAbstractButton*>()) {
+            // A button's frame takes a few pixels each side; a check box's mark is in its hint.
+            const int need = qobject_cast<QCheckBox*>(b) != nullptr
+                                 ? b->sizeHint().width()
+                                 : QFontMetrics(b->font()).horizontalAdvance(b->text()) + 6;
+            if (need > b->width())
+                found += (b->objectName() + ": " + b->text() + "\n").toStdString();
+        }
+        return found;
+    };
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{&w, &w.advanced, &w.frmSplash, &w.agreeForm, &w.blocked})
+        EXPECT_EQ(cut(window), "") << window->objectName().toStdString();
+    for (int i = 0; i < 4; ++i) {
+        w.Timer2Timer();
+        EXPECT_EQ(cut(w.Info_Box), "") << "tip " << i + 1;
+    }
 }
 
 TEST_F(Window, ShowWhitelistTwiceGivesBackTheFirstLayout) {
@@ -226,7 +275,11 @@ TEST_F(Window, TheIconsMenuShowsShowOptionsInBoldAndTheDoubleClickBringsTheWindo
     NoPopUp& w = started();
     QStringList items;
     for (QAction* a : w.mnuTrayIconPopup->actions()) items << a->text();
-    EXPECT_EQ(items, (QStringList{"Show Options", "Disable", "About", "Exit"}));
+    EXPECT_EQ(items, (QStringList{"Show Options", "Disable", "About", "Start browser", "Exit"}));
+    int asked = 0;
+    QObject::connect(&w, &NoPopUp::startBrowserRequested, [&] { ++asked; });
+    w.mnuStartBrowser->trigger();
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(w.mnuTrayIconPopup->defaultAction(), w.mnuShow);
     EXPECT_TRUE(w.mnuShow->font().bold());
 
@@ -354,6 +407,60 @@ TEST_P(Declining, EndsTheProgramAndTheNextStartAsksAgain) {
     NoPopUp& again = make();
     again.start();
     EXPECT_TRUE(again.agreeForm.isVisible());
+}
+
+// An end requested while a box of the start is open, or the agreement waits (a signal, logging
+// out), ends the start then and there; a first start so ended is no agreement.
+struct EndCase {
+    const char* name;
+    bool firstStart;
+    bool trayHost; // without one, the start says so in a box
+    const char* counters;
+};
+
+class EndingTheStart : public Window, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndingTheStart, EndsItAndKeepsTheAgreementForTheNextStart) {
+    const auto& c = GetParam();
+    if (!c.firstStart) storedStart();
+    NoPopUp& w = make(c.trayHost);
+    services_.answerMessage(ui::Button::Ok);
+    services_.whileOpen = [&] { w.closeForGood(); };
+    const bool running = w.start();
+    if (c.trayHost) {
+        ASSERT_TRUE(running);
+        ASSERT_TRUE(w.agreeForm.isVisible());
+        w.closeForGood();
+    } else {
+        EXPECT_FALSE(running);
+    }
+    EXPECT_TRUE(w.hasEnded());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.agreeForm.isVisible());
+    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_EQ(slurp(program_ / "system.dat"), c.counters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndingTheStart,
+    testing::Values(EndCase{"LaterStartInTheNoTrayBox", false, false, "4,0,0,0\r\n"},
+                    EndCase{"FirstStartInTheNoTrayBox", true, false, "0,0,1,1\r\n"},
+                    EndCase{"FirstStartAtTheAgreement", true, true, "0,0,1,1\r\n"}),
+    [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+
+// Ending while the introduction after "Agree" is still being read: agreed, and nothing of the
+// start goes on after the end.
+TEST_F(Window, AnEndDuringTheIntroductionKeepsTheAgreement) {
+    NoPopUp& w = make();
+    ASSERT_TRUE(w.start());
+    services_.answerMessage(ui::Button::Ok);
+    services_.whileOpen = [&] { w.closeForGood(); };
+    QTest::mouseClick(w.agreeForm.Agree_Button, Qt::LeftButton);
+    EXPECT_TRUE(w.hasEnded());
+    EXPECT_EQ(services_.shown().size(), 1u) << "the other boxes are not shown";
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_EQ(slurp(program_ / "system.dat"), "1,0,1,1\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, Declining, testing::Bool(),

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The two popup filters of the main window and the lists they keep: the event filter on the
-// seven sinks and the 40 ms sweep over all browser windows. Everything here runs on the main
-// window's thread, one event or tick at a time.
+// The two popup filters of the main window and the lists they keep: the event filter on every
+// watched page (the first seven of a sweep held by sinks) and the 40 ms sweep over all browser
+// windows. Everything here runs on the main window's thread, one event or tick at a time.
 #pragma once
 
 #include "popquell/host.h"
@@ -33,6 +33,10 @@ public:
 
     // The new-window event of sink 1..7; the result is Cancel (true stops the new window).
     bool NewWindow2(int sink);
+    // The new-window event of any watched page: decided as on the sink holding the page, and as
+    // on the first sinks for a page no sink holds (the eighth and later of a sweep, or one not
+    // swept yet), so that no page goes unwatched.
+    bool NewWindow(const browser::WindowId& page);
     // One tick of Timer1.
     void sweep();
     void Toggle_Enable();
@@ -60,11 +64,12 @@ public:
     std::int16_t Play_Sound = 0;
     int Html_Count = 0;
     UrlList lstWhiteList;
-    UrlList lstBlockedUrls;
+    UrlList lstBlockedUrls{UrlList::kMaxEntries};
     std::array<std::optional<browser::WindowId>, browser::kSinkSlots> IE_Events;
 
 private:
     bool held(int virtualKey);
+    bool decide(const browser::WindowId& page, int sink);
     void readKeys(std::optional<browser::Modifiers> fromPage);
     void playKillSound();
     void showNotices();

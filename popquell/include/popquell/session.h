@@ -24,8 +24,10 @@ public:
 
     // Start-up after the tray icon is in place: the settings, the whitelist, the counters,
     // the first-start defaults, the raised launch count written at once, blocking on.
-    // Returns true on a first start (the caller then shows the agreement).
-    bool startUp();
+    // Returns true on a first start (the caller then shows the agreement). A run that cannot
+    // show the agreement (without windows) takes no options on a first start, and leaves the
+    // launch count at 0, so that the first windowed start is still a first start.
+    bool startUp(bool agreementShown = true);
 
     struct ExitResult {
         bool whitelistSaved = false;

@@ -11,6 +11,7 @@ struct Location {
     std::string webSocketUrl; // ws://host:port/devtools/browser/<id>, used as given
     int port = 0;             // a loopback DevTools port; its /json/version names the socket
     std::string profileDir;   // a user-data folder whose DevToolsActivePort file names both
+    bool pipeOnly = false;    // none of these: the browser is reached only through a pipe
 };
 
 // The profile folder used when none is given: ~/.config/chromium.

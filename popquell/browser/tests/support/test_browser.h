@@ -13,10 +13,13 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -35,8 +38,9 @@ bool bringToFront(browser::Chromium& layer, const QString& targetId, const QStri
 
 class HeadlessChromium {
 public:
-    // Starts Chromium with a fresh user-data folder and a DevTools port the system picks.
-    HeadlessChromium();
+    // Starts Chromium with a fresh user-data folder and a DevTools port the system picks; its
+    // own popup blocker off unless asked for.
+    explicit HeadlessChromium(bool ownPopupBlocker = false);
     ~HeadlessChromium();
     bool started() const { return !webSocketUrl_.empty(); }
     const std::string& webSocketUrl() const { return webSocketUrl_; }
@@ -67,6 +71,40 @@ private:
     QHash<QByteArray, QByteArray> pages_;
     QHash<QByteArray, int> hits_;
     QHash<QByteArray, int> delays_;
+};
+
+// A test against the suite's own headless Chromium (started once for all tests of a suite), with
+// a page server and a layer connected to the browser. Each test leaves the browser with none of
+// its server's pages.
+class BrowserTest : public testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new layer in place of the current one (the old one goes first).
+    void reconnect();
+    // Opens a tab straight at the address, as a link handed to the browser does.
+    std::string open(const QString& url);
+    std::string openPath(const QByteArray& path) { return open(server_.url(path)); }
+    // The page windows opened by the given window.
+    std::vector<std::string> openedBy(const std::string& opener);
+    // The windows showing a page, and those whose address holds the text.
+    int pagesOpen();
+    int pagesAt(const QString& part);
+    // A session of this test's own on the window, and whether the watch script runs in it.
+    QString attach(const std::string& target);
+    bool watched(const QString& session);
+    // A click at (x, y) with the browser's input modifiers (2 Ctrl, 8 Shift), given from another
+    // thread: the click is answered only once the window it opens is decided on, which may
+    // happen on this thread's event loop. The error, if the browser gave one.
+    std::string click(const QString& session, int x, int y, int modifiers,
+                      const std::function<bool()>& until);
+
+    static HeadlessChromium* chromium_;
+    PageServer server_;
+    std::unique_ptr<browser::Chromium> layer_;
 };
 
 } // namespace testsupport

@@ -9,7 +9,11 @@
 #include <QSet>
 #include <QThread>
 #include <QUrl>
+#include <QSocketNotifier>
 #include <QWebSocket>
+
+#include <cerrno>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -49,7 +53,7 @@ struct Target {
 // reports the Ctrl and Shift it carried, so the decision on a window opened by that input need
 // not ask the keyboard (which a session without an X display cannot read).
 // A page the watcher has given a rule refuses, in the moment it asks, a new window the watcher
-// would stop: it gets null, as from a refused window.open, and the watcher that gave the rule is
+// would stop (the rule names the one address, if any, at which the page may open windows): it gets null, as from a refused window.open, and the watcher that gave the rule is
 // told ("r", a number which __popquellReopen takes to open the window after all, and the
 // watcher's name: another watcher of the same browser leaves the report alone). A window thus never
 // exists, and nothing can be written or run in it.
@@ -77,7 +81,8 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
   const page = () => { try { return window.top.location.href; } catch (x) { return rule.page; } };
   let lettingThrough = false;
   const refuses = () => rule !== null && rule.stop && !lettingThrough
-      && !(keys !== '00' && performance.now() - keysAt <= %1) && !rule.allowed.includes(page());
+      && !(keys !== '00' && performance.now() - keysAt <= %1)
+      && !(rule.open !== null && page() === rule.open);
   const writes = ['open', 'write', 'writeln', 'close'];
   const open = window.open;
   const seen = new WeakSet();
@@ -107,7 +112,26 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
     if (allowed)
       for (const [f, args] of entry.calls) { try { entry.doc[f](...args); } catch (x) {} }
   };
+  // A page that asks for a window on its user's input and, in the same action, sends itself to
+  // another site (a tab-under: the click's real destination in a new tab, the page itself to an
+  // advertisement) keeps its address, unless it may open windows: the navigation is refused,
+  // and reported ("u") to be counted as a stop.
+  let askedAt = -Infinity;
+  const asked = () => { if (performance.now() - keysAt <= %1) askedAt = performance.now(); };
+  if (window === window.top && window.navigation)
+    window.navigation.addEventListener('navigate', e => {
+      if (rule === null || !rule.stop || lettingThrough || performance.now() - askedAt > %1) return;
+      if (rule.open !== null && page() === rule.open) return;
+      if (!e.cancelable || e.hashChange || e.navigationType === 'reload'
+          || e.navigationType === 'traverse') return;
+      let to;
+      try { to = new URL(e.destination.url); } catch (x) { return; }
+      if (to.protocol === 'javascript:' || to.hostname === location.hostname) return;
+      e.preventDefault();
+      say('u ' + rule.by);
+    });
   let current = function (...args) {
+    asked();
     if (refuses()) return refuse(() => open.apply(window, args));
     const w = open.apply(window, args);
     if (!w || seen.has(w)) return w;
@@ -141,9 +165,11 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
     return (target || (base ? base.target : '')).toLowerCase() === '_blank';
   };
   window.addEventListener('click', e => {
-    if (e.defaultPrevented || e.button !== 0 || !refuses()) return;
+    if (e.defaultPrevented || e.button !== 0) return;
     const a = e.composedPath().find(n => n instanceof HTMLAnchorElement || n instanceof HTMLAreaElement);
     if (!a || !a.href || a.protocol === 'javascript:' || !toNewWindow(a, a.target)) return;
+    asked();
+    if (!refuses()) return;
     e.preventDefault();
     const features = a.relList.contains('noopener') || a.relList.contains('noreferrer') ? 'noopener' : '';
     refuse(() => open.call(window, a.href, '_blank', features));
@@ -151,14 +177,17 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
   const formSubmit = HTMLFormElement.prototype.submit;
   window.addEventListener('submit', e => {
     const f = e.target;
-    if (e.defaultPrevented || !(f instanceof HTMLFormElement) || !refuses()) return;
+    if (e.defaultPrevented || !(f instanceof HTMLFormElement)) return;
     const target = e.submitter && e.submitter.hasAttribute('formtarget')
         ? e.submitter.getAttribute('formtarget') : f.target;
     if (!toNewWindow(f, target)) return;
+    asked();
+    if (!refuses()) return;
     e.preventDefault();
     refuse(() => formSubmit.call(f));
   });
   HTMLFormElement.prototype.submit = function () {
+    if (toNewWindow(this, this.target)) asked();
     if (refuses() && toNewWindow(this, this.target)) {
       const f = this;
       refuse(() => formSubmit.call(f));
@@ -210,17 +239,13 @@ struct Chromium::Impl {
     QSet<QString> closing;                  // stopped or quit, not yet reported gone
     QSet<QString> stopping;                 // stopped, not yet asked to close
     QHash<QString, QString> sessionTargets; // attached session -> window
-    QHash<QString, QString> pageRules;      // page -> the rule its frames refuse new windows by
+    bool refusing = false;                  // pages refuse the windows the handler would stop
+    AllowedPages allowed;                   // the addresses whose pages open windows all the same
     std::map<int, std::promise<QJsonObject>> waiting;
     std::atomic<int> nextId{1};
 
     // Owner's thread only.
     NewWindowHandler handler;
-    std::array<QString, kSinkSlots> sinks;
-    bool refusing = false;
-    std::vector<std::string> allowedPages;
-    QString allowedJson = QStringLiteral("[]");
-    QHash<QString, QString> pushedRules;         // session -> the rule it was given
     QHash<QString, Clock::time_point> reopening; // page -> when a refused window was let open
     QObject ownerContext; // lives on the owner's thread; decisions are queued to it
 
@@ -228,14 +253,32 @@ struct Chromium::Impl {
     QThread thread;
     QObject* worker = nullptr;
     QWebSocket* socket = nullptr;
+    // Or a pipe only this program holds: messages end in a zero byte each way.
+    int pipeIn = -1;
+    int pipeOut = -1;
+    QSocketNotifier* pipeNotifier = nullptr;
+    QByteArray pipeBuffer;
+    bool pipeOpen = false;
+    bool pipeOnly = false;           // the browser is reached through a pipe or not at all
     std::map<int, QString> releases; // a stopped window's session, closed when the answer comes
     QHash<QString, QByteArray> tellOnLoad;   // an allowed window's session -> its opener's news
     QHash<QString, QStringList> ruleScripts; // session -> its rule's script identifiers
+    QHash<QString, QString> sentRules;       // session -> the rule it was given last
     std::map<int, QString> ruleAnswers;      // a rule being put in place -> its session
 
     // --- socket thread -------------------------------------------------------------------
 
     void startConnecting() {
+        if (pipeIn >= 0) {
+            openPipe();
+            return;
+        }
+        if (pipeOnly) {
+            std::lock_guard lock(mutex);
+            isConnecting = false;
+            stateChanged.notify_all();
+            return;
+        }
         const std::optional<std::string> url = resolve(where, static_cast<int>(timeout.count()));
         if (!url) {
             std::lock_guard lock(mutex);
@@ -275,13 +318,65 @@ struct Chromium::Impl {
                      {}));
     }
 
+    // The browser this program started reads its commands from the pipe at once: no handshake.
+    void openPipe() {
+        if (pipeOpen) return;
+        if (!pipeNotifier) {
+            pipeNotifier = new QSocketNotifier(pipeIn, QSocketNotifier::Read, worker);
+            QObject::connect(pipeNotifier, &QSocketNotifier::activated, worker,
+                             [this] { readPipe(); });
+        }
+        pipeOpen = true;
+        pipeNotifier->setEnabled(true);
+        onOpened();
+    }
+
+    void readPipe() {
+        char chunk[65536];
+        const ssize_t n = ::read(pipeIn, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (n <= 0) { // the browser has ended
+            pipeNotifier->setEnabled(false);
+            pipeOpen = false;
+            ::close(pipeIn);
+            ::close(pipeOut);
+            pipeIn = pipeOut = -1;
+            pipeNotifier->deleteLater();
+            pipeNotifier = nullptr;
+            pipeBuffer.clear();
+            onClosed();
+            return;
+        }
+        pipeBuffer.append(chunk, n);
+        qsizetype end;
+        while ((end = pipeBuffer.indexOf('\0')) >= 0) {
+            const QByteArray text = pipeBuffer.left(end);
+            pipeBuffer.remove(0, end + 1);
+            onMessage(text);
+        }
+    }
+
+    bool writePipe(const QByteArray& text) {
+        QByteArray all = text;
+        all.append('\0');
+        qsizetype done = 0;
+        while (done < all.size()) {
+            const ssize_t n = ::write(pipeOut, all.constData() + done,
+                                      static_cast<std::size_t>(all.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += n;
+        }
+        return true;
+    }
+
     void onClosed() {
         releases.clear();
         tellOnLoad.clear();
         ruleScripts.clear();
+        sentRules.clear();
         ruleAnswers.clear();
         std::lock_guard lock(mutex);
-        pageRules.clear();
         isConnected = false;
         isConnecting = false;
         autoAttachId = -1;
@@ -308,6 +403,7 @@ struct Chromium::Impl {
 
     void send(const QByteArray& text) {
         trace(">>", text);
+        if (pipeOpen && writePipe(text)) return;
         if (socket && socket->state() == QAbstractSocket::ConnectedState) {
             socket->sendTextMessage(QString::fromUtf8(text));
             return;
@@ -351,9 +447,9 @@ struct Chromium::Impl {
             if (auto it = targets.constFind(id); it != targets.cend()) {
                 sessionTargets.remove(it->sessionId);
                 ruleScripts.remove(it->sessionId);
+                sentRules.remove(it->sessionId);
             }
             targets.remove(id);
-            pageRules.remove(id);
             pending.remove(id);
             closing.remove(id);
             stopping.remove(id);
@@ -369,6 +465,10 @@ struct Chromium::Impl {
         if (method == QLatin1String("Runtime.bindingCalled") &&
             p.value(QStringLiteral("name")).toString() == kInputBinding) {
             const QString keys = p.value(QStringLiteral("payload")).toString();
+            if (keys.startsWith(QLatin1String("u "))) {
+                if (keys.mid(2) == name) onNavigationRefused(sessionId);
+                return;
+            }
             if (keys.startsWith(QLatin1Char('r'))) {
                 const QStringList words = keys.mid(1).split(QLatin1Char(' '));
                 if (words.size() == 2 && words[1] == name)
@@ -470,13 +570,15 @@ struct Chromium::Impl {
             sessionTargets.insert(sessionId, targetId);
             if (paused && !openerId.isEmpty()) pending.insert(targetId);
         }
+        // A page is watched, and given its rule, before it runs on: from its first script when
+        // it is held at its start, however it was opened.
         const bool page = info.value(QStringLiteral("type")).toString() == QLatin1String("page");
         if (!paused) {
-            if (page) watch(sessionId, true);
+            if (page) watchWithRule(sessionId, targetId);
             return;
         }
         if (openerId.isEmpty()) {
-            if (page) watch(sessionId, false);
+            if (page) watchWithRule(sessionId, targetId);
             resume(sessionId);
             return;
         }
@@ -490,9 +592,10 @@ struct Chromium::Impl {
     }
 
     // Puts the watch script into the page (or a frame in a renderer of its own): into every
-    // document it will load and, when it is already running, into those it shows. Its frames in
-    // other renderers are held at their start until they are watched in the same way.
-    void watch(const QString& sessionId, bool running) {
+    // document it will load and into the one it shows, even when it is held at its start (its
+    // first document may be in place already, and is then run with the script first). Its
+    // frames in other renderers are held at their start until they are watched in the same way.
+    void watch(const QString& sessionId) {
         // The binding reports only while the runtime is enabled, and a script goes into new
         // documents only while the page domain is.
         send(message(nextId++, QStringLiteral("Runtime.enable"), {}, sessionId));
@@ -501,7 +604,7 @@ struct Chromium::Impl {
                      {{QStringLiteral("name"), kInputBinding}}, sessionId));
         send(message(
             nextId++, QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-            {{QStringLiteral("source"), kWatchScript}, {QStringLiteral("runImmediately"), running}},
+            {{QStringLiteral("source"), kWatchScript}, {QStringLiteral("runImmediately"), true}},
             sessionId));
         send(
             message(nextId++, QStringLiteral("Target.setAutoAttach"),
@@ -514,6 +617,31 @@ struct Chromium::Impl {
         std::lock_guard lock(mutex);
         if (auto it = targets.find(sessionTargets.value(sessionId)); it != targets.end())
             it->watched = true;
+    }
+
+    void watchWithRule(const QString& sessionId, const QString& targetId) {
+        watch(sessionId);
+        QString rule;
+        {
+            std::lock_guard lock(mutex);
+            rule = ruleFor(pageOf(targetId));
+        }
+        setRule(sessionId, rule);
+    }
+
+    // The rule of a page and its frames: whether it refuses new windows (blocking is on), the
+    // page's address for frames that cannot read it, and that address again when it is one of
+    // the allowed (any other address the page goes to refuses until the rule is renewed, and
+    // the handler then decides). Caller holds the mutex.
+    QString ruleFor(const QString& pageId) const {
+        const QString url = targets.value(pageId).url;
+        const QByteArray quoted =
+            QJsonDocument(QJsonArray{url}).toJson(QJsonDocument::Compact).mid(1);
+        const QString text = QString::fromUtf8(quoted.left(quoted.size() - 1));
+        const bool open = refusing && allowed && allowed->find(url.toStdString()) != allowed->end();
+        return QStringLiteral("{\"stop\":%1,\"by\":\"%2\",\"page\":%3,\"open\":%4}")
+            .arg(refusing ? QStringLiteral("true") : QStringLiteral("false"), name, text,
+                 open ? text : QStringLiteral("null"));
     }
 
     // Caller holds the mutex.
@@ -536,17 +664,20 @@ struct Chromium::Impl {
             t.sessionId = sessionId;
             t.pageId = pageOf(sessionTargets.value(parentSession));
             sessionTargets.insert(sessionId, targetId);
-            rule = pageRules.value(t.pageId);
+            rule = ruleFor(t.pageId);
         }
         const bool paused = p.value(QStringLiteral("waitingForDebugger")).toBool();
-        watch(sessionId, !paused);
-        if (!rule.isEmpty()) setRule(sessionId, rule);
+        watch(sessionId);
+        setRule(sessionId, rule);
         if (paused) resume(sessionId);
     }
 
     // Gives the page's documents, those it shows and those it will load, the rule by which they
-    // refuse new windows; the rule given before is taken back.
+    // refuse new windows; the rule given before is taken back. A rule it has is not sent again.
     void setRule(const QString& sessionId, const QString& rule) {
+        if (auto sent = sentRules.constFind(sessionId); sent != sentRules.cend() && *sent == rule)
+            return;
+        sentRules.insert(sessionId, rule);
         for (const QString& old : ruleScripts.take(sessionId))
             send(message(nextId++, QStringLiteral("Page.removeScriptToEvaluateOnNewDocument"),
                          {{QStringLiteral("identifier"), old}}, sessionId));
@@ -583,6 +714,18 @@ struct Chromium::Impl {
                              sessionId));
             },
             Qt::QueuedConnection);
+    }
+
+    // A watched page was kept from sending itself elsewhere in the action that asked for a
+    // window: the handler hears of it as of a window the page asked for, and counts it.
+    void onNavigationRefused(const QString& sessionId) {
+        QString page;
+        {
+            std::lock_guard lock(mutex);
+            page = pageOf(sessionTargets.value(sessionId));
+        }
+        QMetaObject::invokeMethod(
+            &ownerContext, [this, page] { ask(page); }, Qt::QueuedConnection);
     }
 
     void resume(const QString& sessionId) {
@@ -628,56 +771,32 @@ struct Chromium::Impl {
             worker, [this, text] { send(text); }, Qt::QueuedConnection);
     }
 
-    // The handler's Cancel for a new window of the page; false when no sink holds the page.
+    // The handler's Cancel for a new window of the page.
     bool ask(const QString& page) {
-        for (int slot = 1; slot <= kSinkSlots; ++slot) {
-            if (sinks[slot - 1] != page) continue;
-            if (!handler) return false;
-            try {
-                return handler(slot);
-            } catch (const std::exception&) {
-                return false; // an undecided window opens; the sweep still sees it
-            }
+        if (!handler) return false;
+        try {
+            return handler(page.toStdString());
+        } catch (const std::exception&) {
+            return false; // an undecided window opens; the sweep still sees it
         }
-        return false;
     }
 
-    // Each watched page and frame gets the rule of its page: whether it refuses new windows (its
-    // page is held by a sink and blocking is on), the addresses that may open them all the same,
-    // and the page's address for frames that cannot read it.
+    // Each watched page and frame gets the rule of its page (only a changed rule reaches it).
     void pushRules() {
         std::vector<std::pair<QString, QString>> rules; // session, rule
         {
             std::lock_guard lock(mutex);
-            pageRules.clear();
             for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
                 if (!it->watched || it->sessionId.isEmpty()) continue;
-                const QString page = pageOf(it.key());
-                auto rule = pageRules.find(page);
-                if (rule == pageRules.end()) {
-                    const bool stop =
-                        refusing && std::find(sinks.begin(), sinks.end(), page) != sinks.end();
-                    const QByteArray url = QJsonDocument(QJsonArray{targets.value(page).url})
-                                               .toJson(QJsonDocument::Compact);
-                    rule = pageRules.insert(
-                        page,
-                        QStringLiteral("{\"stop\":%1,\"by\":\"%2\",\"page\":%3,\"allowed\":%4}")
-                            .arg(stop ? QStringLiteral("true") : QStringLiteral("false"), name,
-                                 QString::fromUtf8(url.mid(1, url.size() - 2)),
-                                 stop ? allowedJson : QStringLiteral("[]")));
-                }
-                rules.emplace_back(it->sessionId, *rule);
+                rules.emplace_back(it->sessionId, ruleFor(pageOf(it.key())));
             }
         }
-        QHash<QString, QString> pushed;
-        for (const auto& [sessionId, rule] : rules) {
-            if (pushedRules.value(sessionId) != rule)
-                QMetaObject::invokeMethod(
-                    worker, [this, sessionId, rule] { setRule(sessionId, rule); },
-                    Qt::QueuedConnection);
-            pushed.insert(sessionId, rule);
-        }
-        pushedRules = std::move(pushed);
+        QMetaObject::invokeMethod(
+            worker,
+            [this, rules = std::move(rules)] {
+                for (const auto& [sessionId, rule] : rules) setRule(sessionId, rule);
+            },
+            Qt::QueuedConnection);
     }
 
     // reachable: the opener holds the new window's handle, and its page waits to be told.
@@ -720,9 +839,9 @@ struct Chromium::Impl {
         } else {
             QMetaObject::invokeMethod(
                 worker,
-                [this, sessionId, told] {
+                [this, sessionId, targetId, told] {
                     if (!told.isEmpty()) tellOnLoad.insert(sessionId, told);
-                    watch(sessionId, false);
+                    watchWithRule(sessionId, targetId);
                     resume(sessionId);
                 },
                 Qt::QueuedConnection);
@@ -751,6 +870,7 @@ Chromium::Chromium(Location where, std::chrono::milliseconds timeout)
     : d_(std::make_unique<Impl>()) {
     d_->where = std::move(where);
     d_->timeout = timeout;
+    d_->pipeOnly = d_->where.pipeOnly;
     d_->worker = new QObject;
     d_->worker->moveToThread(&d_->thread);
     d_->thread.setObjectName(QStringLiteral("devtools"));
@@ -762,9 +882,13 @@ Chromium::~Chromium() {
     QMetaObject::invokeMethod(
         d->worker,
         [d] {
-            delete d->worker; // takes the socket with it
+            delete d->worker; // takes the socket and the pipe's notifier with it
             d->worker = nullptr;
             d->socket = nullptr;
+            d->pipeNotifier = nullptr;
+            if (d->pipeIn >= 0) ::close(d->pipeIn);
+            if (d->pipeOut >= 0) ::close(d->pipeOut);
+            d->pipeIn = d->pipeOut = -1;
         },
         Qt::BlockingQueuedConnection);
     d->thread.quit();
@@ -773,6 +897,29 @@ Chromium::~Chromium() {
     for (auto& [id, promise] : d->waiting)
         promise.set_exception(std::make_exception_ptr(Error("closed")));
     d->waiting.clear();
+}
+
+void Chromium::usePipe(int readFd, int writeFd) {
+    Impl* d = d_.get();
+    QMetaObject::invokeMethod(
+        d->worker,
+        [d, readFd, writeFd] {
+            if (d->pipeOpen) d->onClosed();
+            if (d->pipeNotifier) {
+                d->pipeNotifier->setEnabled(false);
+                d->pipeNotifier->deleteLater();
+                d->pipeNotifier = nullptr;
+            }
+            if (d->pipeIn >= 0) ::close(d->pipeIn);
+            if (d->pipeOut >= 0) ::close(d->pipeOut);
+            d->pipeOpen = false;
+            d->pipeBuffer.clear();
+            d->pipeIn = readFd;
+            d->pipeOut = writeFd;
+            d->pipeOnly = true;
+        },
+        Qt::BlockingQueuedConnection);
+    d->triggerConnect();
 }
 
 bool Chromium::connected() const {
@@ -880,23 +1027,12 @@ void Chromium::setNewWindowHandler(NewWindowHandler handler) {
     d_->handler = std::move(handler);
 }
 
-void Chromium::connectSink(int slot, const WindowId& w) {
-    if (slot < 1 || slot > kSinkSlots) throw Error("no sink slot " + std::to_string(slot));
-    d_->sinks[static_cast<std::size_t>(slot - 1)] = QString::fromStdString(w);
-}
-
-void Chromium::clearSinks() {
-    d_->sinks.fill(QString());
-}
-
-void Chromium::setRefusal(bool enabled, const std::vector<std::string>& allowedPages) {
-    if (allowedPages != d_->allowedPages) {
-        d_->allowedPages = allowedPages;
-        QJsonArray all;
-        for (const std::string& url : allowedPages) all.append(QString::fromStdString(url));
-        d_->allowedJson = QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+void Chromium::setRefusal(bool enabled, AllowedPages allowedPages) {
+    {
+        std::lock_guard lock(d_->mutex);
+        d_->refusing = enabled;
+        d_->allowed = std::move(allowedPages);
     }
-    d_->refusing = enabled;
     d_->pushRules();
 }
 

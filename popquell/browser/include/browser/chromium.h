@@ -28,6 +28,12 @@ public:
     Chromium(const Chromium&) = delete;
     Chromium& operator=(const Chromium&) = delete;
 
+    // Talks to the browser through a pipe instead of the location's socket: the ends of the two
+    // pipes of a browser started with --remote-debugging-pipe (see launch.h), which this object
+    // then owns and closes. Connects at once; when the browser ends, the layer waits for the
+    // next pipe.
+    void usePipe(int readFd, int writeFd);
+
     // True while attached to a browser that has taken the new-window interception.
     bool connected() const;
     // Starts connecting when not connected and waits for it, at most the timeout.
@@ -50,9 +56,7 @@ public:
     std::optional<Modifiers> openingInput(const WindowId& w) override;
 
     void setNewWindowHandler(NewWindowHandler handler) override;
-    void connectSink(int slot, const WindowId& w) override;
-    void clearSinks() override;
-    void setRefusal(bool enabled, const std::vector<std::string>& allowedPages) override;
+    void setRefusal(bool enabled, AllowedPages allowedPages) override;
 
     struct Impl;
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,8 +22,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Sink slots are numbered 1 to kSinkSlots.
+// Sink slots are numbered 1 to kSinkSlots. They are the program's record of the first pages of a
+// sweep; every page is watched alike, however many are open.
 inline constexpr int kSinkSlots = 7;
+
+// Addresses of pages that may open new windows, looked up in logarithmic time. A set handed to
+// the layer is never changed afterwards (a changed list is a new set), so the layer's own thread
+// may read it.
+using AddressSet = std::multiset<std::string, std::less<>>;
+using AllowedPages = std::shared_ptr<const AddressSet>;
 
 // The application name every page window of the watched browser reports as its parent's name.
 inline constexpr const char* kParentName = "Microsoft Internet Explorer";
@@ -57,23 +66,27 @@ public:
     // For a window opened by another page: the keys of the opener's input that opened it.
     virtual std::optional<Modifiers> openingInput(const WindowId& /*w*/) { return std::nullopt; }
 
-    // Sinks. When a page held by a slot asks for a new window, the handler is called with that
-    // slot before the new window runs; returning true (Cancel) stops the new window. The handler
-    // runs on the thread that owns this object, never inside another call of this interface.
-    using NewWindowHandler = std::function<bool(int slot)>;
+    // When a page asks for a new window, the handler is called with that page (for a frame: the
+    // page it is part of) before the new window runs; returning true (Cancel) stops the new
+    // window. Every page is asked for, from its first script on. The handler runs on the thread
+    // that owns this object, never inside another call of this interface.
+    using NewWindowHandler = std::function<bool(const WindowId& page)>;
     virtual void setNewWindowHandler(NewWindowHandler handler) = 0;
-    virtual void connectSink(int slot, const WindowId& w) = 0;
-    virtual void clearSinks() = 0;
+    // The program's sink slots; a layer that watches every page alike needs not keep them.
+    virtual void connectSink(int /*slot*/, const WindowId& /*w*/) {}
+    virtual void clearSinks() {}
 
-    // Lets the pages held by sinks refuse a new window themselves, in the moment they ask for it,
-    // so that a window the handler would stop never comes to exist (the page gets what a refused
-    // window.open gives: null). While enabled, such a page refuses a window asked for with
-    // neither Ctrl nor Shift on its last input, unless its own address is in allowedPages
-    // (compared exactly); the handler is then called for its slot as for any other new window,
-    // and a window it lets through after all (the state changed meanwhile) opens then. Other
-    // pages, and every page while not enabled, ask as before. Called whenever the state may have
-    // changed; only what changed reaches the browser.
-    virtual void setRefusal(bool /*enabled*/, const std::vector<std::string>& /*allowedPages*/) {}
+    // Lets every page refuse a new window itself, in the moment it asks for it, so that a window
+    // the handler would stop never comes to exist (the page gets what a refused window.open
+    // gives: null). While enabled, a page refuses a window asked for with neither Ctrl nor Shift
+    // on its last input, unless its own address is in allowedPages (compared exactly); the
+    // handler is then called for it as for any other new window, and a window it lets through
+    // after all (the state changed meanwhile) opens then. While not enabled, pages ask as
+    // before. Called whenever the state may have changed; only what changed reaches the browser.
+    // A refusing page that asked for a window on its user's input and, in the same action,
+    // sends itself to another site is kept where it is, and the handler is called for it as for
+    // a window it asked for.
+    virtual void setRefusal(bool /*enabled*/, AllowedPages /*allowedPages*/) {}
 };
 
 } // namespace browser

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <set>
+#include <thread>
 
 using namespace std::chrono_literals;
 using testsupport::waitUntil;
@@ -28,72 +30,21 @@ const QByteArray kLateOpener =
     "</body></html>";
 const QByteArray kPopup = "<html><body>popup<script>fetch('/popup-ran');</script></body></html>";
 
-class ChromiumLayer : public testing::Test {
+class ChromiumLayer : public testsupport::BrowserTest {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::ensureApplication();
-        chromium_ = new testsupport::HeadlessChromium;
-    }
-    static void TearDownTestSuite() {
-        delete chromium_;
-        chromium_ = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(chromium_->started()) << chromium_->failure().toStdString();
+        BrowserTest::SetUp();
         server_.page("/opener.html", kOpener);
         server_.page("/late-opener.html", kLateOpener);
         server_.page("/popup.html", kPopup);
         server_.page("/popup-ran", "ok");
-        browser::Location where;
-        where.webSocketUrl = chromium_->webSocketUrl();
-        layer_ = std::make_unique<browser::Chromium>(where);
-        ASSERT_TRUE(layer_->connectNow());
-    }
-
-    void TearDown() override {
-        // Leave the shared browser with no pages but its first.
-        if (!layer_) return;
-        for (const auto& id : created_) {
-            try {
-                layer_->quit(id);
-            } catch (const browser::Error&) {}
-        }
-    }
-
-    browser::WindowId open(const QString& url) {
-        const auto id = layer_->command("Target.createTarget", {{"url", url}})
-                            .value("targetId")
-                            .toString()
-                            .toStdString();
-        created_.push_back(id);
-        return id;
     }
 
     bool listed(const browser::WindowId& id) {
         const auto all = layer_->enumerate();
         return std::find(all.begin(), all.end(), id) != all.end();
     }
-
-    // The page windows opened by the given window.
-    std::vector<browser::WindowId> openedBy(const browser::WindowId& opener) {
-        std::vector<browser::WindowId> found;
-        const QJsonArray infos =
-            layer_->command("Target.getTargets").value("targetInfos").toArray();
-        for (const auto& v : infos) {
-            if (v.toObject().value("openerId").toString().toStdString() == opener)
-                found.push_back(v.toObject().value("targetId").toString().toStdString());
-        }
-        return found;
-    }
-
-    static testsupport::HeadlessChromium* chromium_;
-    testsupport::PageServer server_;
-    std::unique_ptr<browser::Chromium> layer_;
-    std::vector<browser::WindowId> created_;
 };
-
-testsupport::HeadlessChromium* ChromiumLayer::chromium_ = nullptr;
 
 TEST_F(ChromiumLayer, ListsPagesWithTheirAddressAndTheFixedParentName) {
     const auto id = open(server_.url("/popup.html"));
@@ -126,15 +77,14 @@ TEST_F(ChromiumLayer, KeepsTheAllowedMarkUntilTheWindowGoes) {
 }
 
 TEST_F(ChromiumLayer, CancelStopsTheNewWindowBeforeItsScriptRuns) {
-    std::vector<int> raised;
-    layer_->setNewWindowHandler([&](int slot) {
-        raised.push_back(slot);
+    std::vector<browser::WindowId> raised;
+    layer_->setNewWindowHandler([&](const browser::WindowId& page) {
+        raised.push_back(page);
         return true;
     });
     const auto id = open(server_.url("/opener.html"));
-    layer_->connectSink(3, id);
     ASSERT_TRUE(waitUntil([&] { return !raised.empty(); }));
-    EXPECT_EQ(raised, std::vector<int>{3});
+    EXPECT_EQ(raised, std::vector<browser::WindowId>{id});
     ASSERT_TRUE(waitUntil([&] { return openedBy(id).empty(); }));
     testsupport::spin(300ms);
     EXPECT_EQ(server_.hits("/popup-ran"), 0);
@@ -143,17 +93,15 @@ TEST_F(ChromiumLayer, CancelStopsTheNewWindowBeforeItsScriptRuns) {
 
 TEST_F(ChromiumLayer, ANewWindowThatIsNotCancelledRuns) {
     int raised = 0;
-    layer_->setNewWindowHandler([&](int) {
+    layer_->setNewWindowHandler([&](const browser::WindowId&) {
         ++raised;
         return false;
     });
     const auto id = open(server_.url("/opener.html"));
-    layer_->connectSink(1, id);
     ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
     EXPECT_EQ(raised, 1);
     const auto popups = openedBy(id);
     ASSERT_EQ(popups.size(), 1u);
-    created_.push_back(popups[0]);
     EXPECT_TRUE(listed(popups[0]));
     EXPECT_TRUE(layer_->hasOpener(popups[0]));
 }
@@ -165,17 +113,15 @@ class RefusingPages : public ChromiumLayer, public testing::WithParamInterface<b
 TEST_P(RefusingPages, AskTheHandlerOnceAndOpenWhatItLetsThrough) {
     const bool cancel = GetParam();
     int raised = 0;
-    layer_->setNewWindowHandler([&](int) {
+    layer_->setNewWindowHandler([&](const browser::WindowId&) {
         ++raised;
         return cancel;
     });
+    const auto elsewhere = std::make_shared<browser::AddressSet>();
+    elsewhere->insert("http://elsewhere.example/");
+    layer_->setRefusal(true, elsewhere);
     const auto id = open(server_.url("/late-opener.html"));
-    layer_->connectSink(2, id);
-    // Told again and again, as the sweep does: the page is watched only a moment after it opened.
-    ASSERT_TRUE(waitUntil([&] {
-        layer_->setRefusal(true, {"http://elsewhere.example/"});
-        return raised == 1;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return raised == 1; }));
     testsupport::spin(400ms);
     EXPECT_EQ(raised, 1);
     if (cancel) {
@@ -183,9 +129,7 @@ TEST_P(RefusingPages, AskTheHandlerOnceAndOpenWhatItLetsThrough) {
         EXPECT_EQ(server_.hits("/popup.html"), 0);
     } else {
         EXPECT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
-        const auto popups = openedBy(id);
-        EXPECT_EQ(popups.size(), 1u);
-        created_.insert(created_.end(), popups.begin(), popups.end());
+        EXPECT_EQ(openedBy(id).size(), 1u);
     }
 }
 
@@ -194,41 +138,99 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, RefusingPages, testing::Bool(),
                              return std::string(i.param ? "Cancelled" : "LetThrough");
                          });
 
-TEST_F(ChromiumLayer, ANewWindowOfAnUnwatchedPageRunsWithoutAsking) {
-    int raised = 0;
-    layer_->setNewWindowHandler([&](int) {
-        ++raised;
-        return true;
-    });
-    const auto watched = open("about:blank");
-    layer_->connectSink(1, watched);
-    const auto id = open(server_.url("/opener.html"));
-    ASSERT_TRUE(waitUntil([&] { return server_.hits("/popup-ran") == 1; }));
-    EXPECT_EQ(raised, 0);
-    for (const auto& p : openedBy(id)) created_.push_back(p);
+// However a page came to be (a tab opened straight at its address, an address typed into a tab,
+// a window its opener was let open), its very first script is watched: a window it asks for
+// there is put to the handler, and with the refusal in place it never comes to exist. Each road
+// is taken several times, as the browser's own timing varies from one to the next.
+struct FirstScriptRoad {
+    const char* name;
+    bool typed;        // typed into a tab that was open already
+    bool throughPopup; // the page is a popup its opener was let open
+    bool refusing;
+};
 
-    layer_->clearSinks();
+class FirstScripts : public ChromiumLayer, public testing::WithParamInterface<FirstScriptRoad> {
+protected:
+    // Navigates the tab as an address typed into it does. The browser answers once the page is
+    // under way, which may wait for a decision taken on this thread: so it is asked from another.
+    void typeAddress(const QString& session, const QByteArray& path,
+                     const std::function<bool()>& until) {
+        std::thread typing([&] {
+            try {
+                layer_->command("Page.navigate", {{"url", server_.url(path)}}, session);
+            } catch (const browser::Error&) {}
+        });
+        waitUntil(until, 15s);
+        typing.join();
+    }
+};
+
+TEST_P(FirstScripts, AreWatchedHoweverThePageWasOpened) {
+    const auto& road = GetParam();
+    server_.page(
+        "/first.html",
+        "<html><head><script>window.open('/popup.html');</script></head><body>x</body></html>");
+    server_.page("/lets-open.html",
+                 "<html><head><script>window.open('/first.html');</script></head></html>");
+    std::vector<browser::WindowId> raised;
+    std::set<browser::WindowId> allowed;
+    layer_->setNewWindowHandler([&](const browser::WindowId& page) {
+        raised.push_back(page);
+        return allowed.count(page) == 0;
+    });
+    if (road.refusing) layer_->setRefusal(true, std::make_shared<browser::AddressSet>());
+    for (int run = 0; run < 4; ++run) {
+        const std::size_t before = raised.size();
+        browser::WindowId page;
+        if (road.throughPopup) {
+            const auto opener = open("about:blank");
+            allowed.insert(opener);
+            const QString session = attach(opener);
+            ASSERT_TRUE(waitUntil([&] { return watched(session); }, 15s));
+            typeAddress(session, "/lets-open.html", [&] {
+                return openedBy(opener).size() == 1 && raised.size() == before + 2;
+            });
+            page = openedBy(opener)[0];
+            ASSERT_TRUE(waitUntil([&] { return raised.size() == before + 2; }, 15s)) << run;
+            EXPECT_EQ(raised.back(), page);
+        } else if (road.typed) {
+            page = open("about:blank");
+            const QString session = attach(page);
+            ASSERT_TRUE(waitUntil([&] { return watched(session); }, 15s));
+            typeAddress(session, "/first.html", [&] { return raised.size() == before + 1; });
+            ASSERT_TRUE(waitUntil([&] { return raised.size() == before + 1; }, 15s)) << run;
+            EXPECT_EQ(raised.back(), page);
+        } else {
+            page = open(server_.url("/first.html"));
+            ASSERT_TRUE(waitUntil([&] { return raised.size() == before + 1; }, 15s)) << run;
+            EXPECT_EQ(raised.back(), page);
+        }
+        EXPECT_TRUE(waitUntil([&] { return openedBy(page).empty(); }, 5s)) << run;
+    }
+    testsupport::spin(300ms);
+    EXPECT_EQ(server_.hits("/popup-ran"), 0);
+    // A window stopped only once the browser made it may have asked for its page already.
+    if (road.refusing) {
+        EXPECT_EQ(server_.hits("/popup.html"), 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, FirstScripts,
+    testing::Values(FirstScriptRoad{"NewTab", false, false, false},
+                    FirstScriptRoad{"NewTabRefusing", false, false, true},
+                    FirstScriptRoad{"Typed", true, false, false},
+                    FirstScriptRoad{"TypedRefusing", true, false, true},
+                    FirstScriptRoad{"LetThroughPopupRefusing", false, true, true}),
+    [](const testing::TestParamInfo<FirstScriptRoad>& i) { return std::string(i.param.name); });
 
 // The keys a page reports with its user's input count for a moment only: a Ctrl-click long
 // past lets no later window through.
 TEST_F(ChromiumLayer, ReportsTheKeysOfThePagesLastInputForAMomentOnly) {
     const auto id = open(server_.url("/popup.html"));
     ASSERT_TRUE(waitUntil([&] { return listed(id) && layer_->locationUrl(id) != ""; }));
-    const QString session =
-        layer_
-            ->command("Target.attachToTarget",
-                      {{"targetId", QString::fromStdString(id)}, {"flatten", true}})
-            .value("sessionId")
-            .toString();
-    ASSERT_TRUE(waitUntil([&] {
-        return layer_
-            ->command("Runtime.evaluate", {{"expression", "!!window.__popquellWatch"}}, session)
-            .value("result")
-            .toObject()
-            .value("value")
-            .toBool();
-    }));
+    const QString session = attach(id);
+    ASSERT_TRUE(waitUntil([&] { return watched(session); }));
     EXPECT_FALSE(layer_->recentInput(id));
     // A Shift-click, once the page is in front and drawn.
     ASSERT_TRUE(testsupport::bringToFront(*layer_, QString::fromStdString(id), session));
