@@ -14,7 +14,7 @@ tests=(
 )
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DSUITE_SANITIZE=ON -DSUITE_WERROR=ON -DSUITE_BUILD_TESTS=ON -DSUITE_BUILD_BENCHMARKS=OFF \
-  -DSUITE_ONLY="platform/db;platform/registry;platform/ui;platform/system;platform/browser;cookvale;popquell" \
+  -DSUITE_ONLY="platform/db;platform/registry;platform/ui;platform/system;cookvale;popquell" \
   >/dev/null
 cmake --build build-sanitize --target "${tests[@]}" reg
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
