@@ -47,11 +47,11 @@ protected:
     }
 };
 
-const std::string kKey = "HKCU\\Software\\Quillon\\Vexclean";
+const std::string kKey = "HKCU\\Software\\Examply\\Sweepapp";
 
 TEST_F(RegTool, AddThenQueryPrintsLikeRegExe) {
-    ok({"add", kKey, "/v", "id", "/d", "/opt/Vexclean", "/f"});
-    ok({"add", "hkey_current_user\\software\\quillon\\VEXCLEAN", "/v", "news", "/t", "REG_DWORD",
+    ok({"add", kKey, "/v", "id", "/d", "/opt/Sweepapp", "/f"});
+    ok({"add", "hkey_current_user\\software\\examply\\SWEEPAPP", "/v", "news", "/t", "REG_DWORD",
         "/d", "1", "/f"});
     ok({"add", kKey, "/v", "big", "/t", "reg_qword", "/d", "0x100000000", "/f"});
     ok({"add", kKey, "/v", "path", "/t", "REG_EXPAND_SZ", "/d", "%WINDIR%\\x", "/f"});
@@ -61,25 +61,25 @@ TEST_F(RegTool, AddThenQueryPrintsLikeRegExe) {
     ok({"add", kKey + "\\Sub"});
     RunResult r = reg({"query", kKey});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\n"
-                     "    id    REG_SZ    /opt/Vexclean\n"
+    EXPECT_EQ(r.out, "\nHKEY_CURRENT_USER\\Software\\Examply\\Sweepapp\n"
+                     "    id    REG_SZ    /opt/Sweepapp\n"
                      "    news    REG_DWORD    0x1\n"
                      "    big    REG_QWORD    0x100000000\n"
                      "    path    REG_EXPAND_SZ    %WINDIR%\\x\n"
                      "    list    REG_MULTI_SZ    one\\0two words\n"
                      "    lupdt    REG_BINARY    00A0E6\n"
                      "    (Default)    REG_SZ    default text\n"
-                     "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\\Sub\n"
+                     "\nHKEY_CURRENT_USER\\Software\\Examply\\Sweepapp\\Sub\n"
                      "\n");
 
     r = reg({"query", kKey, "/v", "NEWS"});
     EXPECT_EQ(r.out,
-              "\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\n    news    REG_DWORD    0x1\n\n");
-    r = reg({"query", "HKCU\\Software\\Quillon", "/s"});
-    EXPECT_NE(r.out.find("\nHKEY_CURRENT_USER\\Software\\Quillon\\Vexclean\\Sub\n"),
+              "\nHKEY_CURRENT_USER\\Software\\Examply\\Sweepapp\n    news    REG_DWORD    0x1\n\n");
+    r = reg({"query", "HKCU\\Software\\Examply", "/s"});
+    EXPECT_NE(r.out.find("\nHKEY_CURRENT_USER\\Software\\Examply\\Sweepapp\\Sub\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("    id    REG_SZ    /opt/Vexclean\n"), std::string::npos);
+    EXPECT_NE(r.out.find("    id    REG_SZ    /opt/Sweepapp\n"), std::string::npos);
     r = reg({"query", "HKCU\\Software", "/v", "id", "/s"});
     EXPECT_NE(r.out.find("End of search: 1 match(es) found.\n"), std::string::npos) << r.out;
 }
@@ -143,9 +143,9 @@ TEST_F(RegTool, DeleteValueAndKeyTree) {
     ok({"add", kKey, "/v", "x", "/d", "1", "/f"});
     ok({"delete", kKey, "/v", "X", "/f"});
     fails({"query", kKey, "/v", "x"});
-    ok({"delete", "HKEY_CURRENT_USER\\software\\quillon\\vexclean", "/f"});
+    ok({"delete", "HKEY_CURRENT_USER\\software\\examply\\sweepapp", "/f"});
     fails({"query", kKey + "\\A\\B"});
-    EXPECT_EQ(reg({"query", "HKCU\\Software\\Quillon"}).exitCode, 0);
+    EXPECT_EQ(reg({"query", "HKCU\\Software\\Examply"}).exitCode, 0);
 }
 
 TEST_F(RegTool, ExportAndImportRoundTrip) {
@@ -158,7 +158,7 @@ TEST_F(RegTool, ExportAndImportRoundTrip) {
     const std::string exported =
         testsupport::readRegText(file); // as regedit writes: UTF-16LE, CRLF
     EXPECT_EQ(exported.rfind("Windows Registry Editor Version "
-                             "5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n",
+                             "5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Examply\\Sweepapp]\r\n",
                              0),
               0u)
         << exported;
@@ -275,7 +275,7 @@ class ExportTargets : public RegTool, public ::testing::WithParamInterface<Expor
 
 TEST_P(ExportTargets, AreWrittenAsACommandWritingToAPathShould) {
     const ExportTarget& c = GetParam();
-    ok({"add", kKey, "/v", "id", "/d", "/opt/Vexclean", "/f"});
+    ok({"add", kKey, "/v", "id", "/d", "/opt/Sweepapp", "/f"});
     const std::string reference = env.root() + "/reference.reg";
     ok({"export", kKey, reference});
     const std::string exported = readFile(reference);
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, ExportTargets, ::testing::ValuesIn(kExportTarg
 TEST_F(RegTool, AKilledExportLeavesTheOldFileOrTheNewOneAndNothingBeside) {
     // A large key makes each export take long enough to be killed in the middle of one.
     std::string bulk = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\"
-                       "Quillon\\Vexclean]\n";
+                       "Examply\\Sweepapp]\n";
     for (int i = 0; i < 60; ++i)
         bulk += "\"v" + std::to_string(i) + "\"=\"" + std::string(100000, 'a') + "\"\n";
     writeFile(env.root() + "/bulk.reg", bulk);
@@ -344,15 +344,15 @@ TEST_F(RegTool, AKilledExportLeavesTheOldFileOrTheNewOneAndNothingBeside) {
 
 TEST_F(RegTool, ImportsRegeditFilesWithDeletionsAndContinuations) {
     ok({"add", kKey, "/v", "gone", "/d", "1", "/f"});
-    ok({"add", "HKLM\\Software\\Quillon\\Mantelo\\Sub", "/f"});
+    ok({"add", "HKLM\\Software\\Examply\\Mantelo\\Sub", "/f"});
     std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
                        "; a comment\r\n"
-                       "[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Examply\\Sweepapp]\r\n"
                        "\"gone\"=-\r\n"
                        "\"path\"=hex(2):25,00,57,00,49,00,4e,00,44,00,49,00,52,00,25,00,\\\r\n"
                        "  00,00\r\n"
                        "@=\"d\"\r\n"
-                       "[-HKEY_LOCAL_MACHINE\\Software\\Quillon\\Mantelo]\r\n";
+                       "[-HKEY_LOCAL_MACHINE\\Software\\Examply\\Mantelo]\r\n";
     // regedit writes UTF-16LE with a byte order mark.
     std::string wide = "\xFF\xFE";
     for (char c : text) wide += std::string{c, '\0'};
@@ -362,7 +362,7 @@ TEST_F(RegTool, ImportsRegeditFilesWithDeletionsAndContinuations) {
     EXPECT_EQ(r.out.find("gone"), std::string::npos);
     EXPECT_NE(r.out.find("    path    REG_EXPAND_SZ    %WINDIR%\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("    (Default)    REG_SZ    d\n"), std::string::npos);
-    fails({"query", "HKLM\\Software\\Quillon\\Mantelo"});
+    fails({"query", "HKLM\\Software\\Examply\\Mantelo"});
 }
 
 TEST_F(RegTool, ImportsEscapesUtf8AndRegedit4Text) {
@@ -371,7 +371,7 @@ TEST_F(RegTool, ImportsEscapesUtf8AndRegedit4Text) {
         std::string file;
         std::string exported; // the value line our export then holds
     };
-    const std::string key = "[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\r\n";
+    const std::string key = "[HKEY_CURRENT_USER\\Software\\Examply\\Sweepapp]\r\n";
     for (const Case& c : {
              Case{"line breaks",
                   "Windows Registry Editor Version 5.00\r\n" + key + "\"v\"=\"a\\nb\\r\\\\n\"\r\n",
@@ -403,7 +403,7 @@ TEST_F(RegTool, ABadImportNamesItsLineAndChangesNothing) {
     const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
     writeFile(
         env.root() + "/bad.reg",
-        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillon\\Vexclean]\n"
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Examply\\Sweepapp]\n"
         "\"keep\"=-\n\"new\"=\"1\"\n\"oops\"=dword:xyz\n");
     std::string err = fails({"import", env.root() + "/bad.reg"});
     EXPECT_NE(err.find(env.root() + "/bad.reg:6:"), std::string::npos) << err;
@@ -422,7 +422,7 @@ TEST_F(RegTool, ADamagedHiveIsReportedByFileAndLineAndKept) {
         EXPECT_NE(err.find(env.hive("HKEY_CURRENT_USER") + ":4:"), std::string::npos) << err;
     }
     EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), damaged);
-    ok({"add", "HKLM\\Software\\Quillon", "/v", "mo", "/d", "1",
+    ok({"add", "HKLM\\Software\\Examply", "/v", "mo", "/d", "1",
         "/f"}); // the other hive still works
 }
 
@@ -549,10 +549,10 @@ TEST_F(RegTool, AQueryThroughTheIndexAnswersAsTheWholeHive) {
     ok({"add", kKey + "\\Sub A", "/v", "x", "/d", "1", "/f"});
     ok({"add", kKey + "\\Sub A\\Deeper", "/f"});
     ok({"add", kKey + "\\sub_b", "/f"});
-    ok({"add", "HKCU\\Software\\Quillon\\Vexclean2", "/v", "y", "/d", "2", "/f"});
+    ok({"add", "HKCU\\Software\\Examply\\Sweepapp2", "/v", "y", "/d", "2", "/f"});
     const std::vector<std::vector<std::string>> queries = {
         {"query", kKey},
-        {"query", "HKCU\\SOFTWARE\\quillon\\VEXCLEAN"},
+        {"query", "HKCU\\SOFTWARE\\examply\\SWEEPAPP"},
         {"query", kKey, "/v", "CAF\xC3\x89"},
         {"query", kKey, "/v", "blob"},
         {"query", kKey, "/v", "last"},
@@ -561,7 +561,7 @@ TEST_F(RegTool, AQueryThroughTheIndexAnswersAsTheWholeHive) {
         {"query", kKey + "\\Sub A"},
         {"query", kKey + "\\Sub A\\Deeper", "/ve"},
         {"query", kKey + "\\Missing"},
-        {"query", "HKCU\\Software\\Quillon"},
+        {"query", "HKCU\\Software\\Examply"},
         {"query", "HKCU"},
     };
     // The index is kept with the user's caches.
@@ -589,13 +589,13 @@ TEST_F(RegTool, AQueryThroughTheIndexAnswersAsTheWholeHive) {
 }
 
 TEST_F(RegTool, RunValueAddedByRegStartsAtLogon) {
-    ok({"add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Popquell", "/d",
-        "/usr/bin/popquell", "/f"});
-    EXPECT_NE(readFile(env.autostart("Popquell")).find("\nExec=/usr/bin/popquell\n"),
+    ok({"add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Blockapp", "/d",
+        "/usr/bin/blockapp", "/f"});
+    EXPECT_NE(readFile(env.autostart("Blockapp")).find("\nExec=/usr/bin/blockapp\n"),
               std::string::npos);
-    ok({"delete", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Popquell",
+    ok({"delete", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Blockapp",
         "/f"});
-    EXPECT_FALSE(std::filesystem::exists(env.autostart("Popquell")));
+    EXPECT_FALSE(std::filesystem::exists(env.autostart("Blockapp")));
 }
 
 } // namespace

@@ -310,7 +310,7 @@ TEST_F(WineReg, EveryCommandCaseLeavesWhatWindowsLeaves) {
 const std::vector<std::vector<std::string>> kValueSet = {
     {"add", "KEY", "/v", "path", "/d", "C:\\Program Files\\Vex \"q\"", "/f"},
     {"add", "KEY", "/v", "caf\xC3\xA9", "/d", "\xC3\xA9\xE2\x82\xAC \xF0\x9F\x8D\xB2", "/f"},
-    {"add", "KEY", "/v", "expand", "/t", "REG_EXPAND_SZ", "/d", "%APPDATA%\\Vexclean", "/f"},
+    {"add", "KEY", "/v", "expand", "/t", "REG_EXPAND_SZ", "/d", "%APPDATA%\\Sweepapp", "/f"},
     {"add", "KEY", "/v", "multi", "/t", "REG_MULTI_SZ", "/d", "one\\0tv\xC3\xA5", "/f"},
     {"add", "KEY", "/v", "blob", "/t", "REG_BINARY", "/d",
      std::string(300, 'c') + "0123456789abcdef", "/f"},

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The registry calls against the Win32 meanings popquell, vexsetup and provcheck rely on.
+// The registry calls against the Win32 meanings the programs rely on.
 #include <gtest/gtest.h>
 #include "testsupport/case_name.h"
 
@@ -23,7 +23,7 @@ using testsupport::writeFile;
 
 namespace {
 
-const char* kProductKey = "Software\\Quillon\\Vexclean";
+const char* kProductKey = "Software\\Examply\\Sweepapp";
 const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 class RegistryTest : public ::testing::Test {
@@ -60,12 +60,12 @@ protected:
 TEST_F(RegistryTest, KeysAreCaseInsensitiveKeepTheirCaseAndIgnoreALeadingBackslash) {
     DWORD disposition = 0;
     HKEY raw = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "\\Software\\Quillon\\Vexclean", 0, nullptr, 0,
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "\\Software\\Examply\\Sweepapp", 0, nullptr, 0,
                               KEY_ALL_ACCESS, nullptr, &raw, &disposition),
               ERROR_SUCCESS);
     UniqueKey first(raw);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\quillon\\VEXCLEAN", 0, nullptr, 0,
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\examply\\SWEEPAPP", 0, nullptr, 0,
                               KEY_ALL_ACCESS, nullptr, &raw, &disposition),
               ERROR_SUCCESS);
     UniqueKey second(raw);
@@ -73,17 +73,17 @@ TEST_F(RegistryTest, KeysAreCaseInsensitiveKeepTheirCaseAndIgnoreALeadingBacksla
     ASSERT_EQ(setString(second.get(), "id", "/opt/vex"), ERROR_SUCCESS);
     EXPECT_EQ(getString(first.get(), "ID"), "/opt/vex");
 
-    auto parent = open(HKEY_CURRENT_USER, "software\\QUILLON");
+    auto parent = open(HKEY_CURRENT_USER, "software\\EXAMPLY");
     char name[64];
     DWORD len = sizeof name;
     ASSERT_EQ(RegEnumKeyExA(parent.get(), 0, name, &len, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
-    EXPECT_STREQ(name, "Vexclean");
+    EXPECT_STREQ(name, "Sweepapp");
     EXPECT_EQ(len, 8u);
 }
 
 TEST_F(RegistryTest, OpenFailsForMissingKeysAndInvalidPaths) {
-    open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvek Labs\\Wraithnet 3.0", KEY_READ, ERROR_FILE_NOT_FOUND);
+    open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other Labs\\Guardware 3.0", KEY_READ, ERROR_FILE_NOT_FOUND);
     open(HKEY_LOCAL_MACHINE, "Software\\\\Microsoft", KEY_READ, ERROR_INVALID_PARAMETER);
     HKEY h = nullptr;
     EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(std::uintptr_t{0x1234}), "x", 0, KEY_READ, &h),
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(*p.param.label ? p.param.label : "default"); });
 
 TEST_F(RegistryTest, QueryHonoursTheCallersBufferSize) {
-    auto key = create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvek Labs\\Wraithnet 3.0");
+    auto key = create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other Labs\\Guardware 3.0");
     const std::string path(259, 'p'); // 260 bytes with its zero
     ASSERT_EQ(setString(key.get(), "Install Path", path), ERROR_SUCCESS);
     struct Case {
@@ -258,25 +258,25 @@ TEST_F(RegistryTest, HandlesKeepTheirAccess) {
 }
 
 TEST_F(RegistryTest, DeletingValuesAndKeys) {
-    auto key = create(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo\\Deep\\Deeper");
+    auto key = create(HKEY_CURRENT_USER, "Software\\Examply\\Mantelo\\Deep\\Deeper");
     ASSERT_EQ(setString(key.get(), "v", "1"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(key.get(), "V"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(key.get(), "v"), ERROR_FILE_NOT_FOUND);
 
-    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo"),
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Examply\\Mantelo"),
               ERROR_ACCESS_DENIED); // has sub-keys
-    EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "software\\quillon\\mantelo"), ERROR_SUCCESS);
-    open(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo", KEY_READ, ERROR_FILE_NOT_FOUND);
-    open(HKEY_CURRENT_USER, "Software\\Quillon");
-    EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Quillon\\Mantelo"),
+    EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "software\\examply\\mantelo"), ERROR_SUCCESS);
+    open(HKEY_CURRENT_USER, "Software\\Examply\\Mantelo", KEY_READ, ERROR_FILE_NOT_FOUND);
+    open(HKEY_CURRENT_USER, "Software\\Examply");
+    EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Examply\\Mantelo"),
               ERROR_FILE_NOT_FOUND);
     // A handle outlives its key but can do nothing with it.
     EXPECT_EQ(setString(key.get(), "v", "1"), ERROR_KEY_DELETED);
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, ""), ERROR_ACCESS_DENIED);
 
-    auto q = create(HKEY_CURRENT_USER, "Software\\Quillon\\Harrowix\\Sub");
+    auto q = create(HKEY_CURRENT_USER, "Software\\Examply\\Harrowix\\Sub");
     ASSERT_EQ(setString(q.get(), "a", "1"), ERROR_SUCCESS);
-    auto h = open(HKEY_CURRENT_USER, "Software\\Quillon\\Harrowix", KEY_ALL_ACCESS);
+    auto h = open(HKEY_CURRENT_USER, "Software\\Examply\\Harrowix", KEY_ALL_ACCESS);
     ASSERT_EQ(setString(h.get(), "b", "1"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteTreeA(h.get(), nullptr), ERROR_SUCCESS); // empties, keeps the key
     DWORD subKeys = 9, values = 9;
@@ -286,7 +286,7 @@ TEST_F(RegistryTest, DeletingValuesAndKeys) {
     EXPECT_EQ(subKeys, 0u);
     EXPECT_EQ(values, 0u);
     EXPECT_EQ(RegDeleteKeyA(h.get(), ""), ERROR_SUCCESS);
-    open(HKEY_CURRENT_USER, "Software\\Quillon\\Harrowix", KEY_READ, ERROR_FILE_NOT_FOUND);
+    open(HKEY_CURRENT_USER, "Software\\Examply\\Harrowix", KEY_READ, ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryTest, EnumerationOrderAndSizes) {
@@ -345,7 +345,7 @@ TEST_F(RegistryTest, FreshHivesHoldTheWellKnownValues) {
                       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
     EXPECT_EQ(getString(shell.get(), "Desktop"), env.root() + "/home/Schreibtisch");
     EXPECT_EQ(getString(shell.get(), "Programs"), env.root() + "/data/applications");
-    // popquell opens the Run key without creating it, so a fresh hive must have it.
+    // blockapp opens the Run key without creating it, so a fresh hive must have it.
     open(HKEY_CURRENT_USER, kRunKey, KEY_WRITE);
     EXPECT_NE(testsupport::readRegText(env.hive("HKEY_CURRENT_USER")).find("\r\n\"Programs\"="),
               std::string::npos);
@@ -434,7 +434,7 @@ TEST_F(RegistryTest, WindowsLimitsOnDepthAndNames) {
 
 TEST(AnsiText, OneByteACharacterAsWindowsAnsiCallsGiveIt) {
     for (const auto& [utf8, ansi] : std::vector<std::pair<std::string, std::string>>{
-             {"C:\\Wraithnet", "C:\\Wraithnet"},
+             {"C:\\Guardware", "C:\\Guardware"},
              {"caf\xC3\xA9", "caf\xE9"},           // Latin-1 range
              {"\xE2\x82\xAC\xC5\xA0", "\x80\x8A"}, // Windows-1252's own 0x80..0x9F
              {"\xC4\x80", "?"},                    // not in the code page
@@ -704,41 +704,41 @@ TEST_F(RegistryTest, TwoProcessesAddingAtOnceLoseNothing) {
 
 TEST_F(RegistryTest, RunValuesBecomeAutostartEntries) {
     auto run = open(HKEY_CURRENT_USER, kRunKey, KEY_WRITE);
-    ASSERT_EQ(setString(run.get(), "Popquell", "/opt/popquell/bin\\Popquell.exe"), ERROR_SUCCESS);
-    const std::string entry = readFile(env.autostart("Popquell"));
+    ASSERT_EQ(setString(run.get(), "Blockapp", "/opt/blockapp/bin\\Blockapp.exe"), ERROR_SUCCESS);
+    const std::string entry = readFile(env.autostart("Blockapp"));
     EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
     EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
-    EXPECT_NE(entry.find("\nExec=\"/opt/popquell/bin\\\\\\\\Popquell.exe\"\n"), std::string::npos)
+    EXPECT_NE(entry.find("\nExec=\"/opt/blockapp/bin\\\\\\\\Blockapp.exe\"\n"), std::string::npos)
         << entry;
     // Values elsewhere have no entry.
     auto other = create(HKEY_CURRENT_USER, kProductKey);
     ASSERT_EQ(setString(other.get(), "Other", "/bin/true"), ERROR_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(env.autostart("Other")));
 
-    ASSERT_EQ(RegDeleteValueA(run.get(), "POPQUELL"), ERROR_SUCCESS);
-    EXPECT_FALSE(std::filesystem::exists(env.autostart("Popquell")));
+    ASSERT_EQ(RegDeleteValueA(run.get(), "BLOCKAPP"), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(env.autostart("Blockapp")));
 }
 
 TEST_F(RegistryTest, RemovingTheRunKeyRemovesItsEntriesButNotTheUsersOwn) {
     writeFile(env.autostart("Mine"), "[Desktop Entry]\nType=Application\nExec=/usr/bin/mine\n");
     auto run = open(HKEY_CURRENT_USER, kRunKey, KEY_WRITE);
-    ASSERT_EQ(setString(run.get(), "Vexclean", "/home/u/.local/opt/Vexclean\\Vexclean.exe /0"),
+    ASSERT_EQ(setString(run.get(), "Sweepapp", "/home/u/.local/opt/Sweepapp\\Sweepapp.exe /0"),
               ERROR_SUCCESS);
     ASSERT_EQ(setString(run.get(), "Mine", "/bin/other"), ERROR_SUCCESS);
     EXPECT_EQ(readFile(env.autostart("Mine")),
               "[Desktop Entry]\nType=Application\nExec=/usr/bin/mine\n");
-    ASSERT_TRUE(std::filesystem::exists(env.autostart("Vexclean")));
+    ASSERT_TRUE(std::filesystem::exists(env.autostart("Sweepapp")));
     ASSERT_EQ(
         RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
         ERROR_SUCCESS);
-    EXPECT_FALSE(std::filesystem::exists(env.autostart("Vexclean")));
+    EXPECT_FALSE(std::filesystem::exists(env.autostart("Sweepapp")));
     EXPECT_TRUE(std::filesystem::exists(env.autostart("Mine")));
     // An entry the user deleted comes back when the program sets its value again.
     auto again = create(HKEY_CURRENT_USER, kRunKey);
-    ASSERT_EQ(setString(again.get(), "Vexclean", "/x"), ERROR_SUCCESS);
-    std::filesystem::remove(env.autostart("Vexclean"));
-    ASSERT_EQ(setString(again.get(), "Vexclean", "/x"), ERROR_SUCCESS);
-    EXPECT_TRUE(std::filesystem::exists(env.autostart("Vexclean")));
+    ASSERT_EQ(setString(again.get(), "Sweepapp", "/x"), ERROR_SUCCESS);
+    std::filesystem::remove(env.autostart("Sweepapp"));
+    ASSERT_EQ(setString(again.get(), "Sweepapp", "/x"), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::exists(env.autostart("Sweepapp")));
 }
 
 class RunCommandLines : public RegistryTest,
@@ -762,7 +762,7 @@ TEST_P(RunCommandLines, BecomeExecLines) {
 INSTANTIATE_TEST_SUITE_P(
     Quoting, RunCommandLines,
     ::testing::Values(
-        std::make_pair("/usr/bin/popquell", "/usr/bin/popquell"),
+        std::make_pair("/usr/bin/blockapp", "/usr/bin/blockapp"),
         std::make_pair("ROOT/My Apps/pop quell.exe", "\"ROOT/My Apps/pop quell.exe\""),
         std::make_pair("ROOT/My Apps/pop quell.exe /0", "\"ROOT/My Apps/pop quell.exe\" /0"),
         std::make_pair("\"/opt/a b/x\" \"two words\" 100%", "\"/opt/a b/x\" \"two words\" 100%%"),
