@@ -3,8 +3,11 @@
 
 #include "interchange/rpf.h"
 
+#include "text.h"
+
 #include "db/database.h"
 #include "db/sqlite.h"
+#include "db/utf8.h"
 #include "store/Databasefoods.h"
 
 #include <algorithm>
@@ -12,6 +15,9 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <stdexcept>
 #include <sstream>
 
 namespace cookvale {
@@ -160,6 +166,173 @@ std::string ImportSummary::text() const {
 
 namespace {
 
+// Stores the recipes of one file as AddImportedRecipe stores one: the cuisine and types found
+// by name (any case) or added, missing nutrient definitions added, the recipe, its type links,
+// ingredients and totals; each recipe all or nothing, inside the file's transaction. Unlike it,
+// this works over statements prepared once per file and the names read once per file: through
+// the cursors every recipe would stay in their views, and an archive of a quarter of a million
+// recipes would grow the program with every one of them. The cursors read the tables again
+// after the file.
+class BatchWriter {
+public:
+    explicit BatchWriter(TDataModuleRecipes& recipes)
+        : db_(recipes.database()), c_(db_.connection()),
+          recipe_(c_,
+                  R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves",
+                          "Preperation Time", "Cooking Time", Procedures, Author, Source,
+                          "Web Page Name", "Web Page Link") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"),
+          link_(c_, "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)"),
+          ingredient_(c_,
+                      R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit)
+                              VALUES (?, ?, ?, ?))"),
+          total_(c_, "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (?, ?, ?)") {
+        nextId_ = db_.largestValue("Recipe_Des", "R_ID") + 1;
+        readNames("SELECT Cuisine_ID, Cuisine FROM Recipe_Cuisine ORDER BY Cuisine_ID", cuisines_);
+        readNames(R"(SELECT RTYPE_ID, "Recipe Type" FROM Recipe_Types ORDER BY RTYPE_ID)", types_);
+    }
+
+    // The new R_ID; throws (and stores nothing of the recipe) when the database refuses it.
+    int add(RecipeT& recipe) {
+        checkLength("Recipe_Des", "Recipe Name", recipe.name);
+        checkLength("Recipe_Des", "Author", recipe.author);
+        checkLength("Recipe_Des", "Source", recipe.source);
+        checkLength("Recipe_Des", "Web Page Name", recipe.webName);
+        checkLength("Recipe_Des", "Web Page Link", recipe.webLink);
+        for (const auto& i : recipe.ingredients) {
+            checkLength("Recipe_Ingredients", "Ingredient Name", i.name);
+            checkLength("Recipe_Ingredients", "Unit", i.unit);
+        }
+        db::Transaction t(c_);
+        std::vector<std::pair<std::string, std::int64_t>> newCuisines, newTypes;
+        db::Value cuisine;
+        if (recipe.cuisine.find_first_not_of(' ') != std::string::npos)
+            cuisine = db::Value(
+                findOrAdd("Recipe_Cuisine", "Cuisine", cuisines_, newCuisines, recipe.cuisine));
+        for (auto& type : recipe.types)
+            type.id = static_cast<std::int32_t>(
+                findOrAdd("Recipe_Types", "Recipe Type", types_, newTypes, type.name));
+        const std::size_t knownDefs = defs().size();
+        std::vector<Def> newDefs;
+        for (auto& n : recipe.nutrients) {
+            const Def* match = nullptr;
+            for (std::size_t i = 0; i < knownDefs && !match; ++i)
+                if (defs_[i].description == n.description && defs_[i].units == n.units)
+                    match = &defs_[i];
+            if (match) {
+                n.number = static_cast<std::int32_t>(match->number);
+                continue;
+            }
+            checkLength("NUTR_DEF", "NutrDesc", n.description);
+            checkLength("NUTR_DEF", "Units", n.units);
+            n.number = static_cast<std::int32_t>(largestNutr_ +
+                                                 static_cast<std::int64_t>(newDefs.size()) + 1);
+            db::Statement def(c_,
+                              "INSERT INTO NUTR_DEF (Nutr_No, NutrDesc, Units) VALUES (?, ?, ?)");
+            def.bindAll(static_cast<std::int64_t>(n.number), n.description, n.units).run();
+            db_.noteWrite("NUTR_DEF", c_.lastInsertRowid());
+            newDefs.push_back({n.number, n.description, n.units});
+        }
+
+        const std::int64_t id = nextId_;
+        std::string procedures;
+        for (std::size_t i = 0; i < recipe.procedure.size(); ++i)
+            procedures += (i ? "\n" : "") + recipe.procedure[i];
+        recipe_.reset();
+        recipe_
+            .bindAll(id, recipe.name, cuisine, recipe.serves, recipe.prepTime, recipe.cookTime,
+                     procedures, recipe.author, recipe.source, recipe.webName, recipe.webLink)
+            .run();
+        db_.noteWrite("Recipe_Des", c_.lastInsertRowid());
+        for (const auto& type : recipe.types) {
+            link_.reset();
+            link_.bindAll(static_cast<std::int64_t>(type.id), id).run();
+            db_.noteWrite("Recipe_DesAndTypes", c_.lastInsertRowid());
+        }
+        for (const auto& ing : recipe.ingredients) {
+            ingredient_.reset();
+            ingredient_.bindAll(ing.name, id, static_cast<double>(ing.quantity), ing.unit).run();
+            db_.noteWrite("Recipe_Ingredients", c_.lastInsertRowid());
+        }
+        for (const auto& n : recipe.nutrients) {
+            total_.reset();
+            total_.bindAll(id, static_cast<std::int64_t>(n.number), static_cast<double>(n.value))
+                .run();
+            db_.noteWrite("Recipe_NUT_DATA", c_.lastInsertRowid());
+        }
+        t.commit();
+        // Only a stored recipe's names count for the recipes after it.
+        for (auto& [name, key] : newCuisines) cuisines_.emplace(std::move(name), key);
+        for (auto& [name, key] : newTypes) types_.emplace(std::move(name), key);
+        largestNutr_ += static_cast<std::int64_t>(newDefs.size());
+        for (auto& d : newDefs) defs_.push_back(std::move(d));
+        ++nextId_;
+        return static_cast<int>(id);
+    }
+
+private:
+    struct Def {
+        std::int64_t number;
+        std::string description, units;
+    };
+
+    // Names folded as NOCASE folds them (ASCII letters), the first key of each kept.
+    static std::string fold(std::string s) { return lower(std::move(s)); }
+
+    void readNames(const char* sql, std::map<std::string, std::int64_t>& names) {
+        db::Statement st(c_, sql);
+        while (st.step()) names.emplace(fold(st.getText(1)), st.getInt(0));
+    }
+
+    const std::vector<Def>& defs() {
+        if (!defsRead_) {
+            db::Statement st(c_, "SELECT Nutr_No, NutrDesc, Units FROM NUTR_DEF ORDER BY Nutr_No");
+            while (st.step()) defs_.push_back({st.getInt(0), st.getText(1), st.getText(2)});
+            largestNutr_ = db_.largestValue("NUTR_DEF", "Nutr_No");
+            defsRead_ = true;
+        }
+        return defs_;
+    }
+
+    std::int64_t findOrAdd(const char* table, const char* field,
+                           const std::map<std::string, std::int64_t>& known,
+                           std::vector<std::pair<std::string, std::int64_t>>& added,
+                           const std::string& name) {
+        const std::string key = fold(name);
+        if (auto it = known.find(key); it != known.end()) return it->second;
+        for (const auto& [n, k] : added)
+            if (n == key) return k;
+        checkLength(table, field, name);
+        db::Statement insert(c_, "INSERT INTO " + db::Database::quote(table) + " (" +
+                                     db::Database::quote(field) + ") VALUES (?)");
+        insert.bindAll(name).run();
+        const std::int64_t k = c_.lastInsertRowid();
+        db_.noteWrite(table, k);
+        added.emplace_back(key, k);
+        return k;
+    }
+
+    // The lengths the cursors enforce, so that a file's recipes are refused alike on every road.
+    void checkLength(const std::string& table, const std::string& field, const std::string& value) {
+        for (const auto& col : db_.columns(table)) {
+            if (col.name != field || col.maxLength <= 0) continue;
+            const std::size_t n = db::utf8Length(value);
+            if (n > static_cast<std::size_t>(col.maxLength))
+                throw std::runtime_error("Field '" + field + "' holds at most " +
+                                         std::to_string(col.maxLength) +
+                                         " characters; the value has " + std::to_string(n));
+        }
+    }
+
+    db::Database& db_;
+    db::Connection& c_;
+    db::Statement recipe_, link_, ingredient_, total_;
+    std::int64_t nextId_ = 1;
+    std::map<std::string, std::int64_t> cuisines_, types_;
+    std::vector<Def> defs_;
+    bool defsRead_ = false;
+    std::int64_t largestNutr_ = 0;
+};
+
 // One file's import: its recipes go to the store as they are read, its refusals to the summary
 // and, with their lines, to its error file. Nothing here outlives the file.
 class FileImport {
@@ -168,6 +341,9 @@ public:
                const fs::path& path, std::function<bool(std::size_t)> step)
         : recipes_(recipes), summary_(summary), duplicates_(duplicates), path_(path),
           name_(path.filename().string()), step_(std::move(step)) {}
+
+    // Inside the file's transaction, before its first recipe is stored.
+    void begin() { writer_.emplace(recipes_); }
 
     // Refusals of reading; recorded even when the file is rolled back later.
     void refuse(const RecipeRefusal& r) {
@@ -195,7 +371,7 @@ public:
         // A recipe the database refuses (a name too long for its field) goes back to the
         // savepoint of its own store; the file goes on.
         try {
-            ids_.push_back(AddImportedRecipe(recipes_, recipe));
+            ids_.push_back(writer_->add(recipe));
         } catch (const std::exception& e) {
             RecipeRefusal r{read.line, recipe.name, e.what(), std::move(read.source)};
             refuse(r);
@@ -259,6 +435,7 @@ private:
     int skipped_ = 0;
     std::vector<int> ids_;
     std::ofstream errors_;
+    std::optional<BatchWriter> writer_;
 };
 
 } // namespace
@@ -323,6 +500,7 @@ ImportSummary ImportRecipeFiles(TDataModuleRecipes& recipes, const std::vector<f
         bool stored = false;
         try {
             db::Transaction transaction(recipes.database().connection());
+            file.begin();
             auto take = [&](RecipesRead& ready) {
                 for (const auto& r : ready.refused) file.refuse(r);
                 ready.refused.clear();
@@ -359,15 +537,69 @@ ImportSummary ImportRecipeFiles(TDataModuleRecipes& recipes, const std::vector<f
             file.refuse({0, {}, std::string(e.what()) + " (nothing of the file was imported)"});
         }
         before += sizes[f];
+        // Stored or rolled back, the cursors read the tables again when next asked.
+        showStoredRows(recipes);
         if (!stored) {
             file.abandon();
-            // Rolled back by now; the cursors still show the rows of the transaction.
-            showStoredRows(recipes);
             continue;
         }
         file.commit();
     }
     return summary;
+}
+
+namespace {
+
+// A stored recipe with what MealMaster holds of it: name, types, serves, ingredients, procedure.
+std::optional<RecipeT> storedRecipe(db::Connection& c, int id) {
+    db::Statement desc(c, R"(SELECT "Recipe Name", "Number of Serves", Procedures FROM Recipe_Des
+                             WHERE R_ID = ?)");
+    desc.bind(1, db::Value(static_cast<std::int64_t>(id)));
+    if (!desc.step()) return std::nullopt;
+    RecipeT r;
+    r.name = desc.getText(0);
+    r.serves = desc.get(1).isNull() ? -1 : static_cast<std::int32_t>(desc.getInt(1));
+    for (auto& line : text::splitLines(desc.getText(2)))
+        if (line.find_first_not_of(' ') != std::string::npos)
+            r.procedure.push_back(std::move(line));
+    db::Statement types(c, R"(SELECT t."Recipe Type" FROM Recipe_DesAndTypes l
+                              JOIN Recipe_Types t ON t.RTYPE_ID = l.RTYPE_ID WHERE l.R_ID = ?
+                              ORDER BY l.ID)");
+    types.bind(1, db::Value(static_cast<std::int64_t>(id)));
+    while (types.step()) r.types.push_back({0, types.getText(0)});
+    db::Statement ings(c, R"(SELECT "Ingredient Name", Quantity, Unit FROM Recipe_Ingredients
+                             WHERE R_ID = ? ORDER BY R_ING_ID)");
+    ings.bind(1, db::Value(static_cast<std::int64_t>(id)));
+    while (ings.step())
+        r.ingredients.push_back(
+            {ings.getText(0), text::toSingle(ings.getDouble(1)), ings.getText(2)});
+    return r;
+}
+
+} // namespace
+
+std::optional<int> ExportMealMaster(TDataModuleRecipes& recipes, const std::vector<int>& ids,
+                                    const fs::path& path) {
+    // Written recipe by recipe into a file beside the target, which replaces it at the end:
+    // a whole collection never sits in memory, and a failed export leaves the old file.
+    const fs::path temp = path.string() + ".part";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return std::nullopt;
+    int written = 0;
+    auto& c = recipes.database().connection();
+    for (int id : ids) {
+        auto r = storedRecipe(c, id);
+        if (!r) continue;
+        out << WriteMealMaster(*r);
+        ++written;
+    }
+    out.close();
+    std::error_code ec;
+    if (!out || (fs::rename(temp, path, ec), ec)) {
+        fs::remove(temp, ec);
+        return std::nullopt;
+    }
+    return written;
 }
 
 } // namespace cookvale

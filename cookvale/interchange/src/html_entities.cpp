@@ -41,9 +41,12 @@ std::size_t appendCharacterReference(std::string_view s, std::size_t at, std::st
         std::uint32_t v = 0;
         for (; i < s.size(); ++i) {
             const auto c = static_cast<unsigned char>(s[i]);
-            int d = std::isdigit(c) ? c - '0' : hex && std::isxdigit(c) ? std::tolower(c) - 'a' + 10 : -1;
+            int d = std::isdigit(c)           ? c - '0'
+                    : hex && std::isxdigit(c) ? std::tolower(c) - 'a' + 10
+                                              : -1;
             if (d < 0) break;
-            v = std::min<std::uint32_t>(v * (hex ? 16 : 10) + static_cast<std::uint32_t>(d), 0x110000);
+            v = std::min<std::uint32_t>(v * (hex ? 16 : 10) + static_cast<std::uint32_t>(d),
+                                        0x110000);
         }
         if (i == digits) return 0;
         if (i < s.size() && s[i] == ';') ++i;

@@ -34,7 +34,8 @@ int elapsedMinutes(std::string_view s) {
     if (s.empty()) return -1;
     std::size_t colon = s.find(':');
     auto whole = [](std::string_view d) -> std::optional<long> {
-        if (d.empty() || d.size() > 6 || d.find_first_not_of("0123456789") != std::string_view::npos)
+        if (d.empty() || d.size() > 6 ||
+            d.find_first_not_of("0123456789") != std::string_view::npos)
             return std::nullopt;
         return std::stol(std::string(d));
     };
@@ -77,7 +78,8 @@ bool isTextHeader(std::string_view line) {
     line = trim(line);
     if (!line.starts_with("*")) return false;
     const std::string l = lower(line);
-    return l.find("exported from") != std::string::npos && l.find("mastercook") != std::string::npos;
+    return l.find("exported from") != std::string::npos &&
+           l.find("mastercook") != std::string::npos;
 }
 
 // "- - - - - - -": the end of the directions.
@@ -192,7 +194,8 @@ private:
             if (auto q = ParseQuantity(serves)) r_.serves = text::toInt32(*q);
             if (prep != std::string_view::npos) {
                 std::size_t colon = v.find(':', prep);
-                if (colon != std::string_view::npos) r_.prepTime = elapsedMinutes(v.substr(colon + 1));
+                if (colon != std::string_view::npos)
+                    r_.prepTime = elapsedMinutes(v.substr(colon + 1));
             }
         } else if (label == "preparation time") {
             r_.prepTime = elapsedMinutes(value);
@@ -346,8 +349,10 @@ RecipesRead ReadMasterCookXml(std::string_view xml) {
         out.refused.push_back({static_cast<int>(x.lineNumber()), r ? r->name : std::string(),
                                "broken XML (" + x.errorString().toStdString() + ")"});
     } else if (out.recipes.empty() && out.refused.empty()) {
-        out.refused.push_back({0, {}, anyRoot ? "no recipe in the MasterCook file"
-                                              : "no MasterCook recipe in the file"});
+        out.refused.push_back(
+            {0,
+             {},
+             anyRoot ? "no recipe in the MasterCook file" : "no MasterCook recipe in the file"});
     }
     return out;
 }

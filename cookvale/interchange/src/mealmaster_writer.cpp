@@ -112,7 +112,7 @@ std::string WriteMealMaster(const RecipeT& recipe) {
     }
     line(" Categories: " + (categories.empty() ? std::string("None") : categories));
     line("      Yield: " + (recipe.serves > 0 ? std::to_string(recipe.serves) + " servings"
-                                               : std::string("1 servings")));
+                                              : std::string("1 servings")));
     line("");
     for (const auto& ing : recipe.ingredients) {
         std::string qty = quantityText(ing.quantity);

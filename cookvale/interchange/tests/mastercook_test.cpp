@@ -35,10 +35,10 @@ TEST(MasterCookText, ReadsEveryFramedRecipeWithItsColumns) {
     EXPECT_EQ(stew.serves, 6);
     EXPECT_EQ(stew.prepTime, 90);
     EXPECT_EQ(typeNames(stew), (std::vector<std::string>{"Main Dish", "Beef", "Stews"}));
-    EXPECT_EQ(ingredientTexts(stew),
-              (std::vector<std::string>{"2|lb|beef chuck -- cubed", "1|large|onion -- chopped",
-                                        "0.5|tsp|salt", "1.5|cup|beef broth",
-                                        "0||pepper to taste"}));
+    EXPECT_EQ(
+        ingredientTexts(stew),
+        (std::vector<std::string>{"2|lb|beef chuck -- cubed", "1|large|onion -- chopped",
+                                  "0.5|tsp|salt", "1.5|cup|beef broth", "0||pepper to taste"}));
     EXPECT_EQ(stew.source, "Family cookbook");
     EXPECT_EQ(stew.procedure,
               (std::vector<std::string>{
@@ -67,13 +67,12 @@ TEST(MasterCookXml, ReadsEveryRecipeElement) {
     EXPECT_EQ(r.source, "Grandmother");
     EXPECT_EQ(typeNames(r), (std::vector<std::string>{"Desserts", "French"}));
     EXPECT_EQ(ingredientTexts(r),
-              (std::vector<std::string>{"0.75|cup|sugar", "4|large|eggs -- beaten",
-                                        "2.5|cup|milk", "0||vanilla & salt"}));
-    EXPECT_EQ(r.procedure,
-              (std::vector<std::string>{
-                  "Melt the sugar to a caramel and pour it into the moulds.",
-                  "Whisk the eggs into the milk, pour over and bake in a water bath.",
-                  "Per Serving (excluding unknown items): 250 Calories; 8g Fat"}));
+              (std::vector<std::string>{"0.75|cup|sugar", "4|large|eggs -- beaten", "2.5|cup|milk",
+                                        "0||vanilla & salt"}));
+    EXPECT_EQ(r.procedure, (std::vector<std::string>{
+                               "Melt the sugar to a caramel and pour it into the moulds.",
+                               "Whisk the eggs into the milk, pour over and bake in a water bath.",
+                               "Per Serving (excluding unknown items): 250 Calories; 8g Fat"}));
     EXPECT_EQ(read.recipes[1].recipe.name, "Steamed Rice");
 }
 
@@ -85,14 +84,15 @@ TEST(MasterCook, BadFiles) {
         const char* reason;
     };
     const Case cases[] = {
-        {"text without a frame", ReadMasterCookText, "Beef Stew\r\n", "no MasterCook recipe in the file"},
+        {"text without a frame", ReadMasterCookText, "Beef Stew\r\n",
+         "no MasterCook recipe in the file"},
         {"text without a title", ReadMasterCookText, "*  Exported from  MasterCook  *\r\n\r\n",
          "the recipe has no title"},
         {"xml cut short", ReadMasterCookXml, "<mx2><RcpE name=\"A\"><IngR name=\"x\"",
          "broken XML (Premature end of document.)"},
         {"xml of something else", ReadMasterCookXml, "<html/>", "no MasterCook recipe in the file"},
-        {"xml recipe without a name", ReadMasterCookXml, "<mx2><RcpE><Serv qty=\"2\"/></RcpE></mx2>",
-         "the recipe has no name"},
+        {"xml recipe without a name", ReadMasterCookXml,
+         "<mx2><RcpE><Serv qty=\"2\"/></RcpE></mx2>", "the recipe has no name"},
     };
     for (const Case& c : cases) {
         RecipesRead read = c.reader(c.text);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,5 +65,11 @@ ImportSummary ImportRecipeFiles(TDataModuleRecipes& recipes,
                                 const std::vector<std::filesystem::path>& files,
                                 Duplicates duplicates, const ImportProgress& progress = {},
                                 TextEncoding encoding = TextEncoding::Detect);
+
+// The stored recipes with these R_IDs, in that order, as one MealMaster file in the one-column
+// layout; the file is replaced only once the new one is complete. Returns how many were
+// written, or nothing when the file cannot be written. R_IDs not stored are passed over.
+std::optional<int> ExportMealMaster(TDataModuleRecipes& recipes, const std::vector<int>& ids,
+                                    const std::filesystem::path& path);
 
 } // namespace cookvale
