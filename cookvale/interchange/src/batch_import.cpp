@@ -440,10 +440,38 @@ private:
 
 } // namespace
 
+namespace {
+
+// A larger page cache while an archive goes in: a file is one transaction, and once its pages
+// outgrow SQLite's default 2 MB they are written out and read back for every index lookup,
+// which makes each recipe dearer the more came before it. Bounded, so memory stays flat.
+class ImportCache {
+public:
+    explicit ImportCache(db::Connection& c) : c_(c) {
+        db::Statement st(c_, "PRAGMA cache_size");
+        if (st.step()) was_ = st.getInt(0);
+        c_.exec("PRAGMA cache_size = -65536");
+    }
+    ~ImportCache() {
+        try {
+            c_.exec("PRAGMA cache_size = " + std::to_string(was_));
+        } catch (...) {}
+    }
+    ImportCache(const ImportCache&) = delete;
+    ImportCache& operator=(const ImportCache&) = delete;
+
+private:
+    db::Connection& c_;
+    std::int64_t was_ = -2000;
+};
+
+} // namespace
+
 ImportSummary ImportRecipeFiles(TDataModuleRecipes& recipes, const std::vector<fs::path>& files,
                                 Duplicates duplicates, const ImportProgress& progress,
                                 TextEncoding encoding) {
     ImportSummary summary;
+    ImportCache cache(recipes.database().connection());
     const auto started = std::chrono::steady_clock::now();
     ImportStep step;
     step.files = files.size();

@@ -48,6 +48,7 @@ class TDataModuleFoods;
 class TDataModuleRecipes;
 class RecipeBreakdownView;
 class TFormImageContainer;
+class TDialogEncoding;
 class DialogSet;
 class SkinImage;
 
@@ -104,6 +105,9 @@ public:
     void BtnHtmlViewClick();
     void BtnExportRecipeClick();
     void BtnImportRecipeClick();
+    // The R_IDs of the recipes selected in the list, in list order; the displayed one when
+    // none is.
+    std::vector<int> selectedRecipeIds() const;
 
     void btnPreferenceClick();
     void btnPreferenceMouseEnter(QLabel& link);
@@ -175,6 +179,7 @@ public:
     TGraphicButton* BtnImportRecipe = nullptr;
     QLabel* LabelHeaderDescriptionRecipes = nullptr;
     ui::DBGrid* DBGridRecipeList = nullptr;
+    TDialogEncoding* DialogEncoding = nullptr;
     ui::DBGrid* DBGridRecipeNutrientList = nullptr;
     QTabWidget* PageControlRecipe = nullptr;
     ui::DBGrid* DBGridIngredients = nullptr;
