@@ -175,6 +175,11 @@ namespace {
 // after the file.
 class BatchWriter {
 public:
+    // A recipe the tables cannot hold; nothing of it was written.
+    struct Refused : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
     explicit BatchWriter(TDataModuleRecipes& recipes)
         : db_(recipes.database()), c_(db_.connection()),
           recipe_(c_,
@@ -191,18 +196,26 @@ public:
         readNames(R"(SELECT RTYPE_ID, "Recipe Type" FROM Recipe_Types ORDER BY RTYPE_ID)", types_);
     }
 
-    // The new R_ID; throws (and stores nothing of the recipe) when the database refuses it.
+    // The new R_ID. A recipe whose values the tables cannot hold throws Refused before anything
+    // of it is written; any other error leaves the file's transaction to be rolled back whole.
+    // Checking first spares every recipe a savepoint, which in a long transaction costs more
+    // the more pages the file has written.
     int add(RecipeT& recipe) {
         checkLength("Recipe_Des", "Recipe Name", recipe.name);
         checkLength("Recipe_Des", "Author", recipe.author);
         checkLength("Recipe_Des", "Source", recipe.source);
         checkLength("Recipe_Des", "Web Page Name", recipe.webName);
         checkLength("Recipe_Des", "Web Page Link", recipe.webLink);
+        checkLength("Recipe_Cuisine", "Cuisine", recipe.cuisine);
+        for (const auto& t : recipe.types) checkLength("Recipe_Types", "Recipe Type", t.name);
         for (const auto& i : recipe.ingredients) {
             checkLength("Recipe_Ingredients", "Ingredient Name", i.name);
             checkLength("Recipe_Ingredients", "Unit", i.unit);
         }
-        db::Transaction t(c_);
+        for (const auto& n : recipe.nutrients) {
+            checkLength("NUTR_DEF", "NutrDesc", n.description);
+            checkLength("NUTR_DEF", "Units", n.units);
+        }
         std::vector<std::pair<std::string, std::int64_t>> newCuisines, newTypes;
         db::Value cuisine;
         if (recipe.cuisine.find_first_not_of(' ') != std::string::npos)
@@ -222,8 +235,6 @@ public:
                 n.number = static_cast<std::int32_t>(match->number);
                 continue;
             }
-            checkLength("NUTR_DEF", "NutrDesc", n.description);
-            checkLength("NUTR_DEF", "Units", n.units);
             n.number = static_cast<std::int32_t>(largestNutr_ +
                                                  static_cast<std::int64_t>(newDefs.size()) + 1);
             db::Statement def(c_,
@@ -259,7 +270,6 @@ public:
                 .run();
             db_.noteWrite("Recipe_NUT_DATA", c_.lastInsertRowid());
         }
-        t.commit();
         // Only a stored recipe's names count for the recipes after it.
         for (auto& [name, key] : newCuisines) cuisines_.emplace(std::move(name), key);
         for (auto& [name, key] : newTypes) types_.emplace(std::move(name), key);
@@ -301,7 +311,6 @@ private:
         if (auto it = known.find(key); it != known.end()) return it->second;
         for (const auto& [n, k] : added)
             if (n == key) return k;
-        checkLength(table, field, name);
         db::Statement insert(c_, "INSERT INTO " + db::Database::quote(table) + " (" +
                                      db::Database::quote(field) + ") VALUES (?)");
         insert.bindAll(name).run();
@@ -317,9 +326,9 @@ private:
             if (col.name != field || col.maxLength <= 0) continue;
             const std::size_t n = db::utf8Length(value);
             if (n > static_cast<std::size_t>(col.maxLength))
-                throw std::runtime_error("Field '" + field + "' holds at most " +
-                                         std::to_string(col.maxLength) +
-                                         " characters; the value has " + std::to_string(n));
+                throw Refused("Field '" + field + "' holds at most " +
+                              std::to_string(col.maxLength) + " characters; the value has " +
+                              std::to_string(n));
         }
     }
 
@@ -368,11 +377,11 @@ public:
                 return true;
             }
         }
-        // A recipe the database refuses (a name too long for its field) goes back to the
-        // savepoint of its own store; the file goes on.
+        // A recipe the database cannot hold (a name too long for its field) is refused before
+        // it is written; the file goes on.
         try {
             ids_.push_back(writer_->add(recipe));
-        } catch (const std::exception& e) {
+        } catch (const BatchWriter::Refused& e) {
             RecipeRefusal r{read.line, recipe.name, e.what(), std::move(read.source)};
             refuse(r);
         }
@@ -440,38 +449,10 @@ private:
 
 } // namespace
 
-namespace {
-
-// A larger page cache while an archive goes in: a file is one transaction, and once its pages
-// outgrow SQLite's default 2 MB they are written out and read back for every index lookup,
-// which makes each recipe dearer the more came before it. Bounded, so memory stays flat.
-class ImportCache {
-public:
-    explicit ImportCache(db::Connection& c) : c_(c) {
-        db::Statement st(c_, "PRAGMA cache_size");
-        if (st.step()) was_ = st.getInt(0);
-        c_.exec("PRAGMA cache_size = -65536");
-    }
-    ~ImportCache() {
-        try {
-            c_.exec("PRAGMA cache_size = " + std::to_string(was_));
-        } catch (...) {}
-    }
-    ImportCache(const ImportCache&) = delete;
-    ImportCache& operator=(const ImportCache&) = delete;
-
-private:
-    db::Connection& c_;
-    std::int64_t was_ = -2000;
-};
-
-} // namespace
-
 ImportSummary ImportRecipeFiles(TDataModuleRecipes& recipes, const std::vector<fs::path>& files,
                                 Duplicates duplicates, const ImportProgress& progress,
                                 TextEncoding encoding) {
     ImportSummary summary;
-    ImportCache cache(recipes.database().connection());
     const auto started = std::chrono::steady_clock::now();
     ImportStep step;
     step.files = files.size();
