@@ -9,6 +9,8 @@
 #include "db/sqlite.h"
 #include "db/utf8.h"
 #include "store/Databasefoods.h"
+#include "store/numbers.h"
+#include "store/recipebatch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -166,182 +168,6 @@ std::string ImportSummary::text() const {
 
 namespace {
 
-// Stores the recipes of one file as AddImportedRecipe stores one: the cuisine and types found
-// by name (any case) or added, missing nutrient definitions added, the recipe, its type links,
-// ingredients and totals; each recipe all or nothing, inside the file's transaction. Unlike it,
-// this works over statements prepared once per file and the names read once per file: through
-// the cursors every recipe would stay in their views, and an archive of a quarter of a million
-// recipes would grow the program with every one of them. The cursors read the tables again
-// after the file.
-class BatchWriter {
-public:
-    // A recipe the tables cannot hold; nothing of it was written.
-    struct Refused : std::runtime_error {
-        using std::runtime_error::runtime_error;
-    };
-
-    explicit BatchWriter(TDataModuleRecipes& recipes)
-        : db_(recipes.database()), c_(db_.connection()),
-          recipe_(c_,
-                  R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves",
-                          "Preperation Time", "Cooking Time", Procedures, Author, Source,
-                          "Web Page Name", "Web Page Link") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"),
-          link_(c_, "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)"),
-          ingredient_(c_,
-                      R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit)
-                              VALUES (?, ?, ?, ?))"),
-          total_(c_, "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (?, ?, ?)") {
-        nextId_ = db_.largestValue("Recipe_Des", "R_ID") + 1;
-        readNames("SELECT Cuisine_ID, Cuisine FROM Recipe_Cuisine ORDER BY Cuisine_ID", cuisines_);
-        readNames(R"(SELECT RTYPE_ID, "Recipe Type" FROM Recipe_Types ORDER BY RTYPE_ID)", types_);
-    }
-
-    // The new R_ID. A recipe whose values the tables cannot hold throws Refused before anything
-    // of it is written; any other error leaves the file's transaction to be rolled back whole.
-    // Checking first spares every recipe a savepoint, which in a long transaction costs more
-    // the more pages the file has written.
-    int add(RecipeT& recipe) {
-        checkLength("Recipe_Des", "Recipe Name", recipe.name);
-        checkLength("Recipe_Des", "Author", recipe.author);
-        checkLength("Recipe_Des", "Source", recipe.source);
-        checkLength("Recipe_Des", "Web Page Name", recipe.webName);
-        checkLength("Recipe_Des", "Web Page Link", recipe.webLink);
-        checkLength("Recipe_Cuisine", "Cuisine", recipe.cuisine);
-        for (const auto& t : recipe.types) checkLength("Recipe_Types", "Recipe Type", t.name);
-        for (const auto& i : recipe.ingredients) {
-            checkLength("Recipe_Ingredients", "Ingredient Name", i.name);
-            checkLength("Recipe_Ingredients", "Unit", i.unit);
-        }
-        for (const auto& n : recipe.nutrients) {
-            checkLength("NUTR_DEF", "NutrDesc", n.description);
-            checkLength("NUTR_DEF", "Units", n.units);
-        }
-        std::vector<std::pair<std::string, std::int64_t>> newCuisines, newTypes;
-        db::Value cuisine;
-        if (recipe.cuisine.find_first_not_of(' ') != std::string::npos)
-            cuisine = db::Value(
-                findOrAdd("Recipe_Cuisine", "Cuisine", cuisines_, newCuisines, recipe.cuisine));
-        for (auto& type : recipe.types)
-            type.id = static_cast<std::int32_t>(
-                findOrAdd("Recipe_Types", "Recipe Type", types_, newTypes, type.name));
-        const std::size_t knownDefs = defs().size();
-        std::vector<Def> newDefs;
-        for (auto& n : recipe.nutrients) {
-            const Def* match = nullptr;
-            for (std::size_t i = 0; i < knownDefs && !match; ++i)
-                if (defs_[i].description == n.description && defs_[i].units == n.units)
-                    match = &defs_[i];
-            if (match) {
-                n.number = static_cast<std::int32_t>(match->number);
-                continue;
-            }
-            n.number = static_cast<std::int32_t>(largestNutr_ +
-                                                 static_cast<std::int64_t>(newDefs.size()) + 1);
-            db::Statement def(c_,
-                              "INSERT INTO NUTR_DEF (Nutr_No, NutrDesc, Units) VALUES (?, ?, ?)");
-            def.bindAll(static_cast<std::int64_t>(n.number), n.description, n.units).run();
-            db_.noteWrite("NUTR_DEF", c_.lastInsertRowid());
-            newDefs.push_back({n.number, n.description, n.units});
-        }
-
-        const std::int64_t id = nextId_;
-        std::string procedures;
-        for (std::size_t i = 0; i < recipe.procedure.size(); ++i)
-            procedures += (i ? "\n" : "") + recipe.procedure[i];
-        recipe_.reset();
-        recipe_
-            .bindAll(id, recipe.name, cuisine, recipe.serves, recipe.prepTime, recipe.cookTime,
-                     procedures, recipe.author, recipe.source, recipe.webName, recipe.webLink)
-            .run();
-        db_.noteWrite("Recipe_Des", c_.lastInsertRowid());
-        for (const auto& type : recipe.types) {
-            link_.reset();
-            link_.bindAll(static_cast<std::int64_t>(type.id), id).run();
-            db_.noteWrite("Recipe_DesAndTypes", c_.lastInsertRowid());
-        }
-        for (const auto& ing : recipe.ingredients) {
-            ingredient_.reset();
-            ingredient_.bindAll(ing.name, id, static_cast<double>(ing.quantity), ing.unit).run();
-            db_.noteWrite("Recipe_Ingredients", c_.lastInsertRowid());
-        }
-        for (const auto& n : recipe.nutrients) {
-            total_.reset();
-            total_.bindAll(id, static_cast<std::int64_t>(n.number), static_cast<double>(n.value))
-                .run();
-            db_.noteWrite("Recipe_NUT_DATA", c_.lastInsertRowid());
-        }
-        // Only a stored recipe's names count for the recipes after it.
-        for (auto& [name, key] : newCuisines) cuisines_.emplace(std::move(name), key);
-        for (auto& [name, key] : newTypes) types_.emplace(std::move(name), key);
-        largestNutr_ += static_cast<std::int64_t>(newDefs.size());
-        for (auto& d : newDefs) defs_.push_back(std::move(d));
-        ++nextId_;
-        return static_cast<int>(id);
-    }
-
-private:
-    struct Def {
-        std::int64_t number;
-        std::string description, units;
-    };
-
-    // Names folded as NOCASE folds them (ASCII letters), the first key of each kept.
-    static std::string fold(std::string s) { return lower(std::move(s)); }
-
-    void readNames(const char* sql, std::map<std::string, std::int64_t>& names) {
-        db::Statement st(c_, sql);
-        while (st.step()) names.emplace(fold(st.getText(1)), st.getInt(0));
-    }
-
-    const std::vector<Def>& defs() {
-        if (!defsRead_) {
-            db::Statement st(c_, "SELECT Nutr_No, NutrDesc, Units FROM NUTR_DEF ORDER BY Nutr_No");
-            while (st.step()) defs_.push_back({st.getInt(0), st.getText(1), st.getText(2)});
-            largestNutr_ = db_.largestValue("NUTR_DEF", "Nutr_No");
-            defsRead_ = true;
-        }
-        return defs_;
-    }
-
-    std::int64_t findOrAdd(const char* table, const char* field,
-                           const std::map<std::string, std::int64_t>& known,
-                           std::vector<std::pair<std::string, std::int64_t>>& added,
-                           const std::string& name) {
-        const std::string key = fold(name);
-        if (auto it = known.find(key); it != known.end()) return it->second;
-        for (const auto& [n, k] : added)
-            if (n == key) return k;
-        db::Statement insert(c_, "INSERT INTO " + db::Database::quote(table) + " (" +
-                                     db::Database::quote(field) + ") VALUES (?)");
-        insert.bindAll(name).run();
-        const std::int64_t k = c_.lastInsertRowid();
-        db_.noteWrite(table, k);
-        added.emplace_back(key, k);
-        return k;
-    }
-
-    // The lengths the cursors enforce, so that a file's recipes are refused alike on every road.
-    void checkLength(const std::string& table, const std::string& field, const std::string& value) {
-        for (const auto& col : db_.columns(table)) {
-            if (col.name != field || col.maxLength <= 0) continue;
-            const std::size_t n = db::utf8Length(value);
-            if (n > static_cast<std::size_t>(col.maxLength))
-                throw Refused("Field '" + field + "' holds at most " +
-                              std::to_string(col.maxLength) + " characters; the value has " +
-                              std::to_string(n));
-        }
-    }
-
-    db::Database& db_;
-    db::Connection& c_;
-    db::Statement recipe_, link_, ingredient_, total_;
-    std::int64_t nextId_ = 1;
-    std::map<std::string, std::int64_t> cuisines_, types_;
-    std::vector<Def> defs_;
-    bool defsRead_ = false;
-    std::int64_t largestNutr_ = 0;
-};
-
 // One file's import: its recipes go to the store as they are read, its refusals to the summary
 // and, with their lines, to its error file. Nothing here outlives the file.
 class FileImport {
@@ -352,7 +178,14 @@ public:
           name_(path.filename().string()), step_(std::move(step)) {}
 
     // Inside the file's transaction, before its first recipe is stored.
-    void begin() { writer_.emplace(recipes_); }
+    void begin() { writer_ = std::make_unique<RecipeBatch>(recipes_); }
+    // After the file's transaction ended; false when it was rolled back.
+    void finish(bool stored) {
+        if (writer_)
+            writer_->finish(stored);
+        else
+            showStoredRows(recipes_);
+    }
 
     // Refusals of reading; recorded even when the file is rolled back later.
     void refuse(const RecipeRefusal& r) {
@@ -380,8 +213,9 @@ public:
         // A recipe the database cannot hold (a name too long for its field) is refused before
         // it is written; the file goes on.
         try {
-            ids_.push_back(writer_->add(recipe));
-        } catch (const BatchWriter::Refused& e) {
+            RecipeData data = RecipeDataOf(recipe);
+            ids_.push_back(static_cast<int>(writer_->add(data)));
+        } catch (const RefusedValue& e) {
             RecipeRefusal r{read.line, recipe.name, e.what(), std::move(read.source)};
             refuse(r);
         }
@@ -444,7 +278,7 @@ private:
     int skipped_ = 0;
     std::vector<int> ids_;
     std::ofstream errors_;
-    std::optional<BatchWriter> writer_;
+    std::unique_ptr<RecipeBatch> writer_;
 };
 
 } // namespace
@@ -547,7 +381,7 @@ ImportSummary ImportRecipeFiles(TDataModuleRecipes& recipes, const std::vector<f
         }
         before += sizes[f];
         // Stored or rolled back, the cursors read the tables again when next asked.
-        showStoredRows(recipes);
+        file.finish(stored);
         if (!stored) {
             file.abandon();
             continue;

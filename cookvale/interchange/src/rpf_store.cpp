@@ -149,7 +149,7 @@ bool FindDuplicateRecipe(TDataModuleRecipes& recipes, const RecipeT& recipe) {
     return !any || recipe.ingredients.empty();
 }
 
-int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
+RecipeData RecipeDataOf(const RecipeT& recipe) {
     RecipeData data;
     data.name = recipe.name;
     data.cuisine = recipe.cuisine;
@@ -167,6 +167,11 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
         data.ingredients.push_back({ing.name, static_cast<double>(ing.quantity), ing.unit});
     for (const auto& n : recipe.nutrients)
         data.nutrients.push_back({n.description, n.units, static_cast<double>(n.value), 0});
+    return data;
+}
+
+int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
+    RecipeData data = RecipeDataOf(recipe);
     const std::int64_t id = r.AddRecipe(data);
     for (std::size_t i = 0; i < recipe.types.size(); ++i)
         recipe.types[i].id = static_cast<std::int32_t>(data.types[i].id);

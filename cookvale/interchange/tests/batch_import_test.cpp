@@ -150,6 +150,20 @@ TEST_F(BatchImport, ARecipeTheDatabaseRefusesIsNamedAndTheFileGoesOn) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recipe_Ingredients"), 2);
 }
 
+TEST_F(BatchImport, AnAmountTheStoreRefusesIsNamedAndTheFileGoesOn) {
+    fs::path file = write(
+        "big.mmf", "MMMMM----- Recipe via Meal-Master\n Title: Huge\n9999999 c  Flour\nMMMMM\n"
+                   "MMMMM----- Recipe via Meal-Master\n Title: Small\n      1 c  Flour\nMMMMM\n");
+    cookvale::ImportSummary s =
+        cookvale::ImportRecipeFiles(*recipes_, {file}, cookvale::Duplicates::Ask);
+    EXPECT_EQ(s.imported, 1);
+    ASSERT_EQ(s.refused.size(), 1u);
+    EXPECT_TRUE(s.refused[0].starts_with("big.mmf: line 1: \"Huge\": Quantity of Flour must be"))
+        << s.refused[0];
+    EXPECT_EQ(names(), std::vector<std::string>{"Small"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Recipe_Ingredients"), 1);
+}
+
 TEST_F(BatchImport, CancelRollsBackTheFileUnderWayAndKeepsTheOnesBefore) {
     std::vector<cookvale::ImportStep> steps;
     auto progress = [&](const cookvale::ImportStep& step) {
