@@ -101,7 +101,8 @@ struct RecipeBatch::Impl {
     }
 
     void check(const RecipeData& r) {
-        for (const auto& ing : r.ingredients) checkFileAmount("Quantity of " + ing.name, ing.quantity);
+        for (const auto& ing : r.ingredients)
+            checkFileAmount("Quantity of " + ing.name, ing.quantity);
         for (const auto& n : r.nutrients) checkFileAmount(n.description, n.value);
         for (const auto* v : {&r.serves, &r.prepTime, &r.cookTime})
             if (*v && !std::isfinite(**v)) throw RefusedValue(amountRefusal("Number", **v));
@@ -147,8 +148,8 @@ std::int64_t RecipeBatch::add(RecipeData& r) {
     db::Value cuisine;
     // A file without a cuisine links none rather than inventing a nameless one.
     if (r.cuisine.find_first_not_of(' ') != std::string::npos)
-        cuisine = db::Value(
-            p.findOrAdd("Recipe_Cuisine", "Cuisine", p.cuisines, newCuisines, r.cuisine));
+        cuisine =
+            db::Value(p.findOrAdd("Recipe_Cuisine", "Cuisine", p.cuisines, newCuisines, r.cuisine));
     for (auto& type : r.types)
         type.id = p.findOrAdd("Recipe_Types", "Recipe Type", p.types, newTypes, type.name);
     const std::size_t known = p.knownDefs().size();
@@ -173,8 +174,7 @@ std::int64_t RecipeBatch::add(RecipeData& r) {
     p.recipe.reset();
     p.recipe
         .bindAll(id, r.name, cuisine, optionalNumber(r.serves), optionalNumber(r.prepTime),
-                 optionalNumber(r.cookTime), r.procedures, r.author, r.source, r.webName,
-                 r.webLink)
+                 optionalNumber(r.cookTime), r.procedures, r.author, r.source, r.webName, r.webLink)
         .run();
     p.db.noteWrite("Recipe_Des", p.c.lastInsertRowid());
     for (const auto& type : r.types) {
