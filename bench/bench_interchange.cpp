@@ -20,7 +20,12 @@
 #include <sstream>
 #include <string>
 
+#include <chrono>
+#include <functional>
+
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -32,8 +37,11 @@ namespace {
 // of 3 types, 6 ingredients and 20 totals each, for the costs that must not grow with them.
 struct Fixture {
     explicit Fixture(int stored = 0) {
-        folder = fs::temp_directory_path() /
-                 ("cookvale-bench-ix-" + std::to_string(::getpid()) + "-" + std::to_string(stored));
+        // A folder of its own: fixtures of the same size must not remove each other's data.
+        static int made = 0;
+        folder =
+            fs::temp_directory_path() / ("cookvale-bench-ix-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(++made) + "-" + std::to_string(stored));
         fs::remove_all(folder);
         fs::create_directories(folder / "Data");
         fs::copy_file(fs::path(SHIPPED_DATA_DIR) / "cookvale.db", folder / "Data" / "cookvale.db");
@@ -326,10 +334,16 @@ void BM_MealMasterBareInserts1000(benchmark::State& state) {
     auto& f = fixture();
     const fs::path file = thousandRecipes();
     db::Connection c((f.folder / "Data" / "cookvale.db").string());
-    static std::int64_t id = 1000000;
     for (auto _ : state) {
         benchmark::DoNotOptimize(slurp(file).size());
         db::Transaction t(c);
+        // The next keys as the store takes them, so runs in any order never collide.
+        std::int64_t id = 0;
+        {
+            db::Statement top(c, "SELECT COALESCE(MAX(R_ID), 0) FROM Recipe_Des");
+            top.step();
+            id = top.getInt(0);
+        }
         db::Statement d(
             c,
             R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
@@ -351,6 +365,153 @@ void BM_MealMasterBareInserts1000(benchmark::State& state) {
             }
         }
         t.commit();
+    }
+}
+
+// --- Archives: a whole collection imported in a process of its own -------------------------
+
+// A MealMaster archive in the real layout: half its recipes list their ten ingredients in two
+// columns, half in one; two categories and two paragraphs each.
+fs::path archive(int recipes) {
+    const fs::path file =
+        fs::temp_directory_path() / ("cookvale-bench-archive-" + std::to_string(::getpid()) + "-" +
+                                     std::to_string(recipes) + ".mmf");
+    if (fs::exists(file)) return file;
+    auto ing = [](const std::string& q, const std::string& u, const std::string& n) {
+        return std::string(7 - q.size(), ' ') + q + " " + u + std::string(2 - u.size(), ' ') + " " +
+               n;
+    };
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < recipes; ++i) {
+        out << "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Recipe number "
+            << i << "\r\n Categories: Group " << i % 20
+            << ", Main dish\r\n      Yield: 4 servings\r\n\r\n";
+        if (i % 2 == 0) {
+            for (int k = 0; k < 5; ++k) {
+                std::string left = ing("1 1/2", "c", "Ingredient " + std::to_string(k));
+                out << left << std::string(40 - left.size(), ' ')
+                    << ing("2", "tb", "Other " + std::to_string(k)) << "\r\n";
+            }
+        } else {
+            for (int k = 0; k < 10; ++k)
+                out << ing(k % 2 ? "2" : "1 1/2", k % 2 ? "tb" : "c",
+                           "Ingredient " + std::to_string(k))
+                    << "\r\n";
+        }
+        out << "\r\n  Mix everything together and cook it\r\n  until it is done.\r\n\r\n  Serve "
+               "hot.\r\n\r\nMMMMM\r\n\r\n";
+    }
+    return file;
+}
+
+// A fresh program folder with a copy of the shipped data.
+fs::path freshFolder(const char* what) {
+    static int made = 0;
+    fs::path folder =
+        fs::temp_directory_path() / ("cookvale-bench-" + std::string(what) + "-" +
+                                     std::to_string(::getpid()) + "-" + std::to_string(++made));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "Data");
+    fs::copy_file(fs::path(SHIPPED_DATA_DIR) / "cookvale.db", folder / "Data" / "cookvale.db");
+    return folder;
+}
+
+// Runs work in a child process; the wall time and the child's peak resident memory (MB).
+// 0 from work is success.
+bool inChild(const std::function<int()>& work, double& seconds, double& peakMb) {
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(work());
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void report(benchmark::State& state, int recipes, bool ok, double seconds, double peakMb) {
+    if (!ok) {
+        state.SkipWithError("the run failed");
+        return;
+    }
+    state.SetIterationTime(seconds);
+    state.counters["recipes_per_s"] = recipes / seconds;
+    state.counters["peak_rss_MB"] = peakMb;
+}
+
+// The importer as the window and cookvale-cli run it: reading, the duplicate test, storing.
+void BM_ArchiveImport(benchmark::State& state) {
+    const int recipes = static_cast<int>(state.range(0));
+    const fs::path file = archive(recipes);
+    for (auto _ : state) {
+        const fs::path folder = freshFolder("archive");
+        double seconds = 0, peak = 0;
+        const bool ok = inChild(
+            [&] {
+                db::Session session;
+                cookvale::SilentPrompt prompt(false);
+                cookvale::TDataModuleFoods foods(session, folder.string(), prompt);
+                cookvale::TDataModuleRecipes r(foods);
+                auto s = cookvale::ImportRecipeFiles(r, {file}, cookvale::Duplicates::Ask);
+                return s.imported == recipes && s.refusedCount == 0 ? 0 : 1;
+            },
+            seconds, peak);
+        report(state, recipes, ok, seconds, peak);
+        fs::remove_all(folder);
+    }
+}
+
+// The same rows written straight through SQLite in one transaction while the file is read line
+// by line: one recipe row, two type links and ten ingredients per recipe.
+void BM_ArchiveBareInserts(benchmark::State& state) {
+    const int recipes = static_cast<int>(state.range(0));
+    const fs::path file = archive(recipes);
+    for (auto _ : state) {
+        const fs::path folder = freshFolder("bare");
+        double seconds = 0, peak = 0;
+        const bool ok = inChild(
+            [&] {
+                db::Connection c((folder / "Data" / "cookvale.db").string());
+                db::Transaction t(c);
+                db::Statement d(
+                    c,
+                    R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
+                              VALUES (?, ?, NULL, 4, 'Mix everything together and cook it until it is done.' || char(10) || 'Serve hot.'))");
+                db::Statement ty(c,
+                                 "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)");
+                db::Statement ing(
+                    c,
+                    R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))");
+                std::int64_t id = 0;
+                {
+                    db::Statement top(c, "SELECT COALESCE(MAX(R_ID), 0) FROM Recipe_Des");
+                    top.step();
+                    id = top.getInt(0);
+                }
+                std::ifstream in(file, std::ios::binary);
+                std::string line;
+                int stored = 0;
+                while (std::getline(in, line)) {
+                    if (!line.starts_with("      Title: ")) continue;
+                    d.reset();
+                    d.bindAll(++id, line.substr(13)).run();
+                    for (int k = 1; k <= 2; ++k) {
+                        ty.reset();
+                        ty.bindAll(k, id).run();
+                    }
+                    for (int k = 0; k < 10; ++k) {
+                        ing.reset();
+                        ing.bindAll("Ingredient", id, 1.5, "cup").run();
+                    }
+                    ++stored;
+                }
+                t.commit();
+                return stored == recipes ? 0 : 1;
+            },
+            seconds, peak);
+        report(state, recipes, ok, seconds, peak);
+        fs::remove_all(folder);
     }
 }
 
@@ -407,6 +568,18 @@ BENCHMARK(BM_SaveNewRecipeAtScale)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmar
 BENCHMARK(BM_RecipeBareWritesAtScale)->Arg(0)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MealMasterImport1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MealMasterBareInserts1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ArchiveImport)
+    ->Arg(10000)
+    ->Arg(250000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_ArchiveBareInserts)
+    ->Arg(10000)
+    ->Arg(250000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_HtmlRender)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HtmlBareFileIO)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HtmlBareFileIONoSync)->Unit(benchmark::kMicrosecond);

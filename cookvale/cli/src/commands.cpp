@@ -15,7 +15,7 @@ std::filesystem::path Invocation::dataFolder() const {
 }
 
 std::span<const Command> commandTable() {
-    static const std::array<Command, 19> commands = {{
+    static const std::array<Command, 20> commands = {{
         {"make-data", "DIR [--usda SRC_DIR]", &makeData},
         {"tables", "", &tables},
         {"foods", "[--group NAME | --search KEYWORD [--remember] | --advanced NAME]", &listFoods},
@@ -35,8 +35,10 @@ std::span<const Command> commandTable() {
         {"export-rpf", "R_ID FILE", &exportRpf},
         {"import-rpf", "FILE [--yes]", &importRpf},
         {"import",
-         "FILE... [--yes | --skip-duplicates]  (RPF, MealMaster, .html/.htm pages, .json)",
+         "FILE... [--yes | --skip-duplicates] [--encoding auto|cp437|windows-1252]  (RPF, "
+         "MealMaster, MasterCook .mxp/.mx2, .html/.htm pages, .json)",
          &importFiles},
+        {"export-mm", "FILE (R_ID... | --all)", &exportMealMaster},
         {"render-html", "R_ID TEMPLATE OUT", &renderHtml},
         {"render-pdf", "R_ID TEMPLATE OUT.pdf", &renderPdf},
     }};

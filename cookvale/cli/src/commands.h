@@ -49,6 +49,7 @@ int deleteFood(const Invocation& inv);
 int exportRpf(const Invocation& inv);
 int importRpf(const Invocation& inv);
 int importFiles(const Invocation& inv);
+int exportMealMaster(const Invocation& inv);
 int renderHtml(const Invocation& inv);
 int renderPdf(const Invocation& inv);
 int linkIngredient(const Invocation& inv);

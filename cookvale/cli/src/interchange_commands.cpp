@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -83,13 +84,26 @@ int importRpf(const Invocation& inv) {
 // --yes adds or --skip-duplicates skips it without a word. Exit code 1 when anything was refused.
 int importFiles(const Invocation& inv) {
     bool yes = false, skip = false;
+    cookvale::TextEncoding encoding = cookvale::TextEncoding::Detect;
     std::vector<std::filesystem::path> files;
-    for (const auto& a : inv.args) {
-        if (a == "--yes")
+    for (std::size_t i = 0; i < inv.args.size(); ++i) {
+        const std::string& a = inv.args[i];
+        if (a == "--yes") {
             yes = true;
-        else if (a == "--skip-duplicates")
+        } else if (a == "--skip-duplicates") {
             skip = true;
-        else if (a.size() > 1 && a[0] == '-')
+        } else if (a == "--encoding" || a.starts_with("--encoding=")) {
+            std::string name = a.size() > 10 ? a.substr(11) : std::string();
+            if (a == "--encoding") {
+                if (i + 1 >= inv.args.size()) throw UsageError("import: --encoding needs a name");
+                name = inv.args[++i];
+            }
+            auto chosen = cookvale::EncodingNamed(name);
+            if (!chosen)
+                throw UsageError("import: unknown encoding " + name +
+                                 " (auto, utf-8, cp437 or windows-1252)");
+            encoding = *chosen;
+        } else if (a.size() > 1 && a[0] == '-')
             throw UsageError("import: unknown option " + a);
         else
             files.emplace_back(a);
@@ -100,10 +114,63 @@ int importFiles(const Invocation& inv) {
     const auto duplicates = yes    ? cookvale::Duplicates::Add
                             : skip ? cookvale::Duplicates::Skip
                                    : cookvale::Duplicates::Ask;
-    const cookvale::ImportSummary summary =
-        cookvale::ImportRecipeFiles(*s.recipes, files, duplicates);
+    // Progress on the terminal only: a script reading the output gets the summary alone.
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    auto last = std::chrono::steady_clock::now();
+    const cookvale::ImportSummary summary = cookvale::ImportRecipeFiles(
+        *s.recipes, files, duplicates,
+        [&](const cookvale::ImportStep& step) {
+            if (!terminal) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last < std::chrono::milliseconds(250)) return true;
+            last = now;
+            std::cerr << '\r' << step.fileName << ": " << step.done << " recipes";
+            if (step.secondsLeft >= 0)
+                std::cerr << ", about " << static_cast<long>(step.secondsLeft + 0.5) << " s left";
+            std::cerr << "   " << std::flush;
+            return true;
+        },
+        encoding);
+    if (terminal) std::cerr << '\r' << std::string(60, ' ') << '\r' << std::flush;
     std::cout << summary.text() << '\n';
-    return summary.refused.empty() ? 0 : 1;
+    return summary.refusedCount == 0 && !summary.cancelled ? 0 : 1;
+}
+
+// Recipes out as one MealMaster file: the R_IDs given, or every recipe with --all.
+int exportMealMaster(const Invocation& inv) {
+    bool all = false;
+    std::vector<std::string> args;
+    for (const auto& a : inv.args) {
+        if (a == "--all")
+            all = true;
+        else if (a.size() > 1 && a[0] == '-')
+            throw UsageError("export-mm: unknown option " + a);
+        else
+            args.push_back(a);
+    }
+    if (args.empty()) throw UsageError("export-mm: FILE is missing");
+    if (all == (args.size() > 1))
+        throw UsageError("export-mm: give the R_IDs or --all, not both or neither");
+    std::vector<int> ids;
+    for (std::size_t i = 1; i < args.size(); ++i)
+        ids.push_back(static_cast<int>(recipeId(args[i])));
+    StoreAccess s(inv, false);
+    if (all) {
+        db::Statement st(s.recipes->database().connection(),
+                         "SELECT R_ID FROM Recipe_Des ORDER BY R_ID");
+        while (st.step()) ids.push_back(static_cast<int>(st.getInt(0)));
+    }
+    const auto written = cookvale::ExportMealMaster(*s.recipes, ids, args[0]);
+    if (!written) {
+        std::cerr << "Can't write the file: " << args[0] << '\n';
+        return 1;
+    }
+    if (*written < static_cast<int>(ids.size())) {
+        std::cerr << ids.size() - static_cast<std::size_t>(*written)
+                  << " of the R_IDs are no recipe\n";
+        return 1;
+    }
+    return 0;
 }
 
 int renderHtml(const Invocation& inv) {

@@ -1,11 +1,11 @@
 # Builds one libFuzzer target with clang and runs it for a bounded time.
-# -DCLANGXX= -DNAME= -DSOURCES=a;b -DINCLUDES=x;y -DWORK= -DSECONDS= -DSEEDS=
+# -DCLANGXX= -DNAME= -DSOURCES=a;b -DINCLUDES=x;y -DWORK= -DSECONDS= -DSEEDS= [-DFLAGS=c;d]
 set(exe ${WORK}/${NAME})
 set(args -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 foreach(i ${INCLUDES})
   list(APPEND args -I${i})
 endforeach()
-execute_process(COMMAND ${CLANGXX} ${args} ${SOURCES} -o ${exe} RESULT_VARIABLE rc)
+execute_process(COMMAND ${CLANGXX} ${args} ${SOURCES} ${FLAGS} -o ${exe} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "building ${NAME} failed")
 endif()

@@ -26,23 +26,6 @@ namespace cookvale {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::uint32_t>, 14> kEntities{{
-    {"amp", '&'},
-    {"lt", '<'},
-    {"gt", '>'},
-    {"quot", '"'},
-    {"apos", '\''},
-    {"nbsp", ' '},
-    {"deg", 0xB0},
-    {"frac12", 0xBD},
-    {"frac14", 0xBC},
-    {"frac34", 0xBE},
-    {"eacute", 0xE9},
-    {"egrave", 0xE8},
-    {"ndash", 0x2013},
-    {"mdash", 0x2014},
-}};
-
 // Sites often put their text into the JSON already escaped for HTML ("Mac &amp; Cheese"), and
 // sometimes with markup; what a user reads is the text.
 std::string plainText(std::string_view s) {
@@ -61,39 +44,11 @@ std::string plainText(std::string_view s) {
             out += s[i];
             continue;
         }
-        std::size_t semi = s.find(';', i);
-        if (semi == std::string_view::npos || semi - i > 10) {
-            out += '&';
+        if (std::size_t used = text::appendCharacterReference(s, i, out)) {
+            i += used - 1;
             continue;
         }
-        std::string_view ref = s.substr(i + 1, semi - i - 1);
-        std::optional<std::uint32_t> cp;
-        if (ref.size() > 1 && ref[0] == '#') {
-            const bool hex = ref[1] == 'x' || ref[1] == 'X';
-            std::uint32_t v = 0;
-            std::string_view digits = ref.substr(hex ? 2 : 1);
-            bool ok = !digits.empty();
-            for (char c : digits) {
-                int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                        : hex && std::isxdigit(static_cast<unsigned char>(c))
-                            ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                            : -1;
-                if (d < 0 || v > 0x10FFFF)
-                    ok = false;
-                else
-                    v = v * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
-            }
-            if (ok) cp = v;
-        } else {
-            for (const auto& [name, value] : kEntities)
-                if (name == ref) cp = value;
-        }
-        if (!cp) {
-            out += '&';
-            continue;
-        }
-        text::appendUtf8(out, *cp);
-        i = semi;
+        out += '&';
     }
     // Blanks and line breaks collapse to single blanks, as a page shows them.
     std::string tidy;
@@ -180,6 +135,34 @@ int firstNumber(const std::string& s) {
     return -1;
 }
 
+// The nutrition a page declares, kept as a line of the procedure: the program's own totals
+// come from linked foods, and a page's figures must not pass for them.
+std::string declaredNutrition(const QJsonValue& v) {
+    if (!v.isObject()) return {};
+    const QJsonObject o = v.toObject();
+    static constexpr std::pair<const char*, const char*> kNames[] = {
+        {"servingSize", "Serving size"},
+        {"calories", "Calories"},
+        {"fatContent", "Fat"},
+        {"saturatedFatContent", "Saturated fat"},
+        {"unsaturatedFatContent", "Unsaturated fat"},
+        {"transFatContent", "Trans fat"},
+        {"cholesterolContent", "Cholesterol"},
+        {"sodiumContent", "Sodium"},
+        {"carbohydrateContent", "Carbohydrate"},
+        {"fiberContent", "Fiber"},
+        {"sugarContent", "Sugar"},
+        {"proteinContent", "Protein"},
+    };
+    std::string line;
+    for (const auto& [key, label] : kNames) {
+        std::string value = text(o.value(key));
+        if (value.empty()) continue;
+        line += (line.empty() ? "" : "; ") + std::string(label) + " " + value;
+    }
+    return line.empty() ? std::string() : "Nutrition as the page declares it: " + line;
+}
+
 struct PageInfo {
     std::string address, title;
 };
@@ -221,6 +204,8 @@ ReadRecipe toRecipe(const QJsonObject& o, const PageInfo& page) {
     }
     r.author = authors;
     r.source = text(o.value("publisher"));
+    if (std::string n = declaredNutrition(o.value("nutrition")); !n.empty())
+        r.procedure.push_back(n);
     r.webLink = page.address.empty() ? text(o.value("url")) : page.address;
     r.webName = page.title;
     return {std::move(r), 0};
@@ -288,7 +273,125 @@ struct Block {
     int line;
 };
 
-void walk(const GumboNode* node, PageInfo& page, std::string& ogUrl, std::vector<Block>& blocks) {
+// Every text below an element, as a page shows it.
+std::string allText(const GumboNode* node) {
+    std::string s;
+    std::vector<const GumboNode*> stack{node};
+    while (!stack.empty()) {
+        const GumboNode* n = stack.back();
+        stack.pop_back();
+        if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_CDATA ||
+            n->type == GUMBO_NODE_WHITESPACE) {
+            s += n->v.text.text;
+            continue;
+        }
+        if (n->type != GUMBO_NODE_ELEMENT) continue;
+        const GumboElement& e = n->v.element;
+        if (e.tag == GUMBO_TAG_SCRIPT || e.tag == GUMBO_TAG_STYLE) continue;
+        if (e.tag == GUMBO_TAG_BR || e.tag == GUMBO_TAG_P || e.tag == GUMBO_TAG_LI) s += '\n';
+        for (unsigned i = e.children.length; i-- > 0;)
+            stack.push_back(static_cast<const GumboNode*>(e.children.data[i]));
+    }
+    return s;
+}
+
+bool hasAttribute(const GumboElement& e, const char* name) {
+    return gumbo_get_attribute(&e.attributes, name) != nullptr;
+}
+
+// A property's value as microdata defines it for its element.
+QJsonValue propertyValue(const GumboNode* node) {
+    const GumboElement& e = node->v.element;
+    auto q = [](const std::string& v) { return QJsonValue(QString::fromStdString(v)); };
+    switch (e.tag) {
+    case GUMBO_TAG_META:
+        return q(attribute(e, "content"));
+    case GUMBO_TAG_A:
+    case GUMBO_TAG_LINK:
+    case GUMBO_TAG_AREA:
+        return q(attribute(e, "href"));
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_VIDEO:
+    case GUMBO_TAG_SOURCE:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_EMBED:
+        return q(attribute(e, "src"));
+    case GUMBO_TAG_DATA:
+    case GUMBO_TAG_METER:
+        return q(attribute(e, "value"));
+    case GUMBO_TAG_TIME:
+        if (hasAttribute(e, "datetime")) return q(attribute(e, "datetime"));
+        break;
+    default:
+        break;
+    }
+    // A content attribute says what a page shows otherwise ("<span content="PT20M">20 min").
+    if (hasAttribute(e, "content")) return q(attribute(e, "content"));
+    return q(allText(node));
+}
+
+QJsonObject microdataItem(const GumboNode* item, int depth = 0);
+
+// The properties below node (not below a nested item, whose properties are its own).
+void collectProperties(const GumboNode* node,
+                       std::vector<std::pair<std::string, QJsonValue>>& props, int depth) {
+    const GumboElement& e = node->v.element;
+    for (unsigned i = 0; i < e.children.length; ++i) {
+        auto* child = static_cast<const GumboNode*>(e.children.data[i]);
+        if (child->type != GUMBO_NODE_ELEMENT) continue;
+        const GumboElement& c = child->v.element;
+        const bool scope = hasAttribute(c, "itemscope");
+        if (hasAttribute(c, "itemprop")) {
+            QJsonValue value =
+                scope ? QJsonValue(microdataItem(child, depth + 1)) : propertyValue(child);
+            std::string names = attribute(c, "itemprop");
+            std::size_t start = 0;
+            while (start < names.size()) {
+                std::size_t end = names.find_first_of(" \t\n", start);
+                if (end == std::string::npos) end = names.size();
+                if (end > start) props.emplace_back(names.substr(start, end - start), value);
+                start = end + 1;
+            }
+        }
+        if (!scope) collectProperties(child, props, depth);
+    }
+}
+
+// An itemscope element as the JSON-LD object it stands for; a property given twice is a list.
+QJsonObject microdataItem(const GumboNode* item, int depth) {
+    QJsonObject o;
+    const std::string type = attribute(item->v.element, "itemtype");
+    if (!type.empty()) {
+        std::size_t slash = type.find_last_of("/#");
+        o.insert("@type", QString::fromStdString(
+                              slash == std::string::npos ? type : type.substr(slash + 1)));
+    }
+    if (depth > 16) return o;
+    std::vector<std::pair<std::string, QJsonValue>> props;
+    collectProperties(item, props, depth);
+    for (auto& [name, value] : props) {
+        const QString key = QString::fromStdString(name);
+        if (!o.contains(key)) {
+            o.insert(key, value);
+        } else if (o.value(key).isArray()) {
+            QJsonArray list = o.value(key).toArray();
+            list.append(value);
+            o.insert(key, list);
+        } else {
+            o.insert(key, QJsonArray{o.value(key), value});
+        }
+    }
+    return o;
+}
+
+struct MicroRecipe {
+    QJsonObject item;
+    int line;
+};
+
+void walk(const GumboNode* node, PageInfo& page, std::string& ogUrl, std::vector<Block>& blocks,
+          std::vector<MicroRecipe>& micro) {
     // An explicit stack: a deep page must not exhaust the call stack.
     std::vector<const GumboNode*> stack{node};
     while (!stack.empty()) {
@@ -314,6 +417,13 @@ void walk(const GumboNode* node, PageInfo& page, std::string& ogUrl, std::vector
             continue;
         default:
             break;
+        }
+        if (hasAttribute(e, "itemscope")) {
+            const std::string type = attribute(e, "itemtype");
+            if (type.ends_with("/Recipe") || type == "Recipe") {
+                micro.push_back({microdataItem(n), static_cast<int>(e.start_pos.line)});
+                continue;
+            }
         }
         for (unsigned i = e.children.length; i-- > 0;)
             stack.push_back(static_cast<const GumboNode*>(e.children.data[i]));
@@ -384,10 +494,14 @@ RecipesRead ReadRecipePage(std::string_view html) {
     PageInfo page;
     std::string ogUrl;
     std::vector<Block> blocks;
-    walk(doc->root, page, ogUrl, blocks);
+    std::vector<MicroRecipe> micro;
+    walk(doc->root, page, ogUrl, blocks, micro);
     gumbo_destroy_output(&kGumboDefaultOptions, doc);
     if (page.address.empty()) page.address = ogUrl;
     for (const Block& b : blocks) readJson(b.json, page, b.line, out);
+    // Pages that carry both say the same twice; the JSON-LD is the fuller of the two.
+    if (out.recipes.empty())
+        for (const MicroRecipe& m : micro) collect(QJsonValue(m.item), page, m.line, out);
     if (out.recipes.empty() && out.refused.empty())
         out.refused.push_back({0, {}, "no schema.org Recipe in the page"});
     return out;

@@ -67,49 +67,102 @@ const std::string_view* unitFor(std::string_view code) {
 
 // One ingredient column: quantity in 7 columns, a blank, the unit code in 2, a blank, the name.
 struct Column {
-    bool ok = false;
-    bool continuation = false; // "-finely chopped" goes on the name above
+    enum Kind { Bad, Blank, Ingredient, Continuation } kind = Bad;
+    bool coded = false; // a quantity or a unit code was there: the columns are where they seem
     IngredientT ing;
 };
 
+bool quantityChars(std::string_view q) {
+    return q.find_first_not_of(" 0123456789./") == std::string_view::npos;
+}
+
+// A unit code as written; upper-case codes ("TB", "C") come from some writers.
+const std::string_view* unitOfCode(std::string_view code) {
+    if (const auto* u = unitFor(code)) return u;
+    if (code.size() != 2) return nullptr;
+    std::string lowered(code);
+    for (char& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return unitFor(lowered);
+}
+
 Column parseColumn(std::string_view col) {
     Column c;
-    while (!col.empty() && (col.back() == ' ' || col.back() == '\r')) col.remove_suffix(1);
+    while (!col.empty() && (col.back() == ' ' || col.back() == '\r' || col.back() == '\t'))
+        col.remove_suffix(1);
+    if (col.empty()) {
+        c.kind = Column::Blank;
+        return c;
+    }
     if (col.size() < 12 || col[7] != ' ' || col[10] != ' ') return c;
     std::string_view qty = trim(col.substr(0, 7));
     std::string_view code = trim(col.substr(8, 2));
     std::string_view name = trim(col.substr(11));
-    if (name.empty()) return c;
-    const std::string_view* unit = unitFor(code);
+    if (name.empty() || !quantityChars(col.substr(0, 7))) return c;
+    const std::string_view* unit = unitOfCode(code);
     if (!unit) return c;
     if (!qty.empty()) {
         std::size_t used = 0;
         auto q = ParseQuantity(qty, &used);
         if (!q || used != qty.size()) return c;
         c.ing.quantity = text::toSingle(*q);
-    } else if (!code.empty()) {
-        return c;
-    } else if (col.find_first_not_of(' ') != 11) {
-        return c; // text that only happens to fit the columns
     }
+    c.coded = !qty.empty() || !code.empty();
+    if (!c.coded && name.front() == '-') {
+        c.kind = Column::Continuation;
+        c.ing.name = std::string(trim(name.substr(1)));
+        return c;
+    }
+    // Text that only happens to fit the columns starts its name elsewhere.
+    if (!c.coded && col.find_first_not_of(' ') != 11) return c;
+    c.kind = Column::Ingredient;
     c.ing.unit = std::string(*unit);
-    c.continuation = qty.empty() && code.empty() && name.front() == '-';
-    c.ing.name = std::string(c.continuation ? trim(name.substr(1)) : name);
-    c.ok = true;
+    c.ing.name = std::string(name);
     return c;
 }
 
+bool usable(const Column& c) {
+    return c.kind != Column::Bad;
+}
+
+// The second column starts at column 40 (from 0): the first is padded to 39 characters and a
+// blank. A line whose second column sits one column off is taken only where a quantity or a
+// unit code puts it there and nowhere else.
+std::optional<std::pair<Column, Column>> twoColumns(std::string_view line) {
+    constexpr std::size_t kRight = 40;
+    auto at = [&](std::size_t right) -> std::optional<std::pair<Column, Column>> {
+        if (line.size() <= right || line[right - 1] != ' ') return std::nullopt;
+        Column left = parseColumn(line.substr(0, right - 1));
+        Column second = parseColumn(line.substr(right));
+        if (!usable(left) || second.kind == Column::Bad || second.kind == Column::Blank)
+            return std::nullopt;
+        return std::pair{std::move(left), std::move(second)};
+    };
+    if (auto exact = at(kRight)) return exact;
+    auto early = at(kRight - 1), late = at(kRight + 1);
+    if (early && early->second.coded && !(late && late->second.coded)) return early;
+    if (late && late->second.coded && !(early && early->second.coded)) return late;
+    return std::nullopt;
+}
+
 void addColumn(std::vector<IngredientT>& list, Column c) {
-    if (c.continuation && !list.empty())
+    if (c.kind == Column::Blank) return;
+    if (c.kind == Column::Continuation && !list.empty()) {
         list.back().name += " " + c.ing.name;
-    else
-        list.push_back(std::move(c.ing));
+        return;
+    }
+    list.push_back(std::move(c.ing));
+}
+
+// The name inside a section line ("MMMMM-----FILLING-----" gives "FILLING").
+std::string sectionName(std::string_view line) {
+    line = trim(line);
+    while (!line.empty() && (line.front() == 'M' || line.front() == '-')) line.remove_prefix(1);
+    while (!line.empty() && line.back() == '-') line.remove_suffix(1);
+    return std::string(trim(line));
 }
 
 class RecipeParser {
 public:
-    explicit RecipeParser(int line) : line_(line) {}
-
     void add(std::string_view raw) {
         std::string_view line = trim(raw);
         if (phase_ == Phase::Header) {
@@ -126,9 +179,21 @@ public:
             flushColumns();
             phase_ = Phase::Directions;
         }
-        if (line.empty() || isHeading(line)) {
+        if (line.empty()) {
             flushParagraph();
             return;
+        }
+        if (isHeading(line)) {
+            flushParagraph();
+            if (std::string name = sectionName(line); !name.empty())
+                r_.procedure.push_back(name + ":");
+            return;
+        }
+        // A ":" at the start of a line breaks the line there.
+        if (line.front() == ':') {
+            flushParagraph();
+            line = trim(line.substr(1));
+            if (line.empty()) return;
         }
         if (!paragraph_.empty()) paragraph_ += ' ';
         paragraph_ += line;
@@ -142,7 +207,6 @@ public:
         return out.name.empty() ? "the recipe has no title" : std::string();
     }
     const std::string& title() const { return r_.name; }
-    int line() const { return line_; }
 
 private:
     enum class Phase { Header, Ingredients, Directions };
@@ -172,19 +236,18 @@ private:
         return true;
     }
 
-    // Two columns are read down the left one, then down the right one.
+    // Two columns are read down the left one, then down the right one; a continuation goes on
+    // the ingredient above it in its own column.
     bool ingredient(std::string_view raw) {
-        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\r')) raw.remove_suffix(1);
-        if (raw.size() > 41) {
-            Column left = parseColumn(raw.substr(0, 41)), right = parseColumn(raw.substr(41));
-            if (left.ok && right.ok) {
-                addColumn(left_, std::move(left));
-                addColumn(right_, std::move(right));
-                return true;
-            }
+        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\r' || raw.back() == '\t'))
+            raw.remove_suffix(1);
+        if (auto two = twoColumns(raw)) {
+            addColumn(left_, std::move(two->first));
+            addColumn(right_, std::move(two->second));
+            return true;
         }
         Column c = parseColumn(raw);
-        if (!c.ok) return false;
+        if (c.kind != Column::Ingredient && c.kind != Column::Continuation) return false;
         addColumn(left_, std::move(c));
         return true;
     }
@@ -201,50 +264,92 @@ private:
         paragraph_.clear();
     }
 
-    int line_;
     Phase phase_ = Phase::Header;
     RecipeT r_;
     std::vector<IngredientT> left_, right_;
     std::string paragraph_;
 };
 
+// The lines of one recipe kept for a refusal; a recipe that never ends keeps only its start.
+constexpr std::size_t kKeptSource = 1 << 20;
+
 } // namespace
 
-RecipesRead ReadMealMaster(std::string_view text) {
-    RecipesRead out;
-    std::optional<RecipeParser> current;
-    auto refuseCut = [&](const RecipeParser& p, std::string reason) {
-        out.refused.push_back({p.line(), p.title(), std::move(reason)});
-    };
+struct MealMasterStream::State {
     int number = 0;
-    while (!text.empty()) {
-        std::size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-        ++number;
-        if (isHeader(line)) {
-            if (current)
-                refuseCut(*current, "the recipe has no end line; the next recipe starts at line " +
-                                        std::to_string(number));
-            current.emplace(number);
-        } else if (!current) {
-            continue;
-        } else if (isEnd(line)) {
-            RecipeT r;
-            std::string problem = current->finish(r);
-            if (problem.empty())
-                out.recipes.push_back({std::move(r), current->line()});
-            else
-                out.refused.push_back({current->line(), r.name, problem});
-            current.reset();
-        } else {
-            current->add(line);
+    int start = 0;
+    bool anyRecipe = false;
+    std::optional<RecipeParser> current;
+    std::string source;
+    RecipesRead out;
+
+    void keep(std::string_view line) {
+        if (source.size() < kKeptSource) {
+            source += line;
+            source += "\r\n";
         }
     }
-    if (current) refuseCut(*current, "the file ends inside the recipe");
-    if (out.recipes.empty() && out.refused.empty())
-        out.refused.push_back({0, {}, "no MealMaster recipe in the file"});
-    return out;
+    void refuseCurrent(std::string reason) {
+        out.refused.push_back({start, current->title(), std::move(reason), std::move(source)});
+        source.clear();
+        current.reset();
+    }
+};
+
+MealMasterStream::MealMasterStream() : s_(std::make_unique<State>()) {}
+MealMasterStream::~MealMasterStream() = default;
+
+void MealMasterStream::addLine(std::string_view line) {
+    State& s = *s_;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    ++s.number;
+    if (isHeader(line)) {
+        if (s.current)
+            s.refuseCurrent("the recipe has no end line; the next recipe starts at line " +
+                            std::to_string(s.number));
+        s.current.emplace();
+        s.anyRecipe = true;
+        s.start = s.number;
+        s.source.clear();
+        s.keep(line);
+        return;
+    }
+    if (!s.current) return;
+    s.keep(line);
+    if (isEnd(line)) {
+        RecipeT r;
+        std::string problem = s.current->finish(r);
+        if (problem.empty())
+            s.out.recipes.push_back({std::move(r), s.start, std::move(s.source)});
+        else
+            s.out.refused.push_back({s.start, r.name, problem, std::move(s.source)});
+        s.source.clear();
+        s.current.reset();
+        return;
+    }
+    s.current->add(line);
+}
+
+void MealMasterStream::finish() {
+    State& s = *s_;
+    if (s.current) s.refuseCurrent("the file ends inside the recipe");
+    if (!s.anyRecipe) s.out.refused.push_back({0, {}, "no MealMaster recipe in the file"});
+    s.anyRecipe = true; // told once
+}
+
+RecipesRead& MealMasterStream::ready() {
+    return s_->out;
+}
+
+RecipesRead ReadMealMaster(std::string_view text) {
+    MealMasterStream stream;
+    while (!text.empty()) {
+        std::size_t nl = text.find('\n');
+        stream.addLine(text.substr(0, nl));
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    }
+    stream.finish();
+    return std::move(stream.ready());
 }
 
 } // namespace cookvale

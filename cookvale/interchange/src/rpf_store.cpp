@@ -118,16 +118,20 @@ bool ExportRecipe(TDataModuleRecipes& recipes, const std::filesystem::path& path
 }
 
 bool FindDuplicateRecipe(TDataModuleRecipes& recipes, const RecipeT& recipe) {
-    auto& conn = recipes.database().connection();
+    auto& database = recipes.database();
     // NOCASE folds ASCII letters only, as the name comparison of the check does; the name
-    // index answers it without reading every recipe.
-    db::Statement named(conn, R"(SELECT R_ID FROM Recipe_Des WHERE "Recipe Name" = ? COLLATE NOCASE
-                                 ORDER BY R_ID LIMIT 1)");
+    // index answers it without reading every recipe. The statements are kept: a collection
+    // asks this for every recipe it holds.
+    db::Statement& named = database.prepared(
+        R"(SELECT R_ID FROM Recipe_Des WHERE "Recipe Name" = ? COLLATE NOCASE
+           ORDER BY R_ID LIMIT 1)");
     named.bind(1, db::Value(recipe.name));
     if (!named.step()) return false;
     db::Value id = named.get(0);
-    db::Statement stored(conn, R"(SELECT "Ingredient Name", Quantity, Unit FROM Recipe_Ingredients
-                                  WHERE R_ID = ? ORDER BY R_ING_ID)");
+    named.reset();
+    db::Statement& stored = database.prepared(
+        R"(SELECT "Ingredient Name", Quantity, Unit FROM Recipe_Ingredients
+           WHERE R_ID = ? ORDER BY R_ING_ID)");
     stored.bind(1, id);
     bool any = false;
     while (stored.step()) {
@@ -137,13 +141,15 @@ bool FindDuplicateRecipe(TDataModuleRecipes& recipes, const RecipeT& recipe) {
         const std::string unit = stored.getText(2);
         for (const auto& ing : recipe.ingredients)
             if (ing.name == name || static_cast<double>(ing.quantity) == quantity ||
-                ing.unit == unit)
+                ing.unit == unit) {
+                stored.reset();
                 return true;
+            }
     }
     return !any || recipe.ingredients.empty();
 }
 
-int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
+RecipeData RecipeDataOf(const RecipeT& recipe) {
     RecipeData data;
     data.name = recipe.name;
     data.cuisine = recipe.cuisine;
@@ -161,6 +167,11 @@ int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
         data.ingredients.push_back({ing.name, static_cast<double>(ing.quantity), ing.unit});
     for (const auto& n : recipe.nutrients)
         data.nutrients.push_back({n.description, n.units, static_cast<double>(n.value), 0});
+    return data;
+}
+
+int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
+    RecipeData data = RecipeDataOf(recipe);
     const std::int64_t id = r.AddRecipe(data);
     for (std::size_t i = 0; i < recipe.types.size(); ++i)
         recipe.types[i].id = static_cast<std::int32_t>(data.types[i].id);

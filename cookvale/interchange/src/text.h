@@ -31,6 +31,15 @@ std::vector<std::string> splitLines(std::string_view memo);
 // Bytes of a Windows-1252 text as UTF-8. The five bytes that code page leaves unassigned
 // become the control characters of the same number, so nothing is lost.
 std::string windows1252ToUtf8(std::string_view bytes);
+// Bytes of a DOS text in code page 437 as UTF-8 (0x00..0x7F as ASCII, line breaks kept).
+std::string cp437ToUtf8(std::string_view bytes);
+
+// The character reference at s[at] ("&amp;", "&frac13;", "&#233;", "&#xE9;", legacy names
+// such as "&eacute" without their ";") appended to out as UTF-8, as an HTML5 parser reads it
+// in text. Returns the bytes taken, 0 when there is no reference there ("&" stays as it is).
+std::size_t appendCharacterReference(std::string_view s, std::size_t at, std::string& out);
+// Every character reference of s decoded.
+std::string decodeCharacterReferences(std::string_view s);
 
 // &, <, >, " and ' as character references, so a value shows as text and never as markup,
 // in element content and in attributes quoted either way.

@@ -14,6 +14,11 @@ fs::path fixture(const char* name) {
     return fs::path(FIXTURE_DIR) / name;
 }
 
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class BatchImport : public StoreFixture {
 protected:
     void SetUp() override {
@@ -40,21 +45,28 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
         return p;
     }
+    // A copy beside which the import may write its error file.
+    fs::path copy(const char* name) {
+        fs::path p = program_ / name;
+        fs::copy_file(fixture(name), p, fs::copy_options::overwrite_existing);
+        return p;
+    }
 };
 
 TEST_F(BatchImport, EveryFormatInOneBatchWithTheBadFilesReportedAndTheRestStored) {
     cookvale::ImportSummary s = cookvale::ImportRecipeFiles(
         *recipes_,
         {fixture("collection.mmf"), fixture("norecipe.html"), fixture("graph.html"),
-         fixture("cut.mmf"), fixture("broken.html"), fixture("list.json"),
-         program_ / "missing.mmf"},
+         copy("cut.mmf"), fixture("broken.html"), fixture("list.json"), program_ / "missing.mmf",
+         fixture("stew.mxp"), fixture("caramel.mx2")},
         cookvale::Duplicates::Ask);
-    EXPECT_EQ(s.imported, 7);
+    EXPECT_EQ(s.imported, 11);
     EXPECT_EQ(s.skipped, 0);
-    EXPECT_EQ(s.ids.size(), 7u);
-    EXPECT_EQ(names(), (std::vector<std::string>{"Chili Con Carne", "Lemon Bars & Squares",
-                                                 "Caf\xC3\xA9 au lait", "Weeknight Curry", "Toast",
-                                                 "Plain Rice", "Fried Rice"}));
+    EXPECT_EQ(s.ids.size(), 11u);
+    EXPECT_EQ(names(), (std::vector<std::string>{
+                           "Chili Con Carne", "Lemon Bars & Squares", "Caf\xC3\xA9 au lait",
+                           "Weeknight Curry", "Toast", "Plain Rice", "Fried Rice", "Beef Stew",
+                           "Buttered Rice", "Cr\xC3\xA8me Caramel", "Steamed Rice"}));
     EXPECT_EQ(s.refused,
               (std::vector<std::string>{
                   "norecipe.html: no schema.org Recipe in the page",
@@ -62,7 +74,8 @@ TEST_F(BatchImport, EveryFormatInOneBatchWithTheBadFilesReportedAndTheRestStored
                   "broken.html: line 2: broken JSON (unterminated array at character 111)",
                   "missing.mmf: can't read the file"}));
     EXPECT_TRUE(
-        s.text().starts_with("7 imported, 0 skipped as duplicates, 4 refused\n  norecipe.html: "));
+        s.text().starts_with("11 imported, 0 skipped as duplicates, 4 refused\n  norecipe.html: "));
+    EXPECT_EQ(s.errorFiles, std::vector<fs::path>{program_ / "cut.mmf.errors.txt"});
     EXPECT_TRUE(prompt_.shown.empty());
 
     // Categories and cuisines are made as the RPF import makes them; ingredients are unlinked.
@@ -82,7 +95,7 @@ TEST_F(BatchImport, EveryFormatInOneBatchWithTheBadFilesReportedAndTheRestStored
             R"(SELECT "Number of Serves" + "Cooking Time" FROM Recipe_Des WHERE "Recipe Name" = 'Weeknight Curry')"),
         39);
     // The modules' cursors show what is stored.
-    EXPECT_EQ(recipes_->tblRecipeDesc.recordCount(), 7);
+    EXPECT_EQ(recipes_->tblRecipeDesc.recordCount(), 11);
 }
 
 TEST_F(BatchImport, DuplicatesAskedSkippedOrAdded) {
@@ -137,11 +150,25 @@ TEST_F(BatchImport, ARecipeTheDatabaseRefusesIsNamedAndTheFileGoesOn) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recipe_Ingredients"), 2);
 }
 
+TEST_F(BatchImport, AnAmountTheStoreRefusesIsNamedAndTheFileGoesOn) {
+    fs::path file = write(
+        "big.mmf", "MMMMM----- Recipe via Meal-Master\n Title: Huge\n9999999 c  Flour\nMMMMM\n"
+                   "MMMMM----- Recipe via Meal-Master\n Title: Small\n      1 c  Flour\nMMMMM\n");
+    cookvale::ImportSummary s =
+        cookvale::ImportRecipeFiles(*recipes_, {file}, cookvale::Duplicates::Ask);
+    EXPECT_EQ(s.imported, 1);
+    ASSERT_EQ(s.refused.size(), 1u);
+    EXPECT_TRUE(s.refused[0].starts_with("big.mmf: line 1: \"Huge\": Quantity of Flour must be"))
+        << s.refused[0];
+    EXPECT_EQ(names(), std::vector<std::string>{"Small"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Recipe_Ingredients"), 1);
+}
+
 TEST_F(BatchImport, CancelRollsBackTheFileUnderWayAndKeepsTheOnesBefore) {
     std::vector<cookvale::ImportStep> steps;
     auto progress = [&](const cookvale::ImportStep& step) {
         steps.push_back(step);
-        return !(step.file == 1 && step.recipe == 1 && step.recipes > 0);
+        return !(step.file == 1 && step.recipe == 1);
     };
     cookvale::ImportSummary s = cookvale::ImportRecipeFiles(
         *recipes_, {fixture("graph.html"), fixture("collection.mmf"), fixture("list.json")},
@@ -154,8 +181,92 @@ TEST_F(BatchImport, CancelRollsBackTheFileUnderWayAndKeepsTheOnesBefore) {
     EXPECT_EQ(recipes_->tblRecipeTypes.recordCount(), 1);
     ASSERT_EQ(steps.size(), 5u); // file 0, its recipe, file 1, its first two recipes
     EXPECT_EQ(steps[3].fileName, "collection.mmf");
-    EXPECT_EQ(steps[3].recipes, 3u);
+    EXPECT_EQ(steps[3].done, 1u);
+    EXPECT_EQ(steps[4].bytesTotal, fs::file_size(fixture("graph.html")) +
+                                       fs::file_size(fixture("collection.mmf")) +
+                                       fs::file_size(fixture("list.json")));
+    EXPECT_GT(steps[4].bytesDone, steps[3].bytesDone);
     EXPECT_TRUE(s.text().ends_with("Cancelled: the file under way was not imported."));
+}
+
+// An archive keeps going past its bad recipes; each goes, with its line and reason, to an error
+// file beside it, which imports once the recipes in it are mended.
+TEST_F(BatchImport, RefusedRecipesGoToAnErrorFileThatImportsOnceMended) {
+    const std::string good = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n"
+                             "      Title: Good %\r\n\r\n      1 c  Water\r\n\r\nMMMMM\r\n\r\n";
+    auto recipe = [&](int n) {
+        std::string s = good;
+        s.replace(s.find('%'), 1, std::to_string(n));
+        return s;
+    };
+    const std::string nameless = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n"
+                                 " Categories: Soup\r\n\r\n      2 c  Stock\r\n\r\nMMMMM\r\n\r\n";
+    const std::string longTitle(200, 'x');
+    std::string tooLong = recipe(0);
+    tooLong.replace(tooLong.find("Good 0"), 6, longTitle);
+    const std::string cut = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n"
+                            "      Title: Pot Roast\r\n\r\n      3 lb Beef\r\n";
+    fs::path file =
+        write("archive.mmf", recipe(1) + nameless + recipe(2) + tooLong + recipe(3) + cut);
+    fs::path errors = program_ / "archive.mmf.errors.txt";
+    std::ofstream(errors) << "left from an earlier import";
+
+    cookvale::ImportSummary s =
+        cookvale::ImportRecipeFiles(*recipes_, {file}, cookvale::Duplicates::Ask);
+    EXPECT_EQ(s.imported, 3);
+    EXPECT_EQ(s.refusedCount, 3) << s.text();
+    EXPECT_EQ(s.errorFiles, std::vector<fs::path>{errors});
+    EXPECT_TRUE(s.text().ends_with("\nThe refused recipes of archive.mmf are in " +
+                                   errors.string() + ": mend them there and import that file."))
+        << s.text();
+    const std::string written = slurp(errors);
+    EXPECT_NE(written.find("Refused: archive.mmf: line 9: the recipe has no title\r\n"
+                           "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n Categories: Soup"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("Refused: archive.mmf: line 25: "), std::string::npos) << written;
+    EXPECT_NE(
+        written.find("Refused: archive.mmf: line 41: the file ends inside the recipe\r\n"
+                     "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Pot Roast"),
+        std::string::npos)
+        << written;
+    EXPECT_EQ(written.find("left from an earlier import"), std::string::npos);
+
+    // Mended: a title, a shorter name, an end line. Everything imports from the error file.
+    std::string mended = written;
+    mended.replace(mended.find(" Categories: Soup"), 0, "      Title: Soup\r\n");
+    mended.replace(mended.find(longTitle), longTitle.size(), "Short title");
+    mended += "MMMMM\r\n";
+    std::ofstream(errors, std::ios::binary | std::ios::trunc) << mended;
+    cookvale::ImportSummary again =
+        cookvale::ImportRecipeFiles(*recipes_, {errors}, cookvale::Duplicates::Ask);
+    EXPECT_EQ(again.text(), "3 imported, 0 skipped as duplicates, 0 refused");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Good 1", "Good 2", "Good 3", "Soup",
+                                                 "Short title", "Pot Roast"}));
+    EXPECT_FALSE(fs::exists(cookvale::ErrorFileOf(errors)));
+}
+
+TEST_F(BatchImport, ACancelledFileLeavesNoErrorFile) {
+    fs::path file = copy("cut.mmf");
+    cookvale::ImportSummary s = cookvale::ImportRecipeFiles(
+        *recipes_, {file}, cookvale::Duplicates::Ask, [](const cookvale::ImportStep& step) {
+            return step.recipe == 0 && step.done == 0 && step.bytesDone == 0;
+        });
+    EXPECT_TRUE(s.cancelled);
+    EXPECT_TRUE(names().empty());
+    EXPECT_FALSE(fs::exists(program_ / "cut.mmf.errors.txt"));
+    EXPECT_FALSE(fs::exists(program_ / "cut.mmf.errors.txt.part"));
+}
+
+TEST_F(BatchImport, TheCodePageChosenOrFound) {
+    const std::string dos = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n"
+                            "      Title: Caf\x82 cr\x8Ame\r\n\r\n      1 c  Milk\r\n\r\nMMMMM\r\n";
+    fs::path file = write("dos.mmf", dos);
+    cookvale::ImportRecipeFiles(*recipes_, {file}, cookvale::Duplicates::Add);
+    cookvale::ImportRecipeFiles(*recipes_, {file}, cookvale::Duplicates::Add, {},
+                                cookvale::TextEncoding::Windows1252);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Caf\xC3\xA9 cr\xC3\xA8me",
+                                                 "Caf\xE2\x80\x9A cr\xC5\xA0me"}));
 }
 
 } // namespace

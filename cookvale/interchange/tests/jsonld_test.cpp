@@ -43,8 +43,11 @@ TEST(RecipePage, ASingleRecipeFieldByField) {
     EXPECT_EQ(r.procedure, (std::vector<std::string>{"Cream the butter & sugar.",
                                                      "Stir in the oats and the egg.",
                                                      "Bake at 180\xC2\xB0"
-                                                     "C for 12 minutes."}));
-    EXPECT_TRUE(r.nutrients.empty()); // per-serving figures of the site, not the recipe's totals
+                                                     "C for 12 minutes.",
+                                                     "Nutrition as the page declares it: Calories "
+                                                     "120 calories; Fat 5 g"}));
+    // The site's figures per serving stay text: they are not the recipe's own totals.
+    EXPECT_TRUE(r.nutrients.empty());
 }
 
 TEST(RecipePage, AGraphWithTypeListsAndSections) {
@@ -67,6 +70,60 @@ TEST(RecipePage, AGraphWithTypeListsAndSections) {
     ASSERT_EQ(r.ingredients.size(), 3u);
     EXPECT_EQ(r.ingredients[2].unit, "can");
     EXPECT_EQ(r.ingredients[2].name, "tomatoes (14 oz)");
+}
+
+TEST(RecipePage, APageWithMicrodataOnly) {
+    RecipesRead read = ReadRecipePage(fixture("microdata.html"));
+    ASSERT_TRUE(read.refused.empty());
+    ASSERT_EQ(read.recipes.size(), 1u);
+    const RecipeT& r = read.recipes[0].recipe;
+    EXPECT_EQ(r.name, "Salsa Verde with Jalape\xC3\xB1os");
+    EXPECT_EQ(r.author, "Tom Cruz");
+    EXPECT_EQ(r.cuisine, "Mexican");
+    EXPECT_EQ(typeNames(r), std::vector<std::string>{"Sauce"});
+    EXPECT_EQ(r.serves, 4);
+    EXPECT_EQ(r.prepTime, 15);
+    EXPECT_EQ(r.webLink, "https://toms.example/salsa-verde");
+    EXPECT_EQ(r.webName, "Salsa Verde \xE2\x80\x93 Tom's Kitchen");
+    ASSERT_EQ(r.ingredients.size(), 3u); // "ingredients" counts only without recipeIngredient
+    EXPECT_FLOAT_EQ(r.ingredients[0].quantity, 2);
+    EXPECT_EQ(r.ingredients[0].name, "jalape\xC3\xB1os, seeded");
+    EXPECT_FLOAT_EQ(r.ingredients[1].quantity, 1.0f / 3);
+    EXPECT_EQ(r.ingredients[1].unit, "cup");
+    EXPECT_FLOAT_EQ(r.ingredients[2].quantity, 1.5f);
+    EXPECT_EQ(r.procedure,
+              (std::vector<std::string>{
+                  "Char the tomatillos & chiles.", "Blend with the lime juice.",
+                  "Nutrition as the page declares it: Calories 45 kcal; Sodium 120 mg"}));
+}
+
+TEST(RecipePage, EveryCharacterReferenceInTheJsonIsDecoded) {
+    struct Case {
+        const char* written;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"jalape&ntilde;os", "jalape\xC3\xB1os"},
+        {"&frac13; cup", "\xE2\x85\x93 cup"},
+        {"&frac58;&hellip;&rarr;", "\xE2\x85\x9D\xE2\x80\xA6\xE2\x86\x92"},
+        {"caf&eacute au lait", "caf\xC3\xA9 au lait"}, // a legacy name needs no ";"
+        {"&#233;&#xE9;&#x2153;", "\xC3\xA9\xC3\xA9\xE2\x85\x93"},
+        {"&#150; dash", "\xE2\x80\x93 dash"}, // as browsers read a C1 number
+        {"AT&T &unknown; & &#;", "AT&T &unknown; & &#;"},
+        {"&NotNestedGreaterGreater;", "\xE2\xAA\xA2\xCC\xB8"},
+    };
+    for (const Case& c : cases) {
+        const std::string json = std::string(R"({"@type":"Recipe","name":")") + c.written + "\"}";
+        RecipesRead read = ReadRecipeJson(json);
+        ASSERT_EQ(read.recipes.size(), 1u) << c.written;
+        EXPECT_EQ(read.recipes[0].recipe.name, c.read) << c.written;
+    }
+    // A fraction the page writes as a reference is a quantity.
+    RecipesRead read = ReadRecipeJson(
+        R"({"@type":"Recipe","name":"x","recipeIngredient":["&frac13; cup sugar"]})");
+    ASSERT_EQ(read.recipes.at(0).recipe.ingredients.size(), 1u);
+    EXPECT_FLOAT_EQ(read.recipes[0].recipe.ingredients[0].quantity, 1.0f / 3);
+    EXPECT_EQ(read.recipes[0].recipe.ingredients[0].name, "sugar");
 }
 
 TEST(RecipeJson, AListOfRecipesEachRead) {

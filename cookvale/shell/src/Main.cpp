@@ -3,6 +3,8 @@
 // are built in MainPages.cpp and the navigation trees run in MainNavigation.cpp.
 #include "Main.h"
 
+#include "DialogEncoding.h"
+
 #include "placement.h"
 #include "widgets.h"
 
@@ -26,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +46,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 namespace cookvale {
@@ -754,12 +758,47 @@ void TFormMain::ButtonDeleteRecipeClick() {
 
 namespace {
 
-// The save dialog adds ".rpf" to a name typed without an extension.
-const QString kRecipeFileFilter = "Recipe Portable Format(*.rpf)";
+// The save dialog adds ".rpf" to a name typed without an extension; a MealMaster name takes
+// every selected recipe.
+const QString kRecipeFileFilter =
+    "Recipe Portable Format(*.rpf);;MealMaster, selected recipes (*.mmf)";
 // The import takes every format it reads, several files at a time.
-const QString kImportFilter = "Recipe files (*.rpf *.mmf *.mm *.txt *.html *.htm *.json);;"
-                              "Recipe Portable Format(*.rpf);;MealMaster (*.mmf *.mm *.txt);;"
-                              "Saved web pages (*.html *.htm);;Recipe data (*.json);;All files (*)";
+const QString kImportFilter =
+    "Recipe files (*.rpf *.mmf *.mm *.txt *.mxp *.mx2 *.html *.htm *.json);;"
+    "Recipe Portable Format(*.rpf);;MealMaster (*.mmf *.mm *.txt);;MasterCook (*.mxp *.mx2);;"
+    "Saved web pages (*.html *.htm);;Recipe data (*.json);;All files (*)";
+
+bool isMealMasterName(const QString& file) {
+    return file.endsWith(".mmf", Qt::CaseInsensitive) ||
+           file.endsWith(".mm", Qt::CaseInsensitive) || file.endsWith(".txt", Qt::CaseInsensitive);
+}
+
+// The first file whose bytes are not UTF-8, whose code page the user then chooses.
+std::optional<QString> firstNotUtf8(const QStringList& files) {
+    for (const QString& f : files) {
+        std::ifstream in(f.toStdString(), std::ios::binary);
+        std::string sample(1 << 20, '\0');
+        in.read(sample.data(), static_cast<std::streamsize>(sample.size()));
+        sample.resize(static_cast<std::size_t>(in.gcount()));
+        if (DetectEncoding(sample, true) != TextEncoding::Utf8) return f;
+    }
+    return std::nullopt;
+}
+
+// "12,345 recipes, about 3 min left".
+QString progressText(const ImportStep& step) {
+    QString text = QString("%1 (%2 of %3): %4 recipes")
+                       .arg(QString::fromStdString(step.fileName))
+                       .arg(step.file + 1)
+                       .arg(step.files)
+                       .arg(QLocale().toString(static_cast<qulonglong>(step.done)));
+    if (step.secondsLeft >= 0) {
+        const long left = static_cast<long>(step.secondsLeft + 0.5);
+        text += left < 90 ? QString(", about %1 s left").arg(left)
+                          : QString(", about %1 min left").arg((left + 30) / 60);
+    }
+    return text;
+}
 
 } // namespace
 
@@ -774,9 +813,30 @@ void TFormMain::BtnExportRecipeClick() {
     const std::optional<QString> chosen =
         services_.saveFile("Save Recipe Dialog", kRecipeFileFilter, "Untitled.rpf");
     if (!chosen) return;
+    if (isMealMasterName(*chosen)) {
+        if (!ExportMealMaster(recipes_, selectedRecipeIds(), chosen->toStdString()))
+            throw std::runtime_error("Can't write the file: " +
+                                     QDir::toNativeSeparators(*chosen).toStdString());
+        return;
+    }
     if (!ExportRecipe(recipes_, chosen->toStdString()))
         throw std::runtime_error("Can't write the file: " +
                                  QDir::toNativeSeparators(*chosen).toStdString());
+}
+
+std::vector<int> TFormMain::selectedRecipeIds() const {
+    auto& list = recipes_.qryRecipeDescDisplay;
+    std::vector<int> rows;
+    if (auto* selection = DBGridRecipeList->selectionModel())
+        for (const QModelIndex& i : selection->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    // Nothing selected: the displayed recipe.
+    if (rows.empty()) rows.push_back(list.currentIndex());
+    std::vector<int> ids;
+    for (int row : rows)
+        if (row >= 0 && row < list.recordCount())
+            ids.push_back(static_cast<int>(list.valueAt(row, "R_ID").asInt()));
+    return ids;
 }
 
 void TFormMain::BtnHtmlViewClick() {
@@ -798,30 +858,42 @@ void TFormMain::BtnImportRecipeClick() {
         showStoredState();
         return;
     }
+    // Text from DOS and Windows programs does not say its code page: the user confirms or
+    // changes the one its bytes suggest.
+    TextEncoding encoding = TextEncoding::Detect;
+    if (const auto file = firstNotUtf8(chosen)) {
+        if (!DialogEncoding) DialogEncoding = new TDialogEncoding(this);
+        DialogEncoding->setFile(*file);
+        if (services_.showModal(*DialogEncoding) != ui::ModalResult::Ok) return;
+        encoding = DialogEncoding->encoding();
+    }
     std::vector<std::filesystem::path> files;
     for (const QString& f : chosen) files.emplace_back(f.toStdString());
-    // A thousand steps per file, shared among its recipes.
-    QProgressDialog progress("Importing recipes...", "Cancel", 0,
-                             static_cast<int>(files.size()) * 1000, this);
+    // The bar follows the bytes read, the label the recipes done and the time left.
+    QProgressDialog progress("Importing recipes...", "Cancel", 0, 1000, this);
     progress.setWindowTitle("Import");
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
-    // Questions about duplicates come as message boxes between the steps.
-    const ImportSummary summary =
-        ImportRecipeFiles(recipes_, files, Duplicates::Ask, [&](const ImportStep& step) {
-            progress.setLabelText(QString("%1 (%2 of %3)")
-                                      .arg(QString::fromStdString(step.fileName))
-                                      .arg(step.file + 1)
-                                      .arg(step.files));
-            const std::size_t part = step.recipes ? step.recipe * 1000 / step.recipes : 0;
-            progress.setValue(static_cast<int>(step.file * 1000 + part));
+    QElapsedTimer shown;
+    // Questions about duplicates come as message boxes between the steps, over the progress.
+    const ImportSummary summary = ImportRecipeFiles(
+        recipes_, files, Duplicates::Ask,
+        [&](const ImportStep& step) {
+            // A quarter of a million recipes must not mean as many repaints.
+            if (shown.isValid() && shown.elapsed() < 100 && step.recipe != 0)
+                return !progress.wasCanceled();
+            shown.start();
+            progress.setLabelText(progressText(step));
+            progress.setValue(
+                step.bytesTotal ? static_cast<int>(step.bytesDone * 999 / step.bytesTotal) : 0);
             return !progress.wasCanceled();
-        });
+        },
+        encoding);
     progress.reset();
     showStoredState();
     services_.message(QGuiApplication::applicationDisplayName(),
                       QString::fromStdString(summary.text()), ui::Button::Ok,
-                      summary.refused.empty() ? ui::Icon::Information : ui::Icon::Warning);
+                      summary.refusedCount == 0 ? ui::Icon::Information : ui::Icon::Warning);
 }
 
 } // namespace cookvale

@@ -51,6 +51,7 @@ class TDataModuleFoods;
 class TDataModuleRecipes;
 class RecipeBreakdownView;
 class TFormImageContainer;
+class TDialogEncoding;
 class DialogSet;
 class SkinImage;
 
@@ -107,6 +108,9 @@ public:
     void BtnHtmlViewClick();
     void BtnExportRecipeClick();
     void BtnImportRecipeClick();
+    // The R_IDs of the recipes selected in the list, in list order; the displayed one when
+    // none is.
+    std::vector<int> selectedRecipeIds() const;
 
     void btnPreferenceClick();
     void btnPreferenceMouseEnter(QLabel& link);
@@ -178,6 +182,7 @@ public:
     TGraphicButton* BtnImportRecipe = nullptr;
     QLabel* LabelHeaderDescriptionRecipes = nullptr;
     ui::DBGrid* DBGridRecipeList = nullptr;
+    TDialogEncoding* DialogEncoding = nullptr;
     ui::DBGrid* DBGridRecipeNutrientList = nullptr;
     QTabWidget* PageControlRecipe = nullptr;
     ui::DBGrid* DBGridIngredients = nullptr;

@@ -176,6 +176,8 @@ QWidget* TFormMain::buildRecipesPage() {
     auto* lists = new QSplitter(Qt::Horizontal, left);
     DBGridRecipeList = new ui::DBGrid(recipes_.qryRecipeDescDisplay, {{"Recipe Name", {}}}, lists);
     DBGridRecipeList->setObjectName("DBGridRecipeList");
+    // Several recipes at once leave as one MealMaster file.
+    DBGridRecipeList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGridRecipeNutrientList = new ui::DBGrid(recipes_.tblRecipeNutrDisplay,
                                               {{"NutrDesc", "Nutrient Description"},
                                                {"Nutr_Val", "Total"},

@@ -43,7 +43,11 @@ QMessageBox::Icon qtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A box opened while a modal window is up (a progress dialog with a question between its
+// steps) belongs to that window, so it shows above it; without an owner it would be transient
+// for the application's hidden leader and could open underneath.
 QWidget* owner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     return QApplication::activeWindow();
 }
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QTimer>
@@ -201,6 +202,34 @@ TEST(QtUiServices, SaveFileProposesTheNameAndAddsTheFiltersExtension) {
     whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(services.saveFile("Save Recipe Dialog", "Recipe Portable Format(*.rpf)", dir.path()),
               std::nullopt);
+}
+
+// A question asked between the steps of a modal progress dialog belongs to that dialog, so it
+// opens above it rather than under the main window.
+TEST(QtUiServices, AMessageDuringAModalProgressOpensOverIt) {
+    ensureApp();
+    ui::QtUiServices services;
+    QWidget main;
+    main.show();
+    QProgressDialog progress("Importing recipes...", "Cancel", 0, 10, &main);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(1);
+    QWidget* owner = nullptr;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        watch.stop();
+        owner = box->parentWidget();
+        box->button(QMessageBox::Yes)->click();
+    });
+    watch.start();
+    EXPECT_EQ(services.message("Information", "Add anyway?", Buttons(Button::Yes) | Button::No,
+                               ui::Icon::Question),
+              Button::Yes);
+    EXPECT_EQ(owner, &progress);
 }
 
 } // namespace

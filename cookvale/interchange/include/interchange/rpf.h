@@ -28,4 +28,7 @@ bool FindDuplicateRecipe(TDataModuleRecipes& recipes, const RecipeT& recipe);
 // recipe and returns the new R_ID. A value no recipe can hold is thrown as RefusedValue.
 int AddImportedRecipe(TDataModuleRecipes& recipes, RecipeT& recipe);
 
+// The recipe as the store's operations take it.
+RecipeData RecipeDataOf(const RecipeT& recipe);
+
 } // namespace cookvale
