@@ -345,10 +345,19 @@ TEST_F(RecipeWizard, TypesAndNutrientsAlreadyThereAreNotAddedTwice) {
 
     page("Nutrition");
     foods().tblNutrDef.locate("Nutr_No", 204);
-    ui_.answerModal(ModalResult::Ok, [](QDialog& d) {
+    ui_.answerModal(ModalResult::Ok, [this](QDialog& d) {
+        ui_.answerMessage(ui::Button::Ok);
+        ui_.answerMessage(ui::Button::Ok);
         auto& value = dynamic_cast<cookvale::TDialogRecipeNutrientValue&>(d);
         value.show();
         EXPECT_EQ(value.Label1->text(), "Enter Nutrient Value for Total lipid (fat) g");
+        // Refused as in the food wizard, and the dialog stays open: no negative total.
+        typeInto(value.DBEdit1, "-5");
+        QTest::keyClick(value.DBEdit1, Qt::Key_Return);
+        EXPECT_TRUE(value.isVisible());
+        typeInto(value.DBEdit1, "1e100");
+        QTest::keyClick(value.DBEdit1, Qt::Key_Return);
+        EXPECT_TRUE(value.isVisible());
         typeInto(value.DBEdit1, "12.5");
         QTest::keyClick(value.DBEdit1, Qt::Key_Return);
     });
@@ -359,7 +368,13 @@ TEST_F(RecipeWizard, TypesAndNutrientsAlreadyThereAreNotAddedTwice) {
     ui_.answerMessage(ui::Button::Ok);
     QTest::mouseClick(wizard().btnAddNutrient, Qt::LeftButton);
 
-    EXPECT_EQ(ui_.messages(), (QStringList{"Dessert Already Added", "Already Added"}));
+    EXPECT_EQ(ui_.messages(),
+              (QStringList{"Dessert Already Added",
+                           "The nutrient value must be a number of 0 or more and at most 10000000, "
+                           "not \"-5\"",
+                           "The nutrient value must be a number of 0 or more and at most 10000000, "
+                           "not \"1e100\"",
+                           "Already Added"}));
     EXPECT_EQ(recipes().tblRecipeDesAndTypesAddEditOnly.recordCount(), 2);
     EXPECT_EQ(recipes().tblRecipeNutrAddEditOnly.recordCount(), 3);
     ASSERT_GE(recipes().tblRecipeNutrAddEditOnly.findRow("Nutr_No", 204), 0);

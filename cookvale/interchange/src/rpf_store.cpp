@@ -118,11 +118,23 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
            });
 }
 
-// The first row whose field equals text ignoring case, pending rows included; -1 when none.
+// The first row whose field equals text ignoring case, pending rows included, else the first
+// that is the same category by name; -1 when none.
 int findNoCase(db::Cursor& c, const char* field, const std::string& text) {
     for (int i = 0; i < c.recordCount(); ++i)
         if (equalsNoCase(c.valueAt(i, field).asText(), text)) return i;
+    for (int i = 0; i < c.recordCount(); ++i)
+        if (SameCategoryName(c.valueAt(i, field).asText(), text)) return i;
     return -1;
+}
+
+// Without blanks around it and without one final "s" (of a word longer than two letters).
+std::string categoryStem(const std::string& name) {
+    const auto first = name.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    std::string t = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    if (t.size() > 2 && (t.back() == 's' || t.back() == 'S')) t.pop_back();
+    return t;
 }
 
 // The key of the row whose name field matches, appending a row of that name when none does.
@@ -137,6 +149,11 @@ db::Value findOrAdd(db::Cursor& c, const char* nameField, const char* keyField,
 }
 
 } // namespace
+
+bool SameCategoryName(const std::string& a, const std::string& b) {
+    const std::string x = categoryStem(a);
+    return !x.empty() && equalsNoCase(x, categoryStem(b));
+}
 
 bool ExportRecipe(TDataModuleRecipes& recipes, const std::filesystem::path& path) {
     return writeFileAtomically(path, fileText(recipes));

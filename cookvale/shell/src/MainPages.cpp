@@ -93,6 +93,10 @@ void fitNutrientColumns(QTableView& grid) {
 }
 
 // A caption and a field's text, side by side, with an optional unit after it.
+bool isUnknownTime(const db::Value& v) {
+    return v.isNumber() && v.asDouble() < 0;
+}
+
 void fieldRow(QFormLayout& form, const QString& caption, ui::DBText* text,
               const QString& unit = {}) {
     if (unit.isEmpty()) {
@@ -216,8 +220,13 @@ QWidget* TFormMain::buildRecipeDetails() {
     auto* infoForm = new QFormLayout(info);
     fieldRow(*infoForm, "Cuisine:", new ui::DBText(recipe, "CuisineDesc"));
     fieldRow(*infoForm, "Number of Serves:", new ui::DBText(recipe, "Number of Serves"));
-    fieldRow(*infoForm, "Preparation Time:", new ui::DBText(recipe, "Preperation Time"), "Min.");
-    fieldRow(*infoForm, "Cooking Time:", new ui::DBText(recipe, "Cooking Time"), "Min.");
+    // A negative time is the recipe files' mark of an unknown one.
+    for (auto [caption, field] : {std::pair{"Preparation Time:", "Preperation Time"},
+                                  std::pair{"Cooking Time:", "Cooking Time"}}) {
+        auto* time = new ui::DBText(recipe, field);
+        time->setUnknownWhen(isUnknownTime);
+        fieldRow(*infoForm, caption, time, "Min.");
+    }
     PageControlRecipe->addTab(info, "Info");
 
     DBGridIngredients = new ui::DBGrid(recipes_.tblRecipeIngredientsDisplay,

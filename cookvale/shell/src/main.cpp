@@ -9,6 +9,7 @@
 #include "dialogs/DialogSet.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogs/MessagePrompt.h"
+#include "dialogs/Templatedialog.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
 
@@ -17,7 +18,9 @@
 #include "ui/qtuiservices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <chrono>
@@ -102,13 +105,23 @@ int main(int argc, char** argv) {
         cookvale::DialogSet dialogs(foods, recipes, services(), images, &main);
         main.setDialogs(dialogs);
         main.usePlacementFile(cookvale::userPlacementFile());
+        // The sizes the user gave the large dialogs, beside the main window's placement.
+        cookvale::TFormTemplateDialog::keepSizesIn(
+            QFileInfo(cookvale::userPlacementFile()).dir().filePath("dialogs.conf"));
         StartupMeter meter(mainStart, [&] {
             return foods.qryFoodDescDisplay.isOpen() &&
                    foods.qryFoodDescDisplay.recordCount() > 0 &&
                    recipes.qryRecipeDescDisplay.isOpen();
         });
         if (measureStartup) main.installEventFilter(&meter);
+        const QString databaseFile = QString::fromStdString(foods.database().file());
+        const bool readOnly = cookvale::dataIsReadOnly(databaseFile);
+        main.setReadOnly(readOnly);
         main.show();
+        // Said at start, over the window, before the user types anything that could not be kept.
+        if (readOnly && !measureStartup)
+            QTimer::singleShot(0, &main,
+                               [&main, databaseFile] { main.tellReadOnly(databaseFile); });
         return app.exec();
     } catch (const std::exception& e) {
         // At start-up an error ends the program, after it has been shown.

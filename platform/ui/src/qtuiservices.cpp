@@ -43,7 +43,10 @@ QMessageBox::Icon qtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// The window a box or file dialog belongs to and centres on: the modal dialog that asks (the
+// active window may be none while the window system is still activating it), else the active one.
 QWidget* owner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     return QApplication::activeWindow();
 }
 
