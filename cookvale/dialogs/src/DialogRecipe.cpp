@@ -126,6 +126,8 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
     DBEditRecipeName = fieldBox(desc, "Recipe Name", "DBEditRecipeName", page);
     DBLookupComboBoxCuisine = new QComboBox(page);
     DBLookupComboBoxCuisine->setObjectName("DBLookupComboBoxCuisine");
+    // Made in the order they are laid out, which is the order Tab walks them.
+    btnNewCuisine = commandButton(QStringLiteral("New cuisine…"), "btnNewCuisine", page);
     DBEditServes = fieldBox(desc, "Number of Serves", "DBEditServes", page);
     DBEditPrepTime = fieldBox(desc, "Preperation Time", "DBEditPrepTime", page);
     DBEditCookTime = fieldBox(desc, "Cooking Time", "DBEditCookTime", page);
@@ -137,11 +139,8 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
         time->setUnknownWhen([](const db::Value& v) { return v.isNumber() && v.asDouble() < 0; });
     connect(DBLookupComboBoxCuisine, &QComboBox::activated, this,
             [this](int index) { controls::guarded([this, index] { cuisineChosen(index); }); });
-    btnNewCuisine = commandButton(QStringLiteral("New cuisine…"), "btnNewCuisine", page);
-    btnNewType = commandButton(QStringLiteral("New type…"), "btnNewType", page);
     connect(btnNewCuisine, &QPushButton::clicked, this,
             slotGuard([this] { btnNewCuisineClick(); }));
-    connect(btnNewType, &QPushButton::clicked, this, slotGuard([this] { btnNewTypeClick(); }));
 
     auto* form = new QGridLayout;
     form->addWidget(text("Recipe Name:", page), 0, 0);
@@ -159,13 +158,15 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
     form->addWidget(text("Min.", page), 4, 2);
     form->setColumnStretch(1, 1);
 
-    DBGridTypes = new ui::DBGrid(context_.recipes.tblRecipeDesAndTypesAddEditOnly,
-                                 {{"TypeDesc", "Recipe Type"}}, page);
-    DBGridTypes->setObjectName("DBGridTypes");
     btnAddType = skinnedButton(page, img.ImgAddUp, img.ImgAddDown, img.ImgAddOver,
                                "Add Recipe Type", "btnAddType");
     btnRemoveType = skinnedButton(page, img.ImgRemoveUp, img.ImgRemoveDown, img.ImgRemoveOver,
                                   "Remove Recipe Type", "btnRemoveType");
+    btnNewType = commandButton(QStringLiteral("New type…"), "btnNewType", page);
+    connect(btnNewType, &QPushButton::clicked, this, slotGuard([this] { btnNewTypeClick(); }));
+    DBGridTypes = new ui::DBGrid(context_.recipes.tblRecipeDesAndTypesAddEditOnly,
+                                 {{"TypeDesc", "Recipe Type"}}, page);
+    DBGridTypes->setObjectName("DBGridTypes");
     btnAddType->OnClick = [this] { btnAddTypeClick(); };
     btnRemoveType->OnClick = [this] { btnRemoveTypeClick(); };
     auto* typeButtons = new QHBoxLayout;

@@ -4,6 +4,7 @@
 // offscreen platform never shows. The wizard's small dialogs and the message boxes must open
 // centred on the window that opened them, each time, unless the user moved them.
 #include "dialog_fixture.h"
+#include "widget_driving.h"
 
 #include "dialogs/DialogRecipe.h"
 #include "dialogs/DialogRecipeIngredientEdit.h"
@@ -116,8 +117,10 @@ TEST_F(DialogPlacement, AMessageBoxOpensCentredOnTheDialogThatAsks) {
                 box->accept();
             }
         });
-        services.message("Cookvale", "Missing Recipe Name, Please Enter a name", ui::Button::Ok);
-        EXPECT_LE(distance(boxCentre, wizard.geometry().center()), 40)
+        services.message("Cookvale", "Missing Recipe Name, Please Enter a name", ui::Button::Ok,
+                         ui::Icon::Information);
+        // The box has the window manager's title bar above it; the dialog has none.
+        EXPECT_LE(distance(boxCentre, wizard.geometry().center()), 60)
             << "opening " << opening << " at " << boxCentre.x() << "," << boxCentre.y();
     }
     closeAndSettle(wizard);

@@ -431,9 +431,8 @@ TEST_F(RecipeWizard, TheIngredientDialogChecksItsBoxesAndCancelLeavesTheRowAsItW
         ui_.answerModal(ModalResult::Cancel, [&](QDialog& d) {
             auto& edit = dynamic_cast<cookvale::TDialogRecipeIngredientEdit&>(d);
             edit.show();
-            EXPECT_EQ(QApplication::focusWidget() == edit.DBEditQuantity ||
-                          edit.focusWidget() == edit.DBEditQuantity,
-                      true);
+            // The first box as laid out: the name.
+            EXPECT_EQ(edit.focusWidget(), edit.DBEditIngredientName);
             typeInto(edit.DBEditIngredientName, c.name);
             typeInto(edit.DBEditQuantity, c.quantity);
             typeInto(edit.DBEditUnit, c.unit);

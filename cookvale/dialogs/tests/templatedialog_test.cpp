@@ -249,8 +249,10 @@ TEST_F(TemplateDialog, OpensCentredOnItsOpenerUntilTheUserMovesIt) {
         activate();
     }
     dialog_.show();
-    dragPart(dialog_.Panel4, QPoint(30, 5), QPoint(-40, 25));
+    const QPoint centred = dialog_.pos();
+    dragPart(dialog_.lblDialogTitle, QPoint(30, 5), QPoint(-40, 25));
     const QPoint placed = dialog_.pos();
+    EXPECT_EQ(placed, centred + QPoint(-40, 25));
     dialog_.CloseCancel();
     opener.move(350, 250); // the opener moved: the user's place stays the user's
     activate();

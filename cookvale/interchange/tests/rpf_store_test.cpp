@@ -497,9 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CategoryNameCase{"TwoLetters", "Us", "U", false},
                       CategoryNameCase{"Empty", "", "s", false},
                       CategoryNameCase{"InnerS", "Sides", "Side dish", false}),
-    [](const testing::TestParamInfo<CategoryNameCase>& info) {
-        return std::string(info.param.name);
-    });
+    [](const testing::TestParamInfo<CategoryNameCase>& p) { return std::string(p.param.name); });
 
 // An import made "Desserts" beside an existing "Dessert": it goes into the existing one.
 TEST_F(RpfStore, APluralTypeGoesIntoTheExistingOne) {

@@ -67,7 +67,7 @@ bool dataIsReadOnly(const QString& databaseFile) {
     const QFileInfo folder(file.absolutePath());
     if (!folder.isWritable() || (file.exists() && !file.isWritable())) return true;
     // Permissions do not tell a read-only file system (nor anything for root): try the folder.
-    QTemporaryFile probe(folder.absoluteFilePath(".cookvale-write-XXXXXX"));
+    QTemporaryFile probe(QDir(folder.absoluteFilePath()).filePath(".cookvale-write-XXXXXX"));
     return !probe.open();
 }
 

@@ -5,6 +5,7 @@
 #include "main_fixture.h"
 #include "recipe_driving.h"
 
+#include "controls/AdvButton.h"
 #include "controls/GraphicButton.h"
 #include "dialogs/DialogMeasurement.h"
 #include "dialogs/DialogRecipeCuisineEdit.h"
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                               ScriptedUiServices::Kind::Modal, "DialogFoodSimpleSearch"},
                       KeyCase{"PrintRecipe", false, Qt::CTRL | Qt::Key_P,
                               ScriptedUiServices::Kind::Modal, "DialogSaveHTM"}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Keyboard, DeleteInTheAmountBoxEditsTheBox) {
     showMain();
@@ -128,9 +129,9 @@ TEST_F(Keyboard, TheWizardIsWalkedByTabAndItsButtonsPressedByKeys) {
     // Tab from the recipe name reaches the + button, and on to OK.
     std::vector<QWidget*> reached;
     wizard().DBEditRecipeName->setFocus();
-    for (int i = 0; i < 40 && QApplication::focusWidget() != wizard().BtnOk; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached.push_back(QApplication::focusWidget());
+    for (int i = 0; i < 40 && wizard().focusWidget() != wizard().BtnOk; ++i) {
+        QTest::keyClick(wizard().focusWidget(), Qt::Key_Tab);
+        reached.push_back(wizard().focusWidget());
     }
     const auto has = [&](QWidget* w) {
         return std::find(reached.begin(), reached.end(), w) != reached.end();
@@ -139,7 +140,7 @@ TEST_F(Keyboard, TheWizardIsWalkedByTabAndItsButtonsPressedByKeys) {
     EXPECT_TRUE(has(wizard().btnRemoveType));
     EXPECT_TRUE(has(wizard().btnNewCuisine));
     EXPECT_TRUE(has(wizard().BtnCancel));
-    EXPECT_EQ(QApplication::focusWidget(), wizard().BtnOk);
+    EXPECT_EQ(wizard().focusWidget(), wizard().BtnOk);
 
     // Space on + opens the type picker.
     ui_.answerModal(ModalResult::Cancel);
@@ -157,11 +158,11 @@ TEST_F(Keyboard, TheIngredientDialogIsWalkedAsItIsLaidOut) {
     auto& d = *dialogs().DialogRecipeIngredientEdit;
     recipes().tblRecipeIngredientsAddEditOnly.append();
     d.show();
-    EXPECT_EQ(QApplication::focusWidget(), d.DBEditIngredientName);
+    EXPECT_EQ(d.focusWidget(), d.DBEditIngredientName);
     QTest::keyClick(d.DBEditIngredientName, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), d.DBEditQuantity);
+    EXPECT_EQ(d.focusWidget(), d.DBEditQuantity);
     QTest::keyClick(d.DBEditQuantity, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), d.DBEditUnit);
+    EXPECT_EQ(d.focusWidget(), d.DBEditUnit);
     d.CloseCancel();
     recipes().tblRecipeIngredientsAddEditOnly.cancel();
     recipes().EndRecipeEdit(cookvale::EditEnd::Cancel);

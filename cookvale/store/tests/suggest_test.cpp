@@ -129,7 +129,7 @@ TEST_F(Suggest, LinksAndTextsFollowTheMeasure) {
 
     cookvale::IngredientLine byMass{"onion", 0.5, "kg"};
     s = suggester->suggest(byMass, 1).at(0);
-    EXPECT_EQ(s.amountText(byMass), "0.5 kg = 500 g");
+    EXPECT_EQ(s.amountText(byMass), "½ kg = 500 g");
     link = s.link(byMass);
     ASSERT_TRUE(link);
     EXPECT_TRUE(link->inGrams);
@@ -209,6 +209,6 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountCase{"NotAFraction", 0.3, "0.3"}, AmountCase{"TwoPlaces", 0.15, "0.15"},
                       AmountCase{"AlmostWhole", 2.996, "3"}, AmountCase{"Large", 250, "250"},
                       AmountCase{"Zero", 0, "0"}),
-    [](const testing::TestParamInfo<AmountCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<AmountCase>& p) { return std::string(p.param.name); });
 
 } // namespace
