@@ -194,8 +194,9 @@ QWidget* TFormMain::buildRecipesPage() {
     lists->setStretchFactor(0, 1);
     lists->setStretchFactor(1, 1);
     lists->setSizes({190, 298});
-    leftColumn->addWidget(lists, 3);
-    leftColumn->addWidget(buildRecipeDetails(), 2);
+    // The details share the height evenly with the lists: the Breakdown tab needs rows to show.
+    leftColumn->addWidget(lists, 1);
+    leftColumn->addWidget(buildRecipeDetails(), 1);
     split->addWidget(left);
     split->addWidget(buildNavigationPanel("Recipes Navigation", TreeViewRecipes));
     TreeViewRecipes->setObjectName("TreeViewRecipes");

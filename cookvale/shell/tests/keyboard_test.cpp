@@ -262,7 +262,11 @@ TEST_F(Keyboard, OpeningSizesShowWhatTheyHold) {
     QTableWidget* grid = w().RecipeBreakdown->GridBreakdown;
     const int rowsInSight =
         grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
-    EXPECT_GE(rowsInSight, 4) << "viewport " << grid->viewport()->height();
+    EXPECT_GE(rowsInSight, 4) << "viewport " << grid->viewport()->height() << " window "
+                              << w().width() << "x" << w().height() << " tabs "
+                              << w().PageControlRecipe->height() << " view "
+                              << w().RecipeBreakdown->height() << " label "
+                              << w().RecipeBreakdown->LabelCompleteness->height();
 }
 
 // Data that can be read but not changed: said at start, and nothing offers to change it.

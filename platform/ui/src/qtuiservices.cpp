@@ -63,7 +63,15 @@ Button QtUiServices::message(const QString& caption, const QString& text, Button
     for (auto [ours, theirs] : kButtons)
         if (buttons.testFlag(ours)) standard |= theirs;
     if (standard == QMessageBox::NoButton) standard = QMessageBox::Ok;
-    QMessageBox box(qtIcon(icon), caption, text, standard, owner());
+    QWidget* const over = owner();
+    QMessageBox box(qtIcon(icon), caption, text, standard, over);
+    if (over) {
+        // Placed here, from where the window manager has the owner: the box's own placement
+        // asks the window system where the owner is, and a frameless owner can be answered
+        // with a place it no longer has.
+        const QSize size = box.sizeHint();
+        box.move(over->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    }
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (auto [ours, theirs] : kButtons)
         if (pressed == theirs) return ours;
