@@ -303,4 +303,36 @@ TEST_F(Keyboard, ReadOnlyDataTurnsTheChangingCommandsOff) {
     EXPECT_FALSE(w().BtnNewRecipe->toolTip().contains("read but not changed"));
 }
 
+// Categories made in any order are listed as a person reads them, in the trees and the cuisine
+// box of the wizard.
+TEST_F(Keyboard, CategoriesAreListedAsRead) {
+    rows(R"(INSERT INTO Recipe_Cuisine (Cuisine) VALUES ('thai'), ('American'), ('Éthiopian');
+            INSERT INTO Recipe_Types ("Recipe Type") VALUES ('breakfast');
+            INSERT INTO FD_GROUP VALUES (1100, 'Baked Products'), (200, 'cereals');)");
+    openMain();
+    EXPECT_EQ(childTexts(w().CuisinesNode),
+              (QStringList{"New Cuisine", "Edit Cuisines", "American",
+                           QString::fromUtf8("Éthiopian"), "French", "thai"}));
+    EXPECT_EQ(childTexts(w().RecipeTypesNode), (QStringList{"New Recipe Type", "Edit Recipe Type",
+                                                            "breakfast", "Dessert", "Snack"}));
+    EXPECT_EQ(childTexts(w().FoodGroupsNode),
+              (QStringList{"New Food Group", "Edit Food Groups", "Baked Products", "cereals",
+                           "Dairy", "Fruits"}));
+    recipes().BeginNewRecipe();
+    wizard().show();
+    QStringList box;
+    for (int i = 0; i < wizard().DBLookupComboBoxCuisine->count(); ++i)
+        box << wizard().DBLookupComboBoxCuisine->itemText(i);
+    EXPECT_EQ(box, (QStringList{"American", QString::fromUtf8("Éthiopian"), "French", "thai"}));
+    // Choosing an entry sets that cuisine, not the one in the same row of the table.
+    wizard().DBLookupComboBoxCuisine->setCurrentIndex(0);
+    emit wizard().DBLookupComboBoxCuisine->activated(0);
+    const db::Value id = recipes().tblRecipeDesc.value("Cuisine_ID");
+    const int row = recipes().tblRecipeCuisine.findRow("Cuisine_ID", id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(recipes().tblRecipeCuisine.valueAt(row, "Cuisine").asText(), "American");
+    wizard().CloseCancel();
+    recipes().EndRecipeEdit(cookvale::EditEnd::Cancel);
+}
+
 } // namespace
