@@ -523,6 +523,12 @@ void TFormMain::tellReadOnly(const QString& databaseFile) {
                       ui::Button::Ok, ui::Icon::Warning);
 }
 
+void TFormMain::refuseReadOnly() {
+    services_.message(QGuiApplication::applicationDisplayName(),
+                      "The data can be read but not changed.", ui::Button::Ok,
+                      ui::Icon::Information);
+}
+
 bool TFormMain::onRecipesPage() const {
     return NoteBookPages->currentWidget() == PageRecipes;
 }

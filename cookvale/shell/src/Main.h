@@ -115,6 +115,8 @@ public:
     bool readOnly() const { return readOnly_; }
     // Says, once the window is up, that the data can be read but not changed, and where it is.
     void tellReadOnly(const QString& databaseFile);
+    // A command that would change read-only data: said, and nothing is opened.
+    void refuseReadOnly();
 
     // The commands of the keys, on the page in sight (nothing on the info base page).
     void NewOnPage();

@@ -123,10 +123,36 @@ void TFormMain::selectFoodNode(QTreeWidgetItem* node) {
 void TFormMain::selectRecipeNode(QTreeWidgetItem* node) {
     recipeNav_->select(node);
 }
+namespace {
+
+// The tree's command nodes that write: categories, saved searches and the keyword history.
+bool writesData(const QTreeWidgetItem* node) {
+    if (!node || !node->parent()) return false;
+    for (const QString& t : {nav::kNewFoodGroup, nav::kEditFoodGroups, nav::kNewSearch,
+                             nav::kClearSearchHistory, nav::kEditAdvancedSearch, nav::kNewCuisine,
+                             nav::kEditCuisines, nav::kNewRecipeType, nav::kEditRecipeType})
+        if (node->text(0) == t) return true;
+    return false;
+}
+
+} // namespace
+
 void TFormMain::TreeViewFoodsChange(QTreeWidgetItem* node) {
+    if (readOnly_ && writesData(node)) {
+        refuseReadOnly();
+        selectFoodNode(PreviousFoodNode && PreviousFoodNode != node ? PreviousFoodNode
+                                                                    : ViewAllFoodsNode);
+        return;
+    }
     foodNav_->change(node);
 }
 void TFormMain::TreeViewRecipesChange(QTreeWidgetItem* node) {
+    if (readOnly_ && writesData(node)) {
+        refuseReadOnly();
+        selectRecipeNode(PreviousRecipeNode && PreviousRecipeNode != node ? PreviousRecipeNode
+                                                                          : ViewAllRecipesNode);
+        return;
+    }
     recipeNav_->change(node);
 }
 

@@ -298,6 +298,15 @@ TEST_F(Keyboard, ReadOnlyDataTurnsTheChangingCommandsOff) {
     EXPECT_EQ(ui_.shown().size(), 1u);
     EXPECT_TRUE(w().BtnHtmlView->isEnabled());
     EXPECT_TRUE(w().BtnExportRecipe->isEnabled());
+    // The tree's commands that write say so and go back; the lists still show.
+    ui_.answerMessage(Button::Ok);
+    w().selectRecipeNode(child(w().CuisinesNode, "New Cuisine"));
+    ASSERT_EQ(ui_.shown().size(), 2u);
+    EXPECT_EQ(ui_.shown()[1].text, "The data can be read but not changed.");
+    EXPECT_EQ(w().TreeViewRecipes->currentItem(), w().ViewAllRecipesNode);
+    w().selectRecipeNode(child(w().CuisinesNode, "French"));
+    EXPECT_EQ(ui_.shown().size(), 2u);
+    EXPECT_EQ(recipeList(), (QStringList{"Apple snack", "Tarte"}));
     w().setReadOnly(false);
     EXPECT_TRUE(w().BtnNewRecipe->isEnabled());
     EXPECT_FALSE(w().BtnNewRecipe->toolTip().contains("read but not changed"));
