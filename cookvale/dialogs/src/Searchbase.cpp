@@ -6,6 +6,7 @@
 #include "db/cursor.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogparts.h"
+#include "store/numbers.h"
 #include "ui/dataaware.h"
 
 #include <QApplication>
@@ -17,11 +18,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QRadioButton>
 #include <QStackedWidget>
 
-#include <cmath>
 #include <string>
 
 namespace cookvale {
@@ -387,9 +386,7 @@ void TSearchRulesDialog::addNutrientRule() {
         return;
     if (!check(!edtValue->text().isEmpty(), "Please Enter a Value.", edtValue)) return;
     // The value goes into the search as a number: a word would fail only when it is run.
-    bool number = false;
-    const double v = QLocale::c().toDouble(edtValue->text().trimmed(), &number);
-    if (!check(number && std::isfinite(v),
+    if (!check(readDecimal(edtValue->text().toStdString()).has_value(),
                "\"" + edtValue->text() + "\" is not a number, Please Enter a number as the Value.",
                edtValue))
         return;

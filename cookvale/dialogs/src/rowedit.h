@@ -4,6 +4,7 @@
 #pragma once
 
 #include "db/cursor.h"
+#include "store/numbers.h"
 #include "ui/uiservices.h"
 
 #include <QDialog>
@@ -41,9 +42,10 @@ constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 // nullopt when it is not a finite number in the range, up to most.
 inline std::optional<double> typedNumber(const QString& text, NumberRange range,
                                          double most = kNoLimit) {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
+    // The program's one number reader: a text means the same number here as everywhere.
+    const std::optional<double> read = readDecimal(text.trimmed().toStdString());
+    if (!read || !std::isfinite(*read)) return std::nullopt;
+    const double v = *read;
     if (range == NumberRange::Positive ? !(v > 0) : v < 0) return std::nullopt;
     if (v > most) return std::nullopt;
     return v;
