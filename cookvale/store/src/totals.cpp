@@ -34,7 +34,8 @@ void storeIngredientTotals(db::Connection& conn, std::int64_t rId) {
     db::Statement drop(conn, "DELETE FROM Recipe_NUT_DATA WHERE R_ID = ?");
     drop.bind(1, db::Value(rId));
     drop.run();
-    db::Statement add(conn, "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (?, ?, ?)");
+    db::Statement add(conn,
+                      "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (?, ?, ?)");
     for (const auto& [number, total] : totals) {
         add.reset();
         add.bindAll(rId, number, static_cast<double>(total));

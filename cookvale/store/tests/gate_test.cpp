@@ -93,8 +93,8 @@ protected:
         StoreFixture::SetUp();
         sampleData();
         openModules();
-        heard_ = recipes_->changes().subscribe(
-            [this](const StoreChange& c) { changes_.push_back(c); });
+        heard_ =
+            recipes_->changes().subscribe([this](const StoreChange& c) { changes_.push_back(c); });
     }
 
     std::string dump() { return dumpTables(program_ / "Data" / "cookvale.db"); }
@@ -220,11 +220,13 @@ TEST_P(RefusedAmounts, AreToldInOneWayAndNothingIsStored) {
     EXPECT_TRUE(changes_.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryRoad, RefusedAmounts, ::testing::Combine(::testing::ValuesIn(kRoads), ::testing::ValuesIn(kRefused)),
-    [](const testing::TestParamInfo<std::tuple<Road, RefusedValue>>& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(EveryRoad, RefusedAmounts,
+                         ::testing::Combine(::testing::ValuesIn(kRoads),
+                                            ::testing::ValuesIn(kRefused)),
+                         [](const testing::TestParamInfo<std::tuple<Road, RefusedValue>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST_F(Operations, AMeasureLinkOfAnAbsurdQuantityIsRefusedForItsGrams) {
     // 100,000 tbsp pass as a quantity, but weigh 1.5 t: more than any ingredient.
@@ -242,8 +244,7 @@ TEST_F(Operations, AMeasureLinkOfAnAbsurdQuantityIsRefusedForItsGrams) {
 
 struct TotalsCase {
     const char* name;
-    std::function<void(cookvale::TDataModuleFoods&, cookvale::TDataModuleRecipes&,
-                       ScriptedPrompt&)>
+    std::function<void(cookvale::TDataModuleFoods&, cookvale::TDataModuleRecipes&, ScriptedPrompt&)>
         change;
     std::map<int, double> expected; // recipe 1's totals after the change
 };
@@ -258,7 +259,8 @@ const TotalsCase kTotals[] = {
          ASSERT_TRUE(r.LinkStoredIngredient(1, 2, r.GramsLink(9003, 100)));
      },
      {{203, 0.85f * 0.3f + 0.26f}, {204, 81.11f * 0.3f}, {208, 717 * 0.3f + 52}}},
-    {"UnlinkStored", [](auto&, auto& r, auto&) { ASSERT_TRUE(r.LinkStoredIngredient(1, 1, {})); },
+    {"UnlinkStored",
+     [](auto&, auto& r, auto&) { ASSERT_TRUE(r.LinkStoredIngredient(1, 1, {})); },
      {}},
     {"WizardChangesAnAmountAndDeletesAnIngredient",
      [](auto&, auto& r, auto&) {
@@ -360,8 +362,8 @@ TEST_F(Operations, DeletingAFoodNamesTheRecipesThatUseItAndUnlinksThem) {
         links.step();
         EXPECT_EQ(links.getInt(0), 0) << "no link dangles, no weight of a food that is gone";
     }
-    EXPECT_EQ(changes_, (std::vector<StoreChange>{{Change::FoodDeleted, 1001},
-                                                  {Change::RecipeSaved, 1}}));
+    EXPECT_EQ(changes_,
+              (std::vector<StoreChange>{{Change::FoodDeleted, 1001}, {Change::RecipeSaved, 1}}));
     // The ingredient cursors show it too.
     ASSERT_TRUE(recipes_->tblRecipeDesc.locate("R_ID", 1));
     EXPECT_EQ(recipes_->tblRecipeIngredients.valueAt(0, "Linked").asText(), "NO");
@@ -376,8 +378,7 @@ TEST_F(Operations, DeletingAFoodNamesTheRecipesThatUseItAndUnlinksThem) {
 
 struct AnnounceCase {
     const char* name;
-    std::function<void(cookvale::TDataModuleFoods&, cookvale::TDataModuleRecipes&,
-                       ScriptedPrompt&)>
+    std::function<void(cookvale::TDataModuleFoods&, cookvale::TDataModuleRecipes&, ScriptedPrompt&)>
         act;
     std::vector<StoreChange> heard;
 };
