@@ -18,7 +18,7 @@ if [ "${1:-}" != cookvale ]; then
     qt6-websockets-dev
     libgtest-dev libbenchmark-dev
     libcurl4-openssl-dev
-    chromium xvfb xauth x11-utils xdotool trayer
+    chromium xvfb xauth x11-utils xdotool trayer openbox
     desktop-file-utils poppler-utils
     libx11-dev libasound2-dev
     g++-mingw-w64-x86-64-posix wine wine64

@@ -7,7 +7,9 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QMoveEvent>
+#include <QPainter>
 #include <QPointer>
 
 namespace controls {
@@ -17,7 +19,58 @@ SkinButton::SkinButton(QWidget* parent, FontOverShows fontOverShows)
     // Window-less in spirit: the parent shows through wherever no face is drawn.
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    // The keyboard reaches every button; a click with the mouse does not move the focus.
+    setFocusPolicy(Qt::TabFocus);
     resize(25, 25);
+}
+
+void SkinButton::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (e->isAutoRepeat()) break;
+        e->accept();
+        clickByKey();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void SkinButton::clickByKey() {
+    guarded([this] {
+        const QPointer<SkinButton> alive(this);
+        leftButtonDown();
+        if (!alive) return;
+        leftButtonUp(true);
+        if (!alive) return;
+        if (OnClick) OnClick();
+        if (alive) emit clicked();
+    });
+}
+
+void SkinButton::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void SkinButton::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    update();
+}
+
+bool SkinButton::event(QEvent* e) {
+    const bool taken = QWidget::event(e);
+    if (e->type() == QEvent::Paint && hasFocus()) {
+        QPainter p(this);
+        QPen pen(QColor(255, 255, 255), 1, Qt::DotLine);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+    return taken;
 }
 
 void SkinButton::setImage(const QPixmap* image) {

@@ -28,6 +28,8 @@ TCategoryListDialog::TCategoryListDialog(DialogContext& context, QWidget* owner,
     QWidget* area = clientArea();
     List = new ui::DBGrid(cursor_, {{texts.field, texts.columnTitle}}, area);
     List->setObjectName("List");
+    // Listed as a person reads them, whatever order they were made in.
+    List->model().sortByText(texts.field);
     List->verticalHeader()->hide();
     List->horizontalHeader()->setStretchLastSection(true);
     List->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -71,6 +71,7 @@ TDialogFood::TDialogFood(DialogContext& context, QWidget* owner)
     setObjectName("DialogFood");
     setTitle("Add/Edit Food Wizard");
     resize(720, 470);
+    setResizable(true);
 }
 
 void TDialogFood::setVisible(bool visible) {

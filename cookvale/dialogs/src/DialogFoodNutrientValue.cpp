@@ -62,11 +62,13 @@ void TDialogFoodNutrientValue::showEvent(QShowEvent* e) {
 void TDialogFoodNutrientValue::BtnOkClick() {
     if (!DBEditValue) build();
     const QString text = DBEditValue->text();
+    // Per 100 g: no more than 100 g of anything, and no more energy than fat holds.
+    const double most = mostPerHundredGrams(context_.foods.tblNutrData.displayText("Units"));
     QString problem;
     if (text.trimmed().isEmpty())
         problem = "Please enter the value of this nutrient";
-    else if (!typedNumber(text, NumberRange::NotNegative))
-        problem = numberMessage("The nutrient value", text, NumberRange::NotNegative);
+    else if (!typedNumber(text, NumberRange::NotNegative, most))
+        problem = numberMessage("The nutrient value", text, NumberRange::NotNegative, most);
     if (!problem.isEmpty()) {
         context_.services.message(QApplication::applicationDisplayName(), problem, ui::Button::Ok,
                                   ui::Icon::Warning);
@@ -74,7 +76,8 @@ void TDialogFoodNutrientValue::BtnOkClick() {
         return;
     }
     // Stored as the number the check read, not as the text the box holds.
-    context_.foods.tblNutrData.setValue("Nutr_Val", *typedNumber(text, NumberRange::NotNegative));
+    context_.foods.tblNutrData.setValue("Nutr_Val",
+                                        *typedNumber(text, NumberRange::NotNegative, most));
     CloseOk();
 }
 

@@ -50,6 +50,7 @@ void TDialogMeasurement::build() {
         QLabel* label = whiteLabel(text, area);
         label->setBuddy(box);
         form->addRow(label, box);
+        enterIsOkEscapeIsCancel(box, *this);
     }
     BtnCancel->raise();
     BtnOk->raise();
@@ -80,16 +81,18 @@ void TDialogMeasurement::BtnOkClick() {
         refuse(DBEditInGram, "Please  enter the weight in gram");
         return;
     }
-    const auto amount = typedNumber(DBEditAmount->text(), NumberRange::Positive);
+    const auto amount =
+        typedNumber(DBEditAmount->text(), NumberRange::Positive, kMostMeasureAmount);
     if (!amount) {
-        refuse(DBEditAmount,
-               numberMessage("The Amount", DBEditAmount->text(), NumberRange::Positive));
+        refuse(DBEditAmount, numberMessage("The Amount", DBEditAmount->text(),
+                                           NumberRange::Positive, kMostMeasureAmount));
         return;
     }
-    const auto grams = typedNumber(DBEditInGram->text(), NumberRange::NotNegative);
+    // A measure that weighs nothing would make every amount of it weigh nothing.
+    const auto grams = typedNumber(DBEditInGram->text(), NumberRange::Positive, kMostMeasureGrams);
     if (!grams) {
         refuse(DBEditInGram, numberMessage("The weight in grams", DBEditInGram->text(),
-                                           NumberRange::NotNegative));
+                                           NumberRange::Positive, kMostMeasureGrams));
         return;
     }
     db::Cursor& weights = context_.foods.tblWeight;

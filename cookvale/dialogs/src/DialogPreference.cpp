@@ -33,6 +33,7 @@ TDialogPreference::TDialogPreference(DialogContext& context, QWidget* owner)
     setObjectName("DialogPreference");
     setTitle("Preference Dialog");
     resize(560, 420);
+    setResizable(true);
 }
 
 void TDialogPreference::setVisible(bool visible) {

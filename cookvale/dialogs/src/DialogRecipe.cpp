@@ -7,6 +7,8 @@
 #include "dialogs/DialogRecipeIngredientEdit.h"
 #include "dialogs/DialogRecipeIngredientLink.h"
 #include "dialogs/DialogRecipeNutrientValue.h"
+#include "dialogs/DialogRecipeCuisineEdit.h"
+#include "dialogs/DialogRecipeTypeEdit.h"
 #include "dialogs/DialogRecipeTypes.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogs/Wizardmenu.h"
@@ -15,6 +17,7 @@
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
 #include "ui/dataaware.h"
+#include "ui/cursormodel.h"
 #include "ui/uiservices.h"
 
 #include <QApplication>
@@ -63,6 +66,7 @@ TDialogRecipe::TDialogRecipe(DialogContext& context, QWidget* owner)
     setObjectName("DialogRecipe");
     setTitle("Add/Edit Recipe Wizard");
     resize(760, 540);
+    setResizable(true);
 
     WizardMenu = new TWizardMenu(clientArea());
     WizardMenu->addPage("Overview", "Overview", "Welcome to Recipe Wizard.",
@@ -122,20 +126,28 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
     DBEditRecipeName = fieldBox(desc, "Recipe Name", "DBEditRecipeName", page);
     DBLookupComboBoxCuisine = new QComboBox(page);
     DBLookupComboBoxCuisine->setObjectName("DBLookupComboBoxCuisine");
+    // Made in the order they are laid out, which is the order Tab walks them.
+    btnNewCuisine = commandButton(QStringLiteral("New cuisine…"), "btnNewCuisine", page);
     DBEditServes = fieldBox(desc, "Number of Serves", "DBEditServes", page);
     DBEditPrepTime = fieldBox(desc, "Preperation Time", "DBEditPrepTime", page);
     DBEditCookTime = fieldBox(desc, "Cooking Time", "DBEditCookTime", page);
     makeNumberBox(DBEditServes, context_.services, "Number of Serves");
     makeNumberBox(DBEditPrepTime, context_.services, "Preparation Time");
     makeNumberBox(DBEditCookTime, context_.services, "Cooking Time");
+    // A negative time is the recipe files' mark of an unknown one: the box stays empty.
+    for (ui::DBEdit* time : {DBEditPrepTime, DBEditCookTime})
+        time->setUnknownWhen([](const db::Value& v) { return v.isNumber() && v.asDouble() < 0; });
     connect(DBLookupComboBoxCuisine, &QComboBox::activated, this,
             [this](int index) { controls::guarded([this, index] { cuisineChosen(index); }); });
+    connect(btnNewCuisine, &QPushButton::clicked, this,
+            slotGuard([this] { btnNewCuisineClick(); }));
 
     auto* form = new QGridLayout;
     form->addWidget(text("Recipe Name:", page), 0, 0);
     form->addWidget(DBEditRecipeName, 0, 1, 1, 2);
     form->addWidget(text("Cuisine:", page), 1, 0);
-    form->addWidget(DBLookupComboBoxCuisine, 1, 1, 1, 2);
+    form->addWidget(DBLookupComboBoxCuisine, 1, 1);
+    form->addWidget(btnNewCuisine, 1, 2);
     form->addWidget(text("Number of Serves", page), 2, 0);
     form->addWidget(DBEditServes, 2, 1);
     form->addWidget(text("Preparation Time", page), 3, 0);
@@ -146,13 +158,15 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
     form->addWidget(text("Min.", page), 4, 2);
     form->setColumnStretch(1, 1);
 
-    DBGridTypes = new ui::DBGrid(context_.recipes.tblRecipeDesAndTypesAddEditOnly,
-                                 {{"TypeDesc", "Recipe Type"}}, page);
-    DBGridTypes->setObjectName("DBGridTypes");
     btnAddType = skinnedButton(page, img.ImgAddUp, img.ImgAddDown, img.ImgAddOver,
                                "Add Recipe Type", "btnAddType");
     btnRemoveType = skinnedButton(page, img.ImgRemoveUp, img.ImgRemoveDown, img.ImgRemoveOver,
                                   "Remove Recipe Type", "btnRemoveType");
+    btnNewType = commandButton(QStringLiteral("New type…"), "btnNewType", page);
+    connect(btnNewType, &QPushButton::clicked, this, slotGuard([this] { btnNewTypeClick(); }));
+    DBGridTypes = new ui::DBGrid(context_.recipes.tblRecipeDesAndTypesAddEditOnly,
+                                 {{"TypeDesc", "Recipe Type"}}, page);
+    DBGridTypes->setObjectName("DBGridTypes");
     btnAddType->OnClick = [this] { btnAddTypeClick(); };
     btnRemoveType->OnClick = [this] { btnRemoveTypeClick(); };
     auto* typeButtons = new QHBoxLayout;
@@ -160,6 +174,7 @@ QWidget* TDialogRecipe::buildGeneralInfo() {
     typeButtons->addWidget(text("Add/Delete Type >>>    CLICK HERE    >>>", page, false));
     typeButtons->addWidget(btnAddType);
     typeButtons->addWidget(btnRemoveType);
+    typeButtons->addWidget(btnNewType);
 
     auto* col = new QVBoxLayout(page);
     col->addLayout(form);
@@ -233,8 +248,9 @@ QWidget* TDialogRecipe::buildNutrition() {
         context_.recipes.tblRecipeNutrAddEditOnly,
         {{"NutrDesc", "Nutrient Description"}, {"Nutr_Val", "Total"}, {"Units", {}}}, page);
     DBGridRecipeNutrients->setObjectName("DBGridRecipeNutrients");
+    // The numbers and units in full, the name in the room that is left.
     for (ui::DBGrid* grid : {DBGridAllNutrients, DBGridMyNutrients, DBGridRecipeNutrients})
-        grid->setColumnWidth(0, 150); // the nutrient's name is what the user reads first
+        fitToDescription(*grid);
     btnAddNutrient = commandButton("Add Nutrient Value", "btnAddNutrient", page);
     btnDeleteNutrient = commandButton("Remove selected Nutrient", "btnDeleteNutrient", page);
     btnCalculateNutrients =
@@ -350,22 +366,78 @@ void TDialogRecipe::loadCuisines() {
     db::Cursor& cuisines = context_.recipes.tblRecipeCuisine;
     const QSignalBlocker block(DBLookupComboBoxCuisine);
     DBLookupComboBoxCuisine->clear();
+    // As a person reads them; each entry carries its cuisine's key.
+    QStringList names;
     for (int i = 0; i < cuisines.recordCount(); ++i)
-        DBLookupComboBoxCuisine->addItem(
-            QString::fromStdString(cuisines.valueAt(i, "Cuisine").asText()));
+        names << QString::fromStdString(cuisines.valueAt(i, "Cuisine").asText());
+    QStringList sorted = names;
+    ui::sortAsRead(sorted);
+    std::vector<bool> taken(static_cast<std::size_t>(names.size()), false);
+    for (const QString& name : sorted) {
+        for (int i = 0; i < names.size(); ++i) {
+            if (taken[static_cast<std::size_t>(i)] || names[i] != name) continue;
+            taken[static_cast<std::size_t>(i)] = true;
+            DBLookupComboBoxCuisine->addItem(
+                name, QVariant(static_cast<qlonglong>(cuisines.valueAt(i, "Cuisine_ID").asInt())));
+            break;
+        }
+    }
+    DBLookupComboBoxCuisine->setPlaceholderText(
+        cuisines.recordCount() == 0 ? QStringLiteral("No cuisine yet: New cuisine…") : QString());
     db::Cursor& desc = context_.recipes.tblRecipeDesc;
     const bool row =
         desc.isOpen() && (!desc.isEmpty() || desc.state() == db::Cursor::State::Insert);
     const db::Value id = row ? desc.value("Cuisine_ID") : db::Value();
-    DBLookupComboBoxCuisine->setCurrentIndex(id.isNull() ? -1 : cuisines.findRow("Cuisine_ID", id));
+    DBLookupComboBoxCuisine->setCurrentIndex(
+        id.isNull()
+            ? -1
+            : DBLookupComboBoxCuisine->findData(QVariant(static_cast<qlonglong>(id.asInt()))));
 }
 
 void TDialogRecipe::cuisineChosen(int index) {
-    db::Cursor& cuisines = context_.recipes.tblRecipeCuisine;
     db::Cursor& desc = context_.recipes.tblRecipeDesc;
-    if (index < 0 || index >= cuisines.recordCount()) return;
+    if (index < 0 || index >= DBLookupComboBoxCuisine->count()) return;
     if (desc.state() == db::Cursor::State::Browse) desc.edit();
-    desc.setValue("Cuisine_ID", cuisines.valueAt(index, "Cuisine_ID"));
+    desc.setValue("Cuisine_ID", db::Value(static_cast<std::int64_t>(
+                                    DBLookupComboBoxCuisine->itemData(index).toLongLong())));
+}
+
+db::Value TDialogRecipe::newCategory(RecipeCategory which, TFormTemplateDialog& dialog,
+                                     const char* field, const char* key) {
+    TDataModuleRecipes& recipes = context_.recipes;
+    recipes.BeginNewRecipeCategory(which);
+    ui::ModalResult result = ui::ModalResult::Cancel;
+    try {
+        result = context_.services.showModal(dialog);
+    } catch (...) {
+        recipes.EndRecipeCategoryEdit(which, EditEnd::Cancel);
+        throw;
+    }
+    db::Cursor& rows = recipes.categoryCursor(which);
+    const db::Value name = rows.value(field);
+    recipes.EndRecipeCategoryEdit(which,
+                                  result == ui::ModalResult::Ok ? EditEnd::Ok : EditEnd::Cancel);
+    if (result != ui::ModalResult::Ok || name.isNull()) return {};
+    const int row = rows.findRow(field, name);
+    return row < 0 ? db::Value() : rows.valueAt(row, key);
+}
+
+void TDialogRecipe::btnNewCuisineClick() {
+    const db::Value id =
+        newCategory(RecipeCategory::Cuisines, *context_.dialogs.DialogRecipeCuisineEdit, "Cuisine",
+                    "Cuisine_ID");
+    loadCuisines();
+    if (id.isNull()) return;
+    db::Cursor& desc = context_.recipes.tblRecipeDesc;
+    if (desc.state() == db::Cursor::State::Browse) desc.edit();
+    desc.setValue("Cuisine_ID", id);
+    loadCuisines();
+}
+
+void TDialogRecipe::btnNewTypeClick() {
+    const db::Value id = newCategory(RecipeCategory::Types, *context_.dialogs.DialogRecipeTypeEdit,
+                                     "Recipe Type", "RTYPE_ID");
+    if (!id.isNull()) linkType(id);
 }
 
 void TDialogRecipe::btnAddTypeClick() {
@@ -378,9 +450,17 @@ void TDialogRecipe::btnAddTypeClick() {
     }
     db::Cursor& chosen = context_.recipes.tblRecipeTypes;
     if (chosen.isEmpty()) return;
-    const db::Value id = chosen.value("RTYPE_ID");
+    linkType(chosen.value("RTYPE_ID"));
+}
+
+void TDialogRecipe::linkType(const db::Value& id) {
+    db::Cursor& links = context_.recipes.tblRecipeDesAndTypesAddEditOnly;
+    db::Cursor& types = context_.recipes.tblRecipeTypes;
     if (links.findRow("RTYPE_ID", id) >= 0) {
-        tell(QString::fromStdString(chosen.value("Recipe Type").asText()) + " Already Added");
+        const int row = types.findRow("RTYPE_ID", id);
+        tell(QString::fromStdString(row < 0 ? std::string()
+                                            : types.valueAt(row, "Recipe Type").asText()) +
+             " Already Added");
         return;
     }
     links.append();

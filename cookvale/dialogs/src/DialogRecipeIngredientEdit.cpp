@@ -79,7 +79,8 @@ void TDialogRecipeIngredientEdit::BtnOkClick() {
 
 void TDialogRecipeIngredientEdit::showEvent(QShowEvent* e) {
     TFormTemplateDialog::showEvent(e);
-    DBEditQuantity->setFocus();
+    // The first box as laid out, so that Tab walks the boxes top to bottom.
+    DBEditIngredientName->setFocus();
 }
 
 } // namespace cookvale

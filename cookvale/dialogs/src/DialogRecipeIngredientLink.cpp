@@ -68,6 +68,7 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     setObjectName("DialogRecipeIngredientLink");
     setTitle("Link Recipe's Ingredient to USDA database");
     resize(720, 520);
+    setResizable(true);
     db::Cursor& rows = context.recipes.tblRecipeIngredientsAddEditOnly;
     const TFormImageContainer& img = context.images;
     QWidget* area = clientArea();
@@ -136,6 +137,8 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     DBGridFoods = new ui::DBGrid(context.foods.qryFoodDescDisplay, {{"Desc", "Desc"}}, area);
     DBGridFoods->setObjectName("DBGridFoods");
     DBGridFoods->horizontalHeader()->hide();
+    // The names are long: the one column takes the whole width of the list.
+    DBGridFoods->horizontalHeader()->setStretchLastSection(true);
     SpeedButton1 = new QPushButton("click here to seach for food", area);
     SpeedButton1->setObjectName("SpeedButton1");
     SpeedButton1->setAutoDefault(false);
@@ -226,8 +229,8 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     right->addLayout(linkButtons);
     right->addStretch(1);
     auto* lower = new QHBoxLayout;
-    lower->addLayout(foodsColumn, 1);
-    lower->addLayout(right, 1);
+    lower->addLayout(foodsColumn, 3);
+    lower->addLayout(right, 2);
 
     auto* outer = new QVBoxLayout(area);
     outer->setContentsMargins(10, 8, 10, 4);

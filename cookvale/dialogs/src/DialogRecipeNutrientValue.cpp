@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "dialogs/DialogRecipeNutrientValue.h"
+#include "rowedit.h"
 
 #include "dialogparts.h"
 #include "numberbox.h"
@@ -35,6 +36,18 @@ TDialogRecipeNutrientValue::TDialogRecipeNutrientValue(DialogContext& context, Q
 
 void TDialogRecipeNutrientValue::BtnOkClick() {
     if (!checkNumberBox(context_.services, DBEdit1, "the Nutrient Value")) return;
+    // As in the food wizard: no nutrient is negative, nor beyond any recipe's total.
+    const QString text = DBEdit1->text();
+    if (!text.trimmed().isEmpty() &&
+        !typedNumber(text, NumberRange::NotNegative, kMostRecipeNutrient)) {
+        context_.services.message(QApplication::applicationDisplayName(),
+                                  numberMessage("The nutrient value", text,
+                                                NumberRange::NotNegative, kMostRecipeNutrient),
+                                  ui::Button::Ok, ui::Icon::Warning);
+        DBEdit1->setFocus();
+        DBEdit1->selectAll();
+        return;
+    }
     CloseOk();
 }
 

@@ -2,6 +2,7 @@
 #include "dialogs/DialogSaveHTM.h"
 
 #include "dialogparts.h"
+#include "dialogs/filechoice.h"
 #include "interchange/html.h"
 #include "store/Databaserecipes.h"
 #include "ui/uiservices.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include <exception>
@@ -34,6 +36,7 @@ TDialogSaveHTM::TDialogSaveHTM(DialogContext& context, QWidget* owner)
     setObjectName("DialogSaveHTM");
     setTitle("Save Recipe (Export to HTM) Dialog");
     resize(760, 540);
+    setResizable(true);
     FormCreate(QCoreApplication::applicationDirPath());
 }
 
@@ -73,6 +76,13 @@ void TDialogSaveHTM::build() {
     connect(btnSavePdf, &QPushButton::clicked, this, slotGuard([this] { btnSavePdfClick(); }));
     connect(FileListBox1, &QListWidget::currentRowChanged, this,
             slotGuard([this] { FileListBox1Change(); }));
+    // The browser view keeps the keys it gets; these work wherever the focus is.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { CloseCancel(); });
+    auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(print, &QShortcut::activated, this, slotGuard([this] {
+                if (btnPrint->isEnabled()) btnPrintClick();
+            }));
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(editFileName, 1);
@@ -108,6 +118,8 @@ void TDialogSaveHTM::FormCreate(const QString& programFolder) {
 void TDialogSaveHTM::fillTemplateList() {
     const QDir folder(QDir(programFolder_).filePath(kTemplateFolder));
     const QSignalBlocker block(FileListBox1);
+    // A template added or removed since the last opening shows now; the choice stays.
+    const QString chosen = FileListBox1->currentItem() ? FileListBox1->currentItem()->text() : "";
     FileListBox1->clear();
     const QStringList names =
         folder.entryList({"*.rht"}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
@@ -115,7 +127,17 @@ void TDialogSaveHTM::fillTemplateList() {
         auto* item = new QListWidgetItem(name, FileListBox1);
         item->setData(Qt::UserRole, folder.filePath(name));
     }
-    if (FileListBox1->count() > 0) FileListBox1->setCurrentRow(0);
+    const QList<QListWidgetItem*> same = FileListBox1->findItems(chosen, Qt::MatchExactly);
+    if (!same.isEmpty())
+        FileListBox1->setCurrentItem(same.front());
+    else if (FileListBox1->count() > 0)
+        FileListBox1->setCurrentRow(0);
+}
+
+QString TDialogSaveHTM::recipeName() const {
+    db::Cursor& shown = context_.recipes.qryRecipeDescDisplay;
+    if (!shown.isOpen() || shown.isEmpty()) return {};
+    return QString::fromStdString(shown.value("Recipe Name").asText());
 }
 
 QString TDialogSaveHTM::chosenTemplate() const {
@@ -129,6 +151,7 @@ QString TDialogSaveHTM::previewFile() const {
 
 void TDialogSaveHTM::showEvent(QShowEvent* e) {
     TFormTemplateDialog::showEvent(e);
+    fillTemplateList();
     editFileName->setText(kPlaceholder);
     ensurePreview();
     runPreview();
@@ -184,9 +207,12 @@ void TDialogSaveHTM::tell(const QString& text, ui::Icon icon) {
 
 void TDialogSaveHTM::btnFileChooseClick() {
     build();
-    const auto chosen = context_.services.saveFile("Save Recipe (export to HTM) Dialog",
-                                                   "HTML Formatl (htm) (*.htm)", "untitled.htm");
-    if (chosen) editFileName->setText(QDir::toNativeSeparators(*chosen));
+    const auto chosen =
+        context_.services.saveFile("Save Recipe (export to HTM) Dialog",
+                                   "HTML Formatl (htm) (*.htm)", proposedFile(recipeName(), "htm"));
+    if (!chosen) return;
+    rememberFileFolder(*chosen);
+    editFileName->setText(QDir::toNativeSeparators(*chosen));
 }
 
 void TDialogSaveHTM::BtnOkClick() {
@@ -219,9 +245,10 @@ void TDialogSaveHTM::BtnOkClick() {
 void TDialogSaveHTM::btnSavePdfClick() {
     build();
     if (!preview_) return;
-    const auto chosen =
-        context_.services.saveFile("Save Recipe as PDF", "PDF Document (*.pdf)", "untitled.pdf");
+    const auto chosen = context_.services.saveFile("Save Recipe as PDF", "PDF Document (*.pdf)",
+                                                   proposedFile(recipeName(), "pdf"));
     if (!chosen) return;
+    rememberFileFolder(*chosen);
     const QString path = *chosen;
     preview_->saveAsPdf(path, [this, path](bool ok) {
         if (!ok) tell("Can't write the file: " + QDir::toNativeSeparators(path), ui::Icon::Error);

@@ -6,6 +6,7 @@
 #include "db/cursor.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogparts.h"
+#include "store/numbers.h"
 #include "ui/dataaware.h"
 
 #include <QApplication>
@@ -130,6 +131,7 @@ TSearchListDialog::TSearchListDialog(DialogContext& context, QWidget* owner, Sea
       appendNew_(texts.appendNew) {
     setTitle("Advanced Search List");
     resize(380, 340);
+    setResizable(true);
 
     const TFormImageContainer& img = context.images;
     QWidget* area = clientArea();
@@ -217,6 +219,7 @@ void TSearchListDialog::editStartedRow() {
 TSearchRulesDialog::TSearchRulesDialog(DialogContext& context, QWidget* owner, SearchStore& store)
     : TFormTemplateDialog(context.images, owner), context_(context), store_(store) {
     resize(640, 520);
+    setResizable(true);
 
     const TFormImageContainer& img = context.images;
     QWidget* area = clientArea();
@@ -382,6 +385,11 @@ void TSearchRulesDialog::addNutrientRule() {
                ComboBoxCondition))
         return;
     if (!check(!edtValue->text().isEmpty(), "Please Enter a Value.", edtValue)) return;
+    // The value goes into the search as a number: a word would fail only when it is run.
+    if (!check(readDecimal(edtValue->text().toStdString()).has_value(),
+               "\"" + edtValue->text() + "\" is not a number, Please Enter a number as the Value.",
+               edtValue))
+        return;
     db::Cursor& n = *nutrients_;
     // Without a nutrient row there is nothing the rule could name.
     if (n.isEmpty()) {

@@ -6,11 +6,21 @@
 #include "controls/skinpalette.h"
 #include "dialogs/Imagecontainer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSaveFile>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace cookvale {
 
@@ -23,6 +33,58 @@ constexpr int kFrame = 4;
 constexpr int kTitleHeight = 21;
 constexpr int kButton = 48;
 constexpr int kButtonMargin = 6;
+constexpr int kGrip = 8; // how far in from the edge a press resizes a resizable dialog
+
+// The sizes the user gave the resizable dialogs, by object name, and the file that keeps them.
+struct KeptSizes {
+    QString path;
+    QHash<QString, QSize> sizes;
+};
+
+KeptSizes& keptSizes() {
+    static KeptSizes kept;
+    return kept;
+}
+
+// One line a dialog: its object name, width and height, separated by blanks.
+QHash<QString, QSize> readSizes(const QString& path) {
+    QHash<QString, QSize> sizes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return sizes;
+    while (!file.atEnd()) {
+        const QStringList parts =
+            QString::fromUtf8(file.readLine(512)).trimmed().split(' ', Qt::SkipEmptyParts);
+        if (parts.size() != 3) continue;
+        bool okW = false;
+        bool okH = false;
+        const int w = parts[1].toInt(&okW);
+        const int h = parts[2].toInt(&okH);
+        if (okW && okH && w > 0 && h > 0) sizes.insert(parts[0], QSize(w, h));
+    }
+    return sizes;
+}
+
+// Whole or not at all; a size that cannot be kept is no reason to bother the user.
+void writeSizes(const KeptSizes& kept) {
+    if (kept.path.isEmpty() || !QDir().mkpath(QFileInfo(kept.path).absolutePath())) return;
+    QSaveFile file(kept.path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    QStringList names = kept.sizes.keys();
+    names.sort();
+    for (const QString& name : names) {
+        const QSize s = kept.sizes.value(name);
+        file.write(QStringLiteral("%1 %2 %3\n").arg(name).arg(s.width()).arg(s.height()).toUtf8());
+    }
+    file.commit();
+}
+
+// The window a dialog being shown opens over: the modal dialog that is open (a wizard opening
+// its own small dialogs), else the active window.
+QWidget* currentOpener(const QWidget* dialog) {
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (w && w != dialog && w->isVisible()) return w->window();
+    return nullptr;
+}
 
 // A strip of the frame: a soft vertical or horizontal gradient of the dialog blue.
 QWidget* frameStrip(QWidget* parent, const char* name, bool horizontal) {
@@ -71,6 +133,7 @@ TFormTemplateDialog::TFormTemplateDialog(const TFormImageContainer& images, QWid
     lblDialogTitle->setStyleSheet("color: white;");
     ButtonExit = skinButton(Panel4, "ButtonExit", images.ImgExitNormal, images.ImgExitDown,
                             images.ImgExitOver, QString());
+    ButtonExit->setFocusPolicy(Qt::NoFocus); // Escape does what it does
 
     Bevel1 = new QFrame(Panel3);
     Bevel1->setObjectName("Bevel1");
@@ -99,6 +162,97 @@ TFormTemplateDialog::TFormTemplateDialog(const TFormImageContainer& images, QWid
         part->installEventFilter(this);
 
     resize(360, 240);
+}
+
+void TFormTemplateDialog::keepSizesIn(const QString& path) {
+    KeptSizes& kept = keptSizes();
+    kept.path = path;
+    kept.sizes = path.isEmpty() ? QHash<QString, QSize>() : readSizes(path);
+}
+
+void TFormTemplateDialog::setResizable(bool resizable) {
+    resizable_ = resizable;
+    setMinimumSize(resizable ? size() : QSize(0, 0));
+    for (QWidget* part : {Panel1, Panel2, Image7, Image8, Panel3})
+        part->setMouseTracking(resizable);
+    setMouseTracking(resizable);
+}
+
+Qt::Edges TFormTemplateDialog::edgesAt(QPoint pos) const {
+    Qt::Edges edges;
+    if (!resizable_ || isMaximized()) return edges;
+    if (pos.x() < kGrip) edges |= Qt::LeftEdge;
+    if (pos.x() >= width() - kGrip) edges |= Qt::RightEdge;
+    if (pos.y() < kFrame) edges |= Qt::TopEdge; // the title bar below it drags
+    if (pos.y() >= height() - kGrip) edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void TFormTemplateDialog::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        if (resizable_ && !sizeRestored_) {
+            // The kept size, once a run: afterwards the dialog keeps the size it has.
+            sizeRestored_ = true;
+            const QSize kept = keptSizes().sizes.value(objectName());
+            if (kept.isValid()) resize(kept.expandedTo(minimumSize()));
+        }
+        placeOverOpener();
+    }
+    if (!visible && isVisible()) keepSize();
+    QDialog::setVisible(visible);
+}
+
+void TFormTemplateDialog::placeOverOpener() {
+    QWidget* opener = currentOpener(this);
+    if (!opener && parentWidget()) opener = parentWidget()->window();
+    opener_ = opener;
+    // The window system keeps a dialog above the window it belongs to; that is the one it
+    // opened over, not the main window that owns every dialog.
+    create();
+    if (opener && opener->windowHandle() && windowHandle())
+        windowHandle()->setTransientParent(opener->windowHandle());
+
+    QPoint at;
+    if (placedByUser_) {
+        at = userPlace_;
+    } else if (opener) {
+        at = opener->geometry().center() - QPoint(width() / 2, height() / 2);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        at = screen->availableGeometry().center() - QPoint(width() / 2, height() / 2);
+    }
+    // Never off the desktop: the title bar must stay where the user can take it.
+    const QScreen* screen = opener ? opener->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect desk = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), desk.left(), std::max(desk.left(), desk.right() + 1 - width())));
+        at.setY(std::clamp(at.y(), desk.top(), std::max(desk.top(), desk.bottom() + 1 - height())));
+    }
+    // An explicit position each time: left to itself, a window manager places a window that
+    // asks for none wherever its own rule says (a corner of the screen, say).
+    move(at);
+}
+
+void TFormTemplateDialog::keepSize() {
+    if (!resizable_) return;
+    KeptSizes& kept = keptSizes();
+    if (kept.sizes.value(objectName()) == size()) return;
+    kept.sizes.insert(objectName(), size());
+    writeSizes(kept);
+}
+
+void TFormTemplateDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    buttonsLastInTabOrder();
+}
+
+void TFormTemplateDialog::buttonsLastInTabOrder() {
+    // The chain is a ring through the dialog itself; the widget before the dialog is the last.
+    QWidget* last = previousInFocusChain();
+    while (last && last != this && (last == BtnOk || last == BtnCancel))
+        last = last->previousInFocusChain();
+    if (!last || last == this) return;
+    setTabOrder(last, BtnCancel);
+    setTabOrder(BtnCancel, BtnOk);
 }
 
 void TFormTemplateDialog::setTitle(const QString& title) {
@@ -189,14 +343,71 @@ bool TFormTemplateDialog::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
-void TFormTemplateDialog::frameMouse(QObject*, QEvent* e) {
-    const QPointF pos = static_cast<QMouseEvent*>(e)->position();
-    if (e->type() == QEvent::MouseButtonPress)
+void TFormTemplateDialog::frameMouse(QObject* watched, QEvent* e) {
+    const auto* m = static_cast<QMouseEvent*>(e);
+    const QPointF pos = m->position();
+    const QPoint global = m->globalPosition().toPoint();
+    const Qt::Edges edges = edgesAt(mapFromGlobal(global));
+    auto* part = static_cast<QWidget*>(watched);
+    if (e->type() == QEvent::MouseButtonPress) {
+        if (m->button() == Qt::LeftButton && edges) {
+            // The window system resizes with its own feedback where it offers that.
+            if (windowHandle() && windowHandle()->startSystemResize(edges)) return;
+            resizing_ = edges;
+            resizeFrom_ = global;
+            resizeStart_ = geometry();
+            return;
+        }
         dragBegin(pos);
-    else if (e->type() == QEvent::MouseMove)
+    } else if (e->type() == QEvent::MouseMove) {
+        if (resizing_) {
+            resizeTo(global);
+            return;
+        }
+        if (!Dragging && !(m->buttons() & Qt::LeftButton)) {
+            // The pointer over the frame says what a press there would do.
+            if (edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge))
+                part->setCursor(Qt::SizeFDiagCursor);
+            else if (edges == (Qt::TopEdge | Qt::RightEdge) ||
+                     edges == (Qt::BottomEdge | Qt::LeftEdge))
+                part->setCursor(Qt::SizeBDiagCursor);
+            else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+                part->setCursor(Qt::SizeHorCursor);
+            else if (edges)
+                part->setCursor(Qt::SizeVerCursor);
+            else
+                part->unsetCursor();
+            return;
+        }
+        const QPoint before = this->pos();
         dragTo(pos);
-    else
+        if (this->pos() != before) {
+            placedByUser_ = true;
+            userPlace_ = this->pos();
+        }
+    } else {
+        resizing_ = {};
         dragEnd();
+    }
+}
+
+void TFormTemplateDialog::resizeTo(QPoint global) {
+    const QPoint d = global - resizeFrom_;
+    QRect g = resizeStart_;
+    const QSize least = minimumSize();
+    if (resizing_ & Qt::LeftEdge)
+        g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least.width()));
+    if (resizing_ & Qt::RightEdge)
+        g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least.width()));
+    if (resizing_ & Qt::TopEdge)
+        g.setTop(std::min(g.top() + d.y(), g.bottom() + 1 - least.height()));
+    if (resizing_ & Qt::BottomEdge)
+        g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least.height()));
+    setGeometry(g);
+    if (g.topLeft() != resizeStart_.topLeft()) {
+        placedByUser_ = true;
+        userPlace_ = g.topLeft();
+    }
 }
 
 void TFormTemplateDialog::resizeEvent(QResizeEvent* e) {

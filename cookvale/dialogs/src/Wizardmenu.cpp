@@ -7,10 +7,14 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <string>
 
 namespace cookvale {
@@ -65,6 +69,15 @@ TWizardMenu::TWizardMenu(QWidget* parent) : QWidget(parent) {
 
     Notebook = new QStackedWidget(this);
     Notebook->setObjectName("Notebook");
+
+    PanelMenu->setFocusPolicy(Qt::StrongFocus);
+    new controls::EventHook(PanelMenu, [this](QEvent* e) { return menuKey(e); });
+    for (auto [keys, by] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                            std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, by = by] { step(by); });
+    }
 
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
@@ -169,6 +182,50 @@ void TWizardMenu::ResetWizardMenu() {
     }
     lblHeaderTitle->clear();
     lblHeaderDesc->clear();
+}
+
+bool TWizardMenu::menuKey(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        showMenuFocus();
+        return false;
+    case QEvent::KeyPress:
+        break;
+    default:
+        return false;
+    }
+    switch (static_cast<QKeyEvent*>(e)->key()) {
+    case Qt::Key_Up:
+        step(-1);
+        return true;
+    case Qt::Key_Down:
+        step(1);
+        return true;
+    case Qt::Key_Home:
+        if (entryCount() > 0) SelectWizardPage(0);
+        return true;
+    case Qt::Key_End:
+        if (entryCount() > 0) SelectWizardPage(entryCount() - 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TWizardMenu::step(int by) {
+    if (entryCount() == 0) return;
+    const int now = currentEntry();
+    const int next = now < 0 ? 0 : std::clamp(now + by, 0, entryCount() - 1);
+    SelectWizardPage(next);
+    showMenuFocus();
+}
+
+void TWizardMenu::showMenuFocus() {
+    const bool focused = PanelMenu->hasFocus();
+    for (Entry& e : entries_)
+        e.label->setStyleSheet(focused && e.current ? "QLabel { border: 1px dotted white; }"
+                                                    : QString());
 }
 
 void TWizardMenu::paintEntry(Entry& e, const QColor& colour, bool bold) {

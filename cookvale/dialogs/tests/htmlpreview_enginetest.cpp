@@ -146,9 +146,10 @@ TEST_F(HtmlPreviewEngine, SaveAsPdfAndPrintWriteThePage) {
     QTest::mouseClick(d.btnPrint, Qt::LeftButton);
     EXPECT_FALSE(d.btnPrint->isEnabled()) << "one print at a time";
     EXPECT_TRUE(waitFor([&] { return d.btnPrint->isEnabled(); }));
-    // The engine prints pages as pictures: the printer's file is checked as a PDF of pages.
-    EXPECT_EQ(
-        std::system(("pdfinfo '" + printed.string() + "' | grep -q '^Pages: *[1-9]'").c_str()), 0);
+    // Printed as the engine lays the page out for paper: text that can be read back.
+    const std::string onPaper = pdfText(printed);
+    EXPECT_NE(onPaper.find("Tarte"), std::string::npos) << onPaper;
+    EXPECT_NE(onPaper.find("butter"), std::string::npos) << onPaper;
     EXPECT_TRUE(ui_.messages().isEmpty());
 
     // Cancelled: nothing printed, nothing said.
@@ -156,6 +157,85 @@ TEST_F(HtmlPreviewEngine, SaveAsPdfAndPrintWriteThePage) {
     QTest::mouseClick(d.btnPrint, Qt::LeftButton);
     EXPECT_TRUE(ui_.messages().isEmpty());
     EXPECT_EQ(ui_.pendingAnswers(), 0u);
+}
+
+// The words of the PDF with their boxes (pdftotext -bbox), and the page size, in points.
+struct PdfWords {
+    double pageWidth = 0;
+    int pages = 0;
+    double right = 0; // the largest right edge of a word
+    double left = 1e9;
+};
+
+PdfWords pdfWords(const fs::path& pdf) {
+    const fs::path html = pdf.string() + ".bbox.html";
+    PdfWords out;
+    if (std::system(("pdftotext -bbox '" + pdf.string() + "' '" + html.string() + "'").c_str()) !=
+        0)
+        return out;
+    std::ifstream in(html);
+    std::string line;
+    const auto attr = [](const std::string& l, const std::string& name) {
+        const auto at = l.find(name + "=\"");
+        return at == std::string::npos ? -1.0 : std::stod(l.substr(at + name.size() + 2));
+    };
+    while (std::getline(in, line)) {
+        if (line.find("<page ") != std::string::npos) {
+            ++out.pages;
+            out.pageWidth = attr(line, "width");
+        } else if (line.find("<word ") != std::string::npos) {
+            out.right = std::max(out.right, attr(line, "xMax"));
+            out.left = std::min(out.left, attr(line, "xMin"));
+        }
+    }
+    return out;
+}
+
+TEST_F(HtmlPreviewEngine, PrintLaysALongRecipeOutOnPagesWithMargins) {
+    // A long method and a line wider than any paper.
+    std::string method;
+    for (int i = 1; i <= 120; ++i) method += "Stir step " + std::to_string(i) + ".\r\n";
+    rows("UPDATE Recipe_Des SET Procedures = '" + method + "' WHERE R_ID = 1");
+    recipes().ShowAllRecipes();
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(1)));
+    showAndRead("<body>\n<p style=\"white-space: nowrap\">\n#RECIPENAME\n</p>\n"
+                "<p>a long line of words that goes on and on well past where any paper ends "
+                "so that a page laid out for the screen would be wider than the paper is</p>\n"
+                "#LIST_PROCEDURE_START\n<p>\n#PROCEDURE_ELEMENT\n</p>\n#LIST_PROCEDURE_END\n"
+                "</body>\n");
+    auto& d = *dialogs().DialogSaveHTM;
+    d.resize(1400, 700); // a preview wider than the paper
+    const fs::path printed = program_ / "long.pdf";
+    ui_.answerModal(ModalResult::Ok, [&](QDialog& dlg) {
+        auto& print = dynamic_cast<QPrintDialog&>(dlg);
+        print.printer()->setOutputFormat(QPrinter::PdfFormat);
+        print.printer()->setOutputFileName(q(printed));
+        print.printer()->setPageSize(QPageSize(QPageSize::A4));
+    });
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(&d, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return d.btnPrint->isEnabled() && fs::exists(printed); }));
+    const PdfWords words = pdfWords(printed);
+    EXPECT_GE(words.pages, 2) << "a long method breaks onto pages";
+    EXPECT_NEAR(words.pageWidth, 595.3, 1.0) << "A4, as chosen in the print dialog";
+    const double margin = 15 / 25.4 * 72; // 15 mm
+    EXPECT_GE(words.left, margin - 1);
+    EXPECT_LE(words.right, words.pageWidth - margin + 1) << "text stays inside the right margin";
+    EXPECT_NE(pdfText(printed).find("Stir step 120."), std::string::npos);
+}
+
+TEST_F(HtmlPreviewEngine, EscapeInThePreviewClosesTheDialog) {
+    showAndRead("<body>\n<h1>\n#RECIPENAME\n</h1>\n</body>\n");
+    auto& d = *dialogs().DialogSaveHTM;
+    QWidget* view = d.preview()->widget();
+    QWidget* inner = view->focusProxy() ? view->focusProxy() : view;
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    inner->setFocus();
+    QTest::keyClick(inner, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.PendingResult, cookvale::TFormTemplateDialog::mrCancel);
 }
 
 TEST(LocalPaper, LetterWhereTheLocaleUsesItA4Elsewhere) {

@@ -400,10 +400,19 @@ TEST_F(RecipeWizard, TypesAndNutrientsAlreadyThereAreNotAddedTwice) {
 
     page("Nutrition");
     foods().tblNutrDef.locate("Nutr_No", 204);
-    ui_.answerModal(ModalResult::Ok, [](QDialog& d) {
+    ui_.answerModal(ModalResult::Ok, [this](QDialog& d) {
+        ui_.answerMessage(ui::Button::Ok);
+        ui_.answerMessage(ui::Button::Ok);
         auto& value = dynamic_cast<cookvale::TDialogRecipeNutrientValue&>(d);
         value.show();
         EXPECT_EQ(value.Label1->text(), "Enter Nutrient Value for Total lipid (fat) g");
+        // Refused as in the food wizard, and the dialog stays open: no negative total.
+        typeInto(value.DBEdit1, "-5");
+        QTest::keyClick(value.DBEdit1, Qt::Key_Return);
+        EXPECT_TRUE(value.isVisible());
+        typeInto(value.DBEdit1, "1e100");
+        QTest::keyClick(value.DBEdit1, Qt::Key_Return);
+        EXPECT_TRUE(value.isVisible());
         typeInto(value.DBEdit1, "12.5");
         QTest::keyClick(value.DBEdit1, Qt::Key_Return);
     });
@@ -414,7 +423,13 @@ TEST_F(RecipeWizard, TypesAndNutrientsAlreadyThereAreNotAddedTwice) {
     ui_.answerMessage(ui::Button::Ok);
     QTest::mouseClick(wizard().btnAddNutrient, Qt::LeftButton);
 
-    EXPECT_EQ(ui_.messages(), (QStringList{"Dessert Already Added", "Already Added"}));
+    EXPECT_EQ(ui_.messages(),
+              (QStringList{"Dessert Already Added",
+                           "The nutrient value must be a number of 0 or more and at most 10000000, "
+                           "not \"-5\"",
+                           "The nutrient value must be a number of 0 or more and at most 10000000, "
+                           "not \"1e100\"",
+                           "Already Added"}));
     EXPECT_EQ(recipes().tblRecipeDesAndTypesAddEditOnly.recordCount(), 2);
     EXPECT_EQ(recipes().tblRecipeNutrAddEditOnly.recordCount(), 3);
     ASSERT_GE(recipes().tblRecipeNutrAddEditOnly.findRow("Nutr_No", 204), 0);
@@ -471,9 +486,8 @@ TEST_F(RecipeWizard, TheIngredientDialogChecksItsBoxesAndCancelLeavesTheRowAsItW
         ui_.answerModal(ModalResult::Cancel, [&](QDialog& d) {
             auto& edit = dynamic_cast<cookvale::TDialogRecipeIngredientEdit&>(d);
             edit.show();
-            EXPECT_EQ(QApplication::focusWidget() == edit.DBEditQuantity ||
-                          edit.focusWidget() == edit.DBEditQuantity,
-                      true);
+            // The first box as laid out: the name.
+            EXPECT_EQ(edit.focusWidget(), edit.DBEditIngredientName);
             typeInto(edit.DBEditIngredientName, c.name);
             typeInto(edit.DBEditQuantity, c.quantity);
             typeInto(edit.DBEditUnit, c.unit);

@@ -114,7 +114,7 @@ TEST_F(SaveHtmDialog, OkChecksTheNameThenTheFolderThenSaves) {
     const auto& save = ui_.shown().back();
     EXPECT_EQ(save.caption, "Save Recipe (export to HTM) Dialog");
     EXPECT_EQ(save.filter, "HTML Formatl (htm) (*.htm)");
-    EXPECT_EQ(save.folder, "untitled.htm");
+    EXPECT_TRUE(save.folder.endsWith("/Tarte.htm")) << save.folder.toStdString();
     EXPECT_EQ(d.editFileName->text(), q(nowhere));
     ui_.answerMessage(Button::Ok);
     click(d.BtnOk);
@@ -125,6 +125,8 @@ TEST_F(SaveHtmDialog, OkChecksTheNameThenTheFolderThenSaves) {
     std::ofstream(out) << "old page";
     ui_.answerSaveFile(q(out));
     click(d.btnFileChoose);
+    // The last folder chosen comes back: the one of the folder that did not exist.
+    EXPECT_EQ(ui_.shown().back().folder, q(program_ / "no such folder" / "Tarte.htm"));
     click(d.BtnOk);
     EXPECT_EQ(d.PendingResult, TFormTemplateDialog::mrOk);
     EXPECT_FALSE(d.isVisible());

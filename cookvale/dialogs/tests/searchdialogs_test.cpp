@@ -215,6 +215,10 @@ void conditionOnly(TSearchRulesDialog& d) {
 void valueOnly(TSearchRulesDialog& d) {
     type(d.edtValue, "20");
 }
+void wordAsValue(TSearchRulesDialog& d) {
+    d.ComboBoxCondition->setEditText(">");
+    type(d.edtValue, "abc");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     BothSides, RuleChecks,
@@ -238,6 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Please Select a Condition.", conditionBox},
                       RejectedRule{"FoodNutrientNoValue", Side::Foods, 2, conditionOnly,
                                    "Please Enter a Value.", valueBox},
+                      RejectedRule{"FoodNutrientWordValue", Side::Foods, 2, wordAsValue,
+                                   "\"abc\" is not a number, Please Enter a number as the Value.",
+                                   valueBox},
                       RejectedRule{"RecipeNameEmpty",
                                    Side::Recipes,
                                    0,
@@ -249,7 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedRule{"RecipeNutrientNoCondition", Side::Recipes, 4, valueOnly,
                                    "Please Select a Condition.", conditionBox},
                       RejectedRule{"RecipeNutrientNoValue", Side::Recipes, 4, conditionOnly,
-                                   "Please Enter a Value.", valueBox}),
+                                   "Please Enter a Value.", valueBox},
+                      RejectedRule{"RecipeNutrientWordValue", Side::Recipes, 4, wordAsValue,
+                                   "\"abc\" is not a number, Please Enter a number as the Value.",
+                                   valueBox}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------------------------

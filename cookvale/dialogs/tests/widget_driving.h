@@ -39,7 +39,7 @@ inline void clickRow(QAbstractItemView* grid, int row) {
 inline void chooseRow(ui::DBGrid* grid, const std::string& field, const db::Value& v) {
     const int row = grid->model().cursor().findRow(field, v);
     ASSERT_GE(row, 0);
-    grid->setCurrentIndex(grid->model().index(row, 0));
+    grid->setCurrentIndex(grid->model().index(grid->model().modelRow(row), 0));
 }
 
 // One field of every row of the cursor, as text.

@@ -13,7 +13,10 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -91,9 +94,32 @@ QWebEngineProfile* newProfile(QObject* parent) {
     return profile;
 }
 
+constexpr double kMarginMm = 15;
+
 QPageLayout pageLayout() {
     return QPageLayout(QPageSize(cookvale::webpreview::LocalPaper()), QPageLayout::Portrait,
-                       QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+                       QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                       QPageLayout::Millimeter);
+}
+
+// The paper and orientation the user chose in the print dialog, with the recipe's margins.
+QPageLayout printerLayout(const QPrinter& printer) {
+    const QPageLayout chosen = printer.pageLayout();
+    return QPageLayout(chosen.pageSize(), chosen.orientation(),
+                       QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                       QPageLayout::Millimeter);
+}
+
+// The arguments of the print spooler's command for the printer's choices.
+QStringList spoolArguments(const QPrinter& printer, const QString& file) {
+    QStringList args;
+    if (!printer.printerName().isEmpty()) args << "-d" << printer.printerName();
+    if (printer.copyCount() > 1) args << "-n" << QString::number(printer.copyCount());
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0)
+        args << "-P" << QStringLiteral("%1-%2").arg(printer.fromPage()).arg(printer.toPage());
+    if (!printer.docName().isEmpty()) args << "-t" << printer.docName();
+    args << "--" << file;
+    return args;
 }
 
 // The file's text; a page too large for the engine's in-memory load is shown from the file.
@@ -159,15 +185,50 @@ public:
         if (printer_) return false; // one print at a time
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setPageLayout(pageLayout());
+        printer->setDocName(view_->title());
         QPrintDialog dialog(printer.get(), view_->window());
         if (!showDialog(dialog)) return false;
         printer_ = std::move(printer);
         printDone_ = std::move(done);
-        view_->print(printer_.get());
+        // The engine lays the page out for the chosen paper, as for "Save as PDF": text stays
+        // text, the margins are kept and pages break where the engine breaks them. Printing
+        // through the view instead sends each page as one large picture.
+        view_->page()->printToPdf([this](const QByteArray& pdf) { deliver(pdf); },
+                                  printerLayout(*printer_));
         return true;
     }
 
 private:
+    // The engine's PDF goes to the file the user chose, or to the print spooler; without a
+    // spooler the engine prints on the printer itself.
+    void deliver(const QByteArray& pdf) {
+        if (printer_->outputFormat() == QPrinter::PdfFormat &&
+            !printer_->outputFileName().isEmpty()) {
+            finishPrint(writeWhole(printer_->outputFileName(), pdf));
+            return;
+        }
+        const QString lp = QStandardPaths::findExecutable("lp");
+        if (lp.isEmpty() || pdf.isEmpty()) {
+            view_->print(printer_.get()); // finishes through printFinished
+            return;
+        }
+        QTemporaryFile file(QDir::temp().filePath("cookvale-print-XXXXXX.pdf"));
+        bool ok = file.open() && file.write(pdf) == pdf.size() && file.flush();
+        if (ok) {
+            // The spooler has its copy once lp returns.
+            QProcess spool;
+            spool.start(lp, spoolArguments(*printer_, file.fileName()));
+            ok = spool.waitForFinished(30000) && spool.exitStatus() == QProcess::NormalExit &&
+                 spool.exitCode() == 0;
+        }
+        finishPrint(ok);
+    }
+
+    void finishPrint(bool ok) {
+        printer_.reset();
+        if (auto done = std::exchange(printDone_, {})) done(ok);
+    }
+
     QWebEngineProfile* profile_ = nullptr;
     QWebEngineView* view_ = nullptr;
     std::unique_ptr<QPrinter> printer_;

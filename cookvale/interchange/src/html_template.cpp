@@ -38,15 +38,19 @@ std::string generalText(double v) {
     return text::general(v, 15);
 }
 
+std::optional<double> knownTime(const std::optional<double>& minutes) {
+    if (minutes && *minutes < 0) return std::nullopt;
+    return minutes;
+}
+
 // The single-value token a line starts with, replaced by its value; nullopt when it is none.
 std::optional<std::string> tokenValue(std::string_view line, const HtmlRecipe& r) {
     if (startsWith(line, "#RECIPENAME")) return escapeHtml(r.name);
     if (startsWith(line, "#NUMBEROFSERVES")) return orBrackets(r.serves, generalText);
-    if (startsWith(line, "#PREPTIME"))
-        return orBrackets(r.prepTime, [](double v) { return text::fixed(v, 2); });
-    // "%2.f", unlike the preparation time.
-    if (startsWith(line, "#COOKTIME"))
-        return orBrackets(r.cookTime, [](double v) { return text::fixed(v, 0, 2); });
+    // Both times as the numbers they are (5, 2.5), alike; a negative time is the files' mark
+    // of an unknown one and shows as a missing value.
+    if (startsWith(line, "#PREPTIME")) return orBrackets(knownTime(r.prepTime), generalText);
+    if (startsWith(line, "#COOKTIME")) return orBrackets(knownTime(r.cookTime), generalText);
     if (startsWith(line, "#CUISINE")) return escapeHtml(r.cuisine);
     if (startsWith(line, "#AUTHOR")) return escapeHtml(r.author);
     if (startsWith(line, "#SOURCE")) return escapeHtml(r.source);

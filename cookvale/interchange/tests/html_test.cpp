@@ -80,9 +80,19 @@ std::vector<RenderCase> renderCases() {
          join({{"<body>", "2", "cups", "Flour", "#NUTRIENT_NAME", "", "", "Salt", "#NUTRIENT_NAME"},
                kEnd})},
         {"Numbers", "<body>\n#NUMBEROFSERVES\n#PREPTIME\n#COOKTIME\n",
-         join({{"<body>", "2.5", "5.00", " 5"}, kEnd}), [](HtmlRecipe& r) { r.serves = 2.5; }},
+         join({{"<body>", "2.5", "5", "5"}, kEnd}), [](HtmlRecipe& r) { r.serves = 2.5; }},
+        {"UnknownTimes", "<body>\n#PREPTIME\n#COOKTIME\n", join({{"<body>", "[ ]", "[ ]"}, kEnd}),
+         [](HtmlRecipe& r) {
+             r.prepTime = -1;
+             r.cookTime = -1;
+         }},
+        {"HalfMinutes", "<body>\n#PREPTIME\n#COOKTIME\n", join({{"<body>", "7.5", "0"}, kEnd}),
+         [](HtmlRecipe& r) {
+             r.prepTime = 7.5;
+             r.cookTime = 0;
+         }},
         {"WideNumbers", "<body>\n#NUMBEROFSERVES\n#PREPTIME\n#COOKTIME\n",
-         join({{"<body>", "0.333333333333333", "1234.57", "125"}, kEnd}),
+         join({{"<body>", "0.333333333333333", "1234.567", "124.5001"}, kEnd}),
          [](HtmlRecipe& r) {
              r.serves = 1.0 / 3;
              r.prepTime = 1234.567;
@@ -281,7 +291,7 @@ TEST_F(RenderDisplayed, TheDisplayedRecipeWithItsDetails) {
     EXPECT_EQ(
         page,
         "<HTML>\n<HEAD>\n<TITLE>Tarte</TITLE>\n<META NAME=\"generator\" CONTENT=\"Cookvale 1.0\">\n"
-        "</HEAD>\n<body>\nTarte\nFrench\n 5\n5.00\nDessert\n2\nbutter\n3\napples\n" +
+        "</HEAD>\n<body>\nTarte\nFrench\n5\n5\nDessert\n2\nbutter\n3\napples\n" +
             [] {
                 std::string f;
                 for (const auto& l : kFooter) f += l + "\n";

@@ -492,4 +492,41 @@ TEST_F(RpfStore, ValueTooLongForItsFieldStoresNothing) {
     EXPECT_FALSE(recipes_->foods().tblNutrDef.hasPendingChanges());
 }
 
+struct CategoryNameCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    bool same;
+};
+
+class CategoryNames : public ::testing::TestWithParam<CategoryNameCase> {};
+
+TEST_P(CategoryNames, MatchIgnoringCaseBlanksAndAFinalS) {
+    const CategoryNameCase& c = GetParam();
+    EXPECT_EQ(cookvale::SameCategoryName(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(cookvale::SameCategoryName(c.b, c.a), c.same) << "either way round";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CategoryNames,
+    ::testing::Values(CategoryNameCase{"Same", "Dessert", "Dessert", true},
+                      CategoryNameCase{"Plural", "Dessert", "Desserts", true},
+                      CategoryNameCase{"PluralOtherCase", "dessert", "DESSERTS", true},
+                      CategoryNameCase{"Blanks", " Soups ", "soup", true},
+                      CategoryNameCase{"OtherWord", "Dessert", "Desert", false},
+                      CategoryNameCase{"TwoLetters", "Us", "U", false},
+                      CategoryNameCase{"Empty", "", "s", false},
+                      CategoryNameCase{"InnerS", "Sides", "Side dish", false}),
+    [](const testing::TestParamInfo<CategoryNameCase>& p) { return std::string(p.param.name); });
+
+// An import made "Desserts" beside an existing "Dessert": it goes into the existing one.
+TEST_F(RpfStore, APluralTypeGoesIntoTheExistingOne) {
+    spit(file("plural.rpf"), "RPFVERSION=1.0\nRECIPENAME=Mousse\nRECIPECUISINE=french\n"
+                             "RECIPETYPE1=Desserts\n");
+    const int typesBefore = recipes_->tblRecipeTypes.recordCount();
+    ASSERT_TRUE(cookvale::ImportRecipe(*recipes_, file("plural.rpf")).has_value());
+    recipes_->tblRecipeTypes.refresh();
+    EXPECT_EQ(recipes_->tblRecipeTypes.recordCount(), typesBefore);
+}
+
 } // namespace

@@ -11,11 +11,13 @@
 #include "controls/AdvButton.h"
 #include "controls/GraphicButton.h"
 #include "controls/buttonfactory.h"
+#include "controls/eventguard.h"
 #include "dialogs/DialogFood.h"
 #include "dialogs/DialogPreference.h"
 #include "dialogs/DialogSaveHTM.h"
 #include "dialogs/DialogRecipe.h"
 #include "dialogs/DialogSet.h"
+#include "dialogs/filechoice.h"
 #include "dialogs/Imagecontainer.h"
 #include "interchange/batch_import.h"
 #include "interchange/rpf.h"
@@ -29,6 +31,8 @@
 #include <QDir>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +41,8 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QStackedWidget>
@@ -60,6 +66,15 @@ double amountFromText(const QString& text, const QLocale& locale) {
 
 double amountFromText(const QString& text) {
     return amountFromText(text, QLocale());
+}
+
+bool dataIsReadOnly(const QString& databaseFile) {
+    const QFileInfo file(databaseFile);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isWritable() || (file.exists() && !file.isWritable())) return true;
+    // Permissions do not tell a read-only file system (nor anything for root): try the folder.
+    QTemporaryFile probe(QDir(folder.absoluteFilePath()).filePath(".cookvale-write-XXXXXX"));
+    return !probe.open();
 }
 
 TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::UiServices& services,
@@ -123,6 +138,8 @@ TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
         const QRect desk = screen->availableGeometry();
         move(desk.center() - rect().center());
     }
+
+    installShortcuts();
 
     foodListSub_ = foods_.onFoodListChanged([this] { RebuildMeasureBox(); });
     // The food list reports its moves before its measures have followed; the measures'
@@ -207,6 +224,7 @@ QWidget* TFormMain::buildHeader() {
                        const QPixmap& down, const QPixmap& over, const QString& hint,
                        void (TFormMain::*click)()) {
         button = controls::skinButton(header, name, up, down, over, hint);
+        button->setFocusPolicy(Qt::NoFocus); // the window system's keys do what they do
         button->OnClick = [this, click] { (this->*click)(); };
     };
     caption(ButtonMinimized, "ButtonMinimized", images_.ImgMinNormal, images_.ImgMinDown,
@@ -460,9 +478,113 @@ void TFormMain::ButtonExitClick() {
     close();
 }
 
+// ---- Keys --------------------------------------------------------------------------------------
+
+void TFormMain::installShortcuts() {
+    const auto key = [this](const QKeySequence& sequence, void (TFormMain::*command)()) {
+        auto* shortcut = new QShortcut(sequence, this);
+        // A modal dialog has the keys while it is open; the main window's run only over it.
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, command] { controls::guarded([this, command] { (this->*command)(); }); });
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_N), &TFormMain::NewOnPage);
+    key(QKeySequence(Qt::Key_F2), &TFormMain::EditOnPage);
+    // A text box keeps its own Delete (the shortcut yields to a focus widget that wants the key).
+    key(QKeySequence(Qt::Key_Delete), &TFormMain::DeleteOnPage);
+    key(QKeySequence(Qt::CTRL | Qt::Key_F), &TFormMain::searchOnPage);
+    key(QKeySequence(Qt::CTRL | Qt::Key_P), &TFormMain::BtnHtmlViewClick);
+    // Enter on a row of a list opens it, as a double click does.
+    for (QWidget* list :
+         {static_cast<QWidget*>(DBGridRecipeList), static_cast<QWidget*>(DBGridFoodDesc)}) {
+        onEvent(list, [this](QEvent* e) {
+            if (e->type() != QEvent::KeyPress) return false;
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k != Qt::Key_Return && k != Qt::Key_Enter) return false;
+            EditOnPage();
+            return true;
+        });
+    }
+}
+
+void TFormMain::setReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    const QString why = readOnly ? QStringLiteral(" (the data can be read but not changed)") : "";
+    for (TGraphicButton* b : {BtnNewRecipe, ButtonDeleteRecipe, BtnEditRecipes, BtnImportRecipe,
+                              BtnNewFood, BtnDeleteFood, BtnEditFood}) {
+        b->setEnabled(!readOnly);
+        QString hint = b->toolTip();
+        hint.remove(QStringLiteral(" (the data can be read but not changed)"));
+        b->setToolTip(hint + why);
+    }
+    btnPreference->setEnabled(!readOnly);
+}
+
+void TFormMain::tellReadOnly(const QString& databaseFile) {
+    services_.message(QGuiApplication::applicationDisplayName(),
+                      "The recipes and foods in " +
+                          QDir::toNativeSeparators(QFileInfo(databaseFile).absolutePath()) +
+                          " can be read but not changed: the folder or its database file is "
+                          "read-only.\nYou can browse, search, view, print and export recipes; "
+                          "the commands that change the data are turned off.",
+                      ui::Button::Ok, ui::Icon::Warning);
+}
+
+void TFormMain::refuseReadOnly() {
+    services_.message(QGuiApplication::applicationDisplayName(),
+                      "The data can be read but not changed.", ui::Button::Ok,
+                      ui::Icon::Information);
+}
+
+bool TFormMain::onRecipesPage() const {
+    return NoteBookPages->currentWidget() == PageRecipes;
+}
+
+bool TFormMain::onFoodsPage() const {
+    return NoteBookPages->currentWidget() == PageFoods;
+}
+
+void TFormMain::NewOnPage() {
+    if (readOnly_) return;
+    if (onRecipesPage())
+        BtnNewRecipeClick();
+    else if (onFoodsPage())
+        BtnNewFoodClick();
+}
+
+void TFormMain::EditOnPage() {
+    if (readOnly_) return;
+    if (onRecipesPage())
+        BtnEditRecipesClick();
+    else if (onFoodsPage())
+        BtnEditFoodClick();
+}
+
+void TFormMain::DeleteOnPage() {
+    if (readOnly_) return;
+    if (onRecipesPage())
+        ButtonDeleteRecipeClick();
+    else if (onFoodsPage())
+        BtnDeleteFoodClick();
+}
+
+// The "New Search" node under the page's "Simple Search": it asks for a word and lists what
+// has it.
+void TFormMain::searchOnPage() {
+    QTreeWidgetItem* root = onRecipesPage() ? RecipeSimpleSearchNode
+                            : onFoodsPage() ? FoodSimpleSearchNode
+                                            : nullptr;
+    if (!root || root->childCount() == 0) return;
+    if (onRecipesPage())
+        selectRecipeNode(root->child(0));
+    else
+        selectFoodNode(root->child(0));
+}
+
 // ---- Links ---------------------------------------------------------------------------------
 
 void TFormMain::btnPreferenceClick() {
+    if (readOnly_) return; // the preference is stored with the data
     const bool ok = services_.showModal(*dialogs().DialogPreference) == ui::ModalResult::Ok;
     if (ok)
         foods_.tblNutrPref.applyUpdates();
@@ -810,18 +932,31 @@ void TFormMain::BtnExportRecipeClick() {
                           ui::Button::Ok, ui::Icon::Information);
         return;
     }
+    const QString name =
+        QString::fromStdString(recipes_.qryRecipeDescDisplay.value("Recipe Name").asText());
     const std::optional<QString> chosen =
-        services_.saveFile("Save Recipe Dialog", kRecipeFileFilter, "Untitled.rpf");
+        services_.saveFile("Save Recipe Dialog", kRecipeFileFilter, proposedFile(name, "rpf"));
     if (!chosen) return;
+    rememberFileFolder(*chosen);
     if (isMealMasterName(*chosen)) {
-        if (!ExportMealMaster(recipes_, selectedRecipeIds(), chosen->toStdString()))
+        const std::vector<int> ids = selectedRecipeIds();
+        if (!ExportMealMaster(recipes_, ids, chosen->toStdString()))
             throw std::runtime_error("Can't write the file: " +
                                      QDir::toNativeSeparators(*chosen).toStdString());
+        services_.message(QGuiApplication::applicationDisplayName(),
+                          QString("%1 recipe(s) were exported to:\n").arg(ids.size()) +
+                              QDir::toNativeSeparators(*chosen),
+                          ui::Button::Ok, ui::Icon::Information);
         return;
     }
     if (!ExportRecipe(recipes_, chosen->toStdString()))
         throw std::runtime_error("Can't write the file: " +
                                  QDir::toNativeSeparators(*chosen).toStdString());
+    // Nothing else shows that the file was written, nor where.
+    services_.message(QGuiApplication::applicationDisplayName(),
+                      "The recipe \"" + name + "\" was exported to:\n" +
+                          QDir::toNativeSeparators(*chosen),
+                      ui::Button::Ok, ui::Icon::Information);
 }
 
 std::vector<int> TFormMain::selectedRecipeIds() const {
@@ -850,8 +985,10 @@ void TFormMain::BtnHtmlViewClick() {
 }
 
 void TFormMain::BtnImportRecipeClick() {
-    const QStringList chosen = services_.openFiles("Open Recipe Dialog", kImportFilter, {});
+    const QStringList chosen =
+        services_.openFiles("Open Recipe Dialog", kImportFilter, lastFileFolder());
     if (chosen.isEmpty()) return;
+    rememberFileFolder(chosen.front());
     if (chosen.size() == 1 && chosen.front().endsWith(".rpf", Qt::CaseInsensitive)) {
         // One RPF file: messages, the duplicate question and the new row are the import's own.
         ImportRecipe(recipes_, chosen.front().toStdString());

@@ -61,6 +61,10 @@ class SkinImage;
 double amountFromText(const QString& text, const QLocale& locale);
 double amountFromText(const QString& text);
 
+// Whether the data in the database file can be read but not changed: the file or its folder
+// (where the database keeps its journal) is not writable, or the file system is read-only.
+bool dataIsReadOnly(const QString& databaseFile);
+
 class TFormMain : public QWidget, public controls::WindowDrag {
 public:
     // The skin must exist first: the buttons take their faces and sizes from it here.
@@ -111,6 +115,20 @@ public:
     // The R_IDs of the recipes selected in the list, in list order; the displayed one when
     // none is.
     std::vector<int> selectedRecipeIds() const;
+
+    // Data that can be read but not changed: the commands that change it are turned off (their
+    // buttons, keys and links), so that nothing typed is lost to a save that must fail.
+    void setReadOnly(bool readOnly);
+    bool readOnly() const { return readOnly_; }
+    // Says, once the window is up, that the data can be read but not changed, and where it is.
+    void tellReadOnly(const QString& databaseFile);
+    // A command that would change read-only data: said, and nothing is opened.
+    void refuseReadOnly();
+
+    // The commands of the keys, on the page in sight (nothing on the info base page).
+    void NewOnPage();
+    void EditOnPage();
+    void DeleteOnPage();
 
     void btnPreferenceClick();
     void btnPreferenceMouseEnter(QLabel& link);
@@ -252,6 +270,12 @@ private:
 
     // Both sides' navigation, over the trees and headers the pages made.
     void buildNavigation();
+    // The keys of the commands: Ctrl+N new, Delete, F2 (Enter in a list) edit, Ctrl+F search,
+    // Ctrl+P the recipe's page for printing; each acts on the page in sight.
+    void installShortcuts();
+    bool onRecipesPage() const;
+    bool onFoodsPage() const;
+    void searchOnPage();
 
     TDataModuleFoods& foods_;
     TDataModuleRecipes& recipes_;
@@ -262,6 +286,7 @@ private:
     std::unique_ptr<SideNavigation> foodNav_;
     std::unique_ptr<SideNavigation> recipeNav_;
     bool shownOnce_ = false;
+    bool readOnly_ = false;
     QString placementFile_;
     Qt::Edges resizing_;
     QPoint resizeFrom_;

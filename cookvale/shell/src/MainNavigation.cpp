@@ -21,6 +21,7 @@
 #include "dialogs/DialogSet.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
+#include "ui/cursormodel.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -34,6 +35,17 @@ QDialog& dialog(DialogSet& set) {
     return *(set.*member);
 }
 
+// A category's names as a person reads them, whatever order they were made in.
+std::function<const std::vector<std::string>&()>
+readingOrder(std::function<const std::vector<std::string>&()> names) {
+    auto sorted = std::make_shared<std::vector<std::string>>();
+    return [names = std::move(names), sorted]() -> const std::vector<std::string>& {
+        *sorted = names();
+        ui::sortAsRead(*sorted);
+        return *sorted;
+    };
+}
+
 EditedRoot recipeCategory(TDataModuleRecipes& recipes, RecipeCategory which,
                           QTreeWidgetItem*& node) {
     const bool types = which == RecipeCategory::Types;
@@ -42,9 +54,9 @@ EditedRoot recipeCategory(TDataModuleRecipes& recipes, RecipeCategory which,
             types ? nav::kEditRecipeType : nav::kEditCuisines,
             (types ? nav::kRecipesTypes : nav::kCuisines) + ": ",
             node,
-            [&recipes, types]() -> const std::vector<std::string>& {
+            readingOrder([&recipes, types]() -> const std::vector<std::string>& {
                 return types ? recipes.GetRecipeTypeNames() : recipes.GetCuisineNames();
-            },
+            }),
             [&recipes, types](const std::string& name) {
                 types ? recipes.ShowRecipesOfType(name) : recipes.ShowRecipesOfCuisine(name);
             },
@@ -64,8 +76,9 @@ void TFormMain::buildNavigation() {
     const auto set = [this]() -> DialogSet& { return dialogs(); };
     SideTable foods{
         {{nav::kFoodGroups, nav::kNewFoodGroup, nav::kEditFoodGroups,
-          "Food Group: ", FoodGroupsNode,
-          [this]() -> const std::vector<std::string>& { return foods_.GetFoodGroupNames(); },
+          "Food Group: ", FoodGroupsNode, readingOrder([this]() -> const std::vector<std::string>& {
+              return foods_.GetFoodGroupNames();
+          }),
           [this](const std::string& group) { foods_.ShowFoodsOfGroup(group); },
           [this] { foods_.BeginNewFoodGroup(); },
           [this](EditEnd how) { foods_.EndFoodGroupEdit(how); }, foods_.tblFoodGroups, "FdGrp_Desc",
@@ -110,10 +123,36 @@ void TFormMain::selectFoodNode(QTreeWidgetItem* node) {
 void TFormMain::selectRecipeNode(QTreeWidgetItem* node) {
     recipeNav_->select(node);
 }
+namespace {
+
+// The tree's command nodes that write: categories, saved searches and the keyword history.
+bool writesData(const QTreeWidgetItem* node) {
+    if (!node || !node->parent()) return false;
+    for (const QString& t : {nav::kNewFoodGroup, nav::kEditFoodGroups, nav::kNewSearch,
+                             nav::kClearSearchHistory, nav::kEditAdvancedSearch, nav::kNewCuisine,
+                             nav::kEditCuisines, nav::kNewRecipeType, nav::kEditRecipeType})
+        if (node->text(0) == t) return true;
+    return false;
+}
+
+} // namespace
+
 void TFormMain::TreeViewFoodsChange(QTreeWidgetItem* node) {
+    if (readOnly_ && writesData(node)) {
+        refuseReadOnly();
+        selectFoodNode(PreviousFoodNode && PreviousFoodNode != node ? PreviousFoodNode
+                                                                    : ViewAllFoodsNode);
+        return;
+    }
     foodNav_->change(node);
 }
 void TFormMain::TreeViewRecipesChange(QTreeWidgetItem* node) {
+    if (readOnly_ && writesData(node)) {
+        refuseReadOnly();
+        selectRecipeNode(PreviousRecipeNode && PreviousRecipeNode != node ? PreviousRecipeNode
+                                                                          : ViewAllRecipesNode);
+        return;
+    }
     recipeNav_->change(node);
 }
 

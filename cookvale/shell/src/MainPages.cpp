@@ -93,6 +93,10 @@ void fitNutrientColumns(QTableView& grid) {
 }
 
 // A caption and a field's text, side by side, with an optional unit after it.
+bool isUnknownTime(const db::Value& v) {
+    return v.isNumber() && v.asDouble() < 0;
+}
+
 void fieldRow(QFormLayout& form, const QString& caption, ui::DBText* text,
               const QString& unit = {}) {
     if (unit.isEmpty()) {
@@ -192,8 +196,9 @@ QWidget* TFormMain::buildRecipesPage() {
     lists->setStretchFactor(0, 1);
     lists->setStretchFactor(1, 1);
     lists->setSizes({190, 298});
-    leftColumn->addWidget(lists, 3);
-    leftColumn->addWidget(buildRecipeDetails(), 2);
+    // The details share the height evenly with the lists: the Breakdown tab needs rows to show.
+    leftColumn->addWidget(lists, 1);
+    leftColumn->addWidget(buildRecipeDetails(), 1);
     split->addWidget(left);
     split->addWidget(buildNavigationPanel("Recipes Navigation", TreeViewRecipes));
     TreeViewRecipes->setObjectName("TreeViewRecipes");
@@ -218,8 +223,13 @@ QWidget* TFormMain::buildRecipeDetails() {
     auto* infoForm = new QFormLayout(info);
     fieldRow(*infoForm, "Cuisine:", new ui::DBText(recipe, "CuisineDesc"));
     fieldRow(*infoForm, "Number of Serves:", new ui::DBText(recipe, "Number of Serves"));
-    fieldRow(*infoForm, "Preparation Time:", new ui::DBText(recipe, "Preperation Time"), "Min.");
-    fieldRow(*infoForm, "Cooking Time:", new ui::DBText(recipe, "Cooking Time"), "Min.");
+    // A negative time is the recipe files' mark of an unknown one.
+    for (auto [caption, field] : {std::pair{"Preparation Time:", "Preperation Time"},
+                                  std::pair{"Cooking Time:", "Cooking Time"}}) {
+        auto* time = new ui::DBText(recipe, field);
+        time->setUnknownWhen(isUnknownTime);
+        fieldRow(*infoForm, caption, time, "Min.");
+    }
     PageControlRecipe->addTab(info, "Info");
 
     DBGridIngredients = new ui::DBGrid(recipes_.tblRecipeIngredientsDisplay,

@@ -41,12 +41,20 @@ RecipeBreakdownView::RecipeBreakdownView(TDataModuleRecipes& recipes, QWidget* p
     GridBreakdown->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     GridBreakdown->horizontalHeader()->setStretchLastSection(true);
 
+    // Rows as tight as the text, and the completeness and the choice on one line: in the
+    // main window's opening size the table shows several ingredients, not one.
+    GridBreakdown->verticalHeader()->setDefaultSectionSize(GridBreakdown->fontMetrics().height() +
+                                                           4);
+    GridBreakdown->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    LabelCompleteness->setWordWrap(true);
     auto* pick = new QHBoxLayout;
+    pick->setSpacing(6);
+    pick->addWidget(LabelCompleteness, 2);
     pick->addWidget(new QLabel("Also show:", this));
     pick->addWidget(ComboBoxExtraNutrient, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(LabelCompleteness);
+    layout->setSpacing(2);
     layout->addLayout(pick);
     layout->addWidget(GridBreakdown, 1);
     connect(ComboBoxExtraNutrient, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });

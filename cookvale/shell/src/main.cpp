@@ -2,7 +2,7 @@
 // cookvale: creates the data modules, the skin, the main window and the dialogs, in that
 // order, and runs them.
 #include "Main.h"
-include "placement.h"
+#include "placement.h"
 #include "store/session.h"
 #include "startupclock.h"
 
@@ -10,6 +10,7 @@ include "placement.h"
 #include "dialogs/DialogSet.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogs/MessagePrompt.h"
+#include "dialogs/Templatedialog.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
 
@@ -18,7 +19,9 @@ include "placement.h"
 #include "ui/qtuiservices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <chrono>
@@ -27,47 +30,46 @@ include "placement.h"
 #include <exception>
 #include <functional>
 
-    namespace {
+namespace {
 
-    // The UI services every window uses; one for the program's lifetime.
-    ui::QtUiServices& services() {
-        static ui::QtUiServices instance;
-        return instance;
+// The UI services every window uses; one for the program's lifetime.
+ui::QtUiServices& services() {
+    static ui::QtUiServices instance;
+    return instance;
+}
+
+// --measure-startup: once the main window has painted for the first time (so it is shown, with
+// both lists already filled by its construction), print the time since process start and quit.
+class StartupMeter : public QObject {
+public:
+    StartupMeter(std::chrono::steady_clock::time_point mainStart, std::function<bool()> listsFilled)
+        : mainStart_(mainStart), listsFilled_(std::move(listsFilled)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            // After this paint has finished, not in the middle of it.
+            QTimer::singleShot(0, this, [this] { report(); });
+        }
+        return QObject::eventFilter(watched, event);
     }
 
-    // --measure-startup: once the main window has painted for the first time (so it is shown, with
-    // both lists already filled by its construction), print the time since process start and quit.
-    class StartupMeter : public QObject {
-    public:
-        StartupMeter(std::chrono::steady_clock::time_point mainStart,
-                     std::function<bool()> listsFilled)
-            : mainStart_(mainStart), listsFilled_(std::move(listsFilled)) {}
-
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint && !done_) {
-                done_ = true;
-                // After this paint has finished, not in the middle of it.
-                QTimer::singleShot(0, this, [this] { report(); });
-            }
-            return QObject::eventFilter(watched, event);
+private:
+    void report() {
+        if (!listsFilled_()) {
+            std::fprintf(stderr, "startup: the main window was shown without its lists\n");
+            QCoreApplication::exit(1);
+            return;
         }
+        std::printf("startup: %.0f ms\n", cookvale::millisecondsSinceProcessStart(mainStart_));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }
 
-    private:
-        void report() {
-            if (!listsFilled_()) {
-                std::fprintf(stderr, "startup: the main window was shown without its lists\n");
-                QCoreApplication::exit(1);
-                return;
-            }
-            std::printf("startup: %.0f ms\n", cookvale::millisecondsSinceProcessStart(mainStart_));
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        }
-
-        std::chrono::steady_clock::time_point mainStart_;
-        std::function<bool()> listsFilled_;
-        bool done_ = false;
-    };
+    std::chrono::steady_clock::time_point mainStart_;
+    std::function<bool()> listsFilled_;
+    bool done_ = false;
+};
 
 } // namespace
 
@@ -104,13 +106,23 @@ int main(int argc, char** argv) {
         cookvale::DialogSet dialogs(foods, recipes, services(), images, &main);
         main.setDialogs(dialogs);
         main.usePlacementFile(cookvale::userPlacementFile());
+        // The sizes the user gave the large dialogs, beside the main window's placement.
+        cookvale::TFormTemplateDialog::keepSizesIn(
+            QFileInfo(cookvale::userPlacementFile()).dir().filePath("dialogs.conf"));
         StartupMeter meter(mainStart, [&] {
             return foods.qryFoodDescDisplay.isOpen() &&
                    foods.qryFoodDescDisplay.recordCount() > 0 &&
                    recipes.qryRecipeDescDisplay.isOpen();
         });
         if (measureStartup) main.installEventFilter(&meter);
+        const QString databaseFile = QString::fromStdString(foods.database().file());
+        const bool readOnly = cookvale::dataIsReadOnly(databaseFile);
+        main.setReadOnly(readOnly);
         main.show();
+        // Said at start, over the window, before the user types anything that could not be kept.
+        if (readOnly && !measureStartup)
+            QTimer::singleShot(0, &main,
+                               [&main, databaseFile] { main.tellReadOnly(databaseFile); });
         return app.exec();
     } catch (const std::exception& e) {
         // At start-up an error ends the program, after it has been shown.

@@ -824,10 +824,22 @@ TEST_F(CommandFixture, ExportWritesTheDisplayedRecipeAndImportAddsItBack) {
     ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(1)));
     const std::filesystem::path file = program_ / "tarte.rpf";
     ui_.answerSaveFile(QString::fromStdString(file.string()));
+    ui_.answerMessage(ui::Button::Ok);
     w().BtnExportRecipeClick();
-    ASSERT_EQ(ui_.shown().size(), 1u);
+    ASSERT_EQ(ui_.shown().size(), 2u);
     EXPECT_EQ(ui_.shown()[0].caption, "Save Recipe Dialog");
-    EXPECT_EQ(ui_.shown()[0].folder, "Untitled.rpf");
+    // Named after the recipe; the written file is said, with where it is.
+    EXPECT_TRUE(ui_.shown()[0].folder.endsWith("/Tarte.rpf"))
+        << ui_.shown()[0].folder.toStdString();
+    EXPECT_EQ(ui_.shown()[1].text,
+              "The recipe \"Tarte\" was exported to:\n" + QString::fromStdString(file.string()));
+    // The next file dialog starts in the folder chosen last.
+    ui_.answerSaveFile(std::nullopt);
+    w().BtnExportRecipeClick();
+    EXPECT_EQ(ui_.shown()[2].folder, QString::fromStdString((program_ / "Tarte.rpf").string()));
+    ui_.answerOpenFile(std::nullopt);
+    w().BtnImportRecipeClick();
+    EXPECT_EQ(ui_.shown()[3].folder, QString::fromStdString(program_.string()));
     std::ifstream in(file);
     std::string first, second, name;
     std::getline(in, first);
@@ -845,9 +857,9 @@ TEST_F(CommandFixture, ExportWritesTheDisplayedRecipeAndImportAddsItBack) {
     ui_.answerMessage(ui::Button::Ok);
     w().BtnImportRecipeClick();
     const QStringList said = ui_.messages();
-    ASSERT_EQ(said.size(), 3);
-    EXPECT_TRUE(said[0].startsWith("Recipe with the same name and ingredient already exist"));
-    EXPECT_EQ(said[2], "New Recipe has been added.");
+    ASSERT_EQ(said.size(), 4);
+    EXPECT_TRUE(said[1].startsWith("Recipe with the same name and ingredient already exist"));
+    EXPECT_EQ(said[3], "New Recipe has been added.");
     w().selectRecipeNode(w().ViewAllRecipesNode);
     EXPECT_EQ(recipeList().size(), 3);
 }
@@ -874,6 +886,7 @@ TEST_F(CommandFixture, DeleteAndImportShowInTheListAtOnce) {
 
     const std::filesystem::path file = program_ / "tarte.rpf";
     ui_.answerSaveFile(QString::fromStdString(file.string()));
+    ui_.answerMessage(ui::Button::Ok);
     QTest::mouseClick(w().BtnExportRecipe, Qt::LeftButton);
     ui_.answerOpenFile(QString::fromStdString(file.string()));
     ui_.answerMessage(ui::Button::Yes);

@@ -6,7 +6,8 @@
 //
 //   cookvale-render-windows --data DIR --out DIR [--rpf FILE]...
 #include "Main.h"
-include "Navigation.h"
+#include "Navigation.h"
+#include "RecipeBreakdown.h"
 #include "store/session.h"
 
 #include "controls/AdvButton.h"
@@ -64,7 +65,7 @@ include "Navigation.h"
 #include <string>
 #include <vector>
 
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -315,8 +316,18 @@ int run(const Options& o) {
                 std::max(0, link.ComboBoxMeasures->findText("cup")));
             link.EditAmount->setText("2");
         });
-        recipes.EndRecipeEdit(cookvale::EditEnd::Cancel);
+        // Kept (on the scratch copy), so that the Breakdown tab has linked ingredients to show.
+        recipes.EndRecipeEdit(cookvale::EditEnd::Ok);
     }
+    // The Breakdown tab of the pancakes, at the window's opening size and enlarged.
+    main.selectRecipeNode(main.ViewAllRecipesNode);
+    if (!recipes.qryRecipeDescDisplay.locate("Recipe Name", db::Value("Buttermilk Pancakes")))
+        recipes.qryRecipeDescDisplay.first();
+    main.PageControlRecipe->setCurrentWidget(main.RecipeBreakdown);
+    main.resize(cookvale::TFormMain::kOpeningSize);
+    r.save(main, "main-recipes-breakdown-default");
+    main.resize(1100, 720);
+    r.save(main, "main-recipes-breakdown");
     return 0;
 }
 

@@ -661,17 +661,38 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
            });
 }
 
-// The key of the row whose name field matches ignoring case (pending rows included),
-// appending a row of that name when none does.
+// Without blanks around it and without one final "s" (of a word longer than two letters).
+std::string categoryStem(const std::string& name) {
+    const auto first = name.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    std::string t = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    if (t.size() > 2 && (t.back() == 's' || t.back() == 'S')) t.pop_back();
+    return t;
+}
+
+// The key of the row whose name field matches ignoring case (pending rows included), else of
+// the first that is the same category by name ("Desserts" for "Dessert"), appending a row of
+// that name when none is.
 db::Value findOrAdd(db::Cursor& c, const char* nameField, const char* keyField,
                     const std::string& name) {
     for (int i = 0; i < c.recordCount(); ++i)
         if (equalsNoCase(c.valueAt(i, nameField).asText(), name)) return c.valueAt(i, keyField);
+    for (int i = 0; i < c.recordCount(); ++i)
+        if (SameCategoryName(c.valueAt(i, nameField).asText(), name)) return c.valueAt(i, keyField);
     c.append();
     c.setValue(nameField, name);
     c.post();
     return c.value(keyField);
 }
+
+} // namespace
+
+bool SameCategoryName(const std::string& a, const std::string& b) {
+    const std::string x = categoryStem(a);
+    return !x.empty() && equalsNoCase(x, categoryStem(b));
+}
+
+namespace {
 
 // A file's numbers: an amount, or -1, the files' mark of an empty number.
 void checkFileAmount(const std::string& what, double v) {

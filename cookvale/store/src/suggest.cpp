@@ -251,17 +251,55 @@ std::string number(double v) {
 
 } // namespace
 
+std::string CookAmount(double amount) {
+    if (!std::isfinite(amount)) return number(amount);
+    const bool negative = amount < 0;
+    const double a = std::fabs(amount);
+    // The fractions of kitchen measures, and how close a decimal must come to count as one.
+    static constexpr struct {
+        double value;
+        const char* glyph;
+    } kFractions[] = {{1.0 / 8, "⅛"}, {1.0 / 4, "¼"}, {1.0 / 3, "⅓"},
+                      {3.0 / 8, "⅜"}, {1.0 / 2, "½"}, {5.0 / 8, "⅝"},
+                      {2.0 / 3, "⅔"}, {3.0 / 4, "¾"}, {7.0 / 8, "⅞"}};
+    constexpr double kClose = 0.011; // 0.33 and 0.67 are thirds; 0.3 is not
+    double whole = std::floor(a);
+    double part = a - whole;
+    if (part > 1 - kClose) {
+        whole += 1;
+        part = 0;
+    }
+    std::string out;
+    if (part < kClose) {
+        out = number(whole);
+    } else {
+        const char* glyph = nullptr;
+        for (const auto& f : kFractions)
+            if (std::fabs(part - f.value) < kClose) glyph = f.glyph;
+        if (glyph) {
+            out = whole > 0 ? number(whole) + " " + glyph : std::string(glyph);
+        } else {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.2f", a);
+            out = buf;
+            while (out.ends_with('0')) out.pop_back();
+            if (out.ends_with('.')) out.pop_back();
+        }
+    }
+    return negative ? "-" + out : out;
+}
+
 std::string FoodSuggestion::amountText(const IngredientLine& line) const {
     const double q = line.quantity > 0 ? line.quantity : 1.0;
     if (!grams)
-        return number(q) + " " + (line.unit.empty() ? std::string("?") : line.unit) +
+        return CookAmount(q) + " " + (line.unit.empty() ? std::string("?") : line.unit) +
                " (choose a measure)";
     if (inGrams) {
         if (gramsPerMassUnit(line.unit) && canonicalUnit(line.unit) == "g")
             return number(*grams) + " g";
-        return number(q) + " " + line.unit + " = " + number(*grams) + " g";
+        return CookAmount(q) + " " + line.unit + " = " + number(*grams) + " g";
     }
-    return number(q) + " " + measure + " = " + number(*grams) + " g";
+    return CookAmount(q) + " " + measure + " = " + number(*grams) + " g";
 }
 
 std::string AutolinkCount::message(bool dryRun) const {

@@ -131,7 +131,7 @@ TEST_F(Suggest, LinksAndTextsFollowTheMeasure) {
 
     cookvale::IngredientLine byMass{"onion", 0.5, "kg"};
     s = suggester->suggest(byMass, 1).at(0);
-    EXPECT_EQ(s.amountText(byMass), "0.5 kg = 500 g");
+    EXPECT_EQ(s.amountText(byMass), "½ kg = 500 g");
     link = s.link(byMass);
     ASSERT_TRUE(link);
     EXPECT_TRUE(link->inGrams);
@@ -185,5 +185,32 @@ TEST(AutolinkCount, SaysHowManyOfEach) {
     EXPECT_EQ((cookvale::AutolinkCount{1, 0}.message(true)),
               "Would link 1 ingredient; 0 ingredients are left for you to link");
 }
+
+} // namespace
+
+namespace {
+
+struct AmountCase {
+    const char* name;
+    double amount;
+    const char* written;
+};
+
+class CookAmounts : public ::testing::TestWithParam<AmountCase> {};
+
+TEST_P(CookAmounts, AreWrittenAsCooksWriteThem) {
+    EXPECT_EQ(cookvale::CookAmount(GetParam().amount), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, CookAmounts,
+    ::testing::Values(AmountCase{"Whole", 2, "2"}, AmountCase{"Quarter", 0.25, "¼"},
+                      AmountCase{"ThreeQuarters", 0.75, "¾"}, AmountCase{"Half", 0.5, "½"},
+                      AmountCase{"OneAndAHalf", 1.5, "1 ½"}, AmountCase{"Third", 1.0 / 3, "⅓"},
+                      AmountCase{"TwoThirdsRounded", 0.67, "⅔"}, AmountCase{"Eighth", 0.125, "⅛"},
+                      AmountCase{"NotAFraction", 0.3, "0.3"}, AmountCase{"TwoPlaces", 0.15, "0.15"},
+                      AmountCase{"AlmostWhole", 2.996, "3"}, AmountCase{"Large", 250, "250"},
+                      AmountCase{"Zero", 0, "0"}),
+    [](const testing::TestParamInfo<AmountCase>& p) { return std::string(p.param.name); });
 
 } // namespace

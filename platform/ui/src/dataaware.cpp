@@ -11,9 +11,11 @@ namespace ui {
 namespace {
 
 // The text a control shows for the cursor's current row; empty when there is none.
-QString currentText(const db::Cursor& cursor, const std::string& field) {
+QString currentText(const db::Cursor& cursor, const std::string& field,
+                    const std::function<bool(const db::Value&)>& unknown = {}) {
     if (!cursor.isOpen() || (cursor.isEmpty() && cursor.state() == db::Cursor::State::Browse))
         return {};
+    if (unknown && unknown(cursor.value(field))) return {};
     return QString::fromStdString(cursor.displayText(field));
 }
 
@@ -35,8 +37,14 @@ void DBEdit::reload() {
     // the field holds what that text gave it (a number box's "1." holds 1, its "-" 0).
     if (typed_ && cursor_.state() != db::Cursor::State::Browse && cursor_.value(field_) == *typed_)
         return;
-    const QString text = currentText(cursor_, field_);
+    const QString text = currentText(cursor_, field_, unknown_);
     if (text != this->text()) setText(text);
+}
+
+void DBEdit::setUnknownWhen(std::function<bool(const db::Value&)> unknown) {
+    unknown_ = std::move(unknown);
+    typed_.reset();
+    reload();
 }
 
 void DBEdit::edited(const QString& text) {
@@ -63,7 +71,12 @@ DBText::DBText(db::Cursor& cursor, std::string field, QWidget* parent)
 }
 
 void DBText::reload() {
-    setText(currentText(cursor_, field_));
+    setText(currentText(cursor_, field_, unknown_));
+}
+
+void DBText::setUnknownWhen(std::function<bool(const db::Value&)> unknown) {
+    unknown_ = std::move(unknown);
+    reload();
 }
 
 DBMemo::DBMemo(db::Cursor& cursor, std::string field, QWidget* parent)

@@ -43,9 +43,8 @@ QMessageBox::Icon qtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
-// A box opened while a modal window is up (a progress dialog with a question between its
-// steps) belongs to that window, so it shows above it; without an owner it would be transient
-// for the application's hidden leader and could open underneath.
+// The window a box or file dialog belongs to and centres on: the modal dialog that asks (the
+// active window may be none while the window system is still activating it), else the active one.
 QWidget* owner() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     return QApplication::activeWindow();
@@ -64,7 +63,15 @@ Button QtUiServices::message(const QString& caption, const QString& text, Button
     for (auto [ours, theirs] : kButtons)
         if (buttons.testFlag(ours)) standard |= theirs;
     if (standard == QMessageBox::NoButton) standard = QMessageBox::Ok;
-    QMessageBox box(qtIcon(icon), caption, text, standard, owner());
+    QWidget* const over = owner();
+    QMessageBox box(qtIcon(icon), caption, text, standard, over);
+    if (over) {
+        // Placed here, from where the window manager has the owner: the box's own placement
+        // asks the window system where the owner is, and a frameless owner can be answered
+        // with a place it no longer has.
+        const QSize size = box.sizeHint();
+        box.move(over->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    }
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (auto [ours, theirs] : kButtons)
         if (pressed == theirs) return ours;

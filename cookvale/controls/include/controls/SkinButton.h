@@ -65,9 +65,16 @@ protected:
     void leaveEvent(QEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    // Tab reaches the button; Space, Enter or Return click it, as a push button does.
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    // After the face, a dotted frame while the button has the keyboard focus.
+    bool event(QEvent* e) override;
 
 private:
     void setHover(bool over);
+    void clickByKey();
     // After a move took the button from under the pointer, Qt still counts the pointer as over
     // it and sends no enter when it comes back; the moves over the button tell that instead.
     void awaitPointer(bool await);

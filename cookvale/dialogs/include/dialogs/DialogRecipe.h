@@ -2,6 +2,7 @@
 #pragma once
 
 #include "db/cursor.h"
+#include "store/Databaserecipes.h"
 #include "dialogs/DialogSet.h"
 #include "dialogs/Templatedialog.h"
 
@@ -33,6 +34,10 @@ public:
     void BtnOkClick() override;
 
     void btnAddTypeClick();
+    // A new cuisine or type made where it is chosen: written at once (the recipe refers to
+    // it by its key), then chosen for the recipe.
+    void btnNewCuisineClick();
+    void btnNewTypeClick();
     void btnRemoveTypeClick();
     void BtnCreateClick();
     void BtnEditClick();
@@ -53,6 +58,8 @@ public:
     ui::DBGrid* DBGridTypes = nullptr;
     TGraphicButton* btnAddType = nullptr;
     TGraphicButton* btnRemoveType = nullptr;
+    QPushButton* btnNewCuisine = nullptr;
+    QPushButton* btnNewType = nullptr;
     // Ingredients
     ui::DBGrid* DBGridIngredients = nullptr;
     TGraphicButton* BtnCreate = nullptr;
@@ -89,6 +96,10 @@ private:
     bool confirmDelete(const std::string& name);
     void loadCuisines();
     void cuisineChosen(int index);
+    // Writes a new category through its edit dialog; its key, or null when cancelled.
+    db::Value newCategory(RecipeCategory which, TFormTemplateDialog& dialog, const char* field,
+                          const char* key);
+    void linkType(const db::Value& id);
     void loadProcedures();
     void proceduresEdited();
     // Runs a small dialog for the staging row just started (or put into edit): OK posts it,

@@ -65,6 +65,7 @@ protected:
 private:
     void build();
     void fillTemplateList();
+    QString recipeName() const; // of the recipe the main window shows
     void runPreview();
     void ensurePreview();
     void tell(const QString& text, ui::Icon icon = ui::Icon::Warning);

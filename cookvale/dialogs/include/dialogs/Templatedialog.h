@@ -6,6 +6,8 @@
 #include "controls/windowdrag.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QRect>
 
 class QFrame;
 class QLabel;
@@ -52,9 +54,27 @@ public:
 
     const TFormImageContainer& images() const { return images_; }
 
+    // A dialog the user may resize by its frame; its smallest size is the size it has now.
+    // The size the user gave it is kept (see keepSizesIn) and comes back at the next opening.
+    void setResizable(bool resizable);
+    bool resizable() const { return resizable_; }
+    // Where every resizable dialog keeps its size between runs (a line per dialog); an empty
+    // path keeps nothing. Read at once, written as a dialog closes.
+    static void keepSizesIn(const QString& path);
+
+    // The window the dialog opened over last: it opens centred on that window each time,
+    // unless the user moved it while it was open (then it comes back where the user put it).
+    QWidget* opener() const { return opener_; }
+    bool placedByUser() const { return placedByUser_; }
+
+    // The frame edges a press at pos (in the dialog's coordinates) resizes; none when the
+    // dialog is not resizable or pos is not on the frame.
+    Qt::Edges edgesAt(QPoint pos) const;
+
     // Every close, from the buttons or the window system, ends with PendingResult.
     void done(int r) override;
     void reject() override;
+    void setVisible(bool visible) override;
 
 protected:
     // The close query: a dialog may refuse to close (it stays open; a later CloseCancel
@@ -65,14 +85,28 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void frameMouse(QObject* watched, QEvent* e);
     void closeByCommand();
+    void placeOverOpener();
+    void resizeTo(QPoint global);
+    void keepSize();
+    // OK and Cancel come last when Tab walks the dialog, after whatever the dialog added.
+    void buttonsLastInTabOrder();
 
     const TFormImageContainer& images_;
     QWidget* client_ = nullptr;
     bool closing_ = false; // inside CloseOk or CloseCancel
+    bool resizable_ = false;
+    bool sizeRestored_ = false;
+    bool placedByUser_ = false;
+    QPointer<QWidget> opener_;
+    QPoint userPlace_;
+    Qt::Edges resizing_;
+    QPoint resizeFrom_;
+    QRect resizeStart_;
 };
 
 } // namespace cookvale

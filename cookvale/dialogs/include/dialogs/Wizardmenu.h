@@ -71,6 +71,11 @@ protected:
 
 private:
     void paintEntry(Entry& e, const QColor& colour, bool bold);
+    // The keyboard: the menu column takes the focus by Tab; Up and Down (Home, End) choose
+    // the entry, and Ctrl+PageUp / Ctrl+PageDown do so from anywhere in the wizard.
+    bool menuKey(QEvent* e);
+    void step(int by);
+    void showMenuFocus();
     bool labelEvent(int index, QEvent* e); // true: the event is taken
 
     std::vector<Entry> entries_;

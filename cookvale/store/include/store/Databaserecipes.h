@@ -189,4 +189,8 @@ protected:
     void searchesChanged() override { changes().announce({Change::Searches, 0}); }
 };
 
+// Whether two cuisine or type names are one category to an import: the same letters, case,
+// surrounding blanks and one final "s" aside ("Dessert", " desserts").
+bool SameCategoryName(const std::string& a, const std::string& b);
+
 } // namespace cookvale

@@ -74,4 +74,8 @@ std::optional<double> gramsPerMassUnit(const std::string& unit);
 // Millilitres in one unit of a volume unit ("cup", "tbsp", "ml", ...); none for any other.
 std::optional<double> millilitresPerVolumeUnit(const std::string& unit);
 
+// An amount as a cook writes it: a whole number and a common fraction ("¼", "1 ½", "⅔"),
+// else a decimal of at most two places without trailing zeros ("0.15", "2.5").
+std::string CookAmount(double amount);
+
 } // namespace cookvale

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ class DBEdit : public QLineEdit {
 public:
     DBEdit(db::Cursor& cursor, std::string field, QWidget* parent = nullptr);
 
+    // Values that stand for "not known" (a negative time, say) show as an empty box; the field
+    // keeps its value until the user types.
+    void setUnknownWhen(std::function<bool(const db::Value&)> unknown);
+
 private:
     void reload();
     void edited(const QString& text);
@@ -33,6 +38,7 @@ private:
     db::Cursor::Subscription sub_;
     bool writing_ = false;
     std::optional<db::Value> typed_; // what the text typed into this row's edit gave the field
+    std::function<bool(const db::Value&)> unknown_;
 };
 
 // A read-only label showing a field's display text (its display format applied).
@@ -40,12 +46,16 @@ class DBText : public QLabel {
 public:
     DBText(db::Cursor& cursor, std::string field, QWidget* parent = nullptr);
 
+    // Values that stand for "not known" show as an empty text.
+    void setUnknownWhen(std::function<bool(const db::Value&)> unknown);
+
 private:
     void reload();
 
     db::Cursor& cursor_;
     std::string field_;
     db::Cursor::Subscription sub_;
+    std::function<bool(const db::Value&)> unknown_;
 };
 
 // A read-only multi-line text of one field.
