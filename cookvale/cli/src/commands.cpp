@@ -27,7 +27,7 @@ std::span<const Command> commandTable() {
         {"calc", "R_ID", &calculate},
         {"link", "R_ID POSITION NDB_No (--measure N --amount X | --grams G)", &linkIngredient},
         {"unlink", "R_ID POSITION", &unlinkIngredient},
-        {"suggest", "NAME [--quantity Q --unit U] [--limit N]", &suggestFoods},
+        {"suggest", "LINE | NAME [--quantity Q] [--unit U] [--limit N]", &suggestFoods},
         {"autolink", "R_ID [--dry-run]", &autolink},
         {"breakdown", "R_ID [--nutrient Nutr_No]...", &breakdown},
         {"delete-recipe", "R_ID [--yes]", &deleteRecipe},

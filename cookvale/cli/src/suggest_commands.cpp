@@ -4,6 +4,7 @@
 
 #include "store_access.h"
 
+#include "interchange/ingredient_line.h"
 #include "store/suggest.h"
 
 #include <iostream>
@@ -34,10 +35,17 @@ int suggestFoods(const Invocation& inv) {
         else
             name = a;
     }
-    if (!name) throw UsageError("suggest: NAME is missing");
-    cookvale::IngredientLine line{*name, quantity ? number(*quantity, "--quantity") : 1.0,
-                                  unit.value_or("")};
-    if (line.quantity <= 0) throw UsageError("suggest: --quantity must be above 0");
+    if (!name) throw UsageError("suggest: LINE is missing");
+    // A whole line ("2 cups all-purpose flour") is read as an import reads it; with --quantity
+    // or --unit the text is the name alone.
+    cookvale::IngredientLine line;
+    if (quantity || unit) {
+        line = {*name, quantity ? number(*quantity, "--quantity") : 1.0, unit.value_or("")};
+        if (line.quantity <= 0) throw UsageError("suggest: --quantity must be above 0");
+    } else {
+        const auto read = cookvale::ParseIngredientLine(*name);
+        line = {read.name, read.quantity, read.unit};
+    }
     const long n = limit ? wholeNumber(*limit, "--limit") : 5;
     if (n < 1) throw UsageError("suggest: --limit must be 1 or more");
 
@@ -51,7 +59,8 @@ int suggestFoods(const Invocation& inv) {
         return 1;
     }
     for (const auto& f : found)
-        std::cout << f.food << '\t' << f.description << '\t' << f.amountText(line) << '\n';
+        std::cout << f.food << '\t' << f.description << '\t' << f.amountText(line) << '\t'
+                  << (f.confident ? "sure" : "-") << '\t' << f.why << '\n';
     return 0;
 }
 

@@ -310,11 +310,22 @@ TEST_F(StoreCommands, LinkAndUnlinkChangeOneStoredIngredient) {
 TEST_F(StoreCommands, SuggestRanksFoodsWithTheirGrams) {
     Result milk = cli({"suggest", "milk", "--quantity", "2", "--unit", "cups"});
     ASSERT_EQ(milk.code, 0) << milk.err;
-    EXPECT_EQ(lines(milk.out), (std::vector<std::string>{"1\tMilk\t2 cup = 488 g"}));
+    EXPECT_EQ(lines(milk.out),
+              (std::vector<std::string>{
+                  "1\tMilk\t2 cup = 488 g\tsure\tcup \u2192 244 g by the food's own measure"}));
     EXPECT_EQ(lines(cli({"suggest", "butter", "--quantity", "2", "--unit", "oz"}).out),
-              (std::vector<std::string>{"2\tButter\t2 oz = 56.7 g"}));
+              (std::vector<std::string>{
+                  "2\tButter\t2 oz = 56.7 g\tsure\toz \u2192 28.3 g by definition"}));
     EXPECT_EQ(lines(cli({"suggest", "butter", "--unit", "slice"}).out),
-              (std::vector<std::string>{"2\tButter\t1 slice (choose a measure)"}));
+              (std::vector<std::string>{"2\tButter\t1 slice (choose a measure)\t-\tchoose a "
+                                        "measure: the food has no \"slice\""}));
+    // A whole line is read for its quantity, unit and name.
+    EXPECT_EQ(lines(cli({"suggest", "1 1/2 cups cold milk, divided"}).out),
+              (std::vector<std::string>{
+                  "1\tMilk\t1.5 cup = 366 g\tsure\tcup \u2192 244 g by the food's own measure"}));
+    EXPECT_EQ(lines(cli({"suggest", "milk to taste"}).out),
+              (std::vector<std::string>{
+                  "1\tMilk\t1 ? (choose a measure)\t-\tno amount (to taste): choose one"}));
 
     Result none = cli({"suggest", "saffron"});
     EXPECT_EQ(none.code, 1);

@@ -283,19 +283,6 @@ std::string number(double v) {
 
 } // namespace
 
-std::string FoodSuggestion::amountText(const IngredientLine& line) const {
-    const double q = line.quantity > 0 ? line.quantity : 1.0;
-    if (!grams)
-        return number(q) + " " + (line.unit.empty() ? std::string("?") : line.unit) +
-               " (choose a measure)";
-    if (inGrams) {
-        if (gramsPerMassUnit(line.unit) && canonicalUnit(line.unit) == "g")
-            return number(*grams) + " g";
-        return number(q) + " " + line.unit + " = " + number(*grams) + " g";
-    }
-    return number(q) + " " + measure + " = " + number(*grams) + " g";
-}
-
 std::string AutolinkCount::message(bool dryRun) const {
     auto plural = [](int n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -568,6 +555,8 @@ ReadLine readLine(const IngredientLine& line) {
             }
     }
     r.fresh = r.all.count("fresh") || r.all.count("raw");
+    // A food named without a part is the whole food: an egg, not its white.
+    if (r.head != "flour" && r.head != "wheat") r.soft.insert("whole");
     // What the name leaves unsaid and a cook takes for granted.
     auto names = [&](const char* x) { return r.all.count(x) > 0; };
     if (r.head == "flour" && std::none_of(r.main.begin(), r.main.end(), [](const std::string& s) {
@@ -663,6 +652,9 @@ std::vector<std::string> segmentsOf(const std::string& desc) {
 
 // The words of a description that are not the same food in other words: brackets, the generic
 // phrases and the neutral words left out.
+const std::set<std::string, std::less<>> kSameFoodWords = {
+    "unenriched", "bleached", "unbleached", "without", "added", "vitamin", "a", "d", "e",
+};
 std::set<std::string> distinctWords(const std::string& desc) {
     std::set<std::string> out;
     std::string plain;
@@ -675,9 +667,7 @@ std::set<std::string> distinctWords(const std::string& desc) {
             plain += c;
     }
     for (const auto& w : words(plain))
-        if (!kNeutralWords.count(w) && w != "unenriched" && w != "salt" && w != "without" &&
-            w != "added")
-            out.insert(stem(w));
+        if (!kNeutralWords.count(w) && !kSameFoodWords.count(w)) out.insert(stem(w));
     return out;
 }
 
@@ -1100,6 +1090,23 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
         out.push_back(std::move(x.s));
     }
     return out;
+}
+
+std::string FoodSuggestion::amountText(const IngredientLine& line) const {
+    // The quantity and unit as the line reads them: "juice of 1 lemon", "2 stalks celery".
+    const ReadLine r = readLine(line);
+    const std::string unit = r.unit.empty() ? std::string() : r.unit;
+    if (!grams)
+        return number(r.quantity) + " " + (unit.empty() ? std::string("?") : unit) +
+               " (choose a measure)";
+    if (inGrams) {
+        if (unit == "g") return number(*grams) + " g";
+        if (unit == "juice")
+            return "juice of " + number(r.quantity) + " = " + number(*grams) + " g";
+        return number(r.quantity) + (unit.empty() ? std::string() : " " + unit) + " = " +
+               number(*grams) + " g";
+    }
+    return number(r.quantity) + " " + measure + " = " + number(*grams) + " g";
 }
 
 } // namespace cookvale
