@@ -9,6 +9,7 @@
 #include "dialogs/DialogFoodSimpleSearch.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogparts.h"
+#include "interchange/ingredient_line.h"
 #include "store/Databaserecipes.h"
 #include "ui/dataaware.h"
 #include "ui/uiservices.h"
@@ -28,7 +29,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
+#include <optional>
 
 namespace cookvale {
 
@@ -59,6 +62,16 @@ QPushButton* navLink(const QString& text, const char* name, QWidget* parent) {
     b->setStyleSheet("QPushButton { color: white; text-decoration: underline; font-weight: bold; "
                      "border: none; }");
     return b;
+}
+
+// The quantity box read as the importer reads quantities ("2", "0.5", "1/2", "1 1/2", "½");
+// none for an empty box, other text, or a quantity that is not above 0.
+std::optional<double> readAmount(const QString& text) {
+    const std::string t = text.trimmed().toStdString();
+    std::size_t used = 0;
+    const auto v = ParseQuantity(t, &used);
+    if (!v || used != t.size() || !std::isfinite(*v) || !(*v > 0)) return std::nullopt;
+    return v;
 }
 
 } // namespace
@@ -208,6 +221,11 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     ListSuggestions->setMaximumHeight(90);
     connect(ListSuggestions, &QListWidget::itemClicked, this,
             slotGuard([this] { SuggestionClick(ListSuggestions->currentRow()); }));
+    LabelSuggestionWhy = value(new QLabel(area));
+    LabelSuggestionWhy->setObjectName("LabelSuggestionWhy");
+    LabelSuggestionWhy->setWordWrap(true);
+    connect(ListSuggestions, &QListWidget::currentRowChanged, this,
+            [this](int row) { ShowSuggestionWhy(row); });
     btnLinkAllSuggested = new QPushButton("Link All Suggested", area);
     btnLinkAllSuggested->setObjectName("btnLinkAllSuggested");
     btnLinkAllSuggested->setAutoDefault(false);
@@ -222,6 +240,7 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     right->addWidget(help);
     right->addLayout(suggestedRow);
     right->addWidget(ListSuggestions);
+    right->addWidget(LabelSuggestionWhy);
     right->addWidget(measure);
     right->addLayout(linkButtons);
     right->addStretch(1);
@@ -301,6 +320,19 @@ void TDialogRecipeIngredientLink::RefreshSuggestions() {
     for (const auto& f : suggestions_)
         ListSuggestions->addItem(
             QString::fromStdString(f.description + " \u2014 " + f.amountText(line)));
+    // The first is preselected, not linked: the user sees why before taking it.
+    if (!suggestions_.empty()) ListSuggestions->setCurrentRow(0);
+    ShowSuggestionWhy(ListSuggestions->currentRow());
+}
+
+void TDialogRecipeIngredientLink::ShowSuggestionWhy(int row) {
+    if (row < 0 || row >= static_cast<int>(suggestions_.size())) {
+        LabelSuggestionWhy->clear();
+        return;
+    }
+    const auto& f = suggestions_[static_cast<std::size_t>(row)];
+    LabelSuggestionWhy->setText(
+        QString::fromStdString((f.confident ? "Sure: " : "Check: ") + f.why));
 }
 
 void TDialogRecipeIngredientLink::SuggestionClick(int index) {
@@ -358,7 +390,7 @@ void TDialogRecipeIngredientLink::RefreshMeasures() {
 }
 
 void TDialogRecipeIngredientLink::RecomputeGrams() {
-    const double amount = leadingNumber(EditAmount->text().toStdString());
+    const double amount = readAmount(EditAmount->text()).value_or(0.0);
     if (rdByMeasure->isChecked()) {
         QString label = "Amount (g): ";
         const int index = ComboBoxMeasures->currentIndex();
@@ -439,9 +471,15 @@ void TDialogRecipeIngredientLink::btnAddLinkIngredientClick() {
         tell("This food has no measures, Please select \"In Grams\" and enter the weight in grams");
         return;
     }
+    // An empty or unreadable quantity would link a weight of 0 g that looks like a real link.
+    const auto amount = readAmount(EditAmount->text());
+    if (!amount) {
+        tell("Please enter a quantity above 0, such as 2, 0.5, 1/2, 1 1/2 or \u00BD");
+        return;
+    }
     IngredientLink link;
     link.food = foods.value("NDB_No").asInt();
-    link.quantity = leadingNumber(EditAmount->text().toStdString());
+    link.quantity = *amount;
     link.inGrams = rdInGram->isChecked();
     for (const auto& m : measures_) {
         if (QString::fromStdString(m.Description) == ComboBoxMeasures->currentText()) {
