@@ -4,6 +4,8 @@
 
 #include "store_access.h"
 
+#include "store/autolink.h"
+
 #include "db/cursor.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
@@ -271,8 +273,13 @@ int deleteFood(const Invocation& inv) {
 int linkIngredient(const Invocation& inv) {
     std::vector<std::string> positional;
     std::optional<std::string> measureText, amountText, gramsText;
+    bool remember = false;
     for (std::size_t i = 0; i < inv.args.size(); ++i) {
         const std::string& s = inv.args[i];
+        if (s == "--remember") {
+            remember = true;
+            continue;
+        }
         auto value = [&](std::optional<std::string>& slot) {
             if (slot || i + 1 >= inv.args.size())
                 throw UsageError("link: " + s + " needs one value");
@@ -325,6 +332,15 @@ int linkIngredient(const Invocation& inv) {
         link.grams = s.foods->SelectMeasure(static_cast<int>(measure - 1), quantity);
     }
     if (!s.recipes->RelinkStoredIngredient(static_cast<int>(position), link)) return 1;
+    if (remember) {
+        // This wording of the line goes to this food and measure from now on, in every recipe.
+        const auto& ing = s.recipes->tblRecipeIngredients;
+        const int row = static_cast<int>(position - 1);
+        cookvale::ChoiceMemory(s.foods->database().connection())
+            .remember({ing.valueAt(row, "Ingredient Name").asText(),
+                       ing.valueAt(row, "Quantity").asDouble(), ing.valueAt(row, "Unit").asText()},
+                      link);
+    }
     if (!showRecipe(s, id)) return 1;
     printRecipe(*s.recipes);
     return 0;

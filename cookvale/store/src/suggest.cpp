@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "store/suggest.h"
 
+#include "store/autolink.h"
+
 #include "datafolder/datafolder.h"
 
 #include <algorithm>
@@ -717,6 +719,17 @@ std::optional<TypicalWeight> typicalWeight(std::int64_t food, const std::string&
     return std::nullopt;
 }
 
+namespace {
+struct Ranked {
+    FoodSuggestion s;
+    bool allWords = false, headFound = false;
+};
+struct Ranking {
+    std::vector<Ranked> top;
+    bool clearLead = true;
+};
+} // namespace
+
 struct FoodSuggester::Impl {
     explicit Impl(db::Connection& c)
         : conn(c),
@@ -729,6 +742,22 @@ struct FoodSuggester::Impl {
     db::Connection& conn;
     db::Statement candidates;
     db::Statement measures;
+    // Rankings by name and unit, good while the food tables are as they were.
+    std::map<std::string, Ranking> rankings;
+    std::int64_t seenChanges = -1, seenVersion = -1;
+    db::Statement dataVersion{conn, "PRAGMA data_version"};
+
+    void dropStaleRankings() {
+        dataVersion.reset();
+        dataVersion.step();
+        const std::int64_t version = dataVersion.getInt(0);
+        dataVersion.reset();
+        if (version != seenVersion || conn.totalChanges() != seenChanges) rankings.clear();
+        seenVersion = version;
+        seenChanges = conn.totalChanges();
+    }
+
+    Ranking rank(const ReadLine& r);
 
     std::vector<Measure> measuresOf(std::int64_t food) {
         measures.reset();
@@ -884,6 +913,9 @@ struct FoodSuggester::Impl {
     }
 };
 
+// How many of the best foods a line's ranking keeps for its suggestions.
+constexpr std::size_t kKept = 10;
+
 // How much worse the runner-up must score for the first food to be sure: about one
 // qualifier the line does not ask for.
 constexpr double kSureMargin = 3.0;
@@ -894,7 +926,36 @@ FoodSuggester::~FoodSuggester() = default;
 std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, int limit) {
     const ReadLine r = readLine(line);
     if (r.main.empty() || limit <= 0) return {};
+    std::optional<FoodSuggestion> chosen;
+    if (memory_) chosen = memory_->recall(line);
 
+    // The ranking depends on the name and the unit only; a collection repeats its lines.
+    const std::string key = line.name + '\x1f' + r.unit;
+    impl_->dropStaleRankings();
+    auto hit = impl_->rankings.find(key);
+    if (hit == impl_->rankings.end()) {
+        if (impl_->rankings.size() > 20000) impl_->rankings.clear();
+        hit = impl_->rankings.emplace(key, impl_->rank(r)).first;
+    }
+    const Ranking& ranking = hit->second;
+    std::vector<FoodSuggestion> out;
+    if (chosen) out.push_back(std::move(*chosen));
+    for (std::size_t i = 0; i < ranking.top.size() && out.size() < static_cast<std::size_t>(limit);
+         ++i) {
+        const auto& x = ranking.top[i];
+        if (!out.empty() && out.front().food == x.s.food && chosen) continue;
+        FoodSuggestion s = x.s;
+        impl_->fillGrams(s, r);
+        s.confident = !chosen && i == 0 && x.allWords && x.headFound && ranking.clearLead &&
+                      s.grams.has_value();
+        if (!chosen && i == 0 && x.allWords && s.grams && !ranking.clearLead)
+            s.why += "; not sure: the next food matches almost as well";
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
     // Foods with every word first, then foods with any of them; the ranking below counts how
     // many of the words each has. A common word alone would crowd the full match out.
     struct Row {
@@ -914,7 +975,7 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
             match += (match.empty() ? "\"" : std::string(joint) + "\"") + clean + "\"";
         }
         if (match.empty()) return;
-        auto& st = impl_->candidates;
+        auto& st = candidates;
         st.reset();
         st.bind(1, db::Value(match));
         while (st.step())
@@ -925,10 +986,6 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
     if (r.main.size() > 1) query(" AND ");
     query(" OR ");
 
-    struct Ranked {
-        FoodSuggestion s;
-        bool allWords, headFound;
-    };
     std::vector<Ranked> ranked;
     for (const Row& row : rows) {
         FoodSuggestion s;
@@ -1068,27 +1125,20 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
     }
 
     std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const Ranked& a, const Ranked& b) { return a.s.score > b.s.score; });
-    // Sure only when the runner-up is clearly worse, or the same food in other words
-    // ("with added vitamin D", "unenriched").
-    bool clearLead = ranked.size() < 2;
-    if (ranked.size() >= 2) {
-        clearLead =
-            ranked[0].s.score - ranked[1].s.score >= kSureMargin ||
-            distinctWords(ranked[0].s.description) == distinctWords(ranked[1].s.description);
+                     [](const Ranked& x, const Ranked& y) { return x.s.score > y.s.score; });
+    // Sure only when the runner-up is clearly worse; runners-up that are the same food in
+    // other words ("with added vitamin D", "unenriched") are passed over.
+    Ranking out;
+    if (!ranked.empty()) {
+        const auto top = distinctWords(ranked[0].s.description);
+        for (std::size_t i = 1; i < ranked.size(); ++i) {
+            if (distinctWords(ranked[i].s.description) == top) continue;
+            out.clearLead = ranked[0].s.score - ranked[i].s.score >= kSureMargin;
+            break;
+        }
     }
-    if (ranked.size() > static_cast<std::size_t>(limit))
-        ranked.resize(static_cast<std::size_t>(limit));
-    std::vector<FoodSuggestion> out;
-    out.reserve(ranked.size());
-    for (std::size_t i = 0; i < ranked.size(); ++i) {
-        auto& x = ranked[i];
-        impl_->fillGrams(x.s, r);
-        x.s.confident = i == 0 && x.allWords && x.headFound && clearLead && x.s.grams.has_value();
-        if (i == 0 && x.allWords && x.s.grams && !clearLead)
-            x.s.why += "; not sure: the next food matches almost as well";
-        out.push_back(std::move(x.s));
-    }
+    if (ranked.size() > kKept) ranked.resize(kKept);
+    out.top = std::move(ranked);
     return out;
 }
 

@@ -44,6 +44,8 @@ struct FoodSuggestion {
     std::string amountText(const IngredientLine& line) const;
 };
 
+class ChoiceMemory;
+
 // How many ingredient lines "link all" linked and left; its message to the user.
 struct AutolinkCount {
     int linked = 0;
@@ -60,12 +62,16 @@ public:
     FoodSuggester(const FoodSuggester&) = delete;
     FoodSuggester& operator=(const FoodSuggester&) = delete;
 
-    // The best `limit` foods, best first. A name with no usable word gives none.
+    // The best `limit` foods, best first. A name with no usable word gives none. A choice
+    // the user made for the same wording comes first.
     std::vector<FoodSuggestion> suggest(const IngredientLine& line, int limit = 5);
+    // The user's remembered choices to consult first; none by default. Not owned.
+    void useMemory(ChoiceMemory* memory) { memory_ = memory; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    ChoiceMemory* memory_ = nullptr;
 };
 
 // Makes sure the word index exists in a data folder made before it was added (built once
