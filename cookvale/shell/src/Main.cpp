@@ -10,6 +10,7 @@
 #include "controls/GraphicButton.h"
 #include "controls/buttonfactory.h"
 #include "dialogs/DialogFood.h"
+#include "dialogs/DialogLinkRecipes.h"
 #include "dialogs/DialogPreference.h"
 #include "dialogs/DialogSaveHTM.h"
 #include "dialogs/DialogRecipe.h"
@@ -704,6 +705,14 @@ void TFormMain::BtnHtmlViewClick() {
         return;
     }
     services_.showModal(*dialogs().DialogSaveHTM);
+}
+
+void TFormMain::BtnLinkRecipesClick() {
+    TDialogLinkRecipes& dialog = *dialogs().DialogLinkRecipes;
+    dialog.Start();
+    rerunRecipeNode();
+    services_.showModal(dialog);
+    rerunRecipeNode();
 }
 
 void TFormMain::BtnImportRecipeClick() {

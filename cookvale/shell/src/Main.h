@@ -28,6 +28,7 @@ class QLineEdit;
 class QPixmap;
 class QStackedWidget;
 class QTabWidget;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QDialog;
@@ -104,6 +105,8 @@ public:
     void BtnHtmlViewClick();
     void BtnExportRecipeClick();
     void BtnImportRecipeClick();
+    // Links the sure lines of every recipe, then shows the lines left for review.
+    void BtnLinkRecipesClick();
 
     void btnPreferenceClick();
     void btnPreferenceMouseEnter(QLabel& link);
@@ -173,6 +176,7 @@ public:
     TGraphicButton* BtnHtmlView = nullptr;
     TGraphicButton* BtnExportRecipe = nullptr;
     TGraphicButton* BtnImportRecipe = nullptr;
+    QPushButton* BtnLinkRecipes = nullptr;
     QLabel* LabelHeaderDescriptionRecipes = nullptr;
     ui::DBGrid* DBGridRecipeList = nullptr;
     ui::DBGrid* DBGridRecipeNutrientList = nullptr;

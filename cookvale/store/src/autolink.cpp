@@ -149,15 +149,24 @@ CollectionLinks LinkCollection(db::Connection& conn, FoodSuggester& suggester, b
                                "Recipe_Ingredients i) x JOIN Recipe_Des d ON d.R_ID = x.R_ID "
                                "WHERE x.NDB_No IS NULL ORDER BY x.R_ID, x.R_ING_ID");
         while (st.step())
-            rows.push_back({st.getInt(0), st.getInt(2), st.getText(1),
+            rows.push_back({st.getInt(0),
+                            st.getInt(2),
+                            st.getText(1),
                             static_cast<int>(st.getInt(3)),
                             {st.getText(4), st.getDouble(5), st.getText(6)}});
     }
     CollectionLinks out;
+    // Each recipe is linked all or nothing (its own savepoint); the run is committed once, so
+    // that a thousand recipes do not wait for a thousand flushes to disk.
+    std::optional<db::Transaction> run;
+    if (!dryRun) run.emplace(conn);
     std::vector<std::pair<std::int64_t, IngredientLink>> sure;
     auto flush = [&](std::int64_t recipe) {
         if (sure.empty()) return;
-        if (!dryRun) LinkStoredIngredients(conn, recipe, sure);
+        if (!dryRun) {
+            LinkStoredIngredients(conn, recipe, sure);
+            suggester.keepRankings(); // links, not foods, were written
+        }
         ++out.recipes;
         sure.clear();
     };
@@ -176,6 +185,7 @@ CollectionLinks LinkCollection(db::Connection& conn, FoodSuggester& suggester, b
         }
         if (i + 1 == rows.size() || rows[i + 1].recipe != r.recipe) flush(r.recipe);
     }
+    if (run) run->commit();
     return out;
 }
 

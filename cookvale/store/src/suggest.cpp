@@ -923,6 +923,10 @@ constexpr double kSureMargin = 3.0;
 FoodSuggester::FoodSuggester(db::Connection& conn) : impl_(std::make_unique<Impl>(conn)) {}
 FoodSuggester::~FoodSuggester() = default;
 
+void FoodSuggester::keepRankings() {
+    impl_->seenChanges = impl_->conn.totalChanges();
+}
+
 std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, int limit) {
     const ReadLine r = readLine(line);
     if (r.main.empty() || limit <= 0) return {};

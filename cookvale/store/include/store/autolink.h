@@ -62,8 +62,8 @@ struct CollectionLinks {
 };
 
 // Goes through every unlinked ingredient of every recipe: a sure suggestion (or a remembered
-// choice) is linked, one transaction per recipe, unless dryRun; every other line goes to the
-// review list with its best `limit` suggestions.
+// choice) is linked unless dryRun, each recipe all or nothing, the whole run written at once;
+// every other line goes to the review list with its best `limit` suggestions.
 CollectionLinks LinkCollection(db::Connection& conn, FoodSuggester& suggester, bool dryRun,
                                int limit = 3);
 

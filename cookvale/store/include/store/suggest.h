@@ -67,6 +67,10 @@ public:
     std::vector<FoodSuggestion> suggest(const IngredientLine& line, int limit = 5);
     // The user's remembered choices to consult first; none by default. Not owned.
     void useMemory(ChoiceMemory* memory) { memory_ = memory; }
+    // Tells that the writes through the connection since the last suggestion left the food
+    // tables alone (links written between suggestions), so rankings made before stay good.
+    // Without it any write is taken to have changed the foods.
+    void keepRankings();
 
 private:
     struct Impl;
