@@ -90,9 +90,8 @@ bool runQuietly(const std::vector<std::string>& args) {
 }
 
 const fs::path& pristine() {
-    static const fs::path p =
-        makeCollection(fs::temp_directory_path() / ("cookvale-bench-autolink-" +
-                                                    std::to_string(::getpid())));
+    static const fs::path p = makeCollection(
+        fs::temp_directory_path() / ("cookvale-bench-autolink-" + std::to_string(::getpid())));
     return p;
 }
 

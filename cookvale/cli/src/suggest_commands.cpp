@@ -42,7 +42,7 @@ int suggestFoods(const Invocation& inv) {
     // or --unit the text is the name alone.
     cookvale::IngredientLine line;
     if (quantity || unit) {
-        line = {*name, quantity ? number(*quantity, "--quantity") : 1.0, unit.value_or("")};
+        line = {*name, quantity ? amount(*quantity, "Quantity") : 1.0, unit.value_or("")};
         if (line.quantity <= 0) throw UsageError("suggest: --quantity must be above 0");
     } else {
         const auto read = cookvale::ParseIngredientLine(*name);
@@ -86,7 +86,7 @@ int autolinkAll(const Invocation& inv, bool dryRun) {
     cookvale::FoodSuggester suggester(conn);
     cookvale::ChoiceMemory memory(conn);
     suggester.useMemory(&memory);
-    const auto result = cookvale::LinkCollection(conn, suggester, dryRun);
+    const auto result = cookvale::LinkCollection(*s.recipes, suggester, dryRun);
     for (const auto& r : result.review) {
         std::cout << r.recipe << '\t' << r.position << '\t' << lineText(r.line);
         if (r.suggestions.empty()) std::cout << "\tno food found";
@@ -150,7 +150,7 @@ int autolink(const Invocation& inv) {
         }
         const auto& f = best.front();
         std::cout << f.food << '\t' << f.description << " \u2014 " << f.amountText(line) << '\n';
-        if (!dryRun && !r.RelinkStoredIngredient(row + 1, f.link(line))) return 1;
+        if (!dryRun && !r.LinkStoredIngredient(recipe, row + 1, f.link(line))) return 1;
         ++count.linked;
     }
     std::cout << count.message(dryRun) << '\n';

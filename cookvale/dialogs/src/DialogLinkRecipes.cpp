@@ -113,8 +113,7 @@ void TDialogLinkRecipes::Start() {
         memory_ = std::make_unique<ChoiceMemory>(conn);
         suggester_->useMemory(memory_.get());
     }
-    auto result = LinkCollection(conn, *suggester_, false);
-    context_.recipes.refreshRecipeDetails();
+    auto result = LinkCollection(context_.recipes, *suggester_, false);
     review_ = std::move(result.review);
     LabelLinkCount->setText(QString::fromStdString(result.count.message()));
     ShowReview();
@@ -153,9 +152,8 @@ void TDialogLinkRecipes::btnAcceptClick() {
     if (line < 0) return;
     const QTreeWidgetItem* item = TreeReview->currentItem();
     // A line itself stands for its first food.
-    const int choice = item->parent() ? item->parent()->indexOfChild(
-                                            const_cast<QTreeWidgetItem*>(item))
-                                      : 0;
+    const int choice =
+        item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) : 0;
     Accept(line, choice);
 }
 
@@ -173,10 +171,8 @@ void TDialogLinkRecipes::Accept(int line, int choice) {
              "this line in the recipe wizard");
         return;
     }
-    auto& conn = context_.foods.database().connection();
-    LinkStoredIngredients(conn, r.recipe, {{r.ingredient, *link}});
+    if (!context_.recipes.LinkStoredIngredient(r.recipe, r.position, *link)) return;
     memory_->remember(r.line, *link);
-    context_.recipes.refreshRecipeDetails();
     review_.erase(review_.begin() + line);
     ShowReview();
     ShowChoices();

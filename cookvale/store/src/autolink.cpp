@@ -107,33 +107,20 @@ bool ChoiceMemory::forget(const std::string& wording) {
     return conn_.changes() > 0;
 }
 
-void LinkStoredIngredients(db::Connection& conn, std::int64_t recipe,
-                           const std::vector<std::pair<std::int64_t, IngredientLink>>& links) {
-    db::Transaction t(conn);
-    db::Statement st(conn, "UPDATE Recipe_Ingredients SET NDB_No = ?, NDB_Quantity = ?, "
-                           "NDB_ByGram = ?, NDB_Weight_ID = coalesce(?, NDB_Weight_ID), "
-                           "WeightInGram = ? WHERE R_ING_ID = ? AND R_ID = ?");
-    for (const auto& [ingredient, link] : links) {
-        if (!(link.grams >= 0) || !std::isfinite(link.grams))
-            throw db::Error("A link needs a weight of 0 g or more");
-        st.reset();
-        st.bind(1, db::Value(link.food));
-        st.bind(2, db::Value(link.quantity));
-        st.bind(3, db::Value(static_cast<std::int64_t>(link.inGrams ? 1 : 0)));
-        st.bind(4, link.weightId ? db::Value(static_cast<double>(*link.weightId)) : db::Value());
-        st.bind(5, db::Value(link.grams));
-        st.bind(6, db::Value(ingredient));
-        st.bind(7, db::Value(recipe));
-        st.run();
-        if (conn.changes() != 1)
-            throw db::Error("Recipe " + std::to_string(recipe) + " has no ingredient " +
-                            std::to_string(ingredient));
-    }
-    t.commit();
+std::optional<IngredientLine> StoredIngredientLine(db::Connection& conn, std::int64_t recipe,
+                                                   int position) {
+    if (position < 1) return std::nullopt;
+    db::Statement st(conn, "SELECT coalesce(\"Ingredient Name\", ''), coalesce(Quantity, 0), "
+                           "coalesce(Unit, '') FROM Recipe_Ingredients WHERE R_ID = ? ORDER BY "
+                           "R_ING_ID LIMIT 1 OFFSET ?");
+    st.bindAll(recipe, static_cast<std::int64_t>(position - 1));
+    if (!st.step()) return std::nullopt;
+    return IngredientLine{st.getText(0), st.getDouble(1), st.getText(2)};
 }
 
-CollectionLinks LinkCollection(db::Connection& conn, FoodSuggester& suggester, bool dryRun,
+CollectionLinks LinkCollection(TDataModuleRecipes& recipes, FoodSuggester& suggester, bool dryRun,
                                int limit) {
+    db::Connection& conn = recipes.database().connection();
     struct Row {
         std::int64_t recipe, ingredient;
         std::string recipeName;
@@ -160,15 +147,24 @@ CollectionLinks LinkCollection(db::Connection& conn, FoodSuggester& suggester, b
     // that a thousand recipes do not wait for a thousand flushes to disk.
     std::optional<db::Transaction> run;
     if (!dryRun) run.emplace(conn);
-    std::vector<std::pair<std::int64_t, IngredientLink>> sure;
+    std::vector<std::pair<int, IngredientLink>> sure;
+    std::vector<ReviewLine> sureLines; // back to review if the recipe's links are refused
     auto flush = [&](std::int64_t recipe) {
         if (sure.empty()) return;
+        bool linked = true;
         if (!dryRun) {
-            LinkStoredIngredients(conn, recipe, sure);
-            suggester.keepRankings(); // links, not foods, were written
+            linked = recipes.LinkStoredIngredients(recipe, sure);
+            suggester.keepRankings(); // links and totals, not foods, were written
         }
-        ++out.recipes;
+        if (linked) {
+            ++out.recipes;
+        } else {
+            out.count.linked -= static_cast<int>(sure.size());
+            out.count.left += static_cast<int>(sure.size());
+            for (auto& l : sureLines) out.review.push_back(std::move(l));
+        }
         sure.clear();
+        sureLines.clear();
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
@@ -176,7 +172,9 @@ CollectionLinks LinkCollection(db::Connection& conn, FoodSuggester& suggester, b
         std::optional<IngredientLink> link;
         if (!found.empty() && found.front().confident) link = found.front().link(r.line);
         if (link) {
-            sure.emplace_back(r.ingredient, *link);
+            sure.emplace_back(r.position, *link);
+            sureLines.push_back(
+                {r.recipe, r.recipeName, r.ingredient, r.position, r.line, std::move(found)});
             ++out.count.linked;
         } else {
             ++out.count.left;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "db/sqlite.h"
+#include "store/Databaserecipes.h"
 #include "store/suggest.h"
 
 #include <cstdint>
@@ -45,6 +46,10 @@ private:
     db::Connection& conn_;
 };
 
+// The line of stored ingredient `position` (from 1) of a recipe; none when there is none.
+std::optional<IngredientLine> StoredIngredientLine(db::Connection& conn, std::int64_t recipe,
+                                                   int position);
+
 // One line left for the user: where it is and the foods suggested for it, best first.
 struct ReviewLine {
     std::int64_t recipe = 0;
@@ -64,11 +69,9 @@ struct CollectionLinks {
 // Goes through every unlinked ingredient of every recipe: a sure suggestion (or a remembered
 // choice) is linked unless dryRun, each recipe all or nothing, the whole run written at once;
 // every other line goes to the review list with its best `limit` suggestions.
-CollectionLinks LinkCollection(db::Connection& conn, FoodSuggester& suggester, bool dryRun,
+// The links are written through the recipe module's LinkStoredIngredients; a recipe it refuses
+// is told, and its lines go to the review list.
+CollectionLinks LinkCollection(TDataModuleRecipes& recipes, FoodSuggester& suggester, bool dryRun,
                                int limit = 3);
-
-// Links stored ingredients (by R_ING_ID) of one recipe in one transaction: all or none.
-void LinkStoredIngredients(db::Connection& conn, std::int64_t recipe,
-                           const std::vector<std::pair<std::int64_t, IngredientLink>>& links);
 
 } // namespace cookvale
