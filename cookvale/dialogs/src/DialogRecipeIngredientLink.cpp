@@ -66,7 +66,7 @@ QPushButton* navLink(const QString& text, const char* name, QWidget* parent) {
 
 // The quantity box read as the importer reads quantities ("2", "0.5", "1/2", "1 1/2", "½");
 // none for an empty box, other text, or a quantity that is not above 0.
-std::optional<double> readAmount(const QString& text) {
+std::optional<double> readTypedAmount(const QString& text) {
     const std::string t = text.trimmed().toStdString();
     std::size_t used = 0;
     const auto v = ParseQuantity(t, &used);
@@ -344,7 +344,7 @@ void TDialogRecipeIngredientLink::SuggestionClick(int index) {
              "its measure");
         return;
     }
-    context_.recipes.LinkIngredient(ingredients(), *link);
+    if (!context_.recipes.LinkStagedIngredient(link)) return;
     ShowLinked();
     ShowUnitMode();
 }
@@ -363,8 +363,11 @@ void TDialogRecipeIngredientLink::btnLinkAllSuggestedClick() {
             ++count.left;
             continue;
         }
-        context_.recipes.LinkIngredient(rows, *best.front().link(line));
-        ++count.linked;
+        // A suggestion whose amount the store refuses is told and left for the user.
+        if (context_.recipes.LinkStagedIngredient(best.front().link(line)))
+            ++count.linked;
+        else
+            ++count.left;
     }
     rows.moveTo(keep);
     ShowPosition();
@@ -390,7 +393,7 @@ void TDialogRecipeIngredientLink::RefreshMeasures() {
 }
 
 void TDialogRecipeIngredientLink::RecomputeGrams() {
-    const double amount = readAmount(EditAmount->text()).value_or(0.0);
+    const double amount = readTypedAmount(EditAmount->text()).value_or(0.0);
     if (rdByMeasure->isChecked()) {
         QString label = "Amount (g): ";
         const int index = ComboBoxMeasures->currentIndex();
@@ -471,24 +474,35 @@ void TDialogRecipeIngredientLink::btnAddLinkIngredientClick() {
         tell("This food has no measures, Please select \"In Grams\" and enter the weight in grams");
         return;
     }
-    // An empty or unreadable quantity would link a weight of 0 g that looks like a real link.
-    const auto amount = readAmount(EditAmount->text());
-    if (!amount) {
+    const bool inGrams = rdInGram->isChecked();
+    // An empty box, a sign, hexadecimal or an amount no recipe can hold links nothing.
+    // Fractions as the importer reads them ("1/2", "1 1/2", "½"); other text is read, or
+    // refused, in the store's one way. A quantity of 0 would link 0 g that looks like a link.
+    AmountReading amount{readTypedAmount(EditAmount->text()), {}};
+    if (!amount.value)
+        amount = readAmount(inGrams ? "Grams" : "Quantity", EditAmount->text().toStdString());
+    if (!amount.value) {
+        tell(QString::fromStdString(amount.refusal));
+        return;
+    }
+    if (!(*amount.value > 0)) {
         tell("Please enter a quantity above 0, such as 2, 0.5, 1/2, 1 1/2 or \u00BD");
         return;
     }
-    IngredientLink link;
-    link.food = foods.value("NDB_No").asInt();
-    link.quantity = *amount;
-    link.inGrams = rdInGram->isChecked();
+    const std::int64_t food = foods.value("NDB_No").asInt();
+    std::optional<IngredientLink> link =
+        inGrams
+            ? context_.recipes.GramsLink(food, *amount.value)
+            : context_.recipes.MeasureLink(food, ComboBoxMeasures->currentIndex(), *amount.value);
+    if (!link) return;
+    // The measure shown stays the ingredient's measure, in grams too.
     for (const auto& m : measures_) {
         if (QString::fromStdString(m.Description) == ComboBoxMeasures->currentText()) {
-            link.weightId = m.WeightID;
+            link->weightId = m.WeightID;
             break;
         }
     }
-    link.grams = LinkGrams;
-    context_.recipes.LinkIngredient(ingredients(), link);
+    if (!context_.recipes.LinkStagedIngredient(link)) return;
     ShowLinked();
     ShowUnitMode();
     EditAmount->clear();
@@ -496,7 +510,7 @@ void TDialogRecipeIngredientLink::btnAddLinkIngredientClick() {
 
 void TDialogRecipeIngredientLink::GraphicButton1Click() {
     if (ingredients().isEmpty()) return;
-    context_.recipes.UnlinkIngredient(ingredients());
+    context_.recipes.LinkStagedIngredient(std::nullopt);
     ShowLinked();
     ShowUnitMode();
 }

@@ -126,6 +126,7 @@ const LinkCase kLinks[] = {
     {"OneAndAHalfCups", 1002, false, 0, "1 1/2", "Amount (g): 360", 360, 1.5, false, 4, "cup"},
     {"VulgarHalfCup", 1002, false, 0, "\u00BD", "Amount (g): 120", 120, 0.5, false, 4, "cup"},
     {"FractionInGrams", 9003, true, 0, " 3/4 ", "", 0.75, 0.75, true, 3, "grams"},
+    {"BlanksAroundTheNumber", 9003, true, 0, " 12 ", "", 12, 12, true, 3, "grams"},
 };
 
 class Links : public RecipeWizard, public ::testing::WithParamInterface<LinkCase> {};
@@ -175,9 +176,15 @@ TEST_F(RecipeWizard, AnEmptyOrImpossibleQuantityIsRefusedAndLinksNothing) {
         EXPECT_EQ(link().LabelAmountIngram->text(), "Amount (g): ");
         ui_.answerMessage(ui::Button::Ok);
         click(link().btnAddLinkIngredient);
-        EXPECT_EQ(ui_.messages().back(),
-                  QString::fromUtf8(
-                      "Please enter a quantity above 0, such as 2, 0.5, 1/2, 1 1/2 or \u00BD"));
+        ASSERT_FALSE(ui_.messages().isEmpty());
+        // 0 is a number but no quantity; other text is refused in the store's one way.
+        if (std::string(amount) == "0")
+            EXPECT_EQ(ui_.messages().back(),
+                      QString::fromUtf8(
+                          "Please enter a quantity above 0, such as 2, 0.5, 1/2, 1 1/2 or \u00BD"));
+        else
+            EXPECT_TRUE(ui_.messages().back().startsWith("Quantity must be"))
+                << ui_.messages().back().toStdString();
         EXPECT_EQ(link().DBTextLinked->text(), "NO");
         EXPECT_TRUE(staged().value("NDB_No").isNull());
     }
@@ -291,6 +298,60 @@ TEST_F(RecipeWizard, LinksWithoutAFoodOrWithoutMeasuresAreRefused) {
     link().mnuDisplayAllFoods->trigger();
     EXPECT_EQ(foods().qryFoodDescDisplay.recordCount(), 4);
 }
+
+// What no recipe can hold is refused by the linking dialog in the words every road uses, and the
+// ingredient stays unlinked: an empty box, a sign, hexadecimal, infinity, 1e100 cups.
+struct RefusedLinkAmount {
+    const char* name;
+    bool inGrams;
+    const char* typed;
+    const char* told;
+};
+void PrintTo(const RefusedLinkAmount& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class LinkingRefusals : public RecipeWizard,
+                        public ::testing::WithParamInterface<RefusedLinkAmount> {};
+
+TEST_P(LinkingRefusals, LeaveTheIngredientUnlinked) {
+    const RefusedLinkAmount& c = GetParam();
+    editTarte();
+    openLink();
+    click(link().btnLast); // apples, not linked
+    chooseFood(1002);      // cheese: a 240 g cup
+    QTest::mouseClick(c.inGrams ? link().rdInGram : link().rdByMeasure, Qt::LeftButton);
+    typeInto(link().EditAmount, c.typed);
+    ui_.answerMessage(ui::Button::Ok);
+    click(link().btnAddLinkIngredient);
+    EXPECT_EQ(ui_.messages(), QStringList{c.told});
+    EXPECT_EQ(link().DBTextLinked->text(), "NO");
+    EXPECT_TRUE(staged().value("NDB_No").isNull());
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, LinkingRefusals,
+    ::testing::Values(
+        RefusedLinkAmount{"EmptyGrams", true, "",
+                          "Grams must be a number from 0 to 1e+06 (not \"\")"},
+        RefusedLinkAmount{"NegativeGrams", true, "-5",
+                          "Grams must be a number from 0 to 1e+06 (not \"-5\")"},
+        RefusedLinkAmount{"TextAfterTheNumber", true, "12abc",
+                          "Grams must be a number from 0 to 1e+06 (not \"12abc\")"},
+        RefusedLinkAmount{"HexadecimalGrams", true, "0x10",
+                          "Grams must be a number from 0 to 1e+06 (not \"0x10\")"},
+        RefusedLinkAmount{"InfiniteGrams", true, "inf",
+                          "Grams must be a number from 0 to 1e+06 (not \"inf\")"},
+        RefusedLinkAmount{"EmptyQuantity", false, "",
+                          "Quantity must be a number from 0 to 1e+06 (not \"\")"},
+        RefusedLinkAmount{"AbsurdCups", false, "1e100",
+                          "Quantity must be a number from 0 to 1e+06 (not \"1e100\")"},
+        RefusedLinkAmount{"TooHeavy", false, "100000",
+                          "Grams must be a number from 0 to 1e+06 (not \"2.4e+07\")"}),
+    [](const testing::TestParamInfo<RefusedLinkAmount>& tested) {
+        return std::string(tested.param.name);
+    });
 
 TEST_F(RecipeWizard, TheFoodMenuFillsTheListAndEndsTheSavedSearchEditItOpened) {
     editTarte();

@@ -67,8 +67,8 @@ TEST_P(ReadingNumbers, WholeAndLeading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ReadingNumbers, ::testing::ValuesIn(kNumbers),
-                         [](const testing::TestParamInfo<NumberCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<NumberCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST(Amounts, RangeAndRefusalText) {
@@ -229,9 +229,9 @@ TEST_P(RefusedAmounts, AreToldInOneWayAndNothingIsStored) {
 INSTANTIATE_TEST_SUITE_P(EveryRoad, RefusedAmounts,
                          ::testing::Combine(::testing::ValuesIn(kRoads),
                                             ::testing::ValuesIn(kRefused)),
-                         [](const testing::TestParamInfo<std::tuple<Road, RefusedValue>>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
+                         [](const testing::TestParamInfo<std::tuple<Road, RefusedValue>>& tested) {
+                             return std::string(std::get<0>(tested.param).name) + "_" +
+                                    std::get<1>(tested.param).name;
                          });
 
 TEST_F(Operations, AMeasureLinkOfAnAbsurdQuantityIsRefusedForItsGrams) {
@@ -319,8 +319,8 @@ TEST_P(TotalsFollow, TheIngredientsAsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, TotalsFollow, ::testing::ValuesIn(kTotals),
-                         [](const testing::TestParamInfo<TotalsCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TotalsCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST_F(Operations, ARecipeThatNeverHadALinkKeepsTheTotalsTypedForIt) {
@@ -490,8 +490,8 @@ TEST_P(Announced, AfterTheWrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, Announced, ::testing::ValuesIn(kAnnounced),
-                         [](const testing::TestParamInfo<AnnounceCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<AnnounceCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST(ChangeFeed, AListenerThatLeavesHearsNoMore) {
