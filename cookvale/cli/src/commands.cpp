@@ -15,7 +15,7 @@ std::filesystem::path Invocation::dataFolder() const {
 }
 
 std::span<const Command> commandTable() {
-    static const std::array<Command, 20> commands = {{
+    static const std::array<Command, 22> commands = {{
         {"make-data", "DIR [--usda SRC_DIR]", &makeData},
         {"tables", "", &tables},
         {"foods", "[--group NAME | --search KEYWORD [--remember] | --advanced NAME]", &listFoods},
@@ -25,10 +25,13 @@ std::span<const Command> commandTable() {
          &listRecipes},
         {"recipe", "R_ID", &showRecipeCommand},
         {"calc", "R_ID", &calculate},
-        {"link", "R_ID POSITION NDB_No (--measure N --amount X | --grams G)", &linkIngredient},
+        {"link", "R_ID POSITION NDB_No (--measure N --amount X | --grams G) [--remember]",
+         &linkIngredient},
         {"unlink", "R_ID POSITION", &unlinkIngredient},
-        {"suggest", "NAME [--quantity Q --unit U] [--limit N]", &suggestFoods},
-        {"autolink", "R_ID [--dry-run]", &autolink},
+        {"suggest", "LINE | NAME [--quantity Q] [--unit U] [--limit N]", &suggestFoods},
+        {"autolink", "(R_ID | --all) [--dry-run]", &autolink},
+        {"choices", "", &listChoices},
+        {"forget", "WORDING", &forgetChoice},
         {"breakdown", "R_ID [--nutrient Nutr_No]...", &breakdown},
         {"delete-recipe", "R_ID [--yes]", &deleteRecipe},
         {"delete-food", "NDB_No [--yes]", &deleteFood},

@@ -56,6 +56,8 @@ int linkIngredient(const Invocation& inv);
 int unlinkIngredient(const Invocation& inv);
 int suggestFoods(const Invocation& inv);
 int autolink(const Invocation& inv);
+int listChoices(const Invocation& inv);
+int forgetChoice(const Invocation& inv);
 int breakdown(const Invocation& inv);
 
 } // namespace cli

@@ -4,6 +4,8 @@
 
 #include "store_access.h"
 
+#include "store/autolink.h"
+
 #include "db/cursor.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
@@ -254,8 +256,13 @@ int deleteFood(const Invocation& inv) {
 int linkIngredient(const Invocation& inv) {
     std::vector<std::string> positional;
     std::optional<std::string> measureText, amountText, gramsText;
+    bool remember = false;
     for (std::size_t i = 0; i < inv.args.size(); ++i) {
         const std::string& s = inv.args[i];
+        if (s == "--remember") {
+            remember = true;
+            continue;
+        }
         auto value = [&](std::optional<std::string>& slot) {
             if (slot || i + 1 >= inv.args.size())
                 throw UsageError("link: " + s + " needs one value");
@@ -291,6 +298,12 @@ int linkIngredient(const Invocation& inv) {
                           : s.recipes->GramsLink(food, quantity);
     if (!link || !s.recipes->LinkStoredIngredient(id, static_cast<int>(position), link)) return 1;
     if (!showRecipe(s, id)) return 1;
+    if (remember) {
+        // This wording of the line goes to this food and measure from now on, in every recipe.
+        auto& conn = s.foods->database().connection();
+        if (const auto line = cookvale::StoredIngredientLine(conn, id, static_cast<int>(position)))
+            cookvale::ChoiceMemory(conn).remember(*line, *link);
+    }
     printRecipe(*s.recipes);
     return 0;
 }

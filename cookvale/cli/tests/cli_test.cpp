@@ -398,11 +398,22 @@ TEST_F(StoreCommands, TotalsFollowLinksAndADeletedFoodUnlinks) {
 TEST_F(StoreCommands, SuggestRanksFoodsWithTheirGrams) {
     Result milk = cli({"suggest", "milk", "--quantity", "2", "--unit", "cups"});
     ASSERT_EQ(milk.code, 0) << milk.err;
-    EXPECT_EQ(lines(milk.out), (std::vector<std::string>{"1\tMilk\t2 cup = 488 g"}));
+    EXPECT_EQ(lines(milk.out),
+              (std::vector<std::string>{
+                  "1\tMilk\t2 cup = 488 g\tsure\tcup \u2192 244 g by the food's own measure"}));
     EXPECT_EQ(lines(cli({"suggest", "butter", "--quantity", "2", "--unit", "oz"}).out),
-              (std::vector<std::string>{"2\tButter\t2 oz = 56.7 g"}));
+              (std::vector<std::string>{
+                  "2\tButter\t2 oz = 56.7 g\tsure\toz \u2192 28.3 g by definition"}));
     EXPECT_EQ(lines(cli({"suggest", "butter", "--unit", "slice"}).out),
-              (std::vector<std::string>{"2\tButter\t1 slice (choose a measure)"}));
+              (std::vector<std::string>{"2\tButter\t1 slice (choose a measure)\t-\tchoose a "
+                                        "measure: the food has no \"slice\""}));
+    // A whole line is read for its quantity, unit and name.
+    EXPECT_EQ(lines(cli({"suggest", "1 1/2 cups cold milk, divided"}).out),
+              (std::vector<std::string>{
+                  "1\tMilk\t1.5 cup = 366 g\tsure\tcup \u2192 244 g by the food's own measure"}));
+    EXPECT_EQ(lines(cli({"suggest", "milk to taste"}).out),
+              (std::vector<std::string>{
+                  "1\tMilk\t1 ? (choose a measure)\t-\tno amount (to taste): choose one"}));
 
     Result none = cli({"suggest", "saffron"});
     EXPECT_EQ(none.code, 1);
@@ -452,6 +463,53 @@ TEST_F(StoreCommands, AutolinkLinksTheConfidentAndLeavesTheRest) {
     EXPECT_EQ(cli({"autolink", "9"}).code, 1);
     EXPECT_EQ(cli({"autolink"}).code, 2);
     EXPECT_EQ(cli({"autolink", "2", "--all"}).code, 2);
+}
+
+TEST_F(StoreCommands, AutolinkAllLinksEverySureLineListsTheRestAndRemembersChoices) {
+    db::Connection c((data_ / "cookvale.db").string());
+    c.exec(R"(
+        INSERT INTO Recipe_Des (R_ID, "Recipe Name") VALUES (2, 'Sauce'), (3, 'Toast');
+        INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES
+            ('cold milk', 2, 4, 'tbsp'), ('butter', 2, 1, 'slice'),
+            ('butter', 3, 2, 'oz'), ('saffron', 3, 1, 'g');
+    )");
+    auto links = [&] {
+        return text(c, "SELECT group_concat(coalesce(NDB_No, '-') || ' ' || "
+                       "coalesce(WeightInGram, '-'), ', ') FROM (SELECT * FROM "
+                       "Recipe_Ingredients WHERE R_ID > 1 ORDER BY R_ING_ID)");
+    };
+    Result dry = cli({"autolink", "--all", "--dry-run"});
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(lines(dry.out).back(), "Would link 2 ingredients; 2 ingredients are left for you to "
+                                     "link (2 recipes changed)");
+    EXPECT_EQ(links(), "- -, - -, - -, - -") << "a dry run writes nothing";
+
+    Result done = cli({"autolink", "--all"});
+    ASSERT_EQ(done.code, 0) << done.err;
+    EXPECT_EQ(lines(done.out),
+              (std::vector<std::string>{
+                  "2\t2\t1 slice butter\t1) 2 Butter \u2014 1 slice (choose a measure) (choose "
+                  "a measure: the food has no \"slice\")",
+                  "3\t2\t1 g saffron\tno food found",
+                  "Linked 2 ingredients; 2 ingredients are left for you to link (2 recipes "
+                  "changed)"}));
+    EXPECT_EQ(links(), "1 60.0, - -, 2 56.69904625, - -");
+
+    // The user picks a food for the slice of butter; the choice holds for that wording.
+    ASSERT_EQ(cli({"link", "2", "2", "2", "--grams", "5", "--remember"}).code, 0);
+    EXPECT_EQ(lines(cli({"choices"}).out),
+              (std::vector<std::string>{"butter|slice\t2\tButter\tin grams\t5 g each"}));
+    c.exec("INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (4, 'More toast');"
+           "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit) VALUES "
+           "('Butter ', 4, 3, 'Slice')");
+    ASSERT_EQ(cli({"autolink", "--all"}).code, 0);
+    EXPECT_EQ(links(), "1 60.0, 2 5.0, 2 56.69904625, - -, 2 15.0")
+        << "the remembered choice comes first, whatever the case and spacing";
+
+    EXPECT_EQ(cli({"forget", "butter|slice"}).code, 0);
+    EXPECT_TRUE(lines(cli({"choices"}).out).empty());
+    EXPECT_EQ(cli({"forget", "butter|slice"}).code, 1);
+    EXPECT_EQ(cli({"autolink", "--all", "7"}).code, 2);
 }
 
 TEST_F(StoreCommands, BreakdownGivesEachIngredientsShareOfTheTotals) {

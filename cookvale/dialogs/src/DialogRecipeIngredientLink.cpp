@@ -9,6 +9,7 @@
 #include "dialogs/DialogFoodSimpleSearch.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogparts.h"
+#include "interchange/ingredient_line.h"
 #include "store/Databaserecipes.h"
 #include "ui/dataaware.h"
 #include "ui/uiservices.h"
@@ -28,7 +29,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
+#include <optional>
 
 namespace cookvale {
 
@@ -59,6 +62,16 @@ QPushButton* navLink(const QString& text, const char* name, QWidget* parent) {
     b->setStyleSheet("QPushButton { color: white; text-decoration: underline; font-weight: bold; "
                      "border: none; }");
     return b;
+}
+
+// The quantity box read as the importer reads quantities ("2", "0.5", "1/2", "1 1/2", "½");
+// none for an empty box, other text, or a quantity that is not above 0.
+std::optional<double> readTypedAmount(const QString& text) {
+    const std::string t = text.trimmed().toStdString();
+    std::size_t used = 0;
+    const auto v = ParseQuantity(t, &used);
+    if (!v || used != t.size() || !std::isfinite(*v) || !(*v > 0)) return std::nullopt;
+    return v;
 }
 
 } // namespace
@@ -211,6 +224,11 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     ListSuggestions->setMaximumHeight(90);
     connect(ListSuggestions, &QListWidget::itemClicked, this,
             slotGuard([this] { SuggestionClick(ListSuggestions->currentRow()); }));
+    LabelSuggestionWhy = value(new QLabel(area));
+    LabelSuggestionWhy->setObjectName("LabelSuggestionWhy");
+    LabelSuggestionWhy->setWordWrap(true);
+    connect(ListSuggestions, &QListWidget::currentRowChanged, this,
+            [this](int row) { ShowSuggestionWhy(row); });
     btnLinkAllSuggested = new QPushButton("Link All Suggested", area);
     btnLinkAllSuggested->setObjectName("btnLinkAllSuggested");
     btnLinkAllSuggested->setAutoDefault(false);
@@ -225,6 +243,7 @@ TDialogRecipeIngredientLink::TDialogRecipeIngredientLink(DialogContext& context,
     right->addWidget(help);
     right->addLayout(suggestedRow);
     right->addWidget(ListSuggestions);
+    right->addWidget(LabelSuggestionWhy);
     right->addWidget(measure);
     right->addLayout(linkButtons);
     right->addStretch(1);
@@ -304,6 +323,19 @@ void TDialogRecipeIngredientLink::RefreshSuggestions() {
     for (const auto& f : suggestions_)
         ListSuggestions->addItem(
             QString::fromStdString(f.description + " \u2014 " + f.amountText(line)));
+    // The first is preselected, not linked: the user sees why before taking it.
+    if (!suggestions_.empty()) ListSuggestions->setCurrentRow(0);
+    ShowSuggestionWhy(ListSuggestions->currentRow());
+}
+
+void TDialogRecipeIngredientLink::ShowSuggestionWhy(int row) {
+    if (row < 0 || row >= static_cast<int>(suggestions_.size())) {
+        LabelSuggestionWhy->clear();
+        return;
+    }
+    const auto& f = suggestions_[static_cast<std::size_t>(row)];
+    LabelSuggestionWhy->setText(
+        QString::fromStdString((f.confident ? "Sure: " : "Check: ") + f.why));
 }
 
 void TDialogRecipeIngredientLink::SuggestionClick(int index) {
@@ -364,7 +396,7 @@ void TDialogRecipeIngredientLink::RefreshMeasures() {
 }
 
 void TDialogRecipeIngredientLink::RecomputeGrams() {
-    const double amount = leadingNumber(EditAmount->text().toStdString());
+    const double amount = readTypedAmount(EditAmount->text()).value_or(0.0);
     if (rdByMeasure->isChecked()) {
         QString label = "Amount (g): ";
         const int index = ComboBoxMeasures->currentIndex();
@@ -447,10 +479,17 @@ void TDialogRecipeIngredientLink::btnAddLinkIngredientClick() {
     }
     const bool inGrams = rdInGram->isChecked();
     // An empty box, a sign, hexadecimal or an amount no recipe can hold links nothing.
-    const AmountReading amount =
-        readAmount(inGrams ? "Grams" : "Quantity", EditAmount->text().toStdString());
+    // Fractions as the importer reads them ("1/2", "1 1/2", "½"); other text is read, or
+    // refused, in the store's one way. A quantity of 0 would link 0 g that looks like a link.
+    AmountReading amount{readTypedAmount(EditAmount->text()), {}};
+    if (!amount.value)
+        amount = readAmount(inGrams ? "Grams" : "Quantity", EditAmount->text().toStdString());
     if (!amount.value) {
         tell(QString::fromStdString(amount.refusal));
+        return;
+    }
+    if (!(*amount.value > 0)) {
+        tell("Please enter a quantity above 0, such as 2, 0.5, 1/2, 1 1/2 or \u00BD");
         return;
     }
     const std::int64_t food = foods.value("NDB_No").asInt();

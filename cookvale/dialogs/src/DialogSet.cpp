@@ -18,6 +18,7 @@
 #include "dialogs/DialogRecipeCuisines.h"
 #include "dialogs/DialogRecipeIngredientEdit.h"
 #include "dialogs/DialogRecipeIngredientLink.h"
+#include "dialogs/DialogLinkRecipes.h"
 #include "dialogs/DialogRecipeNutrientValue.h"
 #include "dialogs/DialogRecipeSimpleSearch.h"
 #include "dialogs/DialogRecipeTypeEdit.h"
@@ -53,6 +54,7 @@ DialogSet::DialogSet(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
     DialogRecipeAdvancedSearch = std::make_unique<TDialogRecipeAdvancedSearch>(context_, owner);
     DialogSaveHTM = std::make_unique<TDialogSaveHTM>(context_, owner);
     DialogPreference = std::make_unique<TDialogPreference>(context_, owner);
+    DialogLinkRecipes = std::make_unique<TDialogLinkRecipes>(context_, owner);
 }
 
 DialogSet::~DialogSet() = default;

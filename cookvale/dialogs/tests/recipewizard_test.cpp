@@ -123,6 +123,9 @@ const LinkCase kLinks[] = {
     {"HalfOf240GramCup", 1002, false, 0, "0.5", "Amount (g): 120", 120, 0.5, false, 4, "cup"},
     {"SecondMeasureOfTwo", 1001, false, 1, "3", "Amount (g): 45", 45, 3, false, 2, "tbsp"},
     {"SeventyFiveInGrams", 1002, true, 0, "75", "", 75, 75, true, 4, "grams"},
+    {"OneAndAHalfCups", 1002, false, 0, "1 1/2", "Amount (g): 360", 360, 1.5, false, 4, "cup"},
+    {"VulgarHalfCup", 1002, false, 0, "\u00BD", "Amount (g): 120", 120, 0.5, false, 4, "cup"},
+    {"FractionInGrams", 9003, true, 0, " 3/4 ", "", 0.75, 0.75, true, 3, "grams"},
     {"BlanksAroundTheNumber", 9003, true, 0, " 12 ", "", 12, 12, true, 3, "grams"},
 };
 
@@ -158,7 +161,34 @@ TEST_P(Links, StoreWeightQuantityModeAndMeasure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Links, ::testing::ValuesIn(kLinks),
-                         [](const auto& tested) { return std::string(tested.param.name); });
+                         [](const testing::TestParamInfo<LinkCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(RecipeWizard, AnEmptyOrImpossibleQuantityIsRefusedAndLinksNothing) {
+    editTarte();
+    openLink();
+    QTest::mouseClick(link().btnNext, Qt::LeftButton); // "apples", not linked
+    chooseFood(1002);
+    for (const char* amount : {"", "0", "-1", "abc", "1/0", "12abc", "2 cups"}) {
+        SCOPED_TRACE(amount);
+        typeInto(link().EditAmount, amount);
+        EXPECT_EQ(link().LabelAmountIngram->text(), "Amount (g): ");
+        ui_.answerMessage(ui::Button::Ok);
+        click(link().btnAddLinkIngredient);
+        ASSERT_FALSE(ui_.messages().isEmpty());
+        // 0 is a number but no quantity; other text is refused in the store's one way.
+        if (std::string(amount) == "0")
+            EXPECT_EQ(ui_.messages().back(),
+                      QString::fromUtf8(
+                          "Please enter a quantity above 0, such as 2, 0.5, 1/2, 1 1/2 or \u00BD"));
+        else
+            EXPECT_TRUE(ui_.messages().back().startsWith("Quantity must be"))
+                << ui_.messages().back().toStdString();
+        EXPECT_EQ(link().DBTextLinked->text(), "NO");
+        EXPECT_TRUE(staged().value("NDB_No").isNull());
+    }
+}
 
 TEST_F(RecipeWizard, AnotherFoodRecomputesTheGramsAndUnlinkClearsTheLink) {
     editTarte();
@@ -181,12 +211,16 @@ TEST_F(RecipeWizard, AnotherFoodRecomputesTheGramsAndUnlinkClearsTheLink) {
 
 TEST_F(RecipeWizard, SuggestionsLinkWithOneClickAndLinkAllTakesOnlyTheSureOnes) {
     editTarte();
-    staged().append();
-    staged().setValue("Ingredient Name", "raw milk cheese");
-    staged().setValue("R_ID", 1);
-    staged().setValue("Quantity", 2);
-    staged().setValue("Unit", "cups");
-    staged().post();
+    auto add = [&](const char* name, double quantity, const char* unit) {
+        staged().append();
+        staged().setValue("Ingredient Name", name);
+        staged().setValue("R_ID", 1);
+        staged().setValue("Quantity", quantity);
+        staged().setValue("Unit", unit);
+        staged().post();
+    };
+    add("raw milk cheese", 2, "cups");
+    add("raw milk cheese", 1, "slice");
     openLink();
     QListWidget* list = link().ListSuggestions;
     auto clickSuggestion = [&](int row) {
@@ -195,32 +229,39 @@ TEST_F(RecipeWizard, SuggestionsLinkWithOneClickAndLinkAllTakesOnlyTheSureOnes) 
                           list->visualItemRect(list->item(row)).center());
     };
 
-    click(link().btnLast); // the cheese, two cups of it
-    ASSERT_GE(list->count(), 1);
-    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("Cheese, raw milk \u2014 2 cup = 480 g"));
-    clickSuggestion(0);
-    EXPECT_EQ(link().DBTextLinked->text(), "YES");
-    EXPECT_EQ(staged().value("NDB_No").asInt(), 1002);
-    EXPECT_EQ(staged().value("WeightInGram").asDouble(), 480);
-
-    click(link().btnPrior); // three apples: the food has no measure for a count
+    click(link().btnLast); // a slice of cheese: the food has no measure for it
     ASSERT_GE(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(),
-              QString::fromUtf8("Apples, raw \u2014 3 ? (choose a measure)"));
+              QString::fromUtf8("Cheese, raw milk \u2014 1 slice (choose a measure)"));
+    EXPECT_EQ(link().LabelSuggestionWhy->text(),
+              "Check: choose a measure: the food has no \"slice\"");
     ui_.answerMessage(ui::Button::Ok);
     clickSuggestion(0);
     EXPECT_EQ(link().DBTextLinked->text(), "NO");
 
-    click(link().btnLast);
+    click(link().btnPrior); // the cheese, two cups of it
+    ASSERT_GE(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("Cheese, raw milk \u2014 2 cup = 480 g"));
+    EXPECT_EQ(list->currentRow(), 0) << "the best is preselected";
+    EXPECT_EQ(link().LabelSuggestionWhy->text(),
+              QString::fromUtf8("Sure: cup \u2192 240 g by the food's own measure"));
+    EXPECT_EQ(link().DBTextLinked->text(), "NO") << "preselected is not linked";
+    clickSuggestion(0);
+    EXPECT_EQ(link().DBTextLinked->text(), "YES");
+    EXPECT_EQ(staged().value("NDB_No").asInt(), 1002);
+    EXPECT_EQ(staged().value("WeightInGram").asDouble(), 480);
     click(link().GraphicButton1); // unlinked again, for "Link All Suggested" to find
-    click(link().btnPrior);
-    ui_.answerMessage(ui::Button::Ok);
+
+    click(link().btnPrior); // three apples, weighed by the typical weight of one
+    ASSERT_GE(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("Apples, raw \u2014 3 = 546 g"));
     click(link().btnLinkAllSuggested);
-    EXPECT_EQ(ui_.messages().back(), "Linked 1 ingredient; 1 ingredient is left for you to link");
-    EXPECT_EQ(link().lblRecordMonitor->text(), "Record(2/3) Linked:")
+    EXPECT_EQ(ui_.messages().back(), "Linked 2 ingredients; 1 ingredient is left for you to link");
+    EXPECT_EQ(link().lblRecordMonitor->text(), "Record(2/4) Linked:")
         << "the user stays where they were";
-    const std::vector<std::string> linked = {"YES", "NO", "YES"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(staged().valueAt(i, "Linked").asText(), linked[i]) << i;
+    const std::vector<std::string> linked = {"YES", "YES", "YES", "NO"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(staged().valueAt(i, "Linked").asText(), linked[i]) << i;
+    EXPECT_EQ(staged().valueAt(1, "WeightInGram").asDouble(), 546);
     EXPECT_EQ(staged().valueAt(2, "WeightInGram").asDouble(), 480);
 }
 

@@ -13,6 +13,7 @@
 #include "controls/buttonfactory.h"
 #include "controls/eventguard.h"
 #include "dialogs/DialogFood.h"
+#include "dialogs/DialogLinkRecipes.h"
 #include "dialogs/DialogPreference.h"
 #include "dialogs/DialogSaveHTM.h"
 #include "dialogs/DialogRecipe.h"
@@ -982,6 +983,14 @@ void TFormMain::BtnHtmlViewClick() {
         return;
     }
     services_.showModal(*dialogs().DialogSaveHTM);
+}
+
+void TFormMain::BtnLinkRecipesClick() {
+    TDialogLinkRecipes& dialog = *dialogs().DialogLinkRecipes;
+    dialog.Start();
+    rerunRecipeNode();
+    services_.showModal(dialog);
+    rerunRecipeNode();
 }
 
 void TFormMain::BtnImportRecipeClick() {

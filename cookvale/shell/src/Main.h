@@ -31,6 +31,7 @@ class QLineEdit;
 class QPixmap;
 class QStackedWidget;
 class QTabWidget;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QDialog;
@@ -129,6 +130,8 @@ public:
     void NewOnPage();
     void EditOnPage();
     void DeleteOnPage();
+    // Links the sure lines of every recipe, then shows the lines left for review.
+    void BtnLinkRecipesClick();
 
     void btnPreferenceClick();
     void btnPreferenceMouseEnter(QLabel& link);
@@ -198,6 +201,7 @@ public:
     TGraphicButton* BtnHtmlView = nullptr;
     TGraphicButton* BtnExportRecipe = nullptr;
     TGraphicButton* BtnImportRecipe = nullptr;
+    QPushButton* BtnLinkRecipes = nullptr;
     QLabel* LabelHeaderDescriptionRecipes = nullptr;
     ui::DBGrid* DBGridRecipeList = nullptr;
     TDialogEncoding* DialogEncoding = nullptr;

@@ -7,6 +7,7 @@
 
 #include "controls/GraphicButton.h"
 #include "controls/buttonfactory.h"
+#include "controls/eventguard.h"
 #include "dialogs/Imagecontainer.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
@@ -17,6 +18,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QStyle>
 #include <QLabel>
@@ -169,6 +171,13 @@ QWidget* TFormMain::buildRecipesPage() {
     for (TGraphicButton* b : {BtnNewRecipe, ButtonDeleteRecipe, BtnEditRecipes, BtnHtmlView,
                               BtnExportRecipe, BtnImportRecipe})
         row->addWidget(b);
+    BtnLinkRecipes = new QPushButton("Link Recipes\u2026", page);
+    BtnLinkRecipes->setObjectName("BtnLinkRecipes");
+    BtnLinkRecipes->setToolTip(
+        "Link the ingredients of every recipe to foods, then check the rest");
+    connect(BtnLinkRecipes, &QPushButton::clicked, this,
+            controls::slotGuard([this] { BtnLinkRecipesClick(); }));
+    row->addWidget(BtnLinkRecipes);
     LabelHeaderDescriptionRecipes = headerLabel(page);
     row->addWidget(LabelHeaderDescriptionRecipes, 1);
 

@@ -7,6 +7,7 @@
 #include "dialogs/DialogRecipe.h"
 #include "dialogs/DialogRecipeIngredientEdit.h"
 #include "dialogs/DialogRecipeIngredientLink.h"
+#include "dialogs/DialogLinkRecipes.h"
 #include "dialogs/Wizardmenu.h"
 #include "ui/dataaware.h"
 #include "recipe_driving.h"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -71,6 +74,51 @@ protected:
         return out;
     }
 };
+
+TEST_F(RecipeCommands, LinkRecipesLinksTheSureLinesAndTheReviewListSettlesAndRemembersTheRest) {
+    auto& conn = foods().database().connection();
+    conn.exec(R"(
+        INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES (1002, 1, 'cup', 240);
+        INSERT INTO Recipe_Des (R_ID, "Recipe Name") VALUES (7, 'Cheese plate');
+        INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES
+            ('raw milk cheese', 7, 2, 'cups'), ('goat cheese', 7, 1, 'cup');
+    )");
+    auto links = [&] {
+        db::Statement st(conn, "SELECT group_concat(\"Ingredient Name\" || ' ' || "
+                               "coalesce(NDB_No, '-') || ' ' || coalesce(WeightInGram, '-'), "
+                               "', ') FROM (SELECT * FROM Recipe_Ingredients ORDER BY R_ING_ID)");
+        st.step();
+        return st.getText(0);
+    };
+    ui_.answerModal(ModalResult::Ok, [&](QDialog& d) {
+        auto& dialog = dynamic_cast<cookvale::TDialogLinkRecipes&>(d);
+        EXPECT_EQ(dialog.LabelLinkCount->text(),
+                  "Linked 2 ingredients; 1 ingredient is left for you to link");
+        EXPECT_EQ(links(), "butter 1001 30.0, apples 9003 546.0, raw milk cheese 1002 480.0, "
+                           "goat cheese - -")
+            << "the sure lines are linked before the list shows";
+        QTreeWidget* tree = dialog.TreeReview;
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_EQ(tree->topLevelItem(0)->text(0), "Cheese plate: 1 cup goat cheese");
+        ASSERT_GE(tree->topLevelItem(0)->childCount(), 1);
+        EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0),
+                  QString::fromUtf8("Cheese, raw milk \u2014 1 cup = 240 g (cup \u2192 240 g by "
+                                    "the food's own measure)"));
+        click(dialog.btnAccept); // the selected line takes its first food
+        EXPECT_EQ(tree->topLevelItemCount(), 0);
+        ASSERT_EQ(dialog.ListChoices->count(), 1);
+        EXPECT_EQ(dialog.ListChoices->item(0)->text(),
+                  QString::fromUtf8("goat cheese|cup \u2192 Cheese, raw milk"));
+        dialog.ListChoices->setCurrentRow(0);
+        click(dialog.btnForget);
+        EXPECT_EQ(dialog.ListChoices->count(), 0);
+    });
+    QTest::mouseClick(w().BtnLinkRecipes, Qt::LeftButton);
+    EXPECT_EQ(links(), "butter 1001 30.0, apples 9003 546.0, raw milk cheese 1002 480.0, "
+                       "goat cheese 1002 240.0");
+    cookvale::ChoiceMemory memory(conn);
+    EXPECT_TRUE(memory.all().empty()) << "the forgotten choice is gone from the table";
+}
 
 TEST_F(RecipeCommands, ANewRecipeWithLinkedIngredientsIsListedWithItsTotals) {
     w().selectFoodNode(child(w().FoodGroupsNode, "Dairy"));

@@ -599,6 +599,51 @@ bool TDataModuleRecipes::LinkStoredIngredient(std::int64_t rId, int position,
     return true;
 }
 
+bool TDataModuleRecipes::LinkStoredIngredients(
+    std::int64_t rId, const std::vector<std::pair<int, IngredientLink>>& links) {
+    auto& conn = db_.connection();
+    if (!recipeExists(conn, rId)) {
+        foods_.prompt().tell("No recipe with R_ID " + std::to_string(rId));
+        return false;
+    }
+    for (const auto& [position, link] : links)
+        if (refusedLink(link)) return false;
+    std::vector<std::int64_t> rows;
+    {
+        db::Statement find(conn, "SELECT R_ING_ID FROM Recipe_Ingredients WHERE R_ID = ? "
+                                 "ORDER BY R_ING_ID");
+        find.bind(1, db::Value(rId));
+        while (find.step()) rows.push_back(find.getInt(0));
+    }
+    for (const auto& [position, link] : links)
+        if (position < 1 || position > static_cast<int>(rows.size())) {
+            foods_.prompt().tell("The recipe has no ingredient number " + std::to_string(position));
+            return false;
+        }
+    try {
+        db::Transaction t(conn);
+        db::Statement set(conn, "UPDATE Recipe_Ingredients SET NDB_No = ?, NDB_Quantity = ?, "
+                                "NDB_ByGram = ?, WeightInGram = ?, "
+                                "NDB_Weight_ID = coalesce(?, NDB_Weight_ID) WHERE R_ING_ID = ?");
+        for (const auto& [position, link] : links) {
+            set.reset();
+            set.bindAll(link.food, link.quantity, link.inGrams, link.grams,
+                        link.weightId ? db::Value(static_cast<double>(*link.weightId))
+                                      : db::Value(),
+                        rows[static_cast<std::size_t>(position - 1)]);
+            set.run();
+        }
+        storeIngredientTotals(conn, rId);
+        t.commit();
+    } catch (...) {
+        showStoredRecipe(false);
+        throw;
+    }
+    showStoredRecipe(false);
+    changes().announce({Change::RecipeSaved, rId});
+    return true;
+}
+
 bool TDataModuleRecipes::LinkStagedIngredient(const std::optional<IngredientLink>& link) {
     auto& staged = tblRecipeIngredientsAddEditOnly;
     if (staged.isEmpty()) return false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "store/suggest.h"
 
+#include "store/autolink.h"
+
 #include "datafolder/datafolder.h"
 
 #include <algorithm>
@@ -12,6 +14,9 @@
 #include <string_view>
 
 namespace cookvale {
+
+// The typical weights table, embedded from typical_weights.tsv at build time.
+std::string_view typicalWeightsText();
 
 namespace {
 
@@ -55,45 +60,50 @@ std::vector<std::string> words(std::string_view text) {
 
 // Words of an ingredient line that say how it is cut or measured, not what it is.
 const std::set<std::string, std::less<>> kIgnoredWords = {
-    "a",        "an",       "and",         "or",       "of",      "the",      "to",      "for",
-    "into",     "in",       "at",          "taste",    "cut",     "about",    "chopped", "diced",
-    "minced",   "sliced",   "grated",      "shredded", "melted",  "softened", "beaten",  "peeled",
-    "finely",   "coarsely", "thinly",      "roughly",  "freshly", "fresh",    "packed",  "sifted",
-    "large",    "medium",   "small",       "optional", "divided", "crushed",  "cubed",   "halved",
-    "trimmed",  "room",     "temperature", "cold",     "warm",    "hot",      "lightly", "firmly",
-    "level",    "heaping",  "extra",       "virgin",   "pure",    "good",     "quality", "your",
-    "favorite", "chunk",    "piece",       "pieces",   "inch",
+    "a",           "an",       "and",     "or",       "of",        "the",      "to",
+    "for",         "into",     "in",      "at",       "taste",     "cut",      "about",
+    "chopped",     "diced",    "minced",  "sliced",   "grated",    "shredded", "melted",
+    "softened",    "beaten",   "peeled",  "finely",   "coarsely",  "thinly",   "roughly",
+    "freshly",     "fresh",    "packed",  "sifted",   "large",     "medium",   "small",
+    "optional",    "divided",  "crushed", "cubed",    "halved",    "trimmed",  "room",
+    "temperature", "cold",     "warm",    "hot",      "lightly",   "firmly",   "level",
+    "heaping",     "pure",     "good",    "quality",  "your",      "favorite", "chunk",
+    "piece",       "pieces",   "inch",    "deveined", "seeded",    "rinsed",   "mashed",
+    "juiced",      "whisked",  "needed",  "garnish",  "serving",   "plus",     "more",
+    "boneless",    "skinless", "well",    "zested",   "stemmed",   "pitted",   "torn",
+    "julienned",   "jumbo",    "ripe",    "organic",  "quartered",
 };
 
 // Description words that mark a processed, prepared or special form of a food: a food with
 // them is passed over unless the ingredient's name asks for them.
 const std::set<std::string, std::less<>> kPreparedWords = {
-    "cooked",     "boiled",    "canned",     "frozen",   "dried",     "dehydrated",  "fried",
-    "roasted",    "baked",     "braised",    "stewed",   "grilled",   "broiled",     "microwaved",
-    "prepared",   "mix",       "sweetened",  "breaded",  "imitation", "substitute",  "babyfood",
-    "juice",      "sauce",     "soup",       "drained",  "heated",    "toasted",     "pickled",
-    "smoked",     "condensed", "evaporated", "powder",   "flakes",    "chips",       "cake",
-    "pie",        "candies",   "sandwich",   "solids",   "liquids",   "concentrate", "lowfat",
-    "nonfat",     "reduced",   "light",      "low",      "free",      "diet",        "fortified",
-    "unenriched", "added",     "stuffed",    "glazed",   "dressing",  "spread",      "crumbs",
-    "bran",       "germ",      "instant",    "quick",    "flavored",  "syrup",       "paste",
-    "puree",      "nectar",    "sprouted",   "dry",      "simmered",  "cured",       "seasoned",
-    "creamed",    "style",     "drink",      "beverage", "whipped",   "uncooked",    "unprepared",
-    "calcium",    "skim",      "commercial", "made",     "home",      "recipe",      "ready",
-    "serve",      "oil",       "pan",        "bottled",  "shelf",     "stable",      "packaged",
+    "cooked",   "boiled",    "canned",     "frozen",      "dried",      "dehydrated", "fried",
+    "roasted",  "baked",     "braised",    "stewed",      "grilled",    "broiled",    "microwaved",
+    "prepared", "mix",       "sweetened",  "breaded",     "imitation",  "substitute", "babyfood",
+    "juice",    "sauce",     "soup",       "drained",     "heated",     "toasted",    "pickled",
+    "smoked",   "condensed", "evaporated", "powder",      "flakes",     "chips",      "cake",
+    "pie",      "candies",   "sandwich",   "concentrate", "lowfat",     "nonfat",     "reduced",
+    "light",    "low",       "free",       "diet",        "fortified",  "unenriched", "added",
+    "stuffed",  "glazed",    "dressing",   "spread",      "crumbs",     "bran",       "germ",
+    "instant",  "quick",     "flavored",   "syrup",       "paste",      "puree",      "nectar",
+    "sprouted", "dry",       "simmered",   "cured",       "seasoned",   "creamed",    "style",
+    "drink",    "beverage",  "whipped",    "skim",        "commercial", "made",       "home",
+    "recipe",   "ready",     "oil",        "pan",         "bottled",    "shelf",      "stable",
+    "packaged",
 };
 
 // Description words of the plain, raw or generic entry.
 const std::set<std::string, std::less<>> kPlainWords = {
-    "raw",    "fresh",   "plain",   "regular", "whole",  "table", "granulated",
-    "all",    "purpose", "average", "year",    "round",  "ripe",  "red",
-    "salted", "white",   "green",   "yellow",  "common",
+    "raw",     "fresh",   "plain",  "regular", "whole",      "table",    "granulated", "all",
+    "purpose", "average", "year",   "round",   "ripe",       "red",      "salted",     "green",
+    "white",   "generic", "yellow", "common",  "unprepared", "uncooked",
 };
 
 // Description words that say nothing of how generic a food is.
 const std::set<std::string, std::less<>> kNeutralWords = {
-    "with",    "and",   "or",       "of",      "in", "a",  "d",  "vitamin", "added",
-    "milkfat", "fluid", "enriched", "cooking", "ns", "as", "to", "nfs",
+    "with",  "and",     "or",      "of",       "in",      "a",   "d",     "vitamin",
+    "added", "milkfat", "fluid",   "enriched", "cooking", "ns",  "as",    "to",
+    "nfs",   "solids",  "liquids", "grams",    "protein", "per", "ounce", "oz",
 };
 
 // Food groups of dishes, branded or special foods rather than ingredients.
@@ -155,6 +165,15 @@ const std::map<std::string, UnitDef, std::less<>>& unitTable() {
         {"quart", {"quart", 0, 946.352946}},
         {"quarts", {"quart", 0, 946.352946}},
         {"qt", {"quart", 0, 946.352946}},
+        {"mg", {"mg", 0.001}},
+        {"cl", {"cl", 0, 10}},
+        {"dl", {"dl", 0, 100}},
+        {"gal", {"gal", 0, 3785.411784}},
+        {"gallon", {"gal", 0, 3785.411784}},
+        {"gallons", {"gal", 0, 3785.411784}},
+        // The cook's small measures as kitchen measuring sets define them.
+        {"pinch", {"pinch", 0, 4.92892159375 / 16}},
+        {"dash", {"dash", 0, 4.92892159375 / 8}},
     };
     return t;
 }
@@ -173,7 +192,11 @@ std::string canonicalUnit(std::string_view text) {
         squeezed += c;
     }
     if (auto it = unitTable().find(squeezed); it != unitTable().end()) return it->second.canonical;
-    return stem(squeezed);
+    std::string one = stem(squeezed);
+    if (one == "packet" || one == "pkg" || one == "envelope" || one == "sachet") return "package";
+    if (one == "tin") return "can";
+    if (one == "rib") return "stalk";
+    return one;
 }
 
 const UnitDef* unitDef(const std::string& canonical) {
@@ -206,9 +229,20 @@ struct Measure {
     double gramsPerUnit() const { return grams / amount; }
 };
 
-// Units an ingredient given by count ("2 eggs", "1 onion") is most likely measured in.
-const char* const kCountUnits[] = {"medium", "large", "whole", "fruit", "each", "item",  "egg",
-                                   "piece",  "small", "clove", "slice", "bulb", "stalk", "head"};
+// Measures of one piece, in the order a count with no size named tries them.
+const char* const kCountUnits[] = {"medium", "whole", "fruit", "each", "item", "egg", "piece"};
+// Words of a line that count pieces rather than name a food ("2 stalks celery").
+const std::set<std::string, std::less<>> kPieceUnits = {
+    "clove",    "slice", "stick",   "stalk",  "rib",    "head",      "bunch", "sprig",  "leaf",
+    "piece",    "can",   "package", "packet", "carton", "container", "jar",   "bottle", "bag",
+    "envelope", "tin",   "box",     "fillet", "link",   "ear",       "strip", "sheet",  "cube",
+};
+// Units a size in brackets applies to: "1 (14 oz) can", "2 (6 oz) fillets".
+const std::set<std::string, std::less<>> kPackUnits = {
+    "",         "can", "package", "packet", "carton", "container", "jar",  "bottle", "bag",
+    "envelope", "tin", "box",     "fillet", "piece",  "stick",     "link", "cube",
+};
+const char* const kSizes[] = {"extra large", "jumbo", "large", "medium", "small"};
 
 } // namespace
 
@@ -289,19 +323,6 @@ std::string CookAmount(double amount) {
     return negative ? "-" + out : out;
 }
 
-std::string FoodSuggestion::amountText(const IngredientLine& line) const {
-    const double q = line.quantity > 0 ? line.quantity : 1.0;
-    if (!grams)
-        return CookAmount(q) + " " + (line.unit.empty() ? std::string("?") : line.unit) +
-               " (choose a measure)";
-    if (inGrams) {
-        if (gramsPerMassUnit(line.unit) && canonicalUnit(line.unit) == "g")
-            return number(*grams) + " g";
-        return CookAmount(q) + " " + line.unit + " = " + number(*grams) + " g";
-    }
-    return CookAmount(q) + " " + measure + " = " + number(*grams) + " g";
-}
-
 std::string AutolinkCount::message(bool dryRun) const {
     auto plural = [](int n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -323,6 +344,426 @@ void ensureFoodWordIndex(db::Connection& conn) {
     t.commit();
 }
 
+namespace {
+
+// One line as the ranking reads it: the words that name the food, those that only qualify it,
+// and what says how much.
+struct ReadLine {
+    std::vector<std::string> main; // stems of the food's words before the first comma
+    std::string head;              // the last of them: what the food is ("cumin" of "ground cumin")
+    std::set<std::string> soft;    // words that favour a food that has them, never count against
+    std::set<std::string> all;     // stems of every word, cutting and size words included
+    std::optional<double> percent; // "85% lean", "2% milk", "70% dark chocolate"
+    std::optional<double> packGrams, packMl; // "1 (14 oz) can", "1 can (400 ml)"
+    std::string size;                        // "large", "medium", ... when the line names one
+    std::string unit;                        // canonical
+    double quantity = 1;
+    bool toTaste = false; // no amount given: nothing to weigh
+    bool fresh = false;   // "fresh" or "raw" named
+};
+
+// Two words that name one food by another name the food data uses.
+struct Synonym {
+    std::vector<std::string> from, to;
+};
+const Synonym kSynonyms[] = {
+    {{"green", "onion"}, {"scallion"}},
+    {{"spring", "onion"}, {"scallion"}},
+    {{"confectioner", "sugar"}, {"powdered", "sugar"}},
+    {{"confectioners", "sugar"}, {"powdered", "sugar"}},
+    {{"icing", "sugar"}, {"powdered", "sugar"}},
+    {{"caster", "sugar"}, {"sugar"}},
+    {{"garbanzo", "bean"}, {"chickpea"}},
+    {{"bell", "pepper"}, {"sweet", "pepper"}},
+    {{"minced", "beef"}, {"ground", "beef"}},
+    {{"beef", "mince"}, {"ground", "beef"}},
+    {{"heavy", "cream"}, {"heavy", "whipping", "cream"}},
+    {{"double", "cream"}, {"heavy", "whipping", "cream"}},
+    {{"plain", "flour"}, {"all", "purpose", "flour"}},
+    {{"aubergine"}, {"eggplant"}},
+    {{"courgette"}, {"zucchini"}},
+    {{"scallion"}, {"scallion"}},
+};
+
+// Pasta shapes are all the one dry pasta of the food data.
+const std::set<std::string, std::less<>> kPastaShapes = {
+    "spaghetti", "penne",       "linguine", "fettuccine", "rigatoni", "fusilli",
+    "farfalle",  "tagliatelle", "orzo",     "ziti",       "angel",    "lasagna",
+};
+// Grains a flour may be milled from; a flour naming none of them is wheat flour.
+const std::set<std::string, std::less<>> kFlourGrains = {
+    "rice",      "corn",      "potato",   "rye",    "oat",    "almond",  "coconut",
+    "buckwheat", "chickpea",  "soy",      "spelt",  "barley", "tapioca", "sorghum",
+    "millet",    "arrowroot", "semolina", "peanut", "sesame", "carob",   "cassava",
+};
+// Words that favour a food when it has them and do not count against one without them.
+const std::set<std::string, std::less<>> kSoftWords = {
+    "ground",  "dried",   "dry",      "lean",   "virgin",  "extra",   "toasted",
+    "basmati", "jasmine", "smooth",   "creamy", "rolled",  "old",     "fashioned",
+    "ripe",    "bell",    "raw",      "plain",  "natural", "italian", "greek",
+    "white",   "regular", "uncooked", "wild",   "farmed",
+};
+// First words of a description that name a kind of food, not the food: "Spices, cumin seed".
+const std::set<std::string, std::less<>> kKindWords = {
+    "spice",     "soup",     "nut",   "seed", "leavening",  "cereal",  "beverage",
+    "alcoholic", "candie",   "snack", "fish", "crustacean", "mollusk", "game",
+    "chicken",   "turkey",   "beef",  "pork", "lamb",       "veal",    "cheese",
+    "salad",     "dressing", "agent", "meat", "game",
+};
+// Words of a fat level; where the line names a percentage, that decides and these do not count.
+const std::set<std::string, std::less<>> kFatWords = {
+    "reduced", "fat", "low", "lowfat", "lean", "milkfat", "free", "light",
+};
+// Description text naming the generic, everyday entry of a food.
+const char* const kGenericPhrases[] = {
+    "commercially prepared",
+    "all commercial varieties",
+    "year round average",
+    "mixed species",
+    "ready-to-serve",
+    "ready to serve",
+    "flesh and skin",
+    "mature seeds",
+    "salad or cooking",
+    "regular and quick",
+    "includes skin",
+    "not fortified",
+    "broilers or fryers",
+    "solids and liquids",
+    "prepared with calcium sulfate",
+    "all-purpose",
+    "long-grain",
+    "double-acting",
+    "packed in tomato juice",
+};
+// Description words of another food in a food's name: a meatless bacon is not bacon.
+const std::set<std::string, std::less<>> kOtherFoodWords = {
+    "meatless", "imitation", "substitute", "vegetarian", "vegan",
+    "analog",   "simulated", "evaporated", "condensed",
+};
+
+std::vector<std::string> replacePhrases(std::vector<std::string> w) {
+    for (const Synonym& s : kSynonyms) {
+        for (std::size_t i = 0; i + s.from.size() <= w.size(); ++i) {
+            if (!std::equal(s.from.begin(), s.from.end(), w.begin() + static_cast<long>(i)))
+                continue;
+            w.erase(w.begin() + static_cast<long>(i),
+                    w.begin() + static_cast<long>(i + s.from.size()));
+            w.insert(w.begin() + static_cast<long>(i), s.to.begin(), s.to.end());
+            i += s.to.size() - 1;
+        }
+    }
+    return w;
+}
+
+// "14 oz", "400 ml", "7 g" in a bracket: the size of one piece.
+void readSize(const std::string& inside, ReadLine& r) {
+    char* end = nullptr;
+    const double v = std::strtod(inside.c_str(), &end);
+    if (end == inside.c_str() || !(v > 0)) return;
+    std::string unit = trim(std::string(end));
+    if (const UnitDef* d = unitDef(canonicalUnit(unit))) {
+        if (d->grams > 0)
+            r.packGrams = v * d->grams;
+        else
+            r.packMl = v * d->millilitres;
+    }
+}
+
+std::optional<double> percentIn(const std::string& text) {
+    auto at = text.find('%');
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t b = at;
+    while (b > 0 && (std::isdigit(static_cast<unsigned char>(text[b - 1])) || text[b - 1] == '.'))
+        --b;
+    if (b == at) return std::nullopt;
+    return std::strtod(text.substr(b, at - b).c_str(), nullptr);
+}
+
+ReadLine readLine(const IngredientLine& line) {
+    ReadLine r;
+    r.quantity = line.quantity > 0 ? line.quantity : 1.0;
+    r.unit = canonicalUnit(line.unit);
+    std::string text = lower(line.name);
+    // Brackets hold a size or a note: "(14 oz)", "(85% lean)", "(optional)".
+    for (auto open = text.find('('); open != std::string::npos; open = text.find('(')) {
+        auto close = text.find(')', open);
+        std::string inside =
+            text.substr(open + 1, (close == std::string::npos ? text.size() : close) - open - 1);
+        readSize(inside, r);
+        if (auto p = percentIn(inside)) r.percent = p;
+        for (const auto& w : words(inside))
+            if (!std::isdigit(static_cast<unsigned char>(w[0]))) r.soft.insert(stem(w));
+        text.erase(open, close == std::string::npos ? std::string::npos : close - open + 1);
+    }
+    if (auto p = percentIn(text)) r.percent = p;
+    for (const char* none : {"to taste", "as needed", "as required"})
+        if (auto at = text.find(none); at != std::string::npos) {
+            r.toTaste = line.quantity <= 0;
+            text.erase(at, std::string_view(none).size());
+        }
+    // "juice of 1 lemon", "1 lime, juiced": the juice, counted by the fruit.
+    auto w = words(text);
+    if (w.size() >= 3 && w[0] == "juice" && w[1] == "of") {
+        std::size_t k = 2;
+        if (std::isdigit(static_cast<unsigned char>(w[k][0]))) {
+            if (line.quantity <= 0) r.quantity = std::strtod(w[k].c_str(), nullptr);
+            ++k;
+        } else if (w[k] == "a" || w[k] == "one" || w[k] == "the") {
+            ++k;
+        }
+        text = (k < w.size() ? w[k] : std::string()) + " juice";
+        r.unit = "juice";
+        r.toTaste = false;
+    } else if (std::find(w.begin(), w.end(), "juiced") != w.end() && r.unit.empty()) {
+        text = text.substr(0, text.find(',')) + " juice";
+        r.unit = "juice";
+    }
+    // The food is named before the first comma; what follows says how it is prepared.
+    std::string named = text.substr(0, text.find(','));
+    std::string after = named.size() < text.size() ? text.substr(named.size() + 1) : "";
+    for (const auto& x : words(after)) {
+        r.all.insert(stem(x));
+        r.soft.insert(stem(x));
+    }
+    std::vector<std::string> stems;
+    for (const auto& x : words(named)) {
+        if (std::isdigit(static_cast<unsigned char>(x[0]))) continue;
+        stems.push_back(stem(x));
+    }
+    // "salt and pepper": two foods; the first is linked.
+    for (std::size_t i = 1; i + 1 < stems.size(); ++i)
+        if (stems[i] == "and" || stems[i] == "or") {
+            stems.resize(i);
+            break;
+        }
+    // A count unit left in the name ("2 stalks celery") and the size it gives.
+    if (r.unit.empty() && !stems.empty() && kPieceUnits.count(canonicalUnit(stems.front())) &&
+        stems.size() > 1) {
+        r.unit = canonicalUnit(stems.front());
+        stems.erase(stems.begin());
+    }
+    stems = replacePhrases(std::move(stems));
+    for (std::size_t i = 0; i < stems.size(); ++i) {
+        const std::string& s = stems[i];
+        r.all.insert(s);
+        if (s == "extra" && i + 1 < stems.size() && stems[i + 1] == "large") {
+            r.size = "extra large";
+            r.all.insert("large");
+            ++i;
+            continue;
+        }
+        if (s == "large" || s == "medium" || s == "small" || s == "jumbo") {
+            if (r.size.empty()) r.size = s;
+            continue;
+        }
+        if (s == "unsalted") {
+            r.main.push_back("without");
+            r.main.push_back("salt");
+            r.all.insert("without");
+            r.all.insert("salt");
+            continue;
+        }
+        if (kIgnoredWords.count(s) || kIgnoredWords.count(stems[i])) continue;
+        if (kSoftWords.count(s)) {
+            r.soft.insert(s);
+            continue;
+        }
+        if (kPastaShapes.count(s)) {
+            r.soft.insert(s);
+            r.main.push_back("pasta");
+            continue;
+        }
+        if (std::find(r.main.begin(), r.main.end(), s) == r.main.end()) r.main.push_back(s);
+    }
+    if (r.main.empty() && !r.soft.empty()) {
+        // "2 tbsp dry white wine" keeps its words; only qualifiers: they name the food.
+        for (const auto& x : words(named))
+            if (kSoftWords.count(stem(x))) r.main.push_back(stem(x));
+    }
+    if (!r.main.empty()) r.head = r.main.back();
+    if (r.head == "without" || r.head == "salt") {
+        // "unsalted butter": the head is still the butter.
+        for (auto it = r.main.rbegin(); it != r.main.rend(); ++it)
+            if (*it != "without" && *it != "salt") {
+                r.head = *it;
+                break;
+            }
+    }
+    r.fresh = r.all.count("fresh") || r.all.count("raw");
+    // A food named without a part is the whole food: an egg, not its white.
+    if (r.head != "flour" && r.head != "wheat") r.soft.insert("whole");
+    // What the name leaves unsaid and a cook takes for granted.
+    auto names = [&](const char* x) { return r.all.count(x) > 0; };
+    if (r.head == "flour" && std::none_of(r.main.begin(), r.main.end(), [](const std::string& s) {
+            return kFlourGrains.count(s) > 0;
+        })) {
+        r.soft.insert("wheat");
+        if (!names("whole")) {
+            r.soft.insert("white");
+            r.soft.insert("all");
+            r.soft.insert("purpose");
+        } else {
+            r.soft.insert("grain");
+        }
+    }
+    if (r.head == "rice" && !names("brown") && !names("wild") && !names("glutinous")) {
+        r.soft.insert("white");
+        r.soft.insert("long");
+        r.soft.insert("regular");
+    }
+    if (r.head == "milk" && r.main.size() == 1 && !r.percent) r.soft.insert("whole");
+    if (r.head == "sugar" && r.main.size() == 1) r.soft.insert("granulated");
+    if (names("rolled") && r.head == "oat") {
+        r.soft.insert("cereal");
+        r.soft.insert("regular");
+        r.soft.insert("quick");
+    }
+    if (names("chicken") || names("turkey")) {
+        r.soft.insert("meat");
+        r.soft.insert("only");
+    }
+    if ((r.unit == "can" || names("canned")) &&
+        std::find(r.main.begin(), r.main.end(), "canned") == r.main.end())
+        r.main.insert(r.main.begin(), "canned");
+    if (std::any_of(r.soft.begin(), r.soft.end(),
+                    [](const std::string& x) { return kPastaShapes.count(x) > 0; }))
+        r.soft.insert("dry");
+    if (r.unit == "juice" && std::find(r.main.begin(), r.main.end(), "juice") == r.main.end())
+        r.main.push_back("juice");
+    return r;
+}
+
+// The ranges of percentages a description gives: "70-85%" -> {70, 85}, "3.25%" -> {3.25, 3.25}.
+std::vector<std::pair<double, double>> percentRanges(const std::string& desc) {
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t at = desc.find('%'); at != std::string::npos; at = desc.find('%', at + 1)) {
+        std::size_t b = at;
+        while (b > 0 &&
+               (std::isdigit(static_cast<unsigned char>(desc[b - 1])) || desc[b - 1] == '.'))
+            --b;
+        if (b == at) continue;
+        double hi = std::strtod(desc.substr(b, at - b).c_str(), nullptr), lo = hi;
+        std::size_t d = b;
+        while (d > 0 && desc[d - 1] == ' ') --d;
+        if (d > 0 && desc[d - 1] == '-') {
+            std::size_t e = d - 1;
+            while (e > 0 && desc[e - 1] == ' ') --e;
+            std::size_t s = e;
+            while (s > 0 &&
+                   (std::isdigit(static_cast<unsigned char>(desc[s - 1])) || desc[s - 1] == '.'))
+                --s;
+            if (s < e) lo = std::strtod(desc.substr(s, e - s).c_str(), nullptr);
+        }
+        out.push_back({lo, hi});
+    }
+    return out;
+}
+
+// The words of a part of a description before its word head.
+std::vector<std::string> segWordsBefore(const std::string& segment, const std::string& head) {
+    std::vector<std::string> out;
+    for (const auto& w : words(segment)) {
+        if (stem(w) == head) break;
+        out.push_back(w);
+    }
+    return out;
+}
+
+std::vector<std::string> segmentsOf(const std::string& desc) {
+    std::vector<std::string> out;
+    std::string cur;
+    int depth = 0;
+    for (char c : desc) {
+        if (c == '(') ++depth;
+        if (c == ')') depth = std::max(0, depth - 1);
+        if (c == ',' && depth == 0)
+            out.push_back(std::move(cur)), cur.clear();
+        else
+            cur += c;
+    }
+    out.push_back(cur);
+    return out;
+}
+
+// The words of a description that are not the same food in other words: brackets, the generic
+// phrases and the neutral words left out.
+const std::set<std::string, std::less<>> kSameFoodWords = {
+    "unenriched", "bleached", "unbleached", "without", "added", "vitamin", "a", "d", "e",
+};
+std::set<std::string> distinctWords(const std::string& desc) {
+    std::set<std::string> out;
+    std::string plain;
+    for (int depth = 0; char c : desc) {
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            depth = std::max(0, depth - 1);
+        else if (depth == 0)
+            plain += c;
+    }
+    for (const auto& w : words(plain))
+        if (!kNeutralWords.count(w) && !kSameFoodWords.count(w)) out.insert(stem(w));
+    return out;
+}
+
+std::string grams1(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, v < 100 ? "%.1f" : "%.0f", v);
+    std::string t = buf;
+    if (t.ends_with(".0")) t.resize(t.size() - 2);
+    return t;
+}
+
+struct WeightRow {
+    std::int64_t food;
+    std::string unit;
+    TypicalWeight weight;
+};
+
+const std::vector<WeightRow>& typicalWeights() {
+    static const std::vector<WeightRow> rows = [] {
+        std::vector<WeightRow> out;
+        std::string_view text = typicalWeightsText();
+        while (!text.empty()) {
+            auto nl = text.find('\n');
+            std::string_view row = text.substr(0, nl);
+            text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+            if (row.empty() || row.front() == '#') continue;
+            std::vector<std::string> f;
+            std::size_t from = 0;
+            for (std::size_t tab = row.find('\t'); tab != std::string_view::npos;
+                 from = tab + 1, tab = row.find('\t', from))
+                f.emplace_back(row.substr(from, tab - from));
+            f.emplace_back(row.substr(from));
+            if (f.size() < 4) continue;
+            out.push_back({std::stoll(f[0]), f[1], {std::stod(f[2]), f[3]}});
+        }
+        return out;
+    }();
+    return rows;
+}
+
+} // namespace
+
+std::optional<TypicalWeight> typicalWeight(std::int64_t food, const std::string& unit) {
+    const std::string u = unit.empty() ? std::string() : canonicalUnit(unit);
+    for (const auto& r : typicalWeights())
+        if (r.food == food && r.unit == u) return r.weight;
+    return std::nullopt;
+}
+
+namespace {
+struct Ranked {
+    FoodSuggestion s;
+    bool allWords = false, headFound = false;
+};
+struct Ranking {
+    std::vector<Ranked> top;
+    bool clearLead = true;
+};
+} // namespace
+
 struct FoodSuggester::Impl {
     explicit Impl(db::Connection& c)
         : conn(c),
@@ -335,6 +776,22 @@ struct FoodSuggester::Impl {
     db::Connection& conn;
     db::Statement candidates;
     db::Statement measures;
+    // Rankings by name and unit, good while the food tables are as they were.
+    std::map<std::string, Ranking> rankings;
+    std::int64_t seenChanges = -1, seenVersion = -1;
+    db::Statement dataVersion{conn, "PRAGMA data_version"};
+
+    void dropStaleRankings() {
+        dataVersion.reset();
+        dataVersion.step();
+        const std::int64_t version = dataVersion.getInt(0);
+        dataVersion.reset();
+        if (version != seenVersion || conn.totalChanges() != seenChanges) rankings.clear();
+        seenVersion = version;
+        seenChanges = conn.totalChanges();
+    }
+
+    Ranking rank(const ReadLine& r);
 
     std::vector<Measure> measuresOf(std::int64_t food) {
         measures.reset();
@@ -351,136 +808,309 @@ struct FoodSuggester::Impl {
         return out;
     }
 
-    // Of the measures in one unit, the one whose qualifier the name asks for, else the plain one.
-    static const Measure* pick(const std::vector<const Measure*>& same,
-                               const std::set<std::string>& nameWords) {
+    // A cutting word's root, so "cubed" meets "cubes" and "sliced" meets "slices".
+    static std::string root(std::string w) {
+        if (w.size() > 4 && w.ends_with("ed")) w.resize(w.size() - 2);
+        if (w.size() > 4 && w.ends_with("s")) w.pop_back();
+        if (w.size() > 3 && w.ends_with("e")) w.pop_back();
+        return w;
+    }
+
+    // Of the measures in one unit, the one whose qualifier the line asks for, else the plain
+    // one, else one that does not change the food's state (a cup of cream is not whipped).
+    static const Measure* pick(const std::vector<const Measure*>& same, const ReadLine& r) {
         if (same.empty()) return nullptr;
+        std::set<std::string> asked;
+        for (const auto& w : r.all)
+            if (std::find(r.main.begin(), r.main.end(), w) == r.main.end()) asked.insert(root(w));
         for (const Measure* m : same)
             for (const auto& w : words(m->parts.qualifier))
-                if (nameWords.count(stem(w))) return m;
+                if (asked.count(root(w))) return m;
         for (const Measure* m : same)
             if (m->parts.qualifier.empty()) return m;
+        static const std::set<std::string, std::less<>> changed = {
+            "whipped", "melted", "mashed", "pureed", "puree",
+            "packed",  "sifted", "cooked", "yields", "crumbled"};
+        for (const Measure* m : same) {
+            auto q = words(m->parts.qualifier.substr(0, m->parts.qualifier.find('(')));
+            if (std::none_of(q.begin(), q.end(),
+                             [](const std::string& w) { return changed.count(w) > 0; }))
+                return m;
+        }
         return same.front();
     }
 
-    void fillGrams(FoodSuggestion& s, const IngredientLine& line,
-                   const std::set<std::string>& nameWords) {
-        const double q = line.quantity > 0 ? line.quantity : 1.0;
-        std::string unit = canonicalUnit(line.unit);
-        if (const UnitDef* d = unitDef(unit); d && d->grams > 0) {
+    void fillGrams(FoodSuggestion& s, const ReadLine& r) {
+        if (r.toTaste) {
+            s.why = "no amount (to taste): choose one";
+            return;
+        }
+        const double q = r.quantity;
+        const std::string& unit = r.unit;
+        auto byGrams = [&](double g, std::string why) {
             s.inGrams = true;
             s.measure = "g";
-            s.grams = q * d->grams;
+            s.grams = g;
+            s.why = std::move(why);
+        };
+        if (const UnitDef* d = unitDef(unit); d && d->grams > 0) {
+            if (unit == "g")
+                byGrams(q, "grams as written");
+            else
+                byGrams(q * d->grams, unit + " \u2192 " + grams1(d->grams) + " g by definition");
             return;
         }
         auto all = measuresOf(s.food);
+        std::vector<const Measure*> volumes;
+        for (const auto& m : all)
+            if (const UnitDef* md = unitDef(m.parts.unit); md && md->millilitres > 0)
+                volumes.push_back(&m);
+        const Measure* density = pick(volumes, r);
+        auto gramsPerMl = [&]() {
+            return density->gramsPerUnit() / unitDef(density->parts.unit)->millilitres;
+        };
+        const std::string packName = unit.empty() ? std::string("piece") : unit;
+        if (kPackUnits.count(unit)) {
+            if (r.packGrams)
+                return byGrams(q * *r.packGrams, packName + " \u2192 " + grams1(*r.packGrams) +
+                                                     " g by the size in brackets");
+            if (r.packMl && density)
+                return byGrams(q * *r.packMl * gramsPerMl(),
+                               packName + " of " + grams1(*r.packMl) + " ml \u2192 " +
+                                   grams1(*r.packMl * gramsPerMl()) + " g through the food's " +
+                                   density->desc);
+        }
         auto inUnit = [&](const std::string& u) {
             std::vector<const Measure*> out;
             for (const auto& m : all)
                 if (m.parts.unit == u) out.push_back(&m);
             return out;
         };
-        auto useMeasure = [&](const Measure* m) {
+        auto useMeasure = [&](const Measure* m, const std::string& named) {
             s.weightId = m->weightId;
             s.measure = m->desc;
             s.grams = q * m->gramsPerUnit();
+            s.why = named + " \u2192 " + grams1(m->gramsPerUnit()) + " g by the food's own measure";
+        };
+        auto typical = [&](const std::string& u) {
+            auto t = typicalWeight(s.food, u);
+            if (!t) return false;
+            byGrams(q * t->grams, (u.empty() ? std::string("one") : u) + " \u2192 " +
+                                      grams1(t->grams) + " g typical weight (" + t->source + ")");
+            return true;
         };
         if (unit.empty()) {
-            // A count: the food's everyday size, or a size the name gives ("2 large eggs").
-            const bool extra = nameWords.count("extra") > 0;
-            if (extra && nameWords.count("large"))
-                if (const Measure* m = pick(inUnit("extra large"), nameWords)) return useMeasure(m);
-            for (const char* size : {"large", "medium", "small"})
-                if (nameWords.count(size))
-                    if (const Measure* m = pick(inUnit(size), nameWords)) return useMeasure(m);
+            // A count: the size the line names, else the food's everyday piece.
+            // Measures named after the food itself ("1 cucumber", "1 Potato, large").
+            std::vector<const Measure*> own;
+            for (const auto& m : all)
+                if (r.all.count(stem(m.parts.unit))) own.push_back(&m);
+            auto ownSized = [&](const std::string& size) -> const Measure* {
+                for (const Measure* m : own)
+                    if (m->parts.qualifier.find(size) != std::string::npos) return m;
+                return nullptr;
+            };
+            if (!r.size.empty()) {
+                if (const Measure* m = pick(inUnit(r.size), r)) return useMeasure(m, r.size);
+                if (const Measure* m = ownSized(r.size)) return useMeasure(m, r.size);
+                if (typical(r.size)) return;
+                s.why = "choose a measure: the food has no \"" + r.size + "\" size";
+                return;
+            }
+            if (const Measure* m = pick(inUnit("medium"), r)) return useMeasure(m, "medium");
+            for (const Measure* m : own) {
+                const auto& qual = m->parts.qualifier;
+                if (qual.empty() || (qual.find("large") == std::string::npos &&
+                                     qual.find("small") == std::string::npos))
+                    return useMeasure(m, "one");
+            }
             for (const char* u : kCountUnits)
-                if (const Measure* m = pick(inUnit(u), nameWords)) return useMeasure(m);
+                if (const Measure* m = pick(inUnit(u), r)) return useMeasure(m, "one");
+            if (typical("")) return;
+            if (typical("medium")) return;
+            for (const char* u : {"large", "small"})
+                if (const Measure* m = pick(inUnit(u), r)) return useMeasure(m, u);
+            s.why = "choose a measure: the food has no weight for one piece";
             return;
         }
-        if (const Measure* m = pick(inUnit(unit), nameWords)) return useMeasure(m);
+        if (const Measure* m = pick(inUnit(unit), r)) return useMeasure(m, unit);
         const UnitDef* d = unitDef(unit);
-        if (!d || d->millilitres == 0) return;
-        // A volume no measure names: through any measure of the food that has a volume.
-        std::vector<const Measure*> volumes;
-        for (const auto& m : all)
-            if (const UnitDef* md = unitDef(m.parts.unit); md && md->millilitres > 0)
-                volumes.push_back(&m);
-        if (const Measure* m = pick(volumes, nameWords)) {
-            double gramsPerMl = m->gramsPerUnit() / unitDef(m->parts.unit)->millilitres;
-            s.inGrams = true;
-            s.measure = "g";
-            s.grams = q * d->millilitres * gramsPerMl;
+        if (d && d->millilitres > 0 && density) {
+            // A volume no measure names: through a measure of the food that has a volume.
+            return byGrams(q * d->millilitres * gramsPerMl(),
+                           unit + " \u2192 " + grams1(d->millilitres * gramsPerMl()) +
+                               " g through the food's " + density->desc + " (" +
+                               grams1(density->gramsPerUnit()) + " g)");
         }
+        if (typical(unit)) return;
+        s.why = "choose a measure: the food has no \"" + unit + "\"";
     }
 };
+
+// How many of the best foods a line's ranking keeps for its suggestions.
+constexpr std::size_t kKept = 10;
+
+// How much worse the runner-up must score for the first food to be sure: about one
+// qualifier the line does not ask for.
+constexpr double kSureMargin = 3.0;
 
 FoodSuggester::FoodSuggester(db::Connection& conn) : impl_(std::make_unique<Impl>(conn)) {}
 FoodSuggester::~FoodSuggester() = default;
 
+void FoodSuggester::keepRankings() {
+    impl_->seenChanges = impl_->conn.totalChanges();
+}
+
 std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, int limit) {
-    std::vector<std::string> terms;
-    std::set<std::string> nameWords; // stems of every word of the name, ignored ones included
-    std::set<std::string> prepWords; // the name's words of cutting and size, for the measure
-    for (const auto& w : words(line.name)) {
-        nameWords.insert(stem(w));
-        if (kIgnoredWords.count(w)) prepWords.insert(stem(w));
-        if (kIgnoredWords.count(w) || std::isdigit(static_cast<unsigned char>(w[0]))) continue;
-        if (std::find(terms.begin(), terms.end(), stem(w)) == terms.end()) terms.push_back(stem(w));
+    const ReadLine r = readLine(line);
+    if (r.main.empty() || limit <= 0) return {};
+    std::optional<FoodSuggestion> chosen;
+    if (memory_) chosen = memory_->recall(line);
+
+    // The ranking depends on the name and the unit only; a collection repeats its lines.
+    const std::string key = line.name + '\x1f' + r.unit;
+    impl_->dropStaleRankings();
+    auto hit = impl_->rankings.find(key);
+    if (hit == impl_->rankings.end()) {
+        if (impl_->rankings.size() > 20000) impl_->rankings.clear();
+        hit = impl_->rankings.emplace(key, impl_->rank(r)).first;
     }
-    if (terms.empty() || limit <= 0) return {};
+    const Ranking& ranking = hit->second;
+    std::vector<FoodSuggestion> out;
+    if (chosen) out.push_back(std::move(*chosen));
+    for (std::size_t i = 0; i < ranking.top.size() && out.size() < static_cast<std::size_t>(limit);
+         ++i) {
+        const auto& x = ranking.top[i];
+        if (!out.empty() && out.front().food == x.s.food && chosen) continue;
+        FoodSuggestion s = x.s;
+        impl_->fillGrams(s, r);
+        s.confident = !chosen && i == 0 && x.allWords && x.headFound && ranking.clearLead &&
+                      s.grams.has_value();
+        if (!chosen && i == 0 && x.allWords && s.grams && !ranking.clearLead)
+            s.why += "; not sure: the next food matches almost as well";
+        out.push_back(std::move(s));
+    }
+    return out;
+}
 
-    // Any word may find a food; the ranking below counts how many of them it has.
-    std::string match;
-    for (const auto& t : terms) match += (match.empty() ? "\"" : " OR \"") + t + "\"";
-    auto& st = impl_->candidates;
-    st.reset();
-    st.bind(1, db::Value(match));
-
-    struct Ranked {
-        FoodSuggestion s;
-        bool allWords;
+Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
+    // Foods with every word first, then foods with any of them; the ranking below counts how
+    // many of the words each has. A common word alone would crowd the full match out.
+    struct Row {
+        std::int64_t food, group;
+        std::string description;
+        double bm25;
     };
-    std::vector<Ranked> ranked;
-    while (st.step()) {
-        FoodSuggestion s;
-        s.food = st.getInt(0);
-        s.description = st.getText(1);
-        const std::int64_t group = st.getInt(2);
-        double score = -0.5 * st.getDouble(3);
+    std::vector<Row> rows;
+    std::set<std::int64_t> seen;
+    auto query = [&](const char* joint) {
+        std::string match;
+        for (const auto& t : r.main) {
+            std::string clean;
+            for (char c : t)
+                if (std::isalnum(static_cast<unsigned char>(c))) clean += c;
+            if (clean.empty()) continue;
+            match += (match.empty() ? "\"" : std::string(joint) + "\"") + clean + "\"";
+        }
+        if (match.empty()) return;
+        auto& st = candidates;
+        st.reset();
+        st.bind(1, db::Value(match));
+        while (st.step())
+            if (seen.insert(st.getInt(0)).second)
+                rows.push_back({st.getInt(0), st.getInt(2), st.getText(1), st.getDouble(3)});
+        st.reset();
+    };
+    if (r.main.size() > 1) query(" AND ");
+    query(" OR ");
 
-        auto segments = std::vector<std::string>{};
-        {
-            std::string cur;
-            for (char c : s.description) {
-                if (c == ',')
-                    segments.push_back(cur), cur.clear();
-                else
-                    cur += c;
-            }
-            segments.push_back(cur);
+    std::vector<Ranked> ranked;
+    for (const Row& row : rows) {
+        FoodSuggestion s;
+        s.food = row.food;
+        s.description = row.description;
+        const std::int64_t group = row.group;
+        double score = -0.2 * row.bm25;
+        const std::string desc = lower(s.description);
+
+        const auto segments = segmentsOf(desc);
+        std::vector<std::set<std::string>> segStems;
+        for (const auto& seg : segments) {
+            std::set<std::string> st2;
+            for (const auto& w : words(seg)) st2.insert(stem(w));
+            segStems.push_back(std::move(st2));
         }
         std::set<std::string> descStems;
-        for (const auto& w : words(s.description)) descStems.insert(stem(w));
-        std::set<std::string> headStems;
-        for (const auto& w : words(segments.front())) headStems.insert(stem(w));
+        for (const auto& ss : segStems) descStems.insert(ss.begin(), ss.end());
+        // "Spices", "Pork", "Leavening agents": a first part that only names the kind of food.
+        const bool kindFirst = std::all_of(
+            segStems.front().begin(), segStems.front().end(),
+            [&](const std::string& w) { return kKindWords.count(w) && !r.all.count(w); });
+        std::size_t headSegment = 0;
 
-        for (const auto& h : headStems)
-            if (!nameWords.count(h)) score -= 2; // "Milk shakes" is not milk
         int found = 0;
-        bool inHead = false;
-        for (const auto& t : terms) {
-            if (descStems.count(t)) {
-                ++found;
-                inHead = inHead || headStems.count(t);
+        for (const auto& t : r.main)
+            if (descStems.count(t)) ++found;
+        score += 6.0 * found -
+                 10.0 * static_cast<double>(r.main.size() - static_cast<std::size_t>(found));
+        for (const auto& t : r.soft)
+            if (descStems.count(t)) score += 1.5;
+
+        // The head word where the food names itself: first, or after the kind of food.
+        bool headFound = false;
+        for (std::size_t i = 0; i < segStems.size(); ++i) {
+            if (!segStems[i].count(r.head)) continue;
+            headFound = true;
+            headSegment = i;
+            // Between the kind and the head only words of state: "Pork, cured, bacon".
+            bool stateBetween = true;
+            for (std::size_t k = 1; k < i; ++k)
+                for (const auto& w : words(segments[k]))
+                    if (!kPreparedWords.count(w) && !kPlainWords.count(w) &&
+                        !kNeutralWords.count(w))
+                        stateBetween = false;
+            if (i == 0)
+                score += 6;
+            else if (kindFirst && stateBetween)
+                score += 5;
+            else
+                score += 1;
+            // "Nuts, coconut water" is not water: words before the head name another food.
+            if (i > 0 && kindFirst)
+                for (const auto& w : segWordsBefore(segments[i], r.head))
+                    if (!r.all.count(stem(w)) && !r.soft.count(stem(w)) && !kNeutralWords.count(w))
+                        score -= 2;
+            // "Chicken, canned, no broth" has none of it.
+            const auto segWords = words(segments[i]);
+            for (std::size_t k = 0; k + 1 < segWords.size(); ++k)
+                if ((segWords[k] == "no" || segWords[k] == "without") &&
+                    stem(segWords[k + 1]) == r.head)
+                    score -= 20;
+            break;
+        }
+        if (!headFound) score -= 12;
+        if (!kindFirst)
+            for (const auto& w : words(segments.front())) {
+                if (w == "made" || w == "from" || w == "with" || w == "in" || w == "for") break;
+                const std::string h = stem(w);
+                if (!r.all.count(h) && !r.soft.count(h) && !kNeutralWords.count(w))
+                    score -= 2; // "Potato flour" is not flour, "Milk shakes" not milk
+            }
+
+        // A percentage the line names picks the food that has it.
+        if (r.percent) {
+            const auto ranges = percentRanges(desc);
+            if (!ranges.empty()) {
+                const bool hit = std::any_of(ranges.begin(), ranges.end(), [&](const auto& p) {
+                    return *r.percent >= p.first - 1e-9 && *r.percent <= p.second + 1e-9;
+                });
+                score += hit ? 8 : -8;
             }
         }
-        if (inHead) score += 3;
-        score += 6.0 * found -
-                 10.0 * static_cast<double>(terms.size() - static_cast<std::size_t>(found));
-        // Text in brackets is a note on the entry, and "commercially prepared" is how the
-        // store-bought generic entry is named, not a dish.
+
+        // What the description adds to the name: the generic entry has little.
         std::string plain;
-        for (int depth = 0; char c : s.description) {
+        for (int depth = 0; char c : desc) {
             if (c == '(')
                 ++depth;
             else if (c == ')')
@@ -488,22 +1118,35 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
             else if (depth == 0)
                 plain += c;
         }
-        if (auto at = lower(plain).find("commercially prepared"); at != std::string::npos)
-            plain.erase(at, std::string_view("commercially prepared").size());
+        for (const char* g : kGenericPhrases)
+            if (auto at = plain.find(g); at != std::string::npos) {
+                plain.erase(at, std::string_view(g).size());
+                score += 0.5;
+            }
+        std::set<std::string> naming; // "Pork, cured, bacon": words that lead to the food
+        if (kindFirst && headFound)
+            for (std::size_t k = 0; k < headSegment; ++k)
+                for (const auto& w : words(segments[k])) naming.insert(w);
         for (const auto& w : words(plain)) {
             std::string sw = stem(w);
-            if (nameWords.count(sw) || kNeutralWords.count(w) ||
-                std::isdigit(static_cast<unsigned char>(w[0])))
+            if (naming.count(w)) continue;
+            if (r.all.count(sw) || r.soft.count(sw) || kNeutralWords.count(w) ||
+                std::isdigit(static_cast<unsigned char>(w[0])) || (r.percent && kFatWords.count(w)))
                 continue;
-            if (kPreparedWords.count(w) || kPreparedWords.count(sw))
-                score -= 3;
-            else if (kPlainWords.count(w))
-                score += 0.5;
-            else
-                score -= 1.0; // each further qualifier makes the entry less generic
+            if (kOtherFoodWords.count(w))
+                score -= 8;
+            else if (r.fresh && (w == "ground" || w == "dried" || w == "dehydrated" ||
+                                 w == "powder" || w == "dry"))
+                score -= 4; // "fresh ginger" is not the ground spice
+            else if (kPreparedWords.count(w) || kPreparedWords.count(sw))
+                score -= 3.5;
+            else if (w == "raw" || w == "fresh")
+                score += 0.5; // raw unless the line names a cooking state
+            else if (!kPlainWords.count(w))
+                score -= 2.5; // each further qualifier makes the entry less generic
         }
         // Branded entries carry their brand in capitals.
-        for (const auto& seg : segments) {
+        for (const auto& seg : segmentsOf(s.description)) {
             int upper = 0, lowerCase = 0;
             for (char c : seg) {
                 if (std::isupper(static_cast<unsigned char>(c)))
@@ -516,22 +1159,42 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
         if (kDishGroups.count(group)) score -= 6;
         if (group == kLuncheonMeats) score -= 3;
         s.score = score;
-        ranked.push_back({std::move(s), found == static_cast<int>(terms.size())});
+        ranked.push_back({std::move(s), found == static_cast<int>(r.main.size()), headFound});
     }
-    st.reset();
 
     std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const Ranked& a, const Ranked& b) { return a.s.score > b.s.score; });
-    if (ranked.size() > static_cast<std::size_t>(limit))
-        ranked.resize(static_cast<std::size_t>(limit));
-    std::vector<FoodSuggestion> out;
-    out.reserve(ranked.size());
-    for (auto& r : ranked) {
-        impl_->fillGrams(r.s, line, prepWords);
-        r.s.confident = r.allWords && r.s.grams.has_value();
-        out.push_back(std::move(r.s));
+                     [](const Ranked& x, const Ranked& y) { return x.s.score > y.s.score; });
+    // Sure only when the runner-up is clearly worse; runners-up that are the same food in
+    // other words ("with added vitamin D", "unenriched") are passed over.
+    Ranking out;
+    if (!ranked.empty()) {
+        const auto top = distinctWords(ranked[0].s.description);
+        for (std::size_t i = 1; i < ranked.size(); ++i) {
+            if (distinctWords(ranked[i].s.description) == top) continue;
+            out.clearLead = ranked[0].s.score - ranked[i].s.score >= kSureMargin;
+            break;
+        }
     }
+    if (ranked.size() > kKept) ranked.resize(kKept);
+    out.top = std::move(ranked);
     return out;
+}
+
+std::string FoodSuggestion::amountText(const IngredientLine& line) const {
+    // The quantity and unit as the line reads them: "juice of 1 lemon", "2 stalks celery".
+    const ReadLine r = readLine(line);
+    const std::string unit = r.unit.empty() ? std::string() : r.unit;
+    if (!grams)
+        return CookAmount(r.quantity) + " " + (unit.empty() ? std::string("?") : unit) +
+               " (choose a measure)";
+    if (inGrams) {
+        if (unit == "g") return number(*grams) + " g";
+        if (unit == "juice")
+            return "juice of " + CookAmount(r.quantity) + " = " + number(*grams) + " g";
+        return CookAmount(r.quantity) + (unit.empty() ? std::string() : " " + unit) + " = " +
+               number(*grams) + " g";
+    }
+    return CookAmount(r.quantity) + " " + measure + " = " + number(*grams) + " g";
 }
 
 } // namespace cookvale

@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: MIT
-// Suggestions on the shipped food data for forty ingredient lines of everyday recipes, each with
-// the food (or the equivalent foods) and the grams a careful cook would choose.
+// Suggestions on the shipped food data for two sets of everyday ingredient lines, each line with
+// the food (or the equivalent foods) and the grams a careful cook would choose: forty lines given
+// as quantity, unit and name, and fifty whole lines read as an import reads them. Each set must
+// reach the same four figures: the right food first, the right food among the first three, the
+// right grams, and links called sure that are right.
 #include "store/suggest.h"
 
 #include "db/sqlite.h"
+#include "interchange/ingredient_line.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,14 +26,21 @@
 namespace {
 
 struct Line {
+    std::string text; // as the report names it
+    cookvale::IngredientLine line;
+    std::set<std::int64_t> foods; // nutritionally equivalent entries a cook may take alike
+    std::optional<double> grams;  // none: the line has no right weight ("to taste")
+};
+
+struct Given {
     const char* name;
     double quantity;
     const char* unit;
-    std::set<std::int64_t> foods; // nutritionally equivalent entries a cook may take alike
+    std::set<std::int64_t> foods;
     double grams;
 };
 
-const Line kLines[] = {
+const Given kFortyLines[] = {
     {"all-purpose flour", 2, "cup", {20081, 20581}, 250},
     {"sugar", 1, "cup", {19335}, 200},
     {"eggs", 2, "", {1123}, 100},
@@ -68,31 +83,117 @@ const Line kLines[] = {
     {"cheddar cheese", 4, "ounces", {1009}, 113.4},
 };
 
-TEST(EverydaySuggestions, PickTheFoodAndGramsACarefulCookWould) {
+std::vector<Line> fortyLines() {
+    std::vector<Line> out;
+    for (const Given& g : kFortyLines)
+        out.push_back({std::string(g.name) + " (" + std::to_string(g.quantity) + " " + g.unit + ")",
+                       {g.name, g.quantity, g.unit},
+                       g.foods,
+                       g.grams});
+    return out;
+}
+
+// The fifty whole lines: "line<TAB>foods<TAB>grams", foods separated by commas, grams empty when
+// the line has no right weight; each line is read as an import reads it.
+std::vector<Line> fiftyLines() {
+    std::ifstream in(std::filesystem::path(TEST_DATA_DIR) / "everyday_lines.tsv");
+    std::vector<Line> out;
+    std::string row;
+    while (std::getline(in, row)) {
+        if (row.empty() || row[0] == '#') continue;
+        std::istringstream fields(row);
+        std::string text, foods, grams;
+        std::getline(fields, text, '\t');
+        std::getline(fields, foods, '\t');
+        std::getline(fields, grams, '\t');
+        Line l;
+        l.text = text;
+        const auto parsed = cookvale::ParseIngredientLine(text);
+        l.line = {parsed.name, parsed.quantity, parsed.unit};
+        std::istringstream ids(foods);
+        for (std::string id; std::getline(ids, id, ',');) l.foods.insert(std::stoll(id));
+        if (!grams.empty()) l.grams = std::stod(grams);
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+struct Figures {
+    int lines = 0, best = 0, topThree = 0;
+    int weighed = 0, gramsRight = 0; // lines with a right weight; of them, first suggestion right
+    int sure = 0, sureRight = 0;
+    std::string misses;
+
+    double share(int n, int of) const { return of == 0 ? 1.0 : static_cast<double>(n) / of; }
+};
+
+Figures measure(const std::vector<Line>& lines) {
     const auto file = std::filesystem::path(SHIPPED_DATA_DIR) / "cookvale.db";
     db::Connection conn(file.string(), db::Connection::Mode::ReadOnly);
     cookvale::FoodSuggester suggester(conn);
-
-    int best = 0, topThree = 0;
+    Figures f;
     std::ostringstream misses;
-    for (const Line& l : kLines) {
-        cookvale::IngredientLine line{l.name, l.quantity, l.unit};
-        auto found = suggester.suggest(line, 3);
+    for (const Line& l : lines) {
+        ++f.lines;
+        auto found = suggester.suggest(l.line, 3);
         auto right = [&](const cookvale::FoodSuggestion& s) { return l.foods.count(s.food) > 0; };
-        if (!found.empty() && right(found.front())) {
-            ++best;
-            SCOPED_TRACE(l.name);
-            ASSERT_TRUE(found.front().grams.has_value());
-            EXPECT_NEAR(*found.front().grams, l.grams, 0.05 * l.grams);
-        } else {
-            misses << "  " << l.name << ": "
-                   << (found.empty() ? "nothing" : found.front().description) << '\n';
+        const bool first = !found.empty() && right(found.front());
+        const bool gramsOk = first && l.grams && found.front().grams &&
+                             std::abs(*found.front().grams - *l.grams) <= 0.05 * *l.grams;
+        f.best += first;
+        f.topThree += std::any_of(found.begin(), found.end(), right);
+        if (l.grams) {
+            ++f.weighed;
+            f.gramsRight += gramsOk;
         }
-        if (std::any_of(found.begin(), found.end(), right)) ++topThree;
+        const bool sure = !found.empty() && found.front().confident;
+        if (sure) {
+            ++f.sure;
+            f.sureRight += first && gramsOk;
+        }
+        if (std::getenv("SUGGEST_VERBOSE")) {
+            std::cout << (first ? "  ok " : "  -- ") << (sure ? "sure " : "     ") << l.text
+                      << '\n';
+            for (const auto& s : found)
+                std::cout << "        " << s.score << " " << s.description << " | " << s.why
+                          << '\n';
+        }
+        if (!first || (l.grams && !gramsOk) || (sure && !gramsOk)) {
+            misses << "  " << l.text << ": "
+                   << (found.empty()
+                           ? std::string("nothing")
+                           : found.front().description + " — " + found.front().amountText(l.line))
+                   << (sure ? " [sure]" : "") << '\n';
+        }
     }
-    std::cout << "best " << best << " of 40, top three " << topThree << " of 40\n" << misses.str();
-    EXPECT_GE(best, 30) << misses.str();
-    EXPECT_GE(topThree, 36) << misses.str();
+    f.misses = misses.str();
+    return f;
 }
+
+struct Set {
+    const char* name;
+    std::vector<Line> (*lines)();
+};
+
+class EverydaySuggestions : public ::testing::TestWithParam<Set> {};
+
+TEST_P(EverydaySuggestions, PickTheFoodAndGramsACarefulCookWould) {
+    const Figures f = measure(GetParam().lines());
+    std::cout << GetParam().name << ": first " << f.best << "/" << f.lines << ", top three "
+              << f.topThree << "/" << f.lines << ", grams " << f.gramsRight << "/" << f.weighed
+              << ", sure right " << f.sureRight << "/" << f.sure << '\n'
+              << f.misses;
+    EXPECT_GE(f.share(f.best, f.lines), 0.90);
+    EXPECT_GE(f.share(f.topThree, f.lines), 0.97);
+    EXPECT_GE(f.share(f.gramsRight, f.weighed), 0.90);
+    EXPECT_GE(f.share(f.sureRight, f.sure), 0.97);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, EverydaySuggestions,
+                         ::testing::Values(Set{"FortyGivenLines", fortyLines},
+                                           Set{"FiftyWholeLines", fiftyLines}),
+                         [](const testing::TestParamInfo<Set>& p) {
+                             return std::string(p.param.name);
+                         });
 
 } // namespace

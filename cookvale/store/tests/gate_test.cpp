@@ -159,6 +159,12 @@ const Road kRoads[] = {
          EXPECT_FALSE(r.LinkStoredIngredient(1, 2, IngredientLink{9003, v, true, {}, v}));
          return lastTold(p);
      }},
+    {"LinkStoredIngredients", "Grams",
+     [](auto& r, auto& p, double v) {
+         EXPECT_FALSE(r.LinkStoredIngredients(1, {{1, IngredientLink{1001, 20, true, {}, 20}},
+                                                  {2, IngredientLink{9003, v, true, {}, v}}}));
+         return lastTold(p);
+     }},
     {"LinkStagedIngredient", "Grams",
      [](auto& r, auto& p, double v) {
          EXPECT_TRUE(r.tblRecipeDesc.locate("R_ID", 1));
@@ -340,6 +346,18 @@ TEST_F(Operations, CalculateRefusesUnlinkedIngredientsAndStoresTheSumsOtherwise)
     EXPECT_EQ(storedTotals(1), ingredientTotals(1));
     EXPECT_FALSE(recipes_->CalculateRecipe(77));
     EXPECT_EQ(lastTold(prompt_), "No recipe with R_ID 77");
+}
+
+TEST_F(Operations, SeveralLinksOfARecipeAreWrittenTogetherOrNotAtAll) {
+    const std::string before = dump();
+    EXPECT_FALSE(recipes_->LinkStoredIngredients(
+        1, {{2, *recipes_->GramsLink(9003, 100)}, {3, *recipes_->GramsLink(9003, 5)}}));
+    EXPECT_EQ(lastTold(prompt_), "The recipe has no ingredient number 3");
+    EXPECT_EQ(dump(), before);
+    ASSERT_TRUE(recipes_->LinkStoredIngredients(
+        1, {{1, *recipes_->GramsLink(1001, 20)}, {2, *recipes_->GramsLink(9003, 100)}}));
+    EXPECT_EQ(storedTotals(1), ingredientTotals(1)) << "totals follow the links";
+    EXPECT_TRUE(recipes_->CalculateRecipe(1)) << "every ingredient is linked";
 }
 
 TEST_F(Operations, DeletingAFoodNamesTheRecipesThatUseItAndUnlinksThem) {

@@ -56,6 +56,7 @@ public:
     void AdvancedSearchClick();
     // The foods suggested for the current ingredient; a click on one links it.
     void RefreshSuggestions();
+    void ShowSuggestionWhy(int row);
     void SuggestionClick(int index);
     // Links every unlinked ingredient whose best suggestion is confident and says how many
     // were linked and how many are left.
@@ -97,6 +98,8 @@ public:
     TGraphicButton* GraphicButton1 = nullptr;
     // Suggestions.
     QListWidget* ListSuggestions = nullptr;
+    // Why the selected suggestion (the first, when an ingredient is shown) weighs what it does.
+    QLabel* LabelSuggestionWhy = nullptr;
     QPushButton* btnLinkAllSuggested = nullptr;
 
 protected:

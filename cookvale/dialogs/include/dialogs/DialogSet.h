@@ -39,6 +39,7 @@ class TDialogRecipeNutrientValue;
 class TDialogRecipeIngredientLink;
 class TDialogSaveHTM;
 class TDialogPreference;
+class TDialogLinkRecipes;
 class DialogSet;
 
 // What every dialog is built with.
@@ -83,6 +84,7 @@ public:
     std::unique_ptr<TDialogRecipeIngredientLink> DialogRecipeIngredientLink;
     std::unique_ptr<TDialogSaveHTM> DialogSaveHTM;
     std::unique_ptr<TDialogPreference> DialogPreference;
+    std::unique_ptr<TDialogLinkRecipes> DialogLinkRecipes;
 
 private:
     DialogContext context_;

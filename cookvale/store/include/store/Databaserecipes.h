@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cookvale {
@@ -88,6 +89,10 @@ public:
     // Links (or, without a link, unlinks) ingredient `position` (from 1) of the stored recipe.
     bool LinkStoredIngredient(std::int64_t rId, int position,
                               const std::optional<IngredientLink>& link);
+    // Links several ingredients (position from 1, link) of one stored recipe in one
+    // transaction: all of them or, when one is refused or has no ingredient, none (told).
+    bool LinkStoredIngredients(std::int64_t rId,
+                               const std::vector<std::pair<int, IngredientLink>>& links);
     // The same for the current staging ingredient of the open edit, written by SaveRecipe.
     bool LinkStagedIngredient(const std::optional<IngredientLink>& link);
     // After the current staging ingredient's quantity or unit was edited (from oldQuantity

@@ -31,15 +31,20 @@ struct FoodSuggestion {
     std::string measure;
     bool inGrams = false;
     std::optional<double> grams;
-    // The best suggestion is confident when every word of the name was found in the food and
-    // its grams are known; "link all" takes only those.
+    // The best suggestion is sure ("link all" takes only those) when the food has every word the
+    // name gives, its head word where a food names itself, its grams are known, and the
+    // runner-up is clearly worse or the same food in other words.
     bool confident = false;
+    // In a few words the user can check: "cup -> 125 g by the food's own measure".
+    std::string why;
 
     // The link this suggestion makes for the line it was made for; none without grams.
     std::optional<IngredientLink> link(const IngredientLine& line) const;
     // "2 cup = 250 g", "500 g", or "2 ? (choose a measure)" when the grams are unknown.
     std::string amountText(const IngredientLine& line) const;
 };
+
+class ChoiceMemory;
 
 // How many ingredient lines "link all" linked and left; its message to the user.
 struct AutolinkCount {
@@ -57,17 +62,33 @@ public:
     FoodSuggester(const FoodSuggester&) = delete;
     FoodSuggester& operator=(const FoodSuggester&) = delete;
 
-    // The best `limit` foods, best first. A name with no usable word gives none.
+    // The best `limit` foods, best first. A name with no usable word gives none. A choice
+    // the user made for the same wording comes first.
     std::vector<FoodSuggestion> suggest(const IngredientLine& line, int limit = 5);
+    // The user's remembered choices to consult first; none by default. Not owned.
+    void useMemory(ChoiceMemory* memory) { memory_ = memory; }
+    // Tells that the writes through the connection since the last suggestion left the food
+    // tables alone (links written between suggestions), so rankings made before stay good.
+    // Without it any write is taken to have changed the foods.
+    void keepRankings();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    ChoiceMemory* memory_ = nullptr;
 };
 
 // Makes sure the word index exists in a data folder made before it was added (built once
 // from FOOD_DES); a no-op otherwise.
 void ensureFoodWordIndex(db::Connection& conn);
+
+// The typical weight of one piece of a food where its own measures have none ("clove" of
+// garlic, "" for a count with no size named); shipped as data with the source of each figure.
+struct TypicalWeight {
+    double grams = 0;
+    std::string source;
+};
+std::optional<TypicalWeight> typicalWeight(std::int64_t food, const std::string& unit);
 
 // Grams in one unit of a mass unit ("g", "oz", "lb", ...); none for any other unit.
 std::optional<double> gramsPerMassUnit(const std::string& unit);
