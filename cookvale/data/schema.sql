@@ -70,6 +70,9 @@ CREATE TABLE Recipe_Des (
 );
 -- The import's duplicate check looks a name up ignoring case.
 CREATE INDEX Recipe_Des_Name_Index ON Recipe_Des ("Recipe Name" COLLATE NOCASE);
+-- The recipe list runs by name as a person reads it (case and accents ignored, then by key):
+-- read in this index's order, its first rows come without sorting every recipe.
+CREATE INDEX Recipe_Des_List_Index ON Recipe_Des ("Recipe Name" COLLATE FOLD, R_ID);
 
 CREATE TABLE Recipe_Cuisine (
   Cuisine_ID INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -225,7 +225,8 @@ void buildKeywordIndex(db::Connection& conn, std::string_view schema, const Name
 } // namespace
 
 void ensureSearchIndexes(db::Connection& conn) {
-    static constexpr const char* kIndexes[] = {"FOOD_DES_Name_Index", "NUT_DATA_Nutr_Index"};
+    static constexpr const char* kIndexes[] = {"FOOD_DES_Name_Index", "NUT_DATA_Nutr_Index",
+                                               "Recipe_Des_List_Index"};
     const std::string_view schema = datafolder::schemaSql();
     std::vector<const char*> missingIndexes;
     std::vector<const NameColumn*> staleKeywordIndexes;
