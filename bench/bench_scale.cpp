@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kRepetitions = 7;
 constexpr int kTypesPerRecipe = 2;
 constexpr int kIngredientsPerRecipe = 8;
 constexpr int kTotalsPerRecipe = 10;
@@ -55,14 +57,14 @@ struct Random {
 };
 
 const std::vector<std::string> kFirst = {
-    "Roasted", "crème de", "Émincé of", "spicy", "Golden", "purée of", "Braised", "zesty",
-    "Smoky",   "jalapeño", "Øster",     "grilled", "Crispy", "éclair", "slow-cooked", "Hearty"};
+    "Roasted", "crème de", "Émincé of", "spicy",   "Golden", "purée of", "Braised",     "zesty",
+    "Smoky",   "jalapeño", "Øster",     "grilled", "Crispy", "éclair",   "slow-cooked", "Hearty"};
 const std::vector<std::string> kMain = {
-    "chicken", "Lentil",   "Beef",  "tofu",    "Salmon", "pork",   "Mushroom", "squash",
-    "Chickpea", "àubergine", "Lamb", "cod",     "Pumpkin", "Bean",  "rice",     "Apple"};
-const std::vector<std::string> kDish = {"stew",  "Soup",    "tart",   "Curry",  "salad",
-                                        "Pie",   "bake",    "Risotto", "gratin", "Tagine",
-                                        "Pilaf", "casserole"};
+    "chicken",  "Lentil",    "Beef", "tofu", "Salmon",  "pork", "Mushroom", "squash",
+    "Chickpea", "àubergine", "Lamb", "cod",  "Pumpkin", "Bean", "rice",     "Apple"};
+const std::vector<std::string> kDish = {"stew",   "Soup",   "tart",  "Curry",
+                                        "salad",  "Pie",    "bake",  "Risotto",
+                                        "gratin", "Tagine", "Pilaf", "casserole"};
 const std::vector<std::string> kLines = {
     "Heat the oil in a heavy pan over a medium flame.",
     "Add the onions and cook until soft and golden, about ten minutes.",
@@ -127,8 +129,8 @@ struct RecipeWriter {
             const std::size_t food = r.next() % foodNumbers.size();
             const double grams = r.between(5, 400);
             ingredient.reset();
-            ingredient.bindAll(foodNames[food].substr(0, 60), id, grams, foodNumbers[food], grams,
-                               grams)
+            ingredient
+                .bindAll(foodNames[food].substr(0, 60), id, grams, foodNumbers[food], grams, grams)
                 .run();
         }
         for (int n = 0; n < kTotalsPerRecipe; ++n) {
@@ -214,16 +216,17 @@ struct Removal {
     ~Removal() {
         std::error_code ec;
         for (int n : {0, 20000, 250000})
-            fs::remove_all(fs::temp_directory_path() / ("cookvale-bench-scale-" +
-                                                        std::to_string(::getpid()) + "-" +
-                                                        std::to_string(n)),
+            fs::remove_all(fs::temp_directory_path() /
+                               ("cookvale-bench-scale-" + std::to_string(::getpid()) + "-" +
+                                std::to_string(n)),
                            ec);
     }
 } removal;
 
 struct Run {
     bool ok = false;
-    double seconds = 0;
+    double seconds = 0;    // wall time
+    double cpuSeconds = 0; // user and system time of the process
     double peakMiB = 0;
     std::string out;
 };
@@ -260,6 +263,10 @@ Run run(const std::vector<std::string>& args, const std::vector<std::string>& ex
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+        };
+        result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
         result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     ::close(outFd);
@@ -274,10 +281,16 @@ std::vector<std::string> cli(const Collection& c, std::vector<std::string> args)
     return args;
 }
 
+// The process's own figures beside its time: peak resident memory and processor time (wall
+// time on a shared machine also holds the waits for the disk's syncs and for other work).
+void count(benchmark::State& state, const Run& r) {
+    state.counters["peak_MiB"] = r.peakMiB;
+    state.counters["cpu_ms"] = r.cpuSeconds * 1000.0;
+}
+
 // Times each process as one iteration; `before` prepares the next one, untimed.
 void timeProcesses(benchmark::State& state, const std::function<std::vector<std::string>()>& make,
                    const std::function<void()>& before = {}) {
-    double peak = 0;
     for (auto _ : state) {
         if (before) before();
         const Run r = run(make());
@@ -286,9 +299,8 @@ void timeProcesses(benchmark::State& state, const std::function<std::vector<std:
             return;
         }
         state.SetIterationTime(r.seconds);
-        peak = std::max(peak, r.peakMiB);
+        count(state, r);
     }
-    state.counters["peak_MiB"] = peak;
 }
 
 const Collection& sized(benchmark::State& state) {
@@ -301,7 +313,6 @@ void BM_StartUp(benchmark::State& state) {
     const Collection& c = sized(state);
     const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
                                           "XDG_CONFIG_HOME=" + c.configFolder.string()};
-    double peak = 0;
     for (auto _ : state) {
         const Run r = run({COOKVALE_PROGRAM, "--measure-startup"}, env);
         double ms = 0;
@@ -310,9 +321,8 @@ void BM_StartUp(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(ms / 1000.0);
-        peak = std::max(peak, r.peakMiB);
+        count(state, r);
     }
-    state.counters["peak_MiB"] = peak;
 }
 
 void BM_CliRecipe(benchmark::State& state) {
@@ -349,7 +359,10 @@ void BM_CliDeleteRecipe(benchmark::State& state) {
     const Collection& c = sized(state);
     std::int64_t victim = 0;
     timeProcesses(
-        state, [&] { return cli(c, {"delete-recipe", "--yes", std::to_string(victim)}); },
+        state,
+        [&] {
+            return cli(c, {"delete-recipe", "--yes", std::to_string(victim)});
+        },
         [&] {
             db::Connection conn((c.folder / "cookvale.db").string());
             db::Transaction t(conn);
@@ -363,9 +376,14 @@ void BM_CliDeleteRecipe(benchmark::State& state) {
         });
 }
 
+// One process per repetition, the median and the least of the repetitions reported: on a
+// shared machine the least is the figure other work disturbed least.
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(0)->Arg(20000)->Arg(250000);
-    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kRepetitions);
+    b->ReportAggregatesOnly(true);
+    b->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 } // namespace

@@ -228,13 +228,15 @@ void Cursor::placePosition(bool keepPosition, const Position& p) {
     }
     int target = view_.empty() ? -1 : 0;
     if (keepPosition && !view_.empty()) {
-        target = std::clamp(p.index, 0, heldRows() - 1);
+        // A list read in parts keeps a place past its first rows: the rest comes when needed.
+        target = std::clamp(p.index, 0, viewLength() - 1);
         auto same = [&](const Row& r) {
             return (p.rowid != 0 && r.rowid == p.rowid) ||
                    (p.pending != 0 && r.pending == p.pending);
         };
         // Mostly the row is still where it was; only a moved one is searched for.
-        if ((p.rowid != 0 || p.pending != 0) && !same(view_[static_cast<std::size_t>(target)])) {
+        if ((p.rowid != 0 || p.pending != 0) &&
+            (target >= heldRows() || !same(view_[static_cast<std::size_t>(target)]))) {
             for (int i = 0; i < heldRows(); ++i) {
                 if (same(view_[static_cast<std::size_t>(i)])) {
                     target = i;
@@ -385,8 +387,9 @@ void Cursor::readView() {
     // A filter and pending changes are applied over the whole list: only a plain view is read
     // in parts.
     if (!filtering && changes_.empty() && readHead(rows, total)) {
+        // The rows past the first ones are only counted: a long list holds no place for them.
         unreadFrom_ = rows.size() < static_cast<std::size_t>(total) ? rows.size() : kAllRead;
-        rows.resize(static_cast<std::size_t>(total));
+        listLength_ = static_cast<std::size_t>(total);
         view_ = std::move(rows);
         return;
     }
@@ -531,7 +534,7 @@ bool Cursor::isEmpty() const {
 
 int Cursor::recordCount() const {
     ensureRows();
-    return static_cast<int>(view_.size());
+    return viewLength();
 }
 
 int Cursor::currentIndex() const {

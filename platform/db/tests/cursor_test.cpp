@@ -483,7 +483,13 @@ TEST_P(WrittenBesideTest, RefreshShowsWhatAFreshReadShows) {
         if (fresh.valueAt(i, "R_ID").asInt() == 1)
             ofRecipe1.push_back(fresh.valueAt(i, "Name").asText());
     EXPECT_EQ(column(detail, "Name"), ofRecipe1) << "a detail keeps to its master's rows";
-    if (watcher.locate("Name", Value("beef"))) EXPECT_EQ(watcher.value("Name").asText(), "beef");
+    if (watcher.locate("Name", Value("beef"))) {
+        EXPECT_EQ(watcher.value("Name").asText(), "beef");
+    }
+}
+
+std::string writtenBesideCaseName(const ::testing::TestParamInfo<WrittenBesideCase>& c) {
+    return c.param.name;
 }
 
 void appendIngredient(TableCursor& w, int recipe, const char* name, double grams) {
@@ -521,11 +527,9 @@ INSTANTIATE_TEST_SUITE_P(
                                         }},
                       WrittenBesideCase{"MoreWritesThanAreRemembered",
                                         [](TableCursor& w) {
-                                            db::Transaction t(w.database().connection());
+                                            db::Transaction batch(w.database().connection());
                                             for (int i = 0; i < 5000; ++i)
                                                 appendIngredient(w, 1 + i % 2, "pinch", i);
-                                            t.commit();
+                                            batch.commit();
                                         }}),
-    [](const ::testing::TestParamInfo<WrittenBesideCase>& info) {
-        return std::string(info.param.name);
-    });
+    writtenBesideCaseName);

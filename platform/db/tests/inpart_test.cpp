@@ -36,7 +36,8 @@ protected:
         DbFixture::SetUp();
         auto& conn = db_->connection();
         db::Transaction t(conn);
-        db::Statement ins(conn, "INSERT INTO Recipe (R_ID, \"Recipe Name\", Serves) VALUES (?, ?, 2)");
+        db::Statement ins(conn,
+                          "INSERT INTO Recipe (R_ID, \"Recipe Name\", Serves) VALUES (?, ?, 2)");
         for (int i = 0; i < kRecipes; ++i) {
             ins.bindAll(100 + i, "Dish " + std::to_string(i)).run();
             ins.reset();
@@ -150,8 +151,7 @@ std::string oneRowCaseName(const testing::TestParamInfo<OneRowCase>& c) {
     return c.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OneRowQuestions, ::testing::ValuesIn(kOneRowCases),
-                         oneRowCaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, OneRowQuestions, ::testing::ValuesIn(kOneRowCases), oneRowCaseName);
 
 TEST_F(InPartTest, DetailsFollowARowReadByKeyAndNothingAfterItIsRemoved) {
     TableCursor recipe(*db_, "tblRecipe", "Recipe", true);

@@ -293,6 +293,10 @@ private:
     void completeView();
     // The rows the view holds now (the part of it, while it is read in part).
     int heldRows() const { return static_cast<int>(view_.size()); }
+    // The length of the view, rows not read yet included.
+    int viewLength() const {
+        return static_cast<int>(unreadFrom_ != kAllRead ? listLength_ : view_.size());
+    }
     void readView();
     // A row of the view; a row past the first ones of a list read in parts has the rest read.
     const Row* viewRow(int index) const;
@@ -336,7 +340,8 @@ private:
     int dataFields_ = 0;
     std::vector<Row> view_;
     static constexpr std::size_t kAllRead = static_cast<std::size_t>(-1);
-    std::size_t unreadFrom_ = kAllRead; // rows of view_ from here on wait for readRest
+    std::size_t unreadFrom_ = kAllRead; // rows of the view from here on wait for readRest
+    std::size_t listLength_ = 0;        // the view's length while some of it is unread
     // view_ holds some of the view's rows, in view order (a row read by key, the first row,
     // rows posted since); positions in it are not the view's. completeView reads the rest.
     bool partial_ = false;
