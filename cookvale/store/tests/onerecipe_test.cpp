@@ -110,4 +110,23 @@ std::string oneRecipeCaseName(const testing::TestParamInfo<OneRecipeCase>& c) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OneRecipe, ::testing::ValuesIn(kCases), oneRecipeCaseName);
 
+// The list's index gives recipes of one name in the order of their keys, in its first screenful
+// and after it alike, whatever order they were stored in.
+TEST_F(StoreFixture, RecipesOfOneNameKeepTheOrderOfTheirKeys) {
+    std::string sql = "BEGIN;";
+    for (int i = 0; i < 90; ++i)
+        sql += "INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (" +
+               std::to_string((i * 37) % 97 + 1) + ", 'Soup');";
+    rows(sql + "INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (500, 'Apple'), (400, "
+               "'Zucchini'); COMMIT;");
+    openModules();
+    recipes_->ShowAllRecipes();
+    auto& list = recipes_->qryRecipeDescDisplay;
+    ASSERT_EQ(list.recordCount(), 92);
+    EXPECT_EQ(list.valueAt(0, "R_ID").asInt(), 500);
+    EXPECT_EQ(list.valueAt(91, "R_ID").asInt(), 400);
+    for (int i = 2; i < 91; ++i)
+        EXPECT_LT(list.valueAt(i - 1, "R_ID").asInt(), list.valueAt(i, "R_ID").asInt()) << i;
+}
+
 } // namespace

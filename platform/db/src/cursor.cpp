@@ -346,7 +346,10 @@ void Cursor::completeView() {
         readView();
         if (unreadFrom_ != kAllRead) readRest();
     } catch (...) {
-        partial_ = true; // asked again, the read is tried again
+        // Asked again, the read is tried again.
+        partial_ = true;
+        removedAt_ = removed;
+        partialKey_ = key;
         throw;
     }
     invalidateIndexes();
