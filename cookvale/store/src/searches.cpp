@@ -226,7 +226,7 @@ void buildKeywordIndex(db::Connection& conn, std::string_view schema, const Name
 
 void ensureSearchIndexes(db::Connection& conn) {
     static constexpr const char* kIndexes[] = {"FOOD_DES_Name_Index", "NUT_DATA_Nutr_Index",
-                                               "Recipe_Des_List_Index"};
+                                               "Recipe_Des_List_Index", "Recipe_Des_Cuisine_Index"};
     const std::string_view schema = datafolder::schemaSql();
     std::vector<const char*> missingIndexes;
     std::vector<const NameColumn*> staleKeywordIndexes;
