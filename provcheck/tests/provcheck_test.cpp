@@ -72,6 +72,12 @@ void addProvider(int index, const GUID& id, std::size_t bytes = kPackedCatalogIt
               ERROR_SUCCESS);
 }
 
+std::string loneSurrogates(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += "\xED\xA0\x80";
+    return s;
+}
+
 std::string accents(int count) {
     std::string s;
     for (int i = 0; i < count; ++i) s += "\xC3\xA9";
@@ -143,6 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
         LinuxCase{"AccentedInstallPathFillingTheBuffer",
                   [] { setKey("Install Path", accents(259)); }, kFound},
         LinuxCase{"AccentedInstallPathTooLong", [] { setKey("Install Path", accents(260)); },
+                  kNotFound},
+        // A lone surrogate (from UTF-16 data with half a pair) is one character, one '?'.
+        LinuxCase{"LoneSurrogatesCountOneEach",
+                  [] { setKey("Install Path", std::string(200, 'p') + loneSurrogates(59)); },
+                  kFound},
+        LinuxCase{"LoneSurrogatesTooLong",
+                  [] { setKey("Install Path", std::string(200, 'p') + loneSurrogates(60)); },
                   kNotFound},
         LinuxCase{"DamagedHive",
                   [] {

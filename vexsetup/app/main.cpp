@@ -14,18 +14,23 @@
 #include "ui/guardedapplication.h"
 #include "ui/qtuiservices.h"
 #include "vexsetup/desktop_services.h"
+#include "vexsetup/manifest.h"
 #include "vexsetup/pages.h"
 #include "vexsetup/setup.h"
 #include "vexsetup/unattended.h"
 
 namespace {
 
-// "SID.txt" and "Defs.ini" lie beside the program itself.
-std::string ProgramFolder(const char* argv0) {
+std::string ProgramPath(const char* argv0) {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) exe = std::filesystem::absolute(argv0, ec);
-    return exe.parent_path().string();
+    return exe.string();
+}
+
+// "SID.txt" and "Defs.ini" lie beside the program itself.
+std::string ProgramFolder(const char* argv0) {
+    return std::filesystem::path(ProgramPath(argv0)).parent_path().string();
 }
 
 bool HasDisplay() {
@@ -53,7 +58,22 @@ int RunWindowed(int& argc, char** argv) {
     vexsetup::ServicesUi ui(services);
     vexsetup::SystemDesktop desktop;
     vexsetup::Setup setup{{}, ui, desktop};
+    setup.state.SetupProgram = ProgramPath(argv[0]);
     return vexsetup::RunPages(setup, services, ProgramFolder(argv[0]));
+}
+
+// The uninstall asks in a message box on a desktop, else on the terminal.
+int RunUninstall(const vexsetup::UninstallOptions& options, int& argc, char** argv) {
+    if (options.unattended || !HasDisplay())
+        return vexsetup::RunUninstall(options, std::cin, std::cerr);
+    ui::GuardedApplication app(argc, argv, [](const std::exception& e) {
+        QMessageBox::critical(QApplication::activeWindow(), "Vexclean Uninstall",
+                              QString::fromStdString(e.what()));
+    });
+    QApplication::setApplicationName("Vexclean Uninstall");
+    ui::QtUiServices services;
+    vexsetup::ServicesUi ui(services);
+    return vexsetup::Uninstall(ui, options.dir, true);
 }
 
 } // namespace
@@ -65,17 +85,24 @@ int main(int argc, char** argv) {
         std::cout << vexsetup::kUsage;
         return 0;
     }
+    std::string error;
+    if (auto uninstall = vexsetup::ParseUninstallArguments(args, &error))
+        return RunUninstall(*uninstall, argc, argv);
+    if (!error.empty()) {
+        std::cerr << "vexsetup: " << error << "\n" << vexsetup::kUsage;
+        return 2;
+    }
     if (args[0] != "--unattended") {
         std::cerr << "vexsetup: " << args[0] << ": the options need --unattended first\n"
                   << vexsetup::kUsage;
         return 2;
     }
-    std::string error;
     auto options = vexsetup::ParseUnattendedArguments({args.begin() + 1, args.end()}, &error);
     if (!options) {
         std::cerr << "vexsetup: " << error << "\n" << vexsetup::kUsage;
         return 2;
     }
+    options->setupProgram = ProgramPath(argv[0]);
     try {
         return vexsetup::RunUnattended(*options, ProgramFolder(argv[0]), std::cout, std::cerr);
     } catch (const std::exception& e) {

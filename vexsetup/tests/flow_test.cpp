@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support.h"
+#include "vexsetup/manifest.h"
 #include "vexsetup/flow.h"
 #include "vexsetup/install.h"
 #include "vexsetup/registry_access.h"
@@ -116,8 +117,8 @@ TEST_F(Flow, FailedInstallSkipsTheEmailPageAndTheUninstallEntries) {
     EXPECT_FALSE(emailShown);
     EXPECT_FALSE(RegistryKeyExists(
         HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean"));
-    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kProductKey, "id"),
-              extract.string()); // settings come first
+    // The folder was refused before anything was written.
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "id"));
 }
 
 // A failed install leaves the log-on entry as it was before: none, or the earlier product's.
@@ -140,6 +141,7 @@ TEST_F(Flow, FailedInstallPutsTheRunEntryBack) {
 }
 
 TEST_F(Flow, CompletedInstallShowsTheEmailPageBeforeTheUninstallEntries) {
+    WriteFile(extract / "Vexclean.exe", "program");
     ASSERT_TRUE(StartUp(setup, setupFolder.string()));
     CreateOptionsPage(setup);
     setup.state.InstallDir = (root / "inst").string();
@@ -155,6 +157,65 @@ TEST_F(Flow, CompletedInstallShowsTheEmailPageBeforeTheUninstallEntries) {
         HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean"));
     EXPECT_FALSE(setup.state.AddDesktopIcon);
     EXPECT_TRUE(setup.state.AddStartMenuLinks);
+}
+
+struct FolderFieldCase {
+    const char* name;
+    std::string typed;
+    std::string message;
+};
+
+class FolderField : public Flow, public ::testing::WithParamInterface<FolderFieldCase> {};
+
+// A folder that is no full path is refused before anything changes; the page stays open.
+TEST_P(FolderField, ThatIsNoFullPathIsRefused) {
+    WriteFile(extract / "Vexclean.exe", "program");
+    ASSERT_TRUE(StartUp(setup, setupFolder.string()));
+    CreateOptionsPage(setup);
+    setup.state.InstallDir = GetParam().typed;
+    bool emailShown = false;
+    EXPECT_EQ(DoTheInstall(setup, true, true, [&] { emailShown = true; }), InstallResult::Refused);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, GetParam().message);
+    EXPECT_EQ(ui.messages[0].caption, "Information");
+    EXPECT_FALSE(emailShown);
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "id"));
+    EXPECT_TRUE(fs::exists(extract / "Vexclean.exe"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / GetParam().typed / "Vexclean.exe"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderField,
+    ::testing::Values(
+        FolderFieldCase{"empty", "", "Please enter the folder to install Vexclean to."},
+        FolderFieldCase{"relative", "relative dir",
+                        "The install folder \"relative dir\" is not a full path. Please enter a "
+                        "folder that begins with /, such as /home/you/Programs/Vexclean."},
+        FolderFieldCase{"tilde", "~/Vexclean",
+                        "The install folder \"~/Vexclean\" is not a full path. Please enter a "
+                        "folder that begins with /, such as /home/you/Programs/Vexclean."}),
+    [](const ::testing::TestParamInfo<FolderFieldCase>& p) { return std::string(p.param.name); });
+
+// An upgrade proposes the folder of the install it upgrades; a killed first install counts as
+// none, so running again is a first install.
+TEST_F(Flow, OptionsPageProposesTheRecordedFolder) {
+    ASSERT_TRUE(StartUp(setup, setupFolder.string()));
+    const fs::path custom = root / "custom/Vexclean";
+    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, custom.string(), "id", varString);
+    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, true, "news", varBoolean);
+    CreateOptionsPage(setup);
+    EXPECT_EQ(setup.state.ChosenDir, custom.string());
+    EXPECT_FALSE(setup.state.NewsAbsent);
+
+    Manifest killed;
+    killed.fresh = true;
+    WriteFile(custom / kManifestName, killed.Text());
+    CreateOptionsPage(setup);
+    EXPECT_TRUE(setup.state.NewsAbsent);
+
+    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, std::string("C:\\old"), "id", varString);
+    CreateOptionsPage(setup);
+    EXPECT_EQ(setup.state.ChosenDir, setup.state.ProgramFilesDir + "/Quillon/Vexclean");
 }
 
 TEST_F(Flow, EmailOptIn) {

@@ -7,6 +7,7 @@
 #include "vexsetup/files.h"
 #include "vexsetup/install.h"
 #include "vexsetup/launchers.h"
+#include "vexsetup/manifest.h"
 #include "vexsetup/registry_access.h"
 
 namespace vexsetup::testing {
@@ -66,9 +67,10 @@ protected:
 
 TEST_F(Install, SettingsOnAFreshMachine) {
     setup.state.InstallDir = "/opt/Q";
-    WriteProductSettings(setup.state);
+    EXPECT_TRUE(WriteProductSettings(setup.state));
     EXPECT_EQ(Product("id"), "/opt/Q");
-    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kRunKey, "Vexclean"), "/opt/Q/Vexclean.exe /0");
+    // The log-on entry waits until the program is in place.
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kRunKey, "Vexclean"));
     EXPECT_FALSE(GetRegistryBool(HKEY_CURRENT_USER, kProductKey, "pp"));
     EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "pp"));
     EXPECT_EQ(GetRegistryInteger(HKEY_CURRENT_USER, kProductKey, "ot"), 0);
@@ -101,10 +103,8 @@ TEST_F(Install, SettingsOverAnExistingProductKeyChangeOnlyTheAlwaysValues) {
     SetRegistryValue(HKEY_CURRENT_USER, kBrowserKey, true, std::string("http://home.example/"),
                      "Start Page", varString);
     setup.state.InstallDir = "/opt/New";
-    WriteProductSettings(setup.state);
+    EXPECT_TRUE(WriteProductSettings(setup.state));
     EXPECT_EQ(Product("id"), "/opt/New");
-    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kRunKey, "Vexclean"),
-              "/opt/New/Vexclean.exe /0");
     EXPECT_FALSE(GetRegistryBool(HKEY_CURRENT_USER, kProductKey, "pp"));
     for (auto& [name, value] : earlier) {
         if (std::string(name) == "pp") continue;
@@ -122,34 +122,42 @@ TEST_F(Install, SettingsOverAnExistingProductKeyChangeOnlyTheAlwaysValues) {
 struct RunEntryCase {
     const char* name;
     std::string folder;  // under the sandbox
-    std::string command; // the Run value, {} standing for the install folder
+    std::string command; // the Run value, {} standing for the install folder ('"' as \")
+    bool viaEnv;         // the autostart entry starts the program through env
 };
 
 class RunEntry : public Install, public ::testing::WithParamInterface<RunEntryCase> {};
 
-// The log-on entry starts the program even though it does not exist yet when it is written.
+// The log-on entry starts the program in any folder, and its autostart mirror passes validation.
 TEST_P(RunEntry, AutostartStartsTheProgramInAnyFolder) {
     const std::string dir = (root / GetParam().folder).string();
     setup.state.InstallDir = dir;
-    WriteProductSettings(setup.state);
+    EXPECT_TRUE(WriteRunEntry(setup.state));
+    std::string escaped;
+    for (char c : dir) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
     std::string expected = GetParam().command;
-    expected.replace(expected.find("{}"), 2, dir);
+    expected.replace(expected.find("{}"), 2, escaped);
     EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kRunKey, "Vexclean"), expected);
     const fs::path entry = home / ".config/autostart/Vexclean.desktop";
     EXPECT_EQ(DesktopFileProblems(entry), "");
-    EXPECT_EQ(ParseExec(ReadDesktopEntry(entry)["Exec"]),
-              (std::vector<std::string>{dir + "/Vexclean.exe", "/0"}));
+    std::vector<std::string> argv = {dir + "/Vexclean.exe", "/0"};
+    if (GetParam().viaEnv) argv.insert(argv.begin(), "/usr/bin/env");
+    EXPECT_EQ(ParseExec(ReadDesktopEntry(entry)["Exec"]), argv);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RunEntry,
-                         ::testing::Values(RunEntryCase{"plain", "Vexclean", "{}/Vexclean.exe /0"},
-                                           RunEntryCase{"blanks", "Program Files/Quillon Vexclean",
-                                                        "\"{}/Vexclean.exe\" /0"},
-                                           RunEntryCase{"non_ascii", "Überall/Vexclean",
-                                                        "{}/Vexclean.exe /0"},
-                                           RunEntryCase{"both", "Programme/Quillon Vexclean ü",
-                                                        "\"{}/Vexclean.exe\" /0"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunEntry,
+    ::testing::Values(
+        RunEntryCase{"plain", "Vexclean", "{}/Vexclean.exe /0", false},
+        RunEntryCase{"blanks", "Program Files/Quillon Vexclean", "\"{}/Vexclean.exe\" /0", false},
+        RunEntryCase{"non_ascii", "Überall/Vexclean", "{}/Vexclean.exe /0", false},
+        RunEntryCase{"both", "Programme/Quillon Vexclean ü", "\"{}/Vexclean.exe\" /0", false},
+        RunEntryCase{"double_quote", "Say \"hi\" there/Vexclean",
+                     "/usr/bin/env \"{}/Vexclean.exe\" /0", true},
+        RunEntryCase{"percent", "100% sure/Vexclean", "/usr/bin/env \"{}/Vexclean.exe\" /0", true},
+        RunEntryCase{"dollar_and_apostrophe", "Ann's $HOME/Vexclean", "\"{}/Vexclean.exe\" /0",
+                     false}),
+    [](const ::testing::TestParamInfo<RunEntryCase>& p) { return std::string(p.param.name); });
 
 struct StartPageCase {
     std::optional<std::string> startPage;
@@ -279,7 +287,9 @@ TEST_F(Install, MissingSourcesKeepTheInstalledFiles) {
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ReadFile(installDir / "readme.txt"), "new readme");
     for (const std::string& name : CopyList(true))
-        if (name != "readme.txt") EXPECT_EQ(ReadFile(installDir / name), name) << name;
+        if (name != "readme.txt") {
+            EXPECT_EQ(ReadFile(installDir / name), name) << name;
+        }
     EXPECT_EQ(ReadFile(windowsDir / "unVexclean.exe"), "unVexclean.exe");
     EXPECT_EQ(ReadFile(installDir / "Masters/masters.mst"), "masters.mst");
 }
@@ -297,7 +307,7 @@ TEST_F(Install, LinksToTheSourceBecomeRealCopies) {
     EXPECT_FALSE(fs::exists(extract / "readme.txt"));
 }
 
-TEST_F(Install, MissingPackageFileIsSkippedSilentlyAndItsShortcutStillMade) {
+TEST_F(Install, MissingPackageFileIsSkippedSilentlyWithoutItsMenuEntry) {
     Package();
     fs::remove(extract / "pelnorhelp.chm");
     fs::remove(extract / "unVexclean.exe");
@@ -305,7 +315,9 @@ TEST_F(Install, MissingPackageFileIsSkippedSilentlyAndItsShortcutStillMade) {
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(fs::exists(installDir / "pelnorhelp.chm"));
     EXPECT_FALSE(fs::exists(windowsDir / "unVexclean.exe"));
-    EXPECT_TRUE(fs::exists(programsDir / "Vexclean/VexcleanHelp.desktop"));
+    // No menu entry for a document that is not there.
+    EXPECT_FALSE(fs::exists(programsDir / "Vexclean/VexcleanHelp.desktop"));
+    EXPECT_TRUE(fs::exists(programsDir / "Vexclean/ReadMe.desktop"));
     // The uninstaller's launcher names it as the program a menu must find, so no menu lists it.
     EXPECT_EQ(ReadDesktopEntry(programsDir / "Vexclean/Uninstall.desktop")["TryExec"],
               (windowsDir / "unVexclean.exe").string());
@@ -316,6 +328,7 @@ struct CopyFailureCase {
     const char* name;
     ScratchMount::Kind kind;
     std::string reason; // the message's last line ends with it
+    std::string named;  // what the message names, below the install folder
 };
 
 class CopyFailure : public Install, public ::testing::WithParamInterface<CopyFailureCase> {};
@@ -336,8 +349,8 @@ TEST_P(CopyFailure, IsReportedWithTheReasonAndLosesNothing) {
     std::string reason = GetParam().reason;
     if (::geteuid() != 0 && GetParam().kind == ScratchMount::Kind::ReadOnly)
         reason = "Permission denied";
-    EXPECT_EQ(text.substr(kCopyFailed.size() + 2),
-              (installDir / "Vexclean.exe").string() + ": " + reason);
+    const fs::path named = GetParam().named.empty() ? installDir : installDir / GetParam().named;
+    EXPECT_EQ(text.substr(kCopyFailed.size() + 2), named.string() + ": " + reason);
     EXPECT_EQ(ui.messages[0].caption, "Warning");
     EXPECT_EQ(text.find("Windows directory"), std::string::npos);
     for (const std::string& name : PackageList(true))
@@ -347,13 +360,13 @@ TEST_P(CopyFailure, IsReportedWithTheReasonAndLosesNothing) {
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CopyFailure,
-                         ::testing::Values(CopyFailureCase{"read_only_folder",
-                                                           ScratchMount::Kind::ReadOnly,
-                                                           "Read-only file system"},
-                                           CopyFailureCase{"full_folder", ScratchMount::Kind::Tiny,
-                                                           "No space left on device"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyFailure,
+    ::testing::Values(CopyFailureCase{"read_only_folder", ScratchMount::Kind::ReadOnly,
+                                      "Read-only file system", ""},
+                      CopyFailureCase{"full_folder", ScratchMount::Kind::Tiny,
+                                      "No space left on device", "Vexclean.exe"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Install, FolderInTheWayOfAFileFailsTheInstall) {
     Package();
@@ -375,6 +388,109 @@ TEST_F(Install, LogFileIsEmptiedByEveryInstall) {
     EXPECT_EQ(fs::file_size(installDir / "Logs/VexcleanLog.txt"), 0u);
 }
 
+// A link in the log file's place is replaced, and the file it leads to keeps its content.
+TEST_F(Install, LogFileLinkIsReplacedNotFollowed) {
+    Package();
+    WriteFile(root / "precious.txt", "keep me");
+    fs::create_directories(installDir / "Logs");
+    fs::create_symlink(root / "precious.txt", installDir / "Logs/VexcleanLog.txt");
+    ASSERT_TRUE(InstallFiles(setup));
+    EXPECT_EQ(ReadFile(root / "precious.txt"), "keep me");
+    EXPECT_FALSE(fs::is_symlink(installDir / "Logs/VexcleanLog.txt"));
+    EXPECT_EQ(fs::file_size(installDir / "Logs/VexcleanLog.txt"), 0u);
+}
+
+// The launchers sit in a "Vexclean" submenu with the product's icon, which the icon theme finds.
+TEST_F(Install, LaunchersFormASubmenuAndShowTheProductsIcon) {
+    Package();
+    programsDir = home / ".local/share/applications";
+    setup.state.ProgramsDir = programsDir.string();
+    ASSERT_TRUE(InstallFiles(setup));
+    const fs::path icons = home / ".local/share/icons/hicolor";
+    std::vector<fs::path> found;
+    for (const auto& e : fs::recursive_directory_iterator(icons))
+        if (e.path().stem() == "vexclean" && e.path().parent_path().filename() == "apps")
+            found.push_back(e.path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(ReadFile(found[0]).find("<svg"), std::string::npos);
+    std::vector<fs::path> launchers = {desktopDir / "Vexclean.desktop"};
+    for (const auto& e : fs::directory_iterator(programsDir / "Vexclean")) launchers.push_back(e);
+    for (const fs::path& launcher : launchers)
+        EXPECT_EQ(ReadDesktopEntry(launcher)["Icon"], "vexclean") << launcher;
+
+    const fs::path directory = home / ".local/share/desktop-directories/quillon-vexclean.directory";
+    EXPECT_EQ(DesktopFileProblems(directory), "");
+    EXPECT_EQ(ReadDesktopEntry(directory)["Name"], "Vexclean");
+    EXPECT_EQ(ReadDesktopEntry(directory)["Icon"], "vexclean");
+    const std::string menu =
+        ReadFile(home / ".config/menus/applications-merged/quillon-vexclean.menu");
+    EXPECT_NE(menu.find("<Name>Vexclean</Name>"), std::string::npos);
+    EXPECT_NE(menu.find("<Directory>quillon-vexclean.directory</Directory>"), std::string::npos);
+    for (const char* id : {"Vexclean-Vexclean.desktop", "Vexclean-VexcleanHelp.desktop",
+                           "Vexclean-ReadMe.desktop", "Vexclean-Uninstall.desktop"})
+        EXPECT_NE(menu.find(std::string("<Filename>") + id + "</Filename>"), std::string::npos)
+            << id;
+}
+
+// Partial copies a killed run left are removed; a user's file that merely looks alike is kept.
+TEST_F(Install, PartialCopiesOfAKilledRunAreRemoved) {
+    Package();
+    WriteFile(installDir / ".vexsetup-AbC123", "half a program");
+    WriteFile(windowsDir / ".vexsetup-XyZ789", "half an uninstaller");
+    WriteFile(installDir / ".vexsetup-notes.txt", "the user's");
+    ASSERT_TRUE(InstallFiles(setup));
+    EXPECT_FALSE(fs::exists(installDir / ".vexsetup-AbC123"));
+    EXPECT_FALSE(fs::exists(windowsDir / ".vexsetup-XyZ789"));
+    EXPECT_TRUE(fs::exists(installDir / ".vexsetup-notes.txt"));
+}
+
+// A cancel during the copy takes back everything this run made; the progress counted every file.
+TEST_F(Install, CancelDuringTheCopyLeavesNothingBehind) {
+    Package();
+    WriteFile(extract / "Bt01.exe", std::string(512 * 1024, 'b'));
+    CopyProgress last;
+    int calls = 0;
+    EXPECT_FALSE(InstallFiles(setup, [&](const CopyProgress& p) {
+        last = p;
+        ++calls;
+        return p.bytesDone < 300 * 1024; // cancelled in the middle of Bt01.exe
+    }));
+    EXPECT_TRUE(setup.state.InstallFailed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The installation was cancelled. Nothing was installed.");
+    EXPECT_EQ(last.filesTotal, static_cast<int>(PackageList(true).size()) + 2);
+    EXPECT_GT(last.bytesTotal, 512u * 1024);
+    EXPECT_GT(calls, 4);
+    EXPECT_FALSE(fs::exists(root / "Program Files"));
+    EXPECT_FALSE(fs::exists(windowsDir));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\Quillon"));
+    for (const std::string& name : PackageList(true))
+        EXPECT_TRUE(fs::exists(extract / name)) << name;
+}
+
+// A reinstall over a completed one keeps the earlier list and adds to it; a failed reinstall
+// puts the earlier list back and leaves the earlier install's files.
+TEST_F(Install, ManifestGrowsWithAReinstallAndSurvivesAFailedOne) {
+    Package();
+    ASSERT_TRUE(InstallFiles(setup));
+    auto first = Manifest::Load((installDir / kManifestName).string());
+    ASSERT_TRUE(first && first->complete && first->fresh);
+    EXPECT_NE(std::find(first->entries.begin(), first->entries.end(),
+                        ManifestEntry{"file", {(installDir / "readme.txt").string()}}),
+              first->entries.end());
+
+    Package();
+    setup.state.NewsAbsent = false;
+    fs::remove(installDir / "Logs/VexcleanLog.txt"); // a folder where the log file belongs
+    fs::create_directory(installDir / "Logs/VexcleanLog.txt");
+    EXPECT_FALSE(InstallFiles(setup));
+    auto after = Manifest::Load((installDir / kManifestName).string());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->entries, first->entries);
+    EXPECT_TRUE(after->complete);
+    EXPECT_EQ(ReadFile(installDir / "readme.txt"), "readme.txt");
+}
+
 TEST_F(Install, DataFoldersAndTheTwoDataFiles) {
     Package();
     WriteFile(installDir / "Masters/masters.mst", "old masters");
@@ -388,20 +504,53 @@ TEST_F(Install, DataFoldersAndTheTwoDataFiles) {
     EXPECT_FALSE(fs::exists(extract / "version.ver"));
 }
 
-TEST_F(Install, DataFolderFailureIsReportedAndTheInstallGoesOn) {
+struct DataFailureCase {
+    const char* name;
+    std::string blocked; // below the install folder: a file where a folder belongs, or a full one
+    std::string reason;  // the message names blocked's path (or a file in it) with this reason
+};
+
+class DataFailure : public Install, public ::testing::WithParamInterface<DataFailureCase> {};
+
+// A data folder or file that cannot be made fails the whole install: the reason on screen, what
+// this run made taken away again, and the package kept for another try.
+TEST_P(DataFailure, FailsTheInstallAndKeepsThePackage) {
     Package();
-    WriteFile(installDir / "Logs", "a file where the folder belongs");
-    ASSERT_TRUE(InstallFiles(setup));
+    const fs::path blocked = installDir / GetParam().blocked;
+    std::string named = blocked.string();
+    if (GetParam().blocked == "Masters") {
+        std::string skip = mount.Make(blocked, ScratchMount::Kind::Tiny);
+        if (!skip.empty()) GTEST_SKIP() << skip;
+        WriteFile(extract / "masters.mst", std::string(256 * 1024, 'm'));
+        named += "/masters.mst";
+    } else {
+        WriteFile(blocked, "a file where the folder belongs");
+    }
+    EXPECT_FALSE(InstallFiles(setup));
+    EXPECT_TRUE(setup.state.InstallFailed);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Failed to create required subdirectory entries. Installation "
                                    "is not complete.\rPlease examine your "
                                    "Windows directory permissions.\r\r" +
-                                       (installDir / "Logs").string() + ": File exists");
+                                       named + ": " + GetParam().reason);
     EXPECT_EQ(ui.messages[0].caption, "Error");
-    EXPECT_FALSE(fs::exists(installDir / "Masters")); // the rest of that stage is skipped
-    EXPECT_TRUE(fs::exists(desktopDir / "Vexclean.desktop"));
-    EXPECT_EQ(GetRegistryString(HKEY_LOCAL_MACHINE, kMakerKey, "mo"), "2");
+    for (const std::string& name : PackageList(true))
+        EXPECT_TRUE(fs::exists(extract / name)) << name;
+    EXPECT_TRUE(fs::exists(extract / "masters.mst"));
+    EXPECT_FALSE(fs::exists(installDir / "Vexclean.exe"));
+    EXPECT_FALSE(fs::exists(installDir / kManifestName));
+    EXPECT_FALSE(fs::exists(desktopDir / "Vexclean.desktop"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "id"));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kMakerKey));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataFailure,
+                         ::testing::Values(DataFailureCase{"logs_is_a_file", "Logs", "File exists"},
+                                           DataFailureCase{"no_space_for_masters", "Masters",
+                                                           "No space left on device"}),
+                         [](const ::testing::TestParamInfo<DataFailureCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(Install, EveryShortcutIsALauncherThatPassesValidation) {
     installDir = root / "Programme Übersicht/Quillon Vexclean"; // blanks and non-ASCII letters

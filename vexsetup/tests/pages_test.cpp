@@ -10,6 +10,7 @@
 #include "vexsetup/distribution.h"
 #include "vexsetup/install.h"
 #include "vexsetup/looks.h"
+#include "vexsetup/manifest.h"
 #include "vexsetup/pages.h"
 #include "vexsetup/registry_access.h"
 
@@ -274,9 +275,9 @@ TEST_F(PagesTest, BrowseChoosesAFolderInTheTreeOrADriveRoot) {
     services.answerModal(ModalResult::Ok, [&](QDialog& d) {
         auto& folder = dynamic_cast<TfrmInstallDir&>(d);
         folder.show();
-        const int root = folder.DriveComboBox1->findText("/");
-        ASSERT_GE(root, 0);
-        folder.DriveComboBox1->setCurrentIndex(root);
+        const int rootItem = folder.DriveComboBox1->findText("/");
+        ASSERT_GE(rootItem, 0);
+        folder.DriveComboBox1->setCurrentIndex(rootItem);
         folder.DriveComboBox1Change();
         EXPECT_EQ(folder.edtInstallDir->text(), "/Quillon/Vexclean");
         Click(folder.btnOK);
@@ -298,7 +299,124 @@ TEST_F(PagesTest, FailedInstallEndsThePageWithoutTheEmailPage) {
     EXPECT_FALSE(options.completed());
 }
 
+// A folder typed without its full path is refused with a message; the page stays for another.
+TEST_F(PagesTest, RelativeFolderIsRefusedAndThePageStaysOpen) {
+    TfrmInstallOptions& options = Options();
+    options.show();
+    Type(options.edtDefaultInstallDirectory, "relative dir");
+    services.answerMessage(ui::Button::Ok);
+    Click(options.btnInstall);
+    ASSERT_EQ(services.messages().size(), 1);
+    EXPECT_TRUE(services.messages()[0].startsWith("The install folder \"relative dir\" is not a "
+                                                  "full path."));
+    EXPECT_TRUE(options.isVisible());
+    EXPECT_EQ(options.result(), 0);
+    EXPECT_TRUE(options.btnInstall->isEnabled());
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "id"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "relative dir"));
+    EXPECT_FALSE(Options().installBegun());
+}
+
+// Once the completion panel is up, Tab walks only through what the user sees.
+TEST_F(PagesTest, CompletionPanelTakesEveryTabStop) {
+    TfrmInstallOptions& options = Options();
+    options.show();
+    QApplication::setActiveWindow(&options);
+    services.answerModal(ModalResult::Ok, [](QDialog& d) { d.show(); });
+    Click(options.btnInstall);
+    ASSERT_TRUE(options.pnlInstallCompleted->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), options.btnExit);
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(focus->isVisible() && options.pnlInstallCompleted->isAncestorOf(focus))
+            << "Tab " << i + 1 << " went to " << focus->objectName().toStdString();
+    }
+    // Space on a hidden button cannot install again or close the page.
+    EXPECT_FALSE(options.btnInstall->isVisible());
+    EXPECT_FALSE(options.btnClose->isVisible());
+}
+
+// The copy shows its progress and keeps the page alive; Cancel takes everything back.
+TEST_F(PagesTest, CancelDuringTheCopyLeavesNothingBehind) {
+    WriteFile(extract / "Vexclean.exe", std::string(8 << 20, 'x'));
+    TfrmInstallOptions& options = Options();
+    options.show();
+    const fs::path dir = root / "Cancelled/Vexclean";
+    Type(options.edtDefaultInstallDirectory, QString::fromStdString(dir.string()));
+    QString shownProgress;
+    bool installLocked = false;
+    QTimer::singleShot(0, &options, [&] {
+        shownProgress = options.lblCopy->isVisible() ? options.lblCopy->text() : QString();
+        installLocked = !options.btnInstall->isEnabled();
+        EXPECT_EQ(options.btnClose->text(), "Cancel");
+        Click(options.btnClose);
+    });
+    services.answerMessage(ui::Button::Ok);
+    Click(options.btnInstall);
+    EXPECT_TRUE(shownProgress.startsWith("Copying file 1 of ")) << shownProgress.toStdString();
+    EXPECT_TRUE(installLocked);
+    EXPECT_EQ(services.messages(),
+              QStringList{"The installation was cancelled. Nothing was installed."});
+    EXPECT_EQ(options.result(), ResultAbort);
+    EXPECT_FALSE(fs::exists(root / "Cancelled"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "id"));
+    EXPECT_EQ(fs::file_size(extract / "Vexclean.exe"), 8u << 20);
+}
+
+TEST_F(PagesTest, ClickingACheckBoxsLabelTogglesIt) {
+    TfrmInstallOptions& options = Options();
+    options.show();
+    options.pnlInstallCompleted->show();
+    for (QCheckBox* box :
+         {options.cbxAddIcon, options.cbxAddLink, options.cboxViewNotes, Email().cboxEmailMe}) {
+        QWidget* parent = box->parentWidget();
+        QLabel* label = nullptr;
+        for (QLabel* l : parent->findChildren<QLabel*>())
+            if (l->buddy() == box) label = l;
+        ASSERT_TRUE(label) << box->objectName().toStdString();
+        if (!parent->isVisible()) parent->window()->show();
+        const bool was = box->isChecked();
+        Click(label);
+        EXPECT_EQ(box->isChecked(), !was) << box->objectName().toStdString();
+    }
+    EXPECT_FALSE(Email().btnSend->isEnabled()); // the label acts like the box itself
+}
+
+TEST_F(PagesTest, FolderDialogShowsHiddenFolders) {
+    fs::create_directories(root / ".local/opt");
+    TfrmInstallDir& folder = Folder();
+    folder.show();
+    const QModelIndex index =
+        folder.folders->index(QString::fromStdString((root / ".local").string()));
+    ASSERT_TRUE(index.isValid());
+    folder.DirectoryListBox1Click(index);
+    EXPECT_EQ(folder.edtInstallDir->text().toStdString(),
+              (root / ".local").string() + "/Quillon/Vexclean");
+    folder.folders->fetchMore(index);
+    for (int i = 0; i < 50 && folder.folders->rowCount(index) == 0; ++i) QTest::qWait(20);
+    EXPECT_EQ(folder.folders->rowCount(index), 1);
+}
+
+// "Do not Accept" leaves the computer as it was, down to the registry's own files.
+TEST_F(PagesTest, DoNotAcceptLeavesNoRegistryFiles) {
+    pages.reset();
+    fs::remove_all(root / "registry");
+    WriteFile(setupFolder / "SID.txt", "12\n");
+    services.answerModal(ModalResult::Cancel, [&](QDialog& d) {
+        auto& license = dynamic_cast<TfrmLicense&>(d);
+        license.show();
+        Click(license.btnCancel);
+    });
+    vexsetup::Setup fresh{{}, ui, desktop};
+    EXPECT_EQ(RunPages(fresh, services, setupFolder.string()), 1);
+    EXPECT_FALSE(fs::exists(root / "registry"));
+}
+
 TEST_F(PagesTest, DesktopLauncherErrorIsShownAndThePageStaysOpen) {
+    WriteFile(setupFolder / "SID.txt", "12\n");
+    ImportDistributionFiles(setupFolder.string()); // as start-up does
     WriteFile(home / "Desktop/Vexclean.desktop/blocker", "x");
     TfrmInstallOptions& options = Options();
     options.show();
@@ -312,6 +430,18 @@ TEST_F(PagesTest, DesktopLauncherErrorIsShownAndThePageStaysOpen) {
     EXPECT_TRUE(options.isVisible());
     EXPECT_FALSE(options.pnlInstallCompleted->isVisible());
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    // What the failed try made is gone; what start-up wrote stays for the next try.
+    EXPECT_FALSE(fs::exists(DefaultFolder()));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "id"));
+    EXPECT_EQ(GetRegistryString(HKEY_CURRENT_USER, kProductKey, "sid"), "12");
+
+    // Once the desktop is fixed, Install works, and the manifest lists start-up's value too.
+    fs::remove_all(home / "Desktop/Vexclean.desktop");
+    services.answerModal(ModalResult::Ok, [](QDialog& d) { d.show(); });
+    Click(options.btnInstall);
+    EXPECT_TRUE(options.pnlInstallCompleted->isVisible());
+    const std::string manifest = ReadFile(fs::path(DefaultFolder()) / kManifestName);
+    EXPECT_NE(manifest.find("\tsid\n"), std::string::npos) << manifest;
 }
 
 TEST_F(PagesTest, CompletionWithEveryBoxClearedStillOpensTheClosingPage) {

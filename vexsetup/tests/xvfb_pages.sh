@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The setup's whole page sequence on an X server (run under xvfb-run), driven with xdotool as a
-# user drives it: accept the licence, look at the folder dialog, type a folder with a blank, install,
-# type an address and skip, close the completion panel. Then the installed product is checked from
-# the outside. With PICTURE_DIR, each page's picture is kept there.
+# user drives it: accept the licence, look at the folder dialog, try a folder without its full path
+# (refused, the page stays), type a folder with a blank, install, type an address and skip, close
+# the completion panel with the keyboard (Tab must not reach the widgets it covers). Then the
+# installed product is checked from the outside. A second run with a large package is cancelled
+# during the copy and must leave nothing behind. With PICTURE_DIR, each page's picture is kept there.
 # usage: xvfb_pages.sh VEXSETUP SCREENSHOT [PICTURE_DIR]
 set -euo pipefail
 vexsetup=$1
@@ -79,6 +81,18 @@ picture folder
 click "$dir" 451 370  # Cancel
 
 win=$(page "Installation Options")
+# A folder without its full path is refused; the page stays for another try.
+click "$win" 335 246  # the install-folder field
+type_into "$win" "relative dir"
+click "$win" 249 408  # Install
+box=$(timeout 20 xdotool search --sync --onlyvisible --name "^Information" | head -1) ||
+    fail "no message for a relative folder"
+xdotool windowfocus --sync "$box" key Return
+sleep 0.5
+[ ! -e "relative dir" ] && [ ! -e "$HOME/relative dir" ] || fail "installed into a relative folder"
+kill -0 "$pid" 2>/dev/null || fail "the setup ended after a relative folder"
+
+win=$(page "Installation Options")
 target="$sandbox/Quillon Vexclean"
 click "$win" 335 246  # the install-folder field
 type_into "$win" "$target"
@@ -92,7 +106,10 @@ click "$email" 383 268  # Skip
 
 sleep 1
 picture completed
-click "$win" 493 408  # Close on the completion panel
+# Six Tab stops on the panel (five boxes and Close): six Tabs come back to Close, which Space
+# presses. A hidden widget that still took a stop would get the Space instead.
+xdotool windowfocus --sync "$win"
+xdotool key --delay 50 Tab Tab Tab Tab Tab Tab space
 
 status=0
 timeout 20 tail --pid="$pid" -f /dev/null || fail "the setup did not end after Close"
@@ -112,4 +129,53 @@ for i in $(seq 50); do [ -e "$sandbox/product" ] && [ -e "$sandbox/notepad" ] &&
 [ "$(cat "$sandbox/product" 2>/dev/null)" = "started " ] || fail "the product was not started"
 [ "$(cat "$sandbox/notepad" 2>/dev/null)" = "$target/readme.txt" ] || fail "the release notes were not shown"
 grep -q '&oc=11&ps=F$' "$sandbox/opened" || fail "the closing page was not opened"
+
+# The uninstall on the desktop: it asks in a message box, removes, and says so.
+echo "mine" >"$target/Temp/notes.txt"
+"$vexsetup" --uninstall "$target" >"$sandbox/out" 2>&1 &
+pid=$!
+box=$(timeout 20 xdotool search --sync --onlyvisible --name "^Vexclean Uninstall" | head -1) ||
+    fail "the uninstall did not ask"
+xdotool windowfocus --sync "$box" key Return  # Yes
+sleep 1
+box=$(timeout 20 xdotool search --sync --onlyvisible --name "^Vexclean Uninstall" | head -1) ||
+    fail "the uninstall did not say it was done"
+xdotool windowfocus --sync "$box" key Return
+status=0
+timeout 20 tail --pid="$pid" -f /dev/null || fail "the uninstall did not end"
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "uninstall exit code $status: $(cat "$sandbox/out")"
+[ "$(cd "$target" && find . | sort | tr '\n' ' ')" = ". ./Temp ./Temp/notes.txt " ] ||
+    fail "the uninstall left $(cd "$target" && find .)"
+[ ! -e "$XDG_DATA_HOME/applications/Vexclean" ] && [ ! -e "$HOME/Desktop/Vexclean.desktop" ] &&
+    [ ! -e "$XDG_CONFIG_HOME/autostart/Vexclean.desktop" ] || fail "the uninstall left launchers"
+
+# A second run with a large package, cancelled during the copy: nothing of it may stay.
+for name in file_id.diz readme.txt unVexclean.exe masters.mst version.ver; do echo "$name" >"$TMP/$name"; done
+head -c 700M /dev/zero >"$TMP/Vexclean.exe"
+before=$(ls -la "$TMP" | md5sum)
+"$vexsetup" >"$sandbox/out" 2>&1 &
+pid=$!
+win=$(page "License Agreement & Disclaimer")
+click "$win" 307 388  # Accept
+win=$(page "Installation Options")
+second="$sandbox/Cancelled Vexclean"
+click "$win" 335 246
+type_into "$win" "$second"
+xdotool mousemove --window "$win" 249 408 click 1  # Install
+sleep 0.2
+# The page paints its progress meanwhile (the picture only when pictures are kept: it takes time).
+if [ -n "$pictures" ]; then picture copying; fi
+xdotool mousemove --window "$win" 493 408 click 1  # Cancel, while the copy runs
+box=$(timeout 30 xdotool search --sync --onlyvisible --name "^Information" | head -1) ||
+    fail "no message after Cancel"
+xdotool windowfocus --sync "$box" key Return
+status=0
+timeout 20 tail --pid="$pid" -f /dev/null || fail "the setup did not end after Cancel"
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 1 ] || fail "exit code $status after Cancel: $(cat "$sandbox/out")"
+[ ! -e "$second" ] || fail "the cancelled install left $(ls -A "$second")"
+[ "$(ls -la "$TMP" | md5sum)" = "$before" ] || fail "the package changed"
 echo "the whole page sequence ran"

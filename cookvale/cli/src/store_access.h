@@ -8,6 +8,7 @@
 
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
+#include "store/numbers.h"
 #include "store/session.h"
 
 #include <cstdlib>
@@ -27,12 +28,11 @@ inline long wholeNumber(const std::string& text, const char* what) {
     return v;
 }
 
-inline double number(const std::string& text, const char* what) {
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0')
-        throw UsageError(std::string(what) + " must be a number: " + text);
-    return v;
+// An amount given on the command line, read and refused as every window reads and refuses it.
+inline double amount(const std::string& text, const char* what) {
+    const cookvale::AmountReading read = cookvale::readAmount(what, text);
+    if (!read.value) throw UsageError(read.refusal);
+    return *read.value;
 }
 
 class StreamPrompt : public cookvale::UserPrompt {

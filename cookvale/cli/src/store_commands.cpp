@@ -176,7 +176,7 @@ int showFood(const Invocation& inv) {
     long id = wholeNumber(a.id, "NDB_No");
     // Measures are numbered from 1, as the food's measure list prints them.
     int measure = a.measure ? static_cast<int>(wholeNumber(*a.measure, "--measure")) - 1 : 0;
-    double amount = a.amount ? number(*a.amount, "--amount") : 1.0;
+    const double quantity = a.amount ? amount(*a.amount, "Quantity") : 1.0;
     Store s(inv, false, Store::Modules::FoodsOnly);
     if (!s.foods->ShowFood(id)) {
         std::cerr << "No food with NDB_No " << id << '\n';
@@ -187,7 +187,7 @@ int showFood(const Invocation& inv) {
         std::cerr << "No measure number " << *a.measure << " for this food\n";
         return 1;
     }
-    if (!measures.empty()) s.foods->SelectMeasure(measure, amount);
+    if (!measures.empty()) s.foods->SelectMeasure(measure, quantity);
     for (const auto& m : measures)
         std::cout << m.Description << '\t' << db::formatNumber("#.##", m.GramsPerUnit) << '\n';
     auto& n = s.foods->tblNutrDataDisplay;
@@ -230,20 +230,9 @@ int calculate(const Invocation& inv) {
     Args a = parse(inv, "calc", true, false, false);
     long id = wholeNumber(a.id, "R_ID");
     Store s(inv, false);
-    auto& r = *s.recipes;
-    if (!r.tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(id)))) {
-        std::cerr << "No recipe with R_ID " << id << '\n';
-        return 1;
-    }
-    r.BeginEditRecipe();
-    r.CalculateRecipeNutrients();
-    if (s.prompt.told > 0) {
-        r.CancelRecipeEdit();
-        return 1;
-    }
-    r.SaveEditedRecipe();
+    if (!s.recipes->CalculateRecipe(id)) return 1;
     if (!showRecipe(s, id)) return 1;
-    printRecipe(r);
+    printRecipe(*s.recipes);
     return 0;
 }
 
@@ -251,21 +240,15 @@ int deleteRecipe(const Invocation& inv) {
     Args a = parse(inv, "delete-recipe", true, true, false);
     long id = wholeNumber(a.id, "R_ID");
     Store s(inv, a.yes);
-    if (!showRecipe(s, id)) return 1;
-    s.recipes->DeleteRecipe();
-    return s.prompt.told + s.prompt.declined > 0 ? 1 : 0;
+    return s.recipes->DeleteRecipe(id) ? 0 : 1;
 }
 
 int deleteFood(const Invocation& inv) {
     Args a = parse(inv, "delete-food", true, true, false);
     long id = wholeNumber(a.id, "NDB_No");
-    Store s(inv, a.yes, Store::Modules::FoodsOnly);
-    if (!s.foods->ShowFood(id)) {
-        std::cerr << "No food with NDB_No " << id << '\n';
-        return 1;
-    }
-    s.foods->DeleteFood();
-    return s.prompt.told + s.prompt.declined > 0 ? 1 : 0;
+    // Recipes that use the food are told of and unlinked: both modules are needed.
+    Store s(inv, a.yes);
+    return s.foods->DeleteFood(id) ? 0 : 1;
 }
 
 int linkIngredient(const Invocation& inv) {
@@ -299,32 +282,14 @@ int linkIngredient(const Invocation& inv) {
     const long position = wholeNumber(positional[1], "POSITION");
     const long food = wholeNumber(positional[2], "NDB_No");
     const double quantity =
-        byMeasure ? number(*amountText, "--amount") : number(*gramsText, "--grams");
+        byMeasure ? amount(*amountText, "Quantity") : amount(*gramsText, "Grams");
     const long measure = byMeasure ? wholeNumber(*measureText, "--measure") : 0;
 
     Store s(inv, false);
-    if (!locateRecipe(s, id)) return 1;
-    // The food and its measures as the linking dialog finds them: the food list's row.
-    if (!s.foods->ShowFood(food)) {
-        std::cerr << "No food with NDB_No " << food << '\n';
-        return 1;
-    }
-    cookvale::IngredientLink link;
-    link.food = food;
-    link.quantity = quantity;
-    link.inGrams = !byMeasure;
-    link.grams = quantity;
-    if (byMeasure) {
-        const auto& measures = s.foods->GetFoodMeasures();
-        if (measure < 1 || measure > static_cast<long>(measures.size())) {
-            std::cerr << "No measure number " << measure << " for this food (it has "
-                      << measures.size() << ")\n";
-            return 1;
-        }
-        link.weightId = measures[static_cast<std::size_t>(measure - 1)].WeightID;
-        link.grams = s.foods->SelectMeasure(static_cast<int>(measure - 1), quantity);
-    }
-    if (!s.recipes->RelinkStoredIngredient(static_cast<int>(position), link)) return 1;
+    const auto link = byMeasure
+                          ? s.recipes->MeasureLink(food, static_cast<int>(measure - 1), quantity)
+                          : s.recipes->GramsLink(food, quantity);
+    if (!link || !s.recipes->LinkStoredIngredient(id, static_cast<int>(position), link)) return 1;
     if (!showRecipe(s, id)) return 1;
     printRecipe(*s.recipes);
     return 0;
@@ -335,8 +300,7 @@ int unlinkIngredient(const Invocation& inv) {
     const long id = wholeNumber(inv.args[0], "R_ID");
     const long position = wholeNumber(inv.args[1], "POSITION");
     Store s(inv, false);
-    if (!locateRecipe(s, id)) return 1;
-    if (!s.recipes->RelinkStoredIngredient(static_cast<int>(position), std::nullopt)) return 1;
+    if (!s.recipes->LinkStoredIngredient(id, static_cast<int>(position), std::nullopt)) return 1;
     if (!showRecipe(s, id)) return 1;
     printRecipe(*s.recipes);
     return 0;

@@ -35,7 +35,7 @@ int suggestFoods(const Invocation& inv) {
             name = a;
     }
     if (!name) throw UsageError("suggest: NAME is missing");
-    cookvale::IngredientLine line{*name, quantity ? number(*quantity, "--quantity") : 1.0,
+    cookvale::IngredientLine line{*name, quantity ? amount(*quantity, "Quantity") : 1.0,
                                   unit.value_or("")};
     if (line.quantity <= 0) throw UsageError("suggest: --quantity must be above 0");
     const long n = limit ? wholeNumber(*limit, "--limit") : 5;
@@ -96,7 +96,7 @@ int autolink(const Invocation& inv) {
         }
         const auto& f = best.front();
         std::cout << f.food << '\t' << f.description << " — " << f.amountText(line) << '\n';
-        if (!dryRun && !r.RelinkStoredIngredient(row + 1, f.link(line))) return 1;
+        if (!dryRun && !r.LinkStoredIngredient(recipe, row + 1, f.link(line))) return 1;
         ++count.linked;
     }
     std::cout << count.message(dryRun) << '\n';

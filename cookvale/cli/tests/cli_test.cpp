@@ -307,6 +307,94 @@ TEST_F(StoreCommands, LinkAndUnlinkChangeOneStoredIngredient) {
     }
 }
 
+// What no recipe can hold is refused on the command line in the words the windows use, and
+// nothing is stored: the link stays as it was and no total becomes inf or nan.
+struct RefusedArgument {
+    const char* name;
+    std::vector<std::string> option; // after "link 1 1 1"
+    int code;                        // 2 for an argument refused as read, 1 by the store
+    const char* said;                // the first line on stderr
+};
+void PrintTo(const RefusedArgument& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class RefusedAmounts : public StoreCommands,
+                       public ::testing::WithParamInterface<RefusedArgument> {};
+
+TEST_P(RefusedAmounts, AreToldAndLeaveTheRecipeAsItWas) {
+    db::Connection c((data_ / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
+    auto link = [&] {
+        return text(c, "SELECT coalesce(NDB_No, '-') || ' ' || coalesce(WeightInGram, '-') FROM "
+                       "Recipe_Ingredients");
+    };
+    std::vector<std::string> args{"link", "1", "1", "1"};
+    args.insert(args.end(), GetParam().option.begin(), GetParam().option.end());
+    Result r = cli(args);
+    EXPECT_EQ(r.code, GetParam().code);
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(lines(r.err).front(), GetParam().said);
+    EXPECT_EQ(link(), "1 244.0");
+    Result calc = cli({"calc", "1"});
+    ASSERT_EQ(calc.code, 0) << calc.err;
+    EXPECT_EQ(calc.out.find("inf"), std::string::npos) << calc.out;
+    EXPECT_EQ(calc.out.find("nan"), std::string::npos) << calc.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, RefusedAmounts,
+    ::testing::Values(
+        RefusedArgument{"Infinity",
+                        {"--grams", "inf"},
+                        2,
+                        "cookvale-cli: Grams must be a number from 0 to 1e+06 (not \"inf\")"},
+        RefusedArgument{"Hexadecimal",
+                        {"--grams", "0x10"},
+                        2,
+                        "cookvale-cli: Grams must be a number from 0 to 1e+06 (not \"0x10\")"},
+        RefusedArgument{"Empty",
+                        {"--grams", ""},
+                        2,
+                        "cookvale-cli: Grams must be a number from 0 to 1e+06 (not \"\")"},
+        RefusedArgument{"Negative",
+                        {"--grams", "-5"},
+                        2,
+                        "cookvale-cli: Grams must be a number from 0 to 1e+06 (not \"-5\")"},
+        RefusedArgument{"AbsurdCups",
+                        {"--measure", "1", "--amount", "1e100"},
+                        2,
+                        "cookvale-cli: Quantity must be a number from 0 to 1e+06 (not \"1e100\")"},
+        // 100,000 cups are a quantity, but 24.4 t no ingredient weighs.
+        RefusedArgument{"TooHeavy",
+                        {"--measure", "1", "--amount", "100000"},
+                        1,
+                        "Grams must be a number from 0 to 1e+06 (not \"2.44e+07\")"}),
+    [](const testing::TestParamInfo<RefusedArgument>& tested) {
+        return std::string(tested.param.name);
+    });
+
+// A link or unlink stores the totals anew, so `recipe` never shows totals of ingredients that
+// are no longer there; deleting a food a recipe uses says so and unlinks it.
+TEST_F(StoreCommands, TotalsFollowLinksAndADeletedFoodUnlinks) {
+    ASSERT_EQ(cli({"calc", "1"}).code, 0);
+    EXPECT_EQ(lines(cli({"recipe", "1"}).out).back(), "Protein\t8.05\t4.03\tg\t3.30");
+    Result half = cli({"link", "1", "1", "1", "--measure", "1", "--amount", "0.5"});
+    ASSERT_EQ(half.code, 0) << half.err;
+    EXPECT_EQ(lines(half.out).back(), "Protein\t4.03\t2.01\tg\t3.30") << "half a cup";
+    EXPECT_EQ(lines(cli({"recipe", "1"}).out).back(), "Protein\t4.03\t2.01\tg\t3.30");
+
+    Result no = cli({"delete-food", "1"});
+    EXPECT_EQ(no.code, 1);
+    EXPECT_NE(no.err.find("1 recipe uses this food"), std::string::npos) << no.err;
+    Result yes = cli({"delete-food", "1", "--yes"});
+    ASSERT_EQ(yes.code, 0) << yes.err;
+    const auto after = lines(cli({"recipe", "1"}).out);
+    EXPECT_NE(std::find(after.begin(), after.end(),
+                        "1 of 1 ingredient is not linked; totals are incomplete"),
+              after.end());
+    EXPECT_EQ(after.back(), "Nutrients") << "no totals of a food that is gone";
+}
+
 TEST_F(StoreCommands, SuggestRanksFoodsWithTheirGrams) {
     Result milk = cli({"suggest", "milk", "--quantity", "2", "--unit", "cups"});
     ASSERT_EQ(milk.code, 0) << milk.err;

@@ -456,8 +456,12 @@ void TDialogRecipe::BtnEditClick() {
         tell("No Selected Record to Edit");
         return;
     }
+    const double quantity = rows.value("Quantity").asDouble();
+    const std::string unit = rows.value("Unit").asText();
     rows.edit();
     editStartedRow(rows, *context_.dialogs.DialogRecipeIngredientEdit, false);
+    // A linked ingredient's weight follows its new amount.
+    context_.recipes.FollowStagedQuantity(quantity, unit);
 }
 
 void TDialogRecipe::BtnDeleteClick() {

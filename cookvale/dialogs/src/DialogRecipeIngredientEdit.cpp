@@ -3,6 +3,7 @@
 
 #include "dialogparts.h"
 #include "numberbox.h"
+#include "store/numbers.h"
 #include "store/Databaserecipes.h"
 #include "ui/dataaware.h"
 
@@ -64,6 +65,15 @@ void TDialogRecipeIngredientEdit::BtnOkClick() {
         }
     }
     if (!checkNumberBox(context_.services, DBEditQuantity, "Quantity")) return;
+    // What no recipe can hold is refused here, in the words every road uses.
+    const AmountReading quantity = readAmount("Quantity", DBEditQuantity->text().toStdString());
+    if (!quantity.value) {
+        context_.services.message(QApplication::applicationDisplayName(),
+                                  QString::fromStdString(quantity.refusal), ui::Button::Ok,
+                                  ui::Icon::Warning);
+        DBEditQuantity->setFocus();
+        return;
+    }
     CloseOk();
 }
 

@@ -312,7 +312,7 @@ void TDialogRecipeIngredientLink::SuggestionClick(int index) {
              "its measure");
         return;
     }
-    context_.recipes.LinkIngredient(ingredients(), *link);
+    if (!context_.recipes.LinkStagedIngredient(link)) return;
     ShowLinked();
     ShowUnitMode();
 }
@@ -331,8 +331,11 @@ void TDialogRecipeIngredientLink::btnLinkAllSuggestedClick() {
             ++count.left;
             continue;
         }
-        context_.recipes.LinkIngredient(rows, *best.front().link(line));
-        ++count.linked;
+        // A suggestion whose amount the store refuses is told and left for the user.
+        if (context_.recipes.LinkStagedIngredient(best.front().link(line)))
+            ++count.linked;
+        else
+            ++count.left;
     }
     rows.moveTo(keep);
     ShowPosition();
@@ -439,18 +442,28 @@ void TDialogRecipeIngredientLink::btnAddLinkIngredientClick() {
         tell("This food has no measures, Please select \"In Grams\" and enter the weight in grams");
         return;
     }
-    IngredientLink link;
-    link.food = foods.value("NDB_No").asInt();
-    link.quantity = leadingNumber(EditAmount->text().toStdString());
-    link.inGrams = rdInGram->isChecked();
+    const bool inGrams = rdInGram->isChecked();
+    // An empty box, a sign, hexadecimal or an amount no recipe can hold links nothing.
+    const AmountReading amount =
+        readAmount(inGrams ? "Grams" : "Quantity", EditAmount->text().toStdString());
+    if (!amount.value) {
+        tell(QString::fromStdString(amount.refusal));
+        return;
+    }
+    const std::int64_t food = foods.value("NDB_No").asInt();
+    std::optional<IngredientLink> link =
+        inGrams
+            ? context_.recipes.GramsLink(food, *amount.value)
+            : context_.recipes.MeasureLink(food, ComboBoxMeasures->currentIndex(), *amount.value);
+    if (!link) return;
+    // The measure shown stays the ingredient's measure, in grams too.
     for (const auto& m : measures_) {
         if (QString::fromStdString(m.Description) == ComboBoxMeasures->currentText()) {
-            link.weightId = m.WeightID;
+            link->weightId = m.WeightID;
             break;
         }
     }
-    link.grams = LinkGrams;
-    context_.recipes.LinkIngredient(ingredients(), link);
+    if (!context_.recipes.LinkStagedIngredient(link)) return;
     ShowLinked();
     ShowUnitMode();
     EditAmount->clear();
@@ -458,7 +471,7 @@ void TDialogRecipeIngredientLink::btnAddLinkIngredientClick() {
 
 void TDialogRecipeIngredientLink::GraphicButton1Click() {
     if (ingredients().isEmpty()) return;
-    context_.recipes.UnlinkIngredient(ingredients());
+    context_.recipes.LinkStagedIngredient(std::nullopt);
     ShowLinked();
     ShowUnitMode();
 }

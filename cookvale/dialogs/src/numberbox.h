@@ -4,6 +4,7 @@
 // holds a number the user did not type.
 #pragma once
 
+#include "store/numbers.h"
 #include "ui/uiservices.h"
 
 #include <QApplication>
@@ -17,9 +18,8 @@ class NumberValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
-        static const QRegularExpression whole(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)");
         static const QRegularExpression started(R"(^\s*[+-]?(\d+\.?\d*|\.\d*)?([eE][+-]?)?\s*$)");
-        if (input.trimmed().isEmpty() || whole.match(input).hasMatch()) return Acceptable;
+        if (input.trimmed().isEmpty() || readDecimal(input.toStdString())) return Acceptable;
         return started.match(input).hasMatch() ? Intermediate : Invalid;
     }
 };

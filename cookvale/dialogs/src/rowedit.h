@@ -4,10 +4,10 @@
 #pragma once
 
 #include "db/cursor.h"
+#include "store/numbers.h"
 #include "ui/uiservices.h"
 
 #include <QDialog>
-#include <QLocale>
 #include <QString>
 
 #include <cmath>
@@ -36,10 +36,9 @@ enum class NumberRange { NotNegative, Positive };
 // The number the text holds (blanks around it allowed, a point as the decimal separator), or
 // nullopt when it is not a finite number in the range.
 inline std::optional<double> typedNumber(const QString& text, NumberRange range) {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    if (range == NumberRange::Positive ? !(v > 0) : v < 0) return std::nullopt;
+    const std::optional<double> v = readDecimal(text.toStdString());
+    if (!v) return std::nullopt;
+    if (range == NumberRange::Positive ? !(*v > 0) : *v < 0) return std::nullopt;
     return v;
 }
 

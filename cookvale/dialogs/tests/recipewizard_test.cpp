@@ -123,8 +123,7 @@ const LinkCase kLinks[] = {
     {"HalfOf240GramCup", 1002, false, 0, "0.5", "Amount (g): 120", 120, 0.5, false, 4, "cup"},
     {"SecondMeasureOfTwo", 1001, false, 1, "3", "Amount (g): 45", 45, 3, false, 2, "tbsp"},
     {"SeventyFiveInGrams", 1002, true, 0, "75", "", 75, 75, true, 4, "grams"},
-    {"EmptyAmountLinksZero", 1001, false, 0, "", "Amount (g): ", 0, 0, false, 1, "pat"},
-    {"LeadingNumberOfText", 9003, true, 0, "12abc", "", 12, 12, true, 3, "grams"},
+    {"BlanksAroundTheNumber", 9003, true, 0, " 12 ", "", 12, 12, true, 3, "grams"},
 };
 
 class Links : public RecipeWizard, public ::testing::WithParamInterface<LinkCase> {};
@@ -151,13 +150,15 @@ TEST_P(Links, StoreWeightQuantityModeAndMeasure) {
     EXPECT_EQ(staged().value("NDB_Weight_ID").asInt(), c.weightId);
     EXPECT_EQ(link().DBTextLinked->text(), "YES");
     EXPECT_EQ(link().lblUnit->isVisible(), c.byGram);
-    if (!c.byGram) EXPECT_EQ(link().DBTextNdbUnit->text(), c.unitShown);
+    if (!c.byGram) {
+        EXPECT_EQ(link().DBTextNdbUnit->text(), c.unitShown);
+    }
     EXPECT_TRUE(link().EditAmount->text().isEmpty()) << "the amount box is emptied";
     EXPECT_EQ(link().LabelAmountIngram->text(), c.inGrams ? "" : "Amount (g): ");
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Links, ::testing::ValuesIn(kLinks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(RecipeWizard, AnotherFoodRecomputesTheGramsAndUnlinkClearsTheLink) {
     editTarte();
@@ -256,6 +257,60 @@ TEST_F(RecipeWizard, LinksWithoutAFoodOrWithoutMeasuresAreRefused) {
     link().mnuDisplayAllFoods->trigger();
     EXPECT_EQ(foods().qryFoodDescDisplay.recordCount(), 4);
 }
+
+// What no recipe can hold is refused by the linking dialog in the words every road uses, and the
+// ingredient stays unlinked: an empty box, a sign, hexadecimal, infinity, 1e100 cups.
+struct RefusedLinkAmount {
+    const char* name;
+    bool inGrams;
+    const char* typed;
+    const char* told;
+};
+void PrintTo(const RefusedLinkAmount& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class LinkingRefusals : public RecipeWizard,
+                        public ::testing::WithParamInterface<RefusedLinkAmount> {};
+
+TEST_P(LinkingRefusals, LeaveTheIngredientUnlinked) {
+    const RefusedLinkAmount& c = GetParam();
+    editTarte();
+    openLink();
+    click(link().btnLast); // apples, not linked
+    chooseFood(1002);      // cheese: a 240 g cup
+    QTest::mouseClick(c.inGrams ? link().rdInGram : link().rdByMeasure, Qt::LeftButton);
+    typeInto(link().EditAmount, c.typed);
+    ui_.answerMessage(ui::Button::Ok);
+    click(link().btnAddLinkIngredient);
+    EXPECT_EQ(ui_.messages(), QStringList{c.told});
+    EXPECT_EQ(link().DBTextLinked->text(), "NO");
+    EXPECT_TRUE(staged().value("NDB_No").isNull());
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, LinkingRefusals,
+    ::testing::Values(
+        RefusedLinkAmount{"EmptyGrams", true, "",
+                          "Grams must be a number from 0 to 1e+06 (not \"\")"},
+        RefusedLinkAmount{"NegativeGrams", true, "-5",
+                          "Grams must be a number from 0 to 1e+06 (not \"-5\")"},
+        RefusedLinkAmount{"TextAfterTheNumber", true, "12abc",
+                          "Grams must be a number from 0 to 1e+06 (not \"12abc\")"},
+        RefusedLinkAmount{"HexadecimalGrams", true, "0x10",
+                          "Grams must be a number from 0 to 1e+06 (not \"0x10\")"},
+        RefusedLinkAmount{"InfiniteGrams", true, "inf",
+                          "Grams must be a number from 0 to 1e+06 (not \"inf\")"},
+        RefusedLinkAmount{"EmptyQuantity", false, "",
+                          "Quantity must be a number from 0 to 1e+06 (not \"\")"},
+        RefusedLinkAmount{"AbsurdCups", false, "1e100",
+                          "Quantity must be a number from 0 to 1e+06 (not \"1e100\")"},
+        RefusedLinkAmount{"TooHeavy", false, "100000",
+                          "Grams must be a number from 0 to 1e+06 (not \"2.4e+07\")"}),
+    [](const testing::TestParamInfo<RefusedLinkAmount>& tested) {
+        return std::string(tested.param.name);
+    });
 
 TEST_F(RecipeWizard, TheFoodMenuFillsTheListAndEndsTheSavedSearchEditItOpened) {
     editTarte();

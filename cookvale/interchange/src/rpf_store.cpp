@@ -111,31 +111,6 @@ std::string fileText(TDataModuleRecipes& r) {
     return out.str();
 }
 
-bool equalsNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-// The first row whose field equals text ignoring case, pending rows included; -1 when none.
-int findNoCase(db::Cursor& c, const char* field, const std::string& text) {
-    for (int i = 0; i < c.recordCount(); ++i)
-        if (equalsNoCase(c.valueAt(i, field).asText(), text)) return i;
-    return -1;
-}
-
-// The key of the row whose name field matches, appending a row of that name when none does.
-db::Value findOrAdd(db::Cursor& c, const char* nameField, const char* keyField,
-                    const std::string& name) {
-    int row = findNoCase(c, nameField, name);
-    if (row >= 0) return c.valueAt(row, keyField);
-    c.append();
-    c.setValue(nameField, name);
-    c.post();
-    return c.value(keyField);
-}
-
 } // namespace
 
 bool ExportRecipe(TDataModuleRecipes& recipes, const std::filesystem::path& path) {
@@ -169,106 +144,29 @@ bool FindDuplicateRecipe(TDataModuleRecipes& recipes, const RecipeT& recipe) {
 }
 
 int AddImportedRecipe(TDataModuleRecipes& r, RecipeT& recipe) {
-    TDataModuleFoods& foods = r.foods();
-    db::Database& database = r.database();
-    // Everything the import adds is one edit: written in one transaction, or not at all. The
-    // recipe row is written last, as a save writes it, so its name index joins the
-    // transaction only at the end. The type links go through the new recipe's own links, as a
-    // save's do: the list of every link is then not read, nor searched at each import.
-    auto& links = r.tblRecipeDesAndTypesAddEditOnly;
-    EditUnit unit(database, {&r.tblRecipeCuisine, &r.tblRecipeTypes, &foods.tblNutrDef, &links,
-                             &r.tblRecipeIngredients, &r.tblRecipeNutr, &r.tblRecipeDesc});
-    int id = 0;
-    try {
-        // One transaction also holds the key of every new row, the write and the reads back
-        // after it: outside one, each of those reads locks and unlocks the file on its own,
-        // some two hundred times an import, which costs more than the write itself.
-        db::Transaction t(database.connection());
-        // A file without a cuisine links none rather than inventing a nameless one.
-        db::Value cuisine;
-        if (recipe.cuisine.find_first_not_of(' ') != std::string::npos)
-            cuisine = findOrAdd(r.tblRecipeCuisine, "Cuisine", "Cuisine_ID", recipe.cuisine);
-        for (auto& type : recipe.types)
-            type.id = static_cast<std::int32_t>(
-                findOrAdd(r.tblRecipeTypes, "Recipe Type", "RTYPE_ID", type.name).asInt());
-
-        auto& defs = foods.tblNutrDef;
-        const int known = defs.recordCount();
-        const std::int64_t largest = database.largestValue("NUTR_DEF", "Nutr_No");
-        int added = 0;
-        for (auto& n : recipe.nutrients) {
-            int match = -1;
-            for (int i = 0; i < known && match < 0; ++i)
-                if (defs.valueAt(i, "NutrDesc").asText() == n.description &&
-                    defs.valueAt(i, "Units").asText() == n.units)
-                    match = i;
-            if (match >= 0) {
-                n.number = static_cast<std::int32_t>(defs.valueAt(match, "Nutr_No").asInt());
-                continue;
-            }
-            n.number = static_cast<std::int32_t>(largest + ++added);
-            defs.append();
-            defs.setValue("Nutr_No", n.number);
-            defs.setValue("NutrDesc", n.description);
-            defs.setValue("Units", n.units);
-            defs.post();
-        }
-
-        id = r.NewRecipeID();
-        std::string procedures;
-        for (std::size_t i = 0; i < recipe.procedure.size(); ++i)
-            procedures += (i ? "\n" : "") + recipe.procedure[i];
-        auto& desc = r.tblRecipeDesc;
-        desc.append();
-        desc.setValue("R_ID", id);
-        desc.setValue("Recipe Name", recipe.name);
-        desc.setValue("Cuisine_ID", cuisine);
-        desc.setValue("Number of Serves", recipe.serves);
-        desc.setValue("Preperation Time", recipe.prepTime);
-        desc.setValue("Cooking Time", recipe.cookTime);
-        desc.setValue("Procedures", procedures);
-        desc.setValue("Author", recipe.author);
-        desc.setValue("Source", recipe.source);
-        desc.setValue("Web Page Name", recipe.webName);
-        desc.setValue("Web Page Link", recipe.webLink);
-        desc.post();
-
-        for (const auto& type : recipe.types) {
-            links.append();
-            links.setValue("R_ID", id);
-            links.setValue("RTYPE_ID", type.id);
-            links.post();
-        }
-        for (const auto& ing : recipe.ingredients) {
-            r.tblRecipeIngredients.append();
-            r.tblRecipeIngredients.setValue("Ingredient Name", ing.name);
-            r.tblRecipeIngredients.setValue("R_ID", id);
-            r.tblRecipeIngredients.setValue("Quantity", static_cast<double>(ing.quantity));
-            r.tblRecipeIngredients.setValue("Unit", ing.unit);
-            r.tblRecipeIngredients.post();
-        }
-        for (const auto& n : recipe.nutrients) {
-            r.tblRecipeNutr.append();
-            r.tblRecipeNutr.setValue("R_ID", id);
-            r.tblRecipeNutr.setValue("Nutr_No", n.number);
-            r.tblRecipeNutr.setValue("Nutr_Val", static_cast<double>(n.value));
-            r.tblRecipeNutr.post();
-        }
-        unit.commit();
-        r.refreshRecipeDetails();
-        // New nutrient definitions must reach the lookups that name the totals; without any,
-        // the lookup keeps its rows rather than reading every definition again.
-        if (added > 0) r.qryNutrDef_Lookup.refresh();
-        t.commit();
-    } catch (...) {
-        // The transaction is gone: the edited cursors read their tables again as their change
-        // sets go, and the views refreshed inside it must not keep rows it had written.
-        unit.abandon();
-        r.refreshRecipeDetails();
-        r.qryNutrDef_Lookup.refresh();
-        throw;
-    }
-    return id;
+    RecipeData data;
+    data.name = recipe.name;
+    data.cuisine = recipe.cuisine;
+    for (const auto& t : recipe.types) data.types.push_back({t.name, 0});
+    data.serves = recipe.serves;
+    data.prepTime = recipe.prepTime;
+    data.cookTime = recipe.cookTime;
+    for (std::size_t i = 0; i < recipe.procedure.size(); ++i)
+        data.procedures += (i ? "\n" : "") + recipe.procedure[i];
+    data.author = recipe.author;
+    data.source = recipe.source;
+    data.webName = recipe.webName;
+    data.webLink = recipe.webLink;
+    for (const auto& ing : recipe.ingredients)
+        data.ingredients.push_back({ing.name, static_cast<double>(ing.quantity), ing.unit});
+    for (const auto& n : recipe.nutrients)
+        data.nutrients.push_back({n.description, n.units, static_cast<double>(n.value), 0});
+    const std::int64_t id = r.AddRecipe(data);
+    for (std::size_t i = 0; i < recipe.types.size(); ++i)
+        recipe.types[i].id = static_cast<std::int32_t>(data.types[i].id);
+    for (std::size_t i = 0; i < recipe.nutrients.size(); ++i)
+        recipe.nutrients[i].number = static_cast<std::int32_t>(data.nutrients[i].number);
+    return static_cast<int>(id);
 }
 
 std::optional<int> ImportRecipe(TDataModuleRecipes& recipes, const std::filesystem::path& path) {
@@ -284,7 +182,13 @@ std::optional<int> ImportRecipe(TDataModuleRecipes& recipes, const std::filesyst
         !prompt.askYesNo("Information", "Recipe with the same name and ingredient already exist\n"
                                         "click Yes to add anyway or No to cancel"))
         return std::nullopt;
-    int id = AddImportedRecipe(recipes, recipe);
+    int id = 0;
+    try {
+        id = AddImportedRecipe(recipes, recipe);
+    } catch (const RefusedValue& refused) {
+        prompt.tell(refused.what());
+        return std::nullopt;
+    }
     prompt.tell("New Recipe has been added.");
     return id;
 }

@@ -4,6 +4,8 @@
 
 #include "store_fixture.h"
 
+#include <limits>
+
 #include <fstream>
 #include <sstream>
 
@@ -283,6 +285,24 @@ TEST_F(RpfStore, WindowsFileIsStoredAsUtf8AndFoundBySearch) {
     EXPECT_EQ(recipes_->qryRecipeDescDisplay.value("Recipe Name").asText(), "Cr\u00e8me caramel");
     EXPECT_EQ(recipes_->qryRecipeDescDisplay.value("CuisineDesc").asText(), "Fran\u00e7"
                                                                             "aise");
+}
+
+// An amount no recipe can hold (a quantity of 1e100 cups, an infinite total) is refused with the
+// store's message: nothing of the recipe is stored, no new cuisine either.
+TEST_F(RpfStore, AmountsNoRecipeCanHoldStoreNothing) {
+    const std::string before = tableDump();
+    spit(file("cups.rpf"), "RPFVERSION=1.0\nRECIPENAME=Flood\nRECIPECUISINE=Nowhere\n"
+                           "INGREDIENT1\n{\nNAME=water\nQUANTITY=1e100\nUNIT=cup\n}\n");
+    spit(file("inf.rpf"), "RPFVERSION=1.0\nRECIPENAME=Endless\nRECIPE NUTRIENTS START\n"
+                          "Energy=inf kcal\nRECIPE NUTRIENTS END\n");
+    EXPECT_FALSE(cookvale::ImportRecipe(*recipes_, file("cups.rpf")));
+    EXPECT_FALSE(cookvale::ImportRecipe(*recipes_, file("inf.rpf")));
+    EXPECT_EQ(
+        prompt_.shown,
+        (std::vector<std::string>{
+            cookvale::amountRefusal("Quantity of water", std::numeric_limits<float>::infinity()),
+            cookvale::amountRefusal("Energy", std::numeric_limits<float>::infinity())}));
+    EXPECT_EQ(tableDump(), before);
 }
 
 TEST_F(RpfStore, RefusedFilesStoreNothing) {

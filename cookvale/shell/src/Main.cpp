@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -63,6 +65,7 @@ TFormMain::TFormMain(TDataModuleFoods& foods, TDataModuleRecipes& recipes, ui::U
       services_(services), images_(images), programFolder_(std::move(programFolder)) {
     setObjectName("FormMain");
     setWindowTitle("Cookvale");
+    storeSub_ = foods_.changes().subscribe([this](const StoreChange& c) { storeChanged(c); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -582,16 +585,20 @@ void TFormMain::runFoodWizard() {
         throw;
     }
     const bool ok = result == ui::ModalResult::Ok;
-    foods_.EndFoodEdit(ok);
+    // An OK the store refuses (a value no food can hold) has been told; the wizard comes back.
+    if (!foods_.EndFoodEdit(ok)) {
+        runFoodWizard();
+        return;
+    }
+    // The list shows the food as written (its node runs again) and the food is selected.
+    showStoredState();
     if (!ok) return;
-    // The list shows the food as written: its node runs again and the food is selected.
-    if (QTreeWidgetItem* node = TreeViewFoods->currentItem()) selectFoodNode(node);
     foods_.qryFoodDescDisplay.locate("NDB_No", foods_.EditedFoodNumber());
 }
 
 void TFormMain::BtnDeleteFoodClick() {
     foods_.DeleteFood();
-    rerunFoodNode();
+    showStoredState();
 }
 
 // A list the window's own command changed shows the change at once: the selected node runs again,
@@ -601,18 +608,88 @@ void TFormMain::rerunFoodNode() {
         foods_.qryFoodDescDisplay.isOpen() && !foods_.qryFoodDescDisplay.isEmpty()
             ? foods_.qryFoodDescDisplay.value("NDB_No")
             : db::Value();
-    if (QTreeWidgetItem* node = TreeViewFoods->currentItem()) selectFoodNode(node);
+    QTreeWidgetItem* node = PreviousFoodNode ? PreviousFoodNode : TreeViewFoods->currentItem();
+    if (node) selectFoodNode(node);
     if (!shown.isNull()) foods_.qryFoodDescDisplay.locate("NDB_No", shown);
 }
 
 void TFormMain::rerunRecipeNode() {
-    const int row =
-        recipes_.qryRecipeDescDisplay.isOpen() ? recipes_.qryRecipeDescDisplay.currentIndex() : -1;
-    if (QTreeWidgetItem* node = TreeViewRecipes->currentItem()) selectRecipeNode(node);
-    // The row after a deleted one takes its place, as in any list.
     db::Cursor& list = recipes_.qryRecipeDescDisplay;
-    if (row > 0 && list.isOpen() && !list.isEmpty())
-        list.moveTo(std::min(row, list.recordCount() - 1));
+    const bool shownAny = list.isOpen() && !list.isEmpty();
+    const db::Value shown = shownAny ? list.value("R_ID") : db::Value();
+    const int row = list.isOpen() ? list.currentIndex() : -1;
+    QTreeWidgetItem* node =
+        PreviousRecipeNode ? PreviousRecipeNode : TreeViewRecipes->currentItem();
+    if (node) selectRecipeNode(node);
+    if (!list.isOpen() || list.isEmpty()) return;
+    // A recipe just saved is shown; otherwise the one shown before, still there.
+    if (stale_.recipeToShow && list.locate("R_ID", *stale_.recipeToShow)) return;
+    if (!shown.isNull() && list.locate("R_ID", shown)) return;
+    // The row after a deleted one takes its place, as in any list.
+    if (row > 0) list.moveTo(std::min(row, list.recordCount() - 1));
+}
+
+void TFormMain::storeChanged(const StoreChange& change) {
+    switch (change.what) {
+    case Change::RecipeSaved:
+        stale_.recipeToShow = change.key;
+        stale_.recipes = true;
+        break;
+    case Change::RecipeDeleted:
+        stale_.recipes = true;
+        break;
+    case Change::FoodSaved:
+    case Change::FoodDeleted:
+        stale_.foods = true;
+        break;
+    case Change::RecipeCategories:
+        stale_.recipeTree = true;
+        break;
+    case Change::FoodGroups:
+        stale_.foodTree = true;
+        break;
+    case Change::Searches:
+        stale_.searches = true;
+        break;
+    }
+    if (!stale_.queued) workOffStaleLater(0);
+}
+
+void TFormMain::workOffStaleLater(int ms) {
+    stale_.queued = true;
+    QTimer::singleShot(ms, this, [this] {
+        // A dialog's own work goes first: the lists are not run again under an open dialog,
+        // whose lists (the linking dialog's food list) are the window's.
+        if (QApplication::activeModalWidget()) {
+            workOffStaleLater(100);
+            return;
+        }
+        stale_.queued = false;
+        showStoredState();
+    });
+}
+
+void TFormMain::showStoredState() {
+    Stale now = stale_;
+    stale_ = Stale{};
+    stale_.queued = now.queued;
+    // Before the first show there are no nodes to run: the show fills the lists.
+    if (!recipeNav_ || !foodNav_ || !ViewAllRecipesNode || !ViewAllFoodsNode) return;
+    // The trees first: their rebuilds run no node, and keep the node whose list is shown.
+    if (now.recipeTree) recipeNav_->rebuildCategories();
+    if (now.foodTree) foodNav_->rebuildCategories();
+    if (now.searches) {
+        for (SideNavigation* nav : {foodNav_.get(), recipeNav_.get()}) {
+            nav->rebuildKeywords();
+            nav->rebuildSearches();
+        }
+    }
+    if (now.recipes) {
+        stale_.recipeToShow = now.recipeToShow;
+        rerunRecipeNode();
+        stale_.recipeToShow.reset();
+    }
+    if (now.foods) rerunFoodNode();
 }
 
 void TFormMain::BtnEditRecipesClick() {
@@ -659,14 +736,20 @@ void TFormMain::runRecipeWizard() {
             }
         }
     } restore{*this, foodNode};
-    const ui::ModalResult result = showOrAbandon(
-        services_, *dialogs().DialogRecipe, [this] { recipes_.EndRecipeEdit(EditEnd::Cancel); });
-    recipes_.EndRecipeEdit(endOf(result));
+    // An OK the store refuses (an amount no recipe can hold) has been told; the wizard comes
+    // back with everything typed, until OK is taken or Cancel drops the edit.
+    for (;;) {
+        const ui::ModalResult result = showOrAbandon(services_, *dialogs().DialogRecipe, [this] {
+            recipes_.EndRecipeEdit(EditEnd::Cancel);
+        });
+        if (recipes_.EndRecipeEdit(endOf(result))) break;
+    }
+    showStoredState();
 }
 
 void TFormMain::ButtonDeleteRecipeClick() {
     recipes_.DeleteRecipe();
-    rerunRecipeNode();
+    showStoredState();
 }
 
 namespace {
@@ -712,7 +795,7 @@ void TFormMain::BtnImportRecipeClick() {
     if (chosen.size() == 1 && chosen.front().endsWith(".rpf", Qt::CaseInsensitive)) {
         // One RPF file: messages, the duplicate question and the new row are the import's own.
         ImportRecipe(recipes_, chosen.front().toStdString());
-        rerunRecipeNode();
+        showStoredState();
         return;
     }
     std::vector<std::filesystem::path> files;
@@ -735,7 +818,7 @@ void TFormMain::BtnImportRecipeClick() {
             return !progress.wasCanceled();
         });
     progress.reset();
-    rerunRecipeNode();
+    showStoredState();
     services_.message(QGuiApplication::applicationDisplayName(),
                       QString::fromStdString(summary.text()), ui::Button::Ok,
                       summary.refused.empty() ? ui::Icon::Information : ui::Icon::Warning);

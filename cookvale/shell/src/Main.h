@@ -8,6 +8,7 @@
 
 #include "controls/windowdrag.h"
 #include "db/cursor.h"
+#include "store/changes.h"
 #include "store/editunit.h"
 #include "ui/uiservices.h"
 
@@ -18,8 +19,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLocale;
@@ -231,6 +234,12 @@ private:
     void openPage(const QString& page);
     void rerunFoodNode();
     void rerunRecipeNode();
+    // Every list, tree and tab shows what the store holds after a change, whichever window or
+    // road made it: a change heard from the store marks what it touched, and the marks are
+    // worked off once the event that made them is over, or at once by the command that made it.
+    void storeChanged(const StoreChange& change);
+    void showStoredState();
+    void workOffStaleLater(int ms);
     DialogSet& dialogs();
     // The recipe wizard for the edit just begun, then the end of the edit and the food list
     // rebuilt by the node that was selected before (the linking dialog changes it).
@@ -255,6 +264,12 @@ private:
     db::Cursor::Subscription foodListSub_;
     db::Cursor::Subscription typesSub_;
     db::Cursor::Subscription weightSub_;
+    ChangeFeed::Subscription storeSub_;
+    struct Stale {
+        bool recipes = false, foods = false, recipeTree = false, foodTree = false, searches = false,
+             queued = false;
+        std::optional<std::int64_t> recipeToShow;
+    } stale_;
 };
 
 } // namespace cookvale

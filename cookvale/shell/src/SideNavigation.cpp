@@ -152,19 +152,37 @@ void SideNavigation::action(QTreeWidgetItem* node) {
     dispatch(searches_);
 }
 
+namespace {
+
+// A root whose children already read as they should is left alone: its nodes, the current one
+// and the user's expansions stay as they are.
+void replaceChangedChildren(QTreeWidget& tree, QTreeWidgetItem& root, const QStringList& children,
+                            QTreeWidgetItem*& remembered) {
+    QStringList now;
+    for (int i = 0; i < root.childCount(); ++i) now << root.child(i)->text(0);
+    if (now != children) nav::replaceChildren(tree, root, children, remembered);
+}
+
+} // namespace
+
 void SideNavigation::rebuild(const EditedRoot& root) {
-    nav::replaceChildren(tree_, *root.node,
-                         nav::editedChildren(root.newNode, root.editNode, root.names()), previous_);
+    replaceChangedChildren(tree_, *root.node,
+                           nav::editedChildren(root.newNode, root.editNode, root.names()),
+                           previous_);
 }
 
 void SideNavigation::rebuildKeywords() {
-    nav::replaceChildren(tree_, *table_.keywordNode,
-                         nav::simpleSearchChildren(table_.search.GetSimpleSearchKeywords()),
-                         previous_);
+    replaceChangedChildren(tree_, *table_.keywordNode,
+                           nav::simpleSearchChildren(table_.search.GetSimpleSearchKeywords()),
+                           previous_);
 }
 
 void SideNavigation::rebuildSearches() {
     rebuild(searches_);
+}
+
+void SideNavigation::rebuildCategories() {
+    for (const EditedRoot& root : table_.categories) rebuild(root);
 }
 
 void SideNavigation::addRow(const EditedRoot& root) {

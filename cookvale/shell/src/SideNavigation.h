@@ -92,6 +92,7 @@ public:
     // Re-reads a root's children, running no node action.
     void rebuildKeywords();
     void rebuildSearches();
+    void rebuildCategories();
 
 private:
     void action(QTreeWidgetItem* node);

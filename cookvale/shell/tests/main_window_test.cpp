@@ -536,7 +536,9 @@ TEST_F(MeasureFixture, TabLeavesTheFoodList) {
     QTest::keyClick(w().DBGridFoodDesc, Qt::Key_Tab);
     EXPECT_EQ(foods().qryFoodDescDisplay.currentIndex(), row);
     EXPECT_EQ(w().DBGridFoodDesc->currentIndex().row(), row);
-    if (QApplication::focusWidget()) EXPECT_NE(QApplication::focusWidget(), w().DBGridFoodDesc);
+    if (QApplication::focusWidget()) {
+        EXPECT_NE(QApplication::focusWidget(), w().DBGridFoodDesc);
+    }
 }
 
 // ---- Header -----------------------------------------------------------------------------------

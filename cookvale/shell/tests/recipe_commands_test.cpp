@@ -188,7 +188,9 @@ TEST_F(RecipeCommands, EditingWithOkStoresTheChangedRecipe) {
     EXPECT_TRUE(recipes().tblRecipeDesAndTypesDisplay.isEmpty());
     EXPECT_EQ(column(recipes().tblRecipeIngredientsDisplay, "Ingredient Name"),
               (QStringList{"butter", "apples"}));
-    EXPECT_EQ(column(recipes().tblRecipeNutrDisplay, "Nutr_Val"), (QStringList{"10", "500"}));
+    // The totals typed long ago give way to those of the linked butter (30 g).
+    EXPECT_EQ(column(recipes().tblRecipeNutrDisplay, "Nutr_Val"),
+              (QStringList{"0.25", "24.33", "215.1"}));
 }
 
 } // namespace

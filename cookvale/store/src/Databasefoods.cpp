@@ -4,6 +4,7 @@
 #include "categories.h"
 #include "searches.h"
 #include "statements.h"
+#include "totals.h"
 
 #include <clocale>
 #include <cmath>
@@ -14,23 +15,6 @@
 #include "store/session.h"
 
 namespace cookvale {
-
-namespace {
-
-// Numbers typed into boxes always read a point as the decimal separator, whatever LC_NUMERIC
-// the application took from the user's environment.
-double parseNumber(const std::string& text) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return strtod_l(text.c_str(), nullptr, cLocale);
-}
-
-} // namespace
-
-double leadingNumber(const std::string& text) {
-    const double v = parseNumber(text);
-    // "inf" and "nan" read as numbers too, but are no amount of anything.
-    return std::isfinite(v) ? v : 0.0;
-}
 
 namespace {
 void labelNutrients(db::Cursor& c) {
@@ -142,20 +126,43 @@ db::Cursor::Subscription TDataModuleFoods::onFoodListChanged(std::function<void(
     });
 }
 
-const std::vector<FoodMeasure>& TDataModuleFoods::GetFoodMeasures() {
-    measures_.clear();
-    for (int i = 0; i < tblWeightDisplay.recordCount(); ++i) {
-        double amount = tblWeightDisplay.valueAt(i, "Amount").asDouble();
+namespace {
+
+// One food's measures from its WEIGHT rows, first to last.
+class MeasureList {
+public:
+    void add(double amount, std::string desc, double grams, int weightId) {
         // A measure of no units has no weight per unit: it cannot be offered.
-        if (amount == 0.0) continue;
-        std::string desc = tblWeightDisplay.valueAt(i, "Msre_Desc").asText();
-        bool seen = false;
-        for (const auto& m : measures_) seen = seen || m.Description == desc;
-        if (seen) continue;
-        measures_.push_back({tblWeightDisplay.valueAt(i, "Gm_Wgt").asDouble() / amount, desc,
-                             static_cast<int>(tblWeightDisplay.valueAt(i, "Weight_ID").asInt())});
+        if (amount == 0.0) return;
+        for (const auto& m : list)
+            if (m.Description == desc) return;
+        list.push_back({grams / amount, std::move(desc), weightId});
     }
+    std::vector<FoodMeasure> list;
+};
+
+} // namespace
+
+const std::vector<FoodMeasure>& TDataModuleFoods::GetFoodMeasures() {
+    MeasureList m;
+    for (int i = 0; i < tblWeightDisplay.recordCount(); ++i)
+        m.add(tblWeightDisplay.valueAt(i, "Amount").asDouble(),
+              tblWeightDisplay.valueAt(i, "Msre_Desc").asText(),
+              tblWeightDisplay.valueAt(i, "Gm_Wgt").asDouble(),
+              static_cast<int>(tblWeightDisplay.valueAt(i, "Weight_ID").asInt()));
+    measures_ = std::move(m.list);
     return measures_;
+}
+
+std::vector<FoodMeasure> TDataModuleFoods::MeasuresOfFood(std::int64_t ndbNo) {
+    db::Statement s(db_.connection(), "SELECT Amount, Msre_Desc, Gm_Wgt, Weight_ID FROM WEIGHT "
+                                      "WHERE NDB_No = ? ORDER BY Weight_ID");
+    s.bind(1, db::Value(ndbNo));
+    MeasureList m;
+    while (s.step())
+        m.add(s.isNull(0) ? 0.0 : s.getDouble(0), s.getText(1), s.isNull(2) ? 0.0 : s.getDouble(2),
+              static_cast<int>(s.getInt(3)));
+    return m.list;
 }
 
 double TDataModuleFoods::SelectMeasure(int index, double quantity) {
@@ -173,25 +180,85 @@ int TDataModuleFoods::NewNutrientNumber() {
     return static_cast<int>(db_.largestValue("NUTR_DEF", "Nutr_No")) + 1;
 }
 
+int TDataModuleFoods::RecipesUsingFood(std::int64_t ndbNo) {
+    return static_cast<int>(recipesUsingFood(db_.connection(), ndbNo).size());
+}
+
 void TDataModuleFoods::DeleteFood() {
     if (qryFoodDescDisplay.isEmpty()) {
         prompt_.tell("No Select Food to delete");
         return;
     }
-    if (!tblFoodDesc.locate("NDB_No", qryFoodDescDisplay.value("NDB_No"))) {
-        prompt_.tell("Internal Error: \"Food Delete\" can't locate the physical record");
-        return;
+    deleteFood(qryFoodDescDisplay.value("NDB_No").asInt(),
+               "Internal Error: \"Food Delete\" can't locate the physical record");
+}
+
+bool TDataModuleFoods::DeleteFood(std::int64_t ndbNo) {
+    return deleteFood(ndbNo, "No food with NDB_No " + std::to_string(ndbNo));
+}
+
+bool TDataModuleFoods::deleteFood(std::int64_t ndbNo, const std::string& missing) {
+    auto& conn = db_.connection();
+    db::Statement named(conn, "SELECT \"Desc\" FROM FOOD_DES WHERE NDB_No = ?");
+    named.bind(1, db::Value(ndbNo));
+    if (!named.step()) {
+        prompt_.tell(missing);
+        return false;
     }
-    if (!prompt_.askYesNo("Confirmation!", "Are you sure you want to delete [ " +
-                                               tblFoodDesc.value("Desc").asText() + " ]"))
-        return;
-    while (!tblNutrData.isEmpty()) tblNutrData.remove();
-    while (!tblWeight.isEmpty()) tblWeight.remove();
-    tblFoodDesc.remove();
-    // The food, its nutrients and its measures go together or not at all.
-    db_.applyUpdates({&tblNutrData, &tblWeight, &tblFoodDesc});
+    const std::string name = named.getText(0);
+    named.reset();
+    const std::vector<std::int64_t> users = recipesUsingFood(conn, ndbNo);
+    std::string question = "Are you sure you want to delete [ " + name + " ]";
+    if (!users.empty())
+        question += users.size() == 1 ? "\n1 recipe uses this food: its ingredients will be "
+                                        "left unlinked and its totals computed again"
+                                      : "\n" + std::to_string(users.size()) +
+                                            " recipes use this food: their ingredients will be "
+                                            "left unlinked and their totals computed again";
+    if (!prompt_.askYesNo("Confirmation!", question)) return false;
+    // The food, its nutrients and measures, and the links to it go together or not at all.
+    try {
+        db::Transaction t(conn);
+        for (const char* table : {"NUT_DATA", "WEIGHT", "FOOD_DES"}) {
+            db::Statement drop(conn, std::string("DELETE FROM ") + table + " WHERE NDB_No = ?");
+            drop.bind(1, db::Value(ndbNo));
+            drop.run();
+        }
+        db::Statement unlink(conn, "UPDATE Recipe_Ingredients SET NDB_No = NULL, "
+                                   "NDB_Quantity = NULL, NDB_ByGram = NULL, "
+                                   "NDB_Weight_ID = NULL, WeightInGram = NULL WHERE NDB_No = ?");
+        unlink.bind(1, db::Value(ndbNo));
+        unlink.run();
+        for (std::int64_t r : users) storeIngredientTotals(conn, r);
+        t.commit();
+    } catch (...) {
+        showStoredFood(!users.empty());
+        throw;
+    }
+    showStoredFood(!users.empty());
+    changes_.announce({Change::FoodDeleted, ndbNo});
+    for (std::int64_t r : users) changes_.announce({Change::RecipeSaved, r});
+    return true;
+}
+
+// The module's cursors (and the recipes module's, when recipes changed) show what the tables
+// hold after a write made beside them.
+void TDataModuleFoods::showStoredFood(bool recipesToo) {
+    for (db::Cursor* c : std::initializer_list<db::Cursor*>{&tblFoodDesc, &tblNutrData, &tblWeight})
+        if (!c->hasPendingChanges() && c->state() == db::Cursor::State::Browse) c->refresh();
     tblNutrDataDisplay.refresh();
     tblWeightDisplay.refresh();
+    if (recipes_) {
+        recipes_->qryFoodDesc_Lookup.refresh();
+        recipes_->qryWeight_Lookup.refresh();
+        if (recipesToo) {
+            for (db::Cursor* c : std::initializer_list<db::Cursor*>{&recipes_->tblRecipeIngredients,
+                                                                    &recipes_->tblRecipeNutr})
+                if (!c->hasPendingChanges() && c->state() == db::Cursor::State::Browse)
+                    c->refresh();
+            recipes_->refreshRecipeDetails();
+        }
+    }
 }
 
 void TDataModuleFoods::BeginNewFood() {
@@ -214,10 +281,26 @@ bool TDataModuleFoods::BeginEditFood() {
     return true;
 }
 
-void TDataModuleFoods::EndFoodEdit(bool ok) {
+bool TDataModuleFoods::EndFoodEdit(bool ok) {
     if (!ok) {
         AbandonFoodEdit();
-        return;
+        return true;
+    }
+    // What no food can hold is refused before anything is written; the edit stays open.
+    tblNutrData.post();
+    tblWeight.post();
+    std::string refusal;
+    for (int i = 0; i < tblNutrData.recordCount() && refusal.empty(); ++i)
+        if (const double v = tblNutrData.valueAt(i, "Nutr_Val").asDouble(); !isAmount(v))
+            refusal = amountRefusal(tblNutrData.valueAt(i, "NutrDesc").asText(), v);
+    for (int i = 0; i < tblWeight.recordCount() && refusal.empty(); ++i)
+        for (const char* f : {"Amount", "Gm_Wgt"})
+            if (const double v = tblWeight.valueAt(i, f).asDouble();
+                refusal.empty() && !isAmount(v))
+                refusal = amountRefusal(tblWeight.valueAt(i, "Msre_Desc").asText(), v);
+    if (!refusal.empty()) {
+        prompt_.tell(refusal);
+        return false;
     }
     try {
         ConfirmFoodEdit(editingExisting_);
@@ -226,13 +309,29 @@ void TDataModuleFoods::EndFoodEdit(bool ok) {
         AbandonFoodEdit();
         throw;
     }
+    return true;
 }
 
 void TDataModuleFoods::ConfirmFoodEdit(bool existingFood) {
     tblFoodDesc.post();
-    db_.applyUpdates({&tblNutrData, &tblWeight, &tblFoodDesc});
+    const std::int64_t food = tblFoodDesc.value("NDB_No").asInt();
+    auto& conn = db_.connection();
+    std::vector<std::int64_t> users;
+    {
+        // The food and the totals of the recipes that use it change together.
+        db::Transaction t(conn);
+        db_.applyUpdates({&tblNutrData, &tblWeight, &tblFoodDesc});
+        if (existingFood) {
+            users = recipesUsingFood(conn, food);
+            for (std::int64_t r : users) storeIngredientTotals(conn, r);
+        }
+        t.commit();
+    }
     tblNutrDataDisplay.refresh();
     if (existingFood) tblWeightDisplay.refresh();
+    showStoredFood(!users.empty());
+    changes_.announce({Change::FoodSaved, food});
+    for (std::int64_t r : users) changes_.announce({Change::RecipeSaved, r});
 }
 
 void TDataModuleFoods::AbandonFoodEdit() {
@@ -262,7 +361,10 @@ void TDataModuleFoods::ShowFoodsOfGroup(const std::string& groupDescription) {
 }
 
 void TDataModuleFoods::EndFoodGroupEdit(EditEnd how) {
+    const bool changed = how == EditEnd::Ok && (tblFoodGroups.hasPendingChanges() ||
+                                                tblFoodGroups.state() != db::Cursor::State::Browse);
     EditUnit(db_, {&tblFoodGroups}).end(how);
+    if (changed) changes_.announce({Change::FoodGroups, 0});
 }
 
 } // namespace cookvale

@@ -4,8 +4,11 @@
 #include "categories.h"
 #include "searches.h"
 #include "statements.h"
+#include "totals.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -127,6 +130,10 @@ TDataModuleRecipes::~TDataModuleRecipes() {
     foods_.attachRecipes(nullptr);
 }
 
+ChangeFeed& TDataModuleRecipes::changes() {
+    return foods_.changes();
+}
+
 namespace {
 
 const std::vector<std::string>& names(db::Cursor& c, const char* field,
@@ -198,25 +205,52 @@ void TDataModuleRecipes::DeleteRecipe() {
         foods_.prompt().tell("No Selected Recipe to Delete");
         return;
     }
-    if (!tblRecipeDesc.locate("R_ID", qryRecipeDescDisplay.value("R_ID"))) {
-        foods_.prompt().tell("Internal Error: \"Recipe Delete\" can't locate the physical record");
-        return;
+    deleteRecipe(qryRecipeDescDisplay.value("R_ID").asInt(),
+                 "Internal Error: \"Recipe Delete\" can't locate the physical record");
+}
+
+bool TDataModuleRecipes::DeleteRecipe(std::int64_t rId) {
+    return deleteRecipe(rId, "No recipe with R_ID " + std::to_string(rId));
+}
+
+bool TDataModuleRecipes::deleteRecipe(std::int64_t rId, const std::string& missing) {
+    auto& conn = db_.connection();
+    db::Statement named(conn, "SELECT \"Recipe Name\" FROM Recipe_Des WHERE R_ID = ?");
+    named.bind(1, db::Value(rId));
+    if (!named.step()) {
+        foods_.prompt().tell(missing);
+        return false;
     }
-    if (!foods_.prompt().askYesNo("Confirm", "Are you sure you want to delete [" +
-                                                 tblRecipeDesc.value("Recipe Name").asText() + "]"))
-        return;
+    const std::string name = named.getText(0);
+    named.reset();
+    if (!foods_.prompt().askYesNo("Confirm", "Are you sure you want to delete [" + name + "]"))
+        return false;
     // The recipe and everything that hangs on it go together or not at all.
-    EditUnit unit = recipeUnit();
     try {
-        removeAll(tblRecipeNutr);
-        removeAll(tblRecipeDesAndTypesAddEditOnly);
-        removeAll(tblRecipeIngredients);
-        tblRecipeDesc.remove();
+        db::Transaction t(conn);
+        for (const char* table :
+             {"Recipe_NUT_DATA", "Recipe_DesAndTypes", "Recipe_Ingredients", "Recipe_Des"}) {
+            db::Statement drop(conn, std::string("DELETE FROM ") + table + " WHERE R_ID = ?");
+            drop.bind(1, db::Value(rId));
+            drop.run();
+        }
+        t.commit();
     } catch (...) {
-        unit.abandon();
+        showStoredRecipe(true);
         throw;
     }
-    unit.commit();
+    showStoredRecipe(true);
+    changes().announce({Change::RecipeDeleted, rId});
+    return true;
+}
+
+// The module's cursors show what the tables hold after a write made beside them; the recipe
+// rows only when one went, so that the current recipe stays current.
+void TDataModuleRecipes::showStoredRecipe(bool rowGone) {
+    std::vector<db::Cursor*> written{&tblRecipeIngredients, &tblRecipeNutr};
+    if (rowGone) written.push_back(&tblRecipeDesc);
+    for (db::Cursor* c : written)
+        if (!c->hasPendingChanges() && c->state() == db::Cursor::State::Browse) c->refresh();
     refreshRecipeDetails();
 }
 
@@ -234,6 +268,7 @@ void TDataModuleRecipes::BeginNewRecipe() {
     tblRecipeDesc.append();
     tblRecipeDesc.setValue("R_ID", id);
     editing_ = Editing::NewRecipe;
+    editHadLinks_ = false;
 }
 
 // Copies one ingredient row field by field. Values are read as values: a null number
@@ -276,6 +311,8 @@ void TDataModuleRecipes::BeginEditRecipe() {
         throw;
     }
     editing_ = Editing::StoredRecipe;
+    // Totals that came from links go with the last link; typed ones stay.
+    editHadLinks_ = tblRecipeIngredients.findRow("Linked", db::Value("YES")) >= 0;
 }
 
 void TDataModuleRecipes::storeRecipe(bool replaceStored) {
@@ -284,6 +321,7 @@ void TDataModuleRecipes::storeRecipe(bool replaceStored) {
     tblRecipeNutrAddEditOnly.post();
     EditUnit unit = recipeUnit();
     editing_ = Editing::None;
+    const std::int64_t id = tblRecipeDesc.value("R_ID").asInt();
     try {
         // One transaction holds the copy, the write of the recipe with its types, ingredients
         // and totals (all or nothing), and the re-reads after it: one lock of the file.
@@ -299,6 +337,12 @@ void TDataModuleRecipes::storeRecipe(bool replaceStored) {
         for (int i = 0; i < tblRecipeNutrAddEditOnly.recordCount(); ++i)
             copyTotal(tblRecipeNutrAddEditOnly, i, tblRecipeNutr);
         unit.commit();
+        // Totals follow the ingredients as stored; a recipe that never had a link keeps the
+        // totals typed for it.
+        if (editHadLinks_ || hasLinkedIngredient(db_.connection(), id)) {
+            storeIngredientTotals(db_.connection(), id);
+            tblRecipeNutr.refresh();
+        }
         refreshRecipeDetails();
         // The staging rows were the edit's working copy; they are never written. Dropped
         // before the commit, their check of the file is one read of the open transaction,
@@ -312,6 +356,7 @@ void TDataModuleRecipes::storeRecipe(bool replaceStored) {
         refreshRecipeDetails();
         throw;
     }
+    changes().announce({Change::RecipeSaved, id});
 }
 
 void TDataModuleRecipes::SaveNewRecipe() {
@@ -328,15 +373,38 @@ void TDataModuleRecipes::CancelRecipeEdit() {
     editing_ = Editing::None;
 }
 
-void TDataModuleRecipes::EndRecipeEdit(EditEnd how) {
-    if (how == EditEnd::Cancel)
+bool TDataModuleRecipes::SaveRecipe() {
+    if (editing_ == Editing::None) throw db::Error("No recipe edit is open");
+    auto& staged = tblRecipeIngredientsAddEditOnly;
+    staged.post();
+    for (int i = 0; i < staged.recordCount(); ++i) {
+        const double quantity = staged.valueAt(i, "Quantity").asDouble();
+        std::string refusal;
+        if (!isAmount(quantity)) refusal = amountRefusal("Quantity", quantity);
+        if (refusal.empty() && !staged.valueAt(i, "NDB_No").isNull()) {
+            const double linked = staged.valueAt(i, "NDB_Quantity").asDouble();
+            const double grams = staged.valueAt(i, "WeightInGram").asDouble();
+            if (!isAmount(linked))
+                refusal = amountRefusal(
+                    staged.valueAt(i, "NDB_ByGram").asBool() ? "Grams" : "Quantity", linked);
+            else if (!isAmount(grams))
+                refusal = amountRefusal("Grams", grams);
+        }
+        if (!refusal.empty()) {
+            foods_.prompt().tell(staged.valueAt(i, "Ingredient Name").asText() + ": " + refusal);
+            return false;
+        }
+    }
+    storeRecipe(editing_ == Editing::StoredRecipe);
+    return true;
+}
+
+bool TDataModuleRecipes::EndRecipeEdit(EditEnd how) {
+    if (how == EditEnd::Cancel) {
         CancelRecipeEdit();
-    else if (editing_ == Editing::NewRecipe)
-        SaveNewRecipe();
-    else if (editing_ == Editing::StoredRecipe)
-        SaveEditedRecipe();
-    else
-        throw db::Error("No recipe edit is open");
+        return true;
+    }
+    return SaveRecipe();
 }
 
 void TDataModuleRecipes::CalculateRecipeNutrients() {
@@ -389,7 +457,19 @@ void TDataModuleRecipes::CalculateRecipeNutrients() {
     if (keep >= 0) ingredients.moveTo(keep);
 }
 
-void TDataModuleRecipes::LinkIngredient(db::Cursor& ingredients, const IngredientLink& link) {
+bool TDataModuleRecipes::refusedLink(const IngredientLink& link) {
+    std::string refusal;
+    if (!isAmount(link.quantity))
+        refusal = amountRefusal(link.inGrams ? "Grams" : "Quantity", link.quantity);
+    else if (!isAmount(link.grams))
+        refusal = amountRefusal("Grams", link.grams);
+    if (refusal.empty()) return false;
+    foods_.prompt().tell(refusal);
+    return true;
+}
+
+bool TDataModuleRecipes::LinkIngredient(db::Cursor& ingredients, const IngredientLink& link) {
+    if (refusedLink(link)) return false;
     ingredients.edit();
     try {
         ingredients.setValue("NDB_No", link.food);
@@ -403,6 +483,7 @@ void TDataModuleRecipes::LinkIngredient(db::Cursor& ingredients, const Ingredien
         ingredients.cancel();
         throw;
     }
+    return true;
 }
 
 void TDataModuleRecipes::UnlinkIngredient(db::Cursor& ingredients) {
@@ -414,25 +495,312 @@ void TDataModuleRecipes::UnlinkIngredient(db::Cursor& ingredients) {
 
 bool TDataModuleRecipes::RelinkStoredIngredient(int position,
                                                 const std::optional<IngredientLink>& link) {
-    auto& ingredients = tblRecipeIngredients;
-    if (tblRecipeDesc.isEmpty() || position < 1 || position > ingredients.recordCount()) {
+    if (tblRecipeDesc.isEmpty()) {
         foods_.prompt().tell("The recipe has no ingredient number " + std::to_string(position));
         return false;
     }
-    EditUnit unit(db_, {&ingredients});
+    return LinkStoredIngredient(tblRecipeDesc.value("R_ID").asInt(), position, link);
+}
+
+namespace {
+
+bool recipeExists(db::Connection& conn, std::int64_t rId) {
+    db::Statement s(conn, "SELECT 1 FROM Recipe_Des WHERE R_ID = ?");
+    s.bind(1, db::Value(rId));
+    return s.step();
+}
+
+bool foodExists(db::Connection& conn, std::int64_t food) {
+    db::Statement s(conn, "SELECT 1 FROM FOOD_DES WHERE NDB_No = ?");
+    s.bind(1, db::Value(food));
+    return s.step();
+}
+
+} // namespace
+
+std::optional<IngredientLink> TDataModuleRecipes::MeasureLink(std::int64_t food, int measure,
+                                                              double quantity) {
+    if (!foodExists(db_.connection(), food)) {
+        foods_.prompt().tell("No food with NDB_No " + std::to_string(food));
+        return std::nullopt;
+    }
+    const std::vector<FoodMeasure> measures = foods_.MeasuresOfFood(food);
+    if (measure < 0 || measure >= static_cast<int>(measures.size())) {
+        foods_.prompt().tell("No measure number " + std::to_string(measure + 1) +
+                             " for this food (it has " + std::to_string(measures.size()) + ")");
+        return std::nullopt;
+    }
+    if (!isAmount(quantity)) {
+        foods_.prompt().tell(amountRefusal("Quantity", quantity));
+        return std::nullopt;
+    }
+    const FoodMeasure& m = measures[static_cast<std::size_t>(measure)];
+    IngredientLink link;
+    link.food = food;
+    link.quantity = quantity;
+    link.inGrams = false;
+    link.weightId = m.WeightID;
+    link.grams = m.GramsPerUnit * quantity;
+    if (refusedLink(link)) return std::nullopt;
+    return link;
+}
+
+std::optional<IngredientLink> TDataModuleRecipes::GramsLink(std::int64_t food, double grams) {
+    if (!foodExists(db_.connection(), food)) {
+        foods_.prompt().tell("No food with NDB_No " + std::to_string(food));
+        return std::nullopt;
+    }
+    IngredientLink link;
+    link.food = food;
+    link.quantity = grams;
+    link.inGrams = true;
+    link.grams = grams;
+    if (refusedLink(link)) return std::nullopt;
+    return link;
+}
+
+bool TDataModuleRecipes::LinkStoredIngredient(std::int64_t rId, int position,
+                                              const std::optional<IngredientLink>& link) {
+    auto& conn = db_.connection();
+    if (!recipeExists(conn, rId)) {
+        foods_.prompt().tell("No recipe with R_ID " + std::to_string(rId));
+        return false;
+    }
+    if (link && refusedLink(*link)) return false;
+    db::Statement find(conn, "SELECT R_ING_ID FROM Recipe_Ingredients WHERE R_ID = ? "
+                             "ORDER BY R_ING_ID LIMIT 1 OFFSET ?");
+    find.bindAll(rId, static_cast<std::int64_t>(position - 1));
+    if (position < 1 || !find.step()) {
+        foods_.prompt().tell("The recipe has no ingredient number " + std::to_string(position));
+        return false;
+    }
+    const std::int64_t row = find.getInt(0);
+    find.reset();
     try {
-        ingredients.moveTo(position - 1);
-        if (link)
-            LinkIngredient(ingredients, *link);
-        else
-            UnlinkIngredient(ingredients);
+        db::Transaction t(conn);
+        if (link) {
+            db::Statement set(conn,
+                              "UPDATE Recipe_Ingredients SET NDB_No = ?, NDB_Quantity = ?, "
+                              "NDB_ByGram = ?, WeightInGram = ?, "
+                              "NDB_Weight_ID = coalesce(?, NDB_Weight_ID) WHERE R_ING_ID = ?");
+            set.bindAll(link->food, link->quantity, link->inGrams, link->grams,
+                        link->weightId ? db::Value(static_cast<double>(*link->weightId))
+                                       : db::Value(),
+                        row);
+            set.run();
+        } else {
+            db::Statement clear(conn, "UPDATE Recipe_Ingredients SET NDB_No = NULL, "
+                                      "NDB_Quantity = NULL, NDB_ByGram = NULL, "
+                                      "NDB_Weight_ID = NULL, WeightInGram = NULL "
+                                      "WHERE R_ING_ID = ?");
+            clear.bind(1, db::Value(row));
+            clear.run();
+        }
+        storeIngredientTotals(conn, rId);
+        t.commit();
     } catch (...) {
-        unit.abandon();
+        showStoredRecipe(false);
         throw;
     }
-    unit.commit();
-    tblRecipeIngredientsDisplay.refresh();
+    showStoredRecipe(false);
+    changes().announce({Change::RecipeSaved, rId});
     return true;
+}
+
+bool TDataModuleRecipes::LinkStagedIngredient(const std::optional<IngredientLink>& link) {
+    auto& staged = tblRecipeIngredientsAddEditOnly;
+    if (staged.isEmpty()) return false;
+    if (!link) {
+        UnlinkIngredient(staged);
+        return true;
+    }
+    return LinkIngredient(staged, *link);
+}
+
+void TDataModuleRecipes::FollowStagedQuantity(double oldQuantity, const std::string& oldUnit) {
+    auto& staged = tblRecipeIngredientsAddEditOnly;
+    if (staged.isEmpty() || staged.value("NDB_No").isNull()) return;
+    const double quantity = staged.value("Quantity").asDouble();
+    if (quantity == oldQuantity && staged.value("Unit").asText() == oldUnit) return;
+    if (staged.value("Unit").asText() != oldUnit || !(oldQuantity > 0) || !isAmount(quantity)) {
+        UnlinkIngredient(staged);
+        return;
+    }
+    const double factor = quantity / oldQuantity;
+    staged.edit();
+    staged.setValue("NDB_Quantity", staged.value("NDB_Quantity").asDouble() * factor);
+    staged.setValue("WeightInGram", staged.value("WeightInGram").asDouble() * factor);
+    staged.post();
+}
+
+bool TDataModuleRecipes::CalculateRecipe(std::int64_t rId) {
+    auto& conn = db_.connection();
+    if (!recipeExists(conn, rId)) {
+        foods_.prompt().tell("No recipe with R_ID " + std::to_string(rId));
+        return false;
+    }
+    db::Statement unlinked(conn, "SELECT 1 FROM Recipe_Ingredients WHERE R_ID = ? "
+                                 "AND NDB_No IS NULL LIMIT 1");
+    unlinked.bind(1, db::Value(rId));
+    if (unlinked.step()) {
+        foods_.prompt().tell("Can't Calculate becuase One or more Ingredient are not Linked");
+        return false;
+    }
+    unlinked.reset();
+    try {
+        db::Transaction t(conn);
+        storeIngredientTotals(conn, rId);
+        t.commit();
+    } catch (...) {
+        showStoredRecipe(false);
+        throw;
+    }
+    showStoredRecipe(false);
+    changes().announce({Change::RecipeSaved, rId});
+    return true;
+}
+
+namespace {
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// The key of the row whose name field matches ignoring case (pending rows included),
+// appending a row of that name when none does.
+db::Value findOrAdd(db::Cursor& c, const char* nameField, const char* keyField,
+                    const std::string& name) {
+    for (int i = 0; i < c.recordCount(); ++i)
+        if (equalsNoCase(c.valueAt(i, nameField).asText(), name)) return c.valueAt(i, keyField);
+    c.append();
+    c.setValue(nameField, name);
+    c.post();
+    return c.value(keyField);
+}
+
+// A file's numbers: an amount, or -1, the files' mark of an empty number.
+void checkFileAmount(const std::string& what, double v) {
+    if (!isAmount(v) && v != -1.0) throw RefusedValue(amountRefusal(what, v));
+}
+
+db::Value optionalNumber(const std::optional<double>& v) {
+    return v ? db::Value(*v) : db::Value();
+}
+
+} // namespace
+
+std::int64_t TDataModuleRecipes::AddRecipe(RecipeData& recipe) {
+    for (const auto& ing : recipe.ingredients)
+        checkFileAmount("Quantity of " + ing.name, ing.quantity);
+    for (const auto& n : recipe.nutrients) checkFileAmount(n.description, n.value);
+    for (const auto* v : {&recipe.serves, &recipe.prepTime, &recipe.cookTime})
+        if (*v && !std::isfinite(**v)) throw RefusedValue(amountRefusal("Number", **v));
+
+    TDataModuleFoods& foods = foods_;
+    // Everything the import adds is one edit: written in one transaction, or not at all. The
+    // recipe row is written last, as a save writes it, so its name index joins the
+    // transaction only at the end. The type links go through the new recipe's own links, as a
+    // save's do: the list of every link is then not read, nor searched at each import.
+    auto& links = tblRecipeDesAndTypesAddEditOnly;
+    EditUnit unit(db_, {&tblRecipeCuisine, &tblRecipeTypes, &foods.tblNutrDef, &links,
+                        &tblRecipeIngredients, &tblRecipeNutr, &tblRecipeDesc});
+    std::int64_t id = 0;
+    const int cuisinesBefore = tblRecipeCuisine.recordCount();
+    const int typesBefore = tblRecipeTypes.recordCount();
+    bool newCategories = false;
+    try {
+        // One transaction also holds the key of every new row, the write and the reads back
+        // after it: outside one, each of those reads locks and unlocks the file on its own,
+        // some two hundred times an import, which costs more than the write itself.
+        db::Transaction t(db_.connection());
+        // A file without a cuisine links none rather than inventing a nameless one.
+        db::Value cuisine;
+        if (recipe.cuisine.find_first_not_of(' ') != std::string::npos)
+            cuisine = findOrAdd(tblRecipeCuisine, "Cuisine", "Cuisine_ID", recipe.cuisine);
+        for (auto& type : recipe.types)
+            type.id = findOrAdd(tblRecipeTypes, "Recipe Type", "RTYPE_ID", type.name).asInt();
+        newCategories = tblRecipeCuisine.recordCount() != cuisinesBefore ||
+                        tblRecipeTypes.recordCount() != typesBefore;
+
+        auto& defs = foods.tblNutrDef;
+        const int known = defs.recordCount();
+        const std::int64_t largest = db_.largestValue("NUTR_DEF", "Nutr_No");
+        int added = 0;
+        for (auto& n : recipe.nutrients) {
+            int match = -1;
+            for (int i = 0; i < known && match < 0; ++i)
+                if (defs.valueAt(i, "NutrDesc").asText() == n.description &&
+                    defs.valueAt(i, "Units").asText() == n.units)
+                    match = i;
+            if (match >= 0) {
+                n.number = defs.valueAt(match, "Nutr_No").asInt();
+                continue;
+            }
+            n.number = largest + ++added;
+            defs.append();
+            defs.setValue("Nutr_No", n.number);
+            defs.setValue("NutrDesc", n.description);
+            defs.setValue("Units", n.units);
+            defs.post();
+        }
+
+        id = NewRecipeID();
+        auto& desc = tblRecipeDesc;
+        desc.append();
+        desc.setValue("R_ID", id);
+        desc.setValue("Recipe Name", recipe.name);
+        desc.setValue("Cuisine_ID", cuisine);
+        desc.setValue("Number of Serves", optionalNumber(recipe.serves));
+        desc.setValue("Preperation Time", optionalNumber(recipe.prepTime));
+        desc.setValue("Cooking Time", optionalNumber(recipe.cookTime));
+        desc.setValue("Procedures", recipe.procedures);
+        desc.setValue("Author", recipe.author);
+        desc.setValue("Source", recipe.source);
+        desc.setValue("Web Page Name", recipe.webName);
+        desc.setValue("Web Page Link", recipe.webLink);
+        desc.post();
+
+        for (const auto& type : recipe.types) {
+            links.append();
+            links.setValue("R_ID", id);
+            links.setValue("RTYPE_ID", type.id);
+            links.post();
+        }
+        for (const auto& ing : recipe.ingredients) {
+            tblRecipeIngredients.append();
+            tblRecipeIngredients.setValue("Ingredient Name", ing.name);
+            tblRecipeIngredients.setValue("R_ID", id);
+            tblRecipeIngredients.setValue("Quantity", ing.quantity);
+            tblRecipeIngredients.setValue("Unit", ing.unit);
+            tblRecipeIngredients.post();
+        }
+        for (const auto& n : recipe.nutrients) {
+            tblRecipeNutr.append();
+            tblRecipeNutr.setValue("R_ID", id);
+            tblRecipeNutr.setValue("Nutr_No", n.number);
+            tblRecipeNutr.setValue("Nutr_Val", n.value);
+            tblRecipeNutr.post();
+        }
+        unit.commit();
+        refreshRecipeDetails();
+        // New nutrient definitions must reach the lookups that name the totals; without any,
+        // the lookup keeps its rows rather than reading every definition again.
+        if (added > 0) qryNutrDef_Lookup.refresh();
+        t.commit();
+    } catch (...) {
+        // The transaction is gone: the edited cursors read their tables again as their change
+        // sets go, and the views refreshed inside it must not keep rows it had written.
+        unit.abandon();
+        refreshRecipeDetails();
+        qryNutrDef_Lookup.refresh();
+        throw;
+    }
+    if (newCategories) changes().announce({Change::RecipeCategories, 0});
+    changes().announce({Change::RecipeSaved, id});
+    return id;
 }
 
 void TDataModuleRecipes::ShowRecipesOfCuisine(const std::string& cuisine) {
@@ -454,7 +822,11 @@ void TDataModuleRecipes::BeginNewRecipeCategory(RecipeCategory which) {
 }
 
 void TDataModuleRecipes::EndRecipeCategoryEdit(RecipeCategory which, EditEnd how) {
+    const bool changed =
+        how == EditEnd::Ok && (categoryCursor(which).hasPendingChanges() ||
+                               categoryCursor(which).state() != db::Cursor::State::Browse);
     EditUnit(db_, {&categoryCursor(which)}).end(how);
+    if (changed) changes().announce({Change::RecipeCategories, 0});
 }
 
 } // namespace cookvale

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "searches.h"
 
+#include "store/numbers.h"
+
 #include "statements.h"
 #include "datafolder/datafolder.h"
 #include "db/utf8.h"
@@ -26,30 +28,12 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A decimal number as the user typed it, all of it and nothing else: an optional sign, digits
-// with an optional point and fraction, an optional exponent; blanks around it are allowed.
-// strtod alone would also take "nan", "inf" and hexadecimal "0x1E".
+// A decimal number as the user typed it, all of it and nothing else, as every box reads one.
 bool parseNumber(const std::string& text, double& out) {
-    std::size_t b = text.find_first_not_of(" \t");
-    std::size_t e = text.find_last_not_of(" \t");
-    if (b == std::string::npos) return false;
-    const std::string s = text.substr(b, e - b + 1);
-    std::size_t i = 0, digits = 0;
-    if (s[i] == '+' || s[i] == '-') ++i;
-    for (; i < s.size() && isDigit(s[i]); ++i) ++digits;
-    if (i < s.size() && s[i] == '.')
-        for (++i; i < s.size() && isDigit(s[i]); ++i) ++digits;
-    if (digits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t exponentDigits = 0;
-        if (++i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        for (; i < s.size() && isDigit(s[i]); ++i) ++exponentDigits;
-        if (exponentDigits == 0) return false;
-    }
-    if (i != s.size()) return false; // also stops at an embedded NUL
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    out = strtod_l(s.c_str(), nullptr, c);
-    return std::isfinite(out);
+    const std::optional<double> v = readDecimal(text);
+    if (!v) return false;
+    out = *v;
+    return true;
 }
 
 std::int64_t wholeKey(const std::string& text, const std::string& field) {

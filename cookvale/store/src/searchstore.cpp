@@ -61,9 +61,11 @@ const std::vector<std::string>& SearchStore::GetSimpleSearchKeywords() {
 
 void SearchStore::AddSimpleSearchKeyword(const std::string& keyword) {
     search::addKeyword(tblSimpleSearch, keyword);
+    searchesChanged();
 }
 void SearchStore::ClearSimpleSearchHistory() {
     search::clearHistory(tblSimpleSearch);
+    searchesChanged();
 }
 
 const std::vector<std::string>& SearchStore::GetAdvancedSearchNames() {
@@ -86,7 +88,13 @@ void SearchStore::BeginNewAdvancedSearch() {
 }
 
 void SearchStore::EndAdvancedSearchEdit(EditEnd how) {
+    const bool changed =
+        how == EditEnd::Ok &&
+        (tblAdvancedSearch.hasPendingChanges() || tblAdvancedSearchRules.hasPendingChanges() ||
+         tblAdvancedSearch.state() != db::Cursor::State::Browse ||
+         tblAdvancedSearchRules.state() != db::Cursor::State::Browse);
     EditUnit(db_, {&tblAdvancedSearch, &tblAdvancedSearchRules}).end(how);
+    if (changed) searchesChanged();
 }
 
 } // namespace cookvale

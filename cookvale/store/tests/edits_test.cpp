@@ -121,7 +121,9 @@ TEST_P(CancelledEdits, LeaveEveryTableAsItWasAndNoChangePending) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CancelledEdits, ::testing::ValuesIn(kCancels),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CancelCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 TEST_F(Edits, ASavedSearchIsWrittenWithItsRulesOrNotAtAll) {
     rows("CREATE TRIGGER full BEFORE INSERT ON FD_AdvancedSearchRules BEGIN SELECT RAISE(ABORT, "

@@ -80,7 +80,9 @@ TEST_F(NutritionCheck, UnlinkedIngredientsMakeTheTotalsIncomplete) {
         EXPECT_EQ(check.completenessText(), c.text);
         auto per100 = check.per100g(10);
         ASSERT_EQ(per100.has_value(), c.grams.has_value());
-        if (c.grams) EXPECT_DOUBLE_EQ(*per100, 1000 / *c.grams);
+        if (c.grams) {
+            EXPECT_DOUBLE_EQ(*per100, 1000 / *c.grams);
+        }
     }
 }
 

@@ -100,7 +100,9 @@ TEST_F(FoodOperations, DeleteFoodRemovesItsNutrientsAndMeasuresTogether) {
     ASSERT_TRUE(list.locate("NDB_No", 1001));
     prompt_.answers = {false};
     foods_->DeleteFood();
-    EXPECT_EQ(prompt_.shown.back(), "Confirmation!: Are you sure you want to delete [ Butter ]");
+    EXPECT_EQ(prompt_.shown.back(),
+              "Confirmation!: Are you sure you want to delete [ Butter ]\n1 recipe uses this "
+              "food: its ingredients will be left unlinked and its totals computed again");
     EXPECT_EQ(stored("SELECT count(*) FROM NUT_DATA WHERE NDB_No = 1001"), 3);
 
     prompt_.answers = {true};

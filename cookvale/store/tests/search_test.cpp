@@ -137,6 +137,8 @@ TEST_F(Searches, RuleValuesAreReadStrictly) {
     };
     const std::vector<Case> cases = {
         {{"Protein", "> 0) OR (1=1", "1", "203"}, {}},
+        // A well-formed statement that would list every food: only the operator check stops it.
+        {{"Protein", "> 0 OR 1=1 OR Nutr_Val >", "1", "203"}, {}},
         {{"Protein", ">", "lots", "203"}, {}},
         {{"Protein", ">", "1", "x"}, {}},
         {{"Protein", ">", "nan", "203"}, {}},

@@ -108,7 +108,9 @@ TEST_F(Suggest, TheUnitPicksTheMeasureOrConvertsByDefinition) {
         SCOPED_TRACE(std::string(c.name) + " " + c.unit);
         auto s = best(c.name, c.quantity, c.unit);
         ASSERT_EQ(s.grams.has_value(), c.grams.has_value());
-        if (c.grams) EXPECT_NEAR(*s.grams, *c.grams, 1e-9);
+        if (c.grams) {
+            EXPECT_NEAR(*s.grams, *c.grams, 1e-9);
+        }
         EXPECT_EQ(s.inGrams, c.inGrams);
         EXPECT_EQ(s.measure, c.measure);
         EXPECT_EQ(s.confident, c.grams.has_value());

@@ -2,7 +2,15 @@
 #include "hive.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <optional>
+#include <unistd.h>
 #include <cstdio>
+#include <cwctype>
+#include <locale.h>
+#include <unordered_map>
 
 namespace registry::detail {
 
@@ -12,15 +20,63 @@ char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t* cp);
+void appendUtf8(std::vector<std::uint8_t>& out, char32_t cp);
+
+// The C library's Unicode tables; one locale object for the life of the process.
+locale_t unicodeLocale() {
+    static const locale_t loc = [] {
+        locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return l ? l : ::newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
+    }();
+    return loc;
+}
+
+// Windows' upcase table maps characters of the basic plane only, one for one.
+char32_t foldCharacter(char32_t c) {
+    if (c < 0x80) return static_cast<char32_t>(lower(static_cast<char>(c)));
+    if (c > 0xFFFF) return c;
+    locale_t loc = unicodeLocale();
+    if (!loc) return c;
+    auto up = static_cast<char32_t>(::towupper_l(static_cast<wint_t>(c), loc));
+    if (up > 0xFFFF) return c;
+    // A character whose upper case is ASCII (dotless i, long s) meets the ASCII letters' form.
+    return up < 0x80 ? static_cast<char32_t>(lower(static_cast<char>(up))) : up;
+}
+
 } // namespace
 
 std::string fold(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = lower(c);
+    std::string r;
+    r.reserve(s.size());
+    std::vector<std::uint8_t> buf;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            r += lower(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        std::size_t n = decodeUtf8(s, i, &cp);
+        if (n == 0) {
+            r += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        buf.clear();
+        appendUtf8(buf, foldCharacter(cp));
+        r.append(buf.begin(), buf.end());
+        i += n;
+    }
     return r;
 }
 
 bool equalsFolded(std::string_view a, std::string_view b) {
+    bool ascii = true;
+    for (char c : a) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    for (char c : b) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii) return fold(a) == fold(b);
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return false;
@@ -46,29 +102,38 @@ Key& Key::child(std::string_view c, bool* created) {
 }
 
 Value* Key::findValue(std::string_view n) {
-    for (auto& v : values)
-        if (equalsFolded(v.name, n)) return &v;
-    return nullptr;
+    auto it = valueIndex_.find(fold(n));
+    return it == valueIndex_.end() ? nullptr : &values[it->second];
 }
 const Value* Key::findValue(std::string_view n) const {
     return const_cast<Key*>(this)->findValue(n);
 }
 
 void Key::setValue(Value v) {
-    if (Value* old = findValue(v.name)) {
-        old->type = v.type;
-        old->data = std::move(v.data);
+    auto [it, added] = valueIndex_.try_emplace(fold(v.name), values.size());
+    if (!added) {
+        Value& old = values[it->second];
+        old.type = v.type;
+        old.data = std::move(v.data);
+        old.oddTail = v.oddTail;
     } else {
         values.push_back(std::move(v));
     }
 }
 
 bool Key::eraseValue(std::string_view n) {
-    auto it = std::find_if(values.begin(), values.end(),
-                           [&](const Value& v) { return equalsFolded(v.name, n); });
-    if (it == values.end()) return false;
-    values.erase(it);
+    auto it = valueIndex_.find(fold(n));
+    if (it == valueIndex_.end()) return false;
+    const std::size_t place = it->second;
+    valueIndex_.erase(it);
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(place));
+    for (std::size_t k = place; k < values.size(); ++k) valueIndex_[fold(values[k].name)] = k;
     return true;
+}
+
+void Key::clearValues() {
+    values.clear();
+    valueIndex_.clear();
 }
 
 Key::~Key() {
@@ -92,6 +157,7 @@ std::unique_ptr<Key> Key::clone() const {
         work.pop_back();
         to->name = from->name;
         to->values = from->values;
+        to->valueIndex_ = from->valueIndex_;
         for (const auto& [f, sub] : from->subkeys) {
             auto& slot = to->subkeys[f];
             slot = std::make_unique<Key>();
@@ -102,19 +168,47 @@ std::unique_ptr<Key> Key::clone() const {
 }
 
 const char* rootName(Root r) {
-    return r == Root::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+    switch (r) {
+    case Root::LocalMachine:
+        return "HKEY_LOCAL_MACHINE";
+    case Root::CurrentUser:
+        return "HKEY_CURRENT_USER";
+    case Root::Users:
+        return "HKEY_USERS";
+    }
+    return "";
+}
+
+bool parseRootName(std::string_view s, RootName* out) {
+    struct Known {
+        const char* shortName;
+        const char* longName;
+        Root root;
+        std::vector<std::string> prefix;
+    };
+    static const Known known[] = {
+        {"HKLM", "HKEY_LOCAL_MACHINE", Root::LocalMachine, {}},
+        {"HKCU", "HKEY_CURRENT_USER", Root::CurrentUser, {}},
+        {"HKU", "HKEY_USERS", Root::Users, {}},
+        {"HKCR", "HKEY_CLASSES_ROOT", Root::LocalMachine, {"Software", "Classes"}},
+        {"HKCC",
+         "HKEY_CURRENT_CONFIG",
+         Root::LocalMachine,
+         {"SYSTEM", "CurrentControlSet", "Hardware Profiles", "Current"}},
+    };
+    for (const Known& k : known)
+        if (equalsFolded(s, k.shortName) || equalsFolded(s, k.longName)) {
+            *out = RootName{k.root, k.longName, k.prefix};
+            return true;
+        }
+    return false;
 }
 
 bool parseRootName(std::string_view s, Root* out) {
-    if (equalsFolded(s, "HKLM") || equalsFolded(s, "HKEY_LOCAL_MACHINE")) {
-        *out = Root::LocalMachine;
-        return true;
-    }
-    if (equalsFolded(s, "HKCU") || equalsFolded(s, "HKEY_CURRENT_USER")) {
-        *out = Root::CurrentUser;
-        return true;
-    }
-    return false;
+    RootName n;
+    if (!parseRootName(s, &n) || !n.prefix.empty()) return false;
+    *out = n.root;
+    return true;
 }
 
 std::size_t utf16Length(std::string_view utf8) {
@@ -126,7 +220,8 @@ std::size_t utf16Length(std::string_view utf8) {
     return units;
 }
 
-bool splitKeyPath(std::string_view path, std::vector<std::string>* parts, std::string* why) {
+bool splitKeyPath(std::string_view path, std::vector<std::string>* parts, std::string* why,
+                  std::size_t maxDepth) {
     auto refuse = [&](std::string reason) {
         if (why) *why = std::move(reason);
         return false;
@@ -147,8 +242,8 @@ bool splitKeyPath(std::string_view path, std::vector<std::string>* parts, std::s
         if (utf16Length(part) > kMaxKeyNameLength)
             return refuse("key name longer than " + std::to_string(kMaxKeyNameLength) +
                           " characters");
-        if (parts->size() == kMaxKeyDepth)
-            return refuse("key path deeper than " + std::to_string(kMaxKeyDepth) + " levels");
+        if (parts->size() == maxDepth)
+            return refuse("key path deeper than " + std::to_string(maxDepth) + " levels");
         parts->emplace_back(part);
         if (end == std::string_view::npos) return true;
         start = end + 1;
@@ -209,6 +304,13 @@ void appendUtf8(std::vector<std::uint8_t>& out, char32_t cp) {
     }
 }
 
+// ED A0..BF 80..BF: a surrogate code unit written as if it were a character.
+bool isGeneralisedSurrogate(std::string_view s, std::size_t i) {
+    return i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xED &&
+           (static_cast<unsigned char>(s[i + 1]) & 0xE0) == 0xA0 &&
+           (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80;
+}
+
 void appendUnit(std::vector<std::uint8_t>& out, std::uint16_t u) {
     out.push_back(static_cast<std::uint8_t>(u & 0xFF));
     out.push_back(static_cast<std::uint8_t>(u >> 8));
@@ -226,13 +328,20 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
-std::vector<std::uint8_t> toUtf16le(const std::vector<std::uint8_t>& narrow) {
+std::vector<std::uint8_t> toUtf16le(const std::vector<std::uint8_t>& narrow, bool oddTail) {
     std::string_view s(reinterpret_cast<const char*>(narrow.data()), narrow.size());
+    if (oddTail && !s.empty()) s.remove_suffix(1);
     std::vector<std::uint8_t> out;
     out.reserve(narrow.size() * 2);
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp;
         std::size_t n = decodeUtf8(s, i, &cp);
+        if (n == 0 && isGeneralisedSurrogate(s, i)) {
+            appendUnit(out, static_cast<std::uint16_t>(0xD000 | (s[i + 1] & 0x3F) << 6 |
+                                                       (s[i + 2] & 0x3F)));
+            i += 3;
+            continue;
+        }
         if (n == 0) {
             appendUnit(out, static_cast<std::uint16_t>(0xDC00 | static_cast<unsigned char>(s[i])));
             ++i;
@@ -247,10 +356,11 @@ std::vector<std::uint8_t> toUtf16le(const std::vector<std::uint8_t>& narrow) {
         }
         i += n;
     }
+    if (oddTail && !narrow.empty()) out.push_back(narrow.back());
     return out;
 }
 
-std::vector<std::uint8_t> fromUtf16le(const std::vector<std::uint8_t>& wide) {
+std::vector<std::uint8_t> fromUtf16le(const std::vector<std::uint8_t>& wide, bool* oddTail) {
     std::vector<std::uint8_t> out;
     std::size_t units = wide.size() / 2;
     auto unit = [&](std::size_t k) {
@@ -270,28 +380,13 @@ std::vector<std::uint8_t> fromUtf16le(const std::vector<std::uint8_t>& wide) {
         }
     }
     if (wide.size() % 2) out.push_back(wide.back());
+    if (oddTail) *oddTail = wide.size() % 2 != 0;
     return out;
 }
 
 // ---- parsing ----
 
 namespace {
-
-struct Lines {
-    std::vector<std::string_view> lines;
-    explicit Lines(std::string_view text) {
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            std::size_t end = text.find('\n', start);
-            std::string_view line = text.substr(
-                start, end == std::string_view::npos ? std::string_view::npos : end - start);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            lines.push_back(line);
-            if (end == std::string_view::npos) break;
-            start = end + 1;
-        }
-    }
-};
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -304,12 +399,6 @@ int hexDigit(char c) {
     c = lower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
-}
-
-std::string convertUtf16Text(std::string_view text) {
-    std::vector<std::uint8_t> wide(text.begin(), text.end());
-    auto narrow = fromUtf16le(wide);
-    return std::string(narrow.begin(), narrow.end());
 }
 
 std::uint32_t parseHexNumber(std::string_view digits, int lineNo, const char* what) {
@@ -357,6 +446,11 @@ std::string ansiFromUtf8(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t c;
         std::size_t n = detail::decodeUtf8(utf8, i, &c);
+        if (n == 0 && detail::isGeneralisedSurrogate(utf8, i)) { // a lone surrogate: one unit
+            out += '?';
+            i += 3;
+            continue;
+        }
         if (n == 0) { // not UTF-8: the byte stands for itself
             out += utf8[i++];
             continue;
@@ -379,8 +473,9 @@ namespace registry::detail {
 namespace {
 
 // Reads a quoted string starting at s[*pos] == '"'; advances past the closing quote. \\, \", \n and
-// \r are the escapes regedit writes; any other backslash stands for itself.
-bool readQuoted(std::string_view s, std::size_t* pos, std::string* out) {
+// \r are the escapes regedit writes; any other escape is refused, so that no text is read other
+// than its writer meant.
+bool readQuoted(std::string_view s, std::size_t* pos, std::string* out, int lineNo) {
     out->clear();
     std::size_t i = *pos + 1;
     while (i < s.size()) {
@@ -396,6 +491,8 @@ bool readQuoted(std::string_view s, std::size_t* pos, std::string* out) {
                 i += 2;
                 continue;
             }
+            throw ParseError(lineNo, std::string("unknown escape sequence \\") + e +
+                                         " in a string (a backslash is written \\\\)");
         }
         out->push_back(c);
         ++i;
@@ -405,42 +502,227 @@ bool readQuoted(std::string_view s, std::size_t* pos, std::string* out) {
 
 } // namespace
 
-std::vector<Section> parseRegText(std::string_view text, RegText kind) {
-    const bool allowErase = kind == RegText::Import;
-    std::string converted;
-    bool knownEncoding = true;
-    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF &&
-        static_cast<unsigned char>(text[1]) == 0xFE) {
-        converted = convertUtf16Text(text.substr(2));
-        text = converted;
-    } else if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
-    } else {
-        knownEncoding = false;
+namespace {
+
+// Where the bytes of a .reg text come from: a string already read, or a file read as it goes.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to n bytes; 0 at the end; throws ParseError on a read error.
+    virtual std::size_t read(char* buf, std::size_t n) = 0;
+    // Whether all of the input is UTF-8; nullopt when that cannot be known ahead (a pipe).
+    virtual std::optional<bool> allUtf8() = 0;
+};
+
+class StringSource : public ByteSource {
+public:
+    explicit StringSource(std::string_view text) : text_(text) {}
+    std::size_t read(char* buf, std::size_t n) override {
+        n = std::min(n, text_.size() - pos_);
+        std::memcpy(buf, text_.data() + pos_, n);
+        pos_ += n;
+        return n;
     }
-    Lines L(text);
-    std::size_t n = L.lines.size();
-    std::size_t i = 0;
-    while (i < n && trim(L.lines[i]).empty()) ++i;
-    if (i == n)
+    std::optional<bool> allUtf8() override { return isValidUtf8(text_); }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(int fd) : fd_(fd) {}
+    std::size_t read(char* buf, std::size_t n) override {
+        while (true) {
+            ssize_t got = ::read(fd_, buf, n);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR)
+                throw ParseError(0, std::string("cannot read: ") + std::strerror(errno));
+        }
+    }
+    // A second pass with pread, which leaves the reading position alone.
+    std::optional<bool> allUtf8() override {
+        std::vector<char> buf(1 << 16);
+        std::string carry;
+        off_t offset = 0;
+        while (true) {
+            ssize_t got = ::pread(fd_, buf.data(), buf.size(), offset);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return std::nullopt;
+            if (got == 0) return carry.empty();
+            offset += got;
+            carry.append(buf.data(), static_cast<std::size_t>(got));
+            // Keep back a sequence the next block may complete.
+            std::size_t end = carry.size();
+            for (std::size_t back = 1; back <= 3 && back <= carry.size(); ++back) {
+                const auto c = static_cast<unsigned char>(carry[carry.size() - back]);
+                if ((c & 0xC0) == 0x80) continue;
+                if (c >= 0xC0) {
+                    const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                    if (need > back) end = carry.size() - back;
+                }
+                break;
+            }
+            if (!isValidUtf8(std::string_view(carry).substr(0, end))) return false;
+            carry.erase(0, end);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+enum class Encoding { Undecided, Utf16, Utf8, Ansi, EachLine };
+
+// Splits the input into lines (CR LF or LF), converted to UTF-8, numbered from 1. A line longer
+// than maxLine bytes is refused before more of it is read, so no input can take unbounded memory.
+class LineReader {
+public:
+    LineReader(ByteSource& source, std::size_t maxLine) : source_(source), maxLine_(maxLine) {
+        fill(3);
+        const std::string_view head = std::string_view(buf_).substr(pos_);
+        if (head.size() >= 2 && head.substr(0, 2) == "\xFF\xFE") {
+            encoding_ = Encoding::Utf16;
+            pos_ += 2;
+        } else if (head.size() >= 3 && head.substr(0, 3) == "\xEF\xBB\xBF") {
+            encoding_ = Encoding::Utf8;
+            pos_ += 3;
+        }
+    }
+    bool undecided() const { return encoding_ == Encoding::Undecided; }
+    void setMaxLine(std::size_t n) { maxLine_ = n; }
+    void decide(Encoding e) { encoding_ = e; }
+    int lineNo() const { return lineNo_; }
+
+    bool next(std::string* line) {
+        const bool wide = encoding_ == Encoding::Utf16;
+        const std::size_t unit = wide ? 2 : 1;
+        std::size_t scanned = 0; // bytes after pos_ already searched (reading may move pos_)
+        while (true) {
+            std::size_t nl = findNewline(pos_ + scanned, wide);
+            if (nl != std::string::npos) {
+                take(nl - pos_, line);
+                pos_ = nl + unit;
+                return true;
+            }
+            if (eof_) {
+                if (pos_ >= buf_.size()) return false;
+                take(buf_.size() - pos_, line);
+                pos_ = buf_.size();
+                return true;
+            }
+            if (buf_.size() - pos_ > maxLine_)
+                throw ParseError(lineNo_ + 1,
+                                 "line longer than " + std::to_string(maxLine_) + " bytes");
+            scanned = (buf_.size() - pos_) - (buf_.size() - pos_) % unit;
+            fill(1);
+        }
+    }
+
+private:
+    // Reads at least `atLeast` more bytes unless the input ends first.
+    void fill(std::size_t atLeast) {
+        if (pos_ > (1u << 20) && pos_ * 2 > buf_.size()) {
+            buf_.erase(0, pos_);
+            pos_ = 0;
+        }
+        std::size_t got = 0;
+        char chunk[1 << 16];
+        while (!eof_ && got < atLeast) {
+            std::size_t n = source_.read(chunk, sizeof chunk);
+            if (n == 0) eof_ = true;
+            buf_.append(chunk, n);
+            got += n;
+        }
+    }
+
+    std::size_t findNewline(std::size_t from, bool wide) const {
+        while (true) {
+            std::size_t nl = buf_.find('\n', from);
+            if (nl == std::string::npos || !wide) return nl;
+            if ((nl - pos_) % 2 == 0 && nl + 1 < buf_.size() && buf_[nl + 1] == 0) return nl;
+            if ((nl - pos_) % 2 == 0 && nl + 1 >= buf_.size()) return std::string::npos;
+            from = nl + 1;
+        }
+    }
+
+    void take(std::size_t length, std::string* line) {
+        ++lineNo_;
+        std::string_view raw = std::string_view(buf_).substr(pos_, length);
+        switch (encoding_) {
+        case Encoding::Utf16: {
+            auto narrow = fromUtf16le(std::vector<std::uint8_t>(raw.begin(), raw.end()));
+            line->assign(narrow.begin(), narrow.end());
+            break;
+        }
+        case Encoding::Ansi:
+            *line = fromWindows1252(raw);
+            break;
+        case Encoding::EachLine:
+            *line = isValidUtf8(raw) ? std::string(raw) : fromWindows1252(raw);
+            break;
+        default:
+            line->assign(raw);
+        }
+        if (!line->empty() && line->back() == '\r') line->pop_back();
+    }
+
+    ByteSource& source_;
+    std::size_t maxLine_;
+    std::string buf_;
+    std::size_t pos_ = 0;
+    bool eof_ = false;
+    Encoding encoding_ = Encoding::Undecided;
+    int lineNo_ = 0;
+};
+
+std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t maxLine);
+
+} // namespace
+
+std::vector<Section> parseRegText(std::string_view text, RegText kind) {
+    StringSource source(text);
+    return parseLines(source, kind, std::size_t(-1));
+}
+
+std::vector<Section> parseRegFile(int fd, RegText kind, std::size_t maxLine) {
+    FileSource source(fd);
+    return parseLines(source, kind, maxLine);
+}
+
+namespace {
+
+std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t maxLine) {
+    const bool allowErase = kind == RegText::Import;
+    // The header line is short: a long first line is no .reg text, and is not read to its end.
+    LineReader in(source, std::min<std::size_t>(maxLine, 4096));
+    std::string raw;
+    bool any = false;
+    while ((any = in.next(&raw)) && trim(raw).empty()) {}
+    if (!any)
         throw ParseError(1, "empty file, expected the line \"" + std::string(kRegHeader) + "\"");
-    std::string_view header = trim(L.lines[i]);
+    const std::string header(trim(raw));
     bool unicode = header == kRegHeader;
     if (!unicode && header != "REGEDIT4")
-        throw ParseError(static_cast<int>(i + 1),
-                         "expected the line \"" + std::string(kRegHeader) + "\"");
+        throw ParseError(in.lineNo(), "expected the line \"" + std::string(kRegHeader) + "\"");
     // REGEDIT4 files are in the ANSI code page; a version 5 file without a byte order mark is
     // UTF-8 when it can be (as earlier versions of this program wrote hives), else ANSI as well.
-    if (!knownEncoding && (!unicode || !isValidUtf8(text))) {
-        converted = fromWindows1252(text);
-        return parseRegText("\xEF\xBB\xBF" + converted, kind);
+    if (in.undecided()) {
+        if (!unicode) {
+            in.decide(Encoding::Ansi);
+        } else {
+            std::optional<bool> utf8 = source.allUtf8();
+            in.decide(!utf8 ? Encoding::EachLine : *utf8 ? Encoding::Utf8 : Encoding::Ansi);
+        }
     }
-    ++i;
+    in.setMaxLine(maxLine);
     std::vector<Section> sections;
     Section* current = nullptr;
-    for (; i < n; ++i) {
-        const int lineNo = static_cast<int>(i + 1);
-        std::string_view line = trim(L.lines[i]);
+    std::string continued;
+    while (in.next(&raw)) {
+        const int lineNo = in.lineNo();
+        std::string_view line = trim(raw);
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             if (line.back() != ']') throw ParseError(lineNo, "key line without closing ']'");
@@ -453,13 +735,21 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
             }
             std::size_t bs = body.find('\\');
             std::string_view rootPart = body.substr(0, bs);
-            if (!parseRootName(rootPart, &s.root))
+            RootName rn;
+            if (!parseRootName(rootPart, &rn))
                 throw ParseError(lineNo, "unknown root key \"" + std::string(rootPart) + "\"");
+            s.root = rn.root;
+            s.aliased = !rn.prefix.empty();
+            s.line = lineNo;
             std::string why;
-            if (bs != std::string_view::npos && !splitKeyPath(body.substr(bs), &s.path, &why))
+            // A hive file may hold a key deeper than Windows allows; its reader refuses that key.
+            if (bs != std::string_view::npos &&
+                !splitKeyPath(body.substr(bs), &s.path, &why,
+                              kind == RegText::Hive ? std::size_t(-1) : kMaxKeyDepth))
                 throw ParseError(lineNo, "invalid key path: " + why);
             if (s.eraseKey && s.path.empty())
                 throw ParseError(lineNo, "a root key cannot be deleted");
+            if (s.aliased) s.path.insert(s.path.begin(), rn.prefix.begin(), rn.prefix.end());
             sections.push_back(std::move(s));
             current = &sections.back();
             continue;
@@ -471,7 +761,7 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
         if (line.front() == '@') {
             pos = 1;
         } else if (line.front() == '"') {
-            if (!readQuoted(line, &pos, &op.name))
+            if (!readQuoted(line, &pos, &op.name, lineNo))
                 throw ParseError(lineNo, "value name without closing quote");
             if (utf16Length(op.name) > kMaxValueNameLength)
                 throw ParseError(lineNo, "value name longer than " +
@@ -489,7 +779,8 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
         } else if (!rest.empty() && rest.front() == '"') {
             std::size_t p = 0;
             std::string s;
-            if (!readQuoted(rest, &p, &s)) throw ParseError(lineNo, "string without closing quote");
+            if (!readQuoted(rest, &p, &s, lineNo))
+                throw ParseError(lineNo, "string without closing quote");
             if (!trim(rest.substr(p)).empty())
                 throw ParseError(lineNo, "text after the closing quote");
             op.type = 1;
@@ -520,9 +811,9 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
             while (!trim(bytes).empty() && trim(bytes).back() == '\\') {
                 bytes = std::string(trim(bytes));
                 bytes.pop_back();
-                if (++i >= n || trim(L.lines[i]).empty())
+                if (!in.next(&continued) || trim(continued).empty())
                     throw ParseError(lineNo, "continued hex data without its continuation");
-                bytes += trim(L.lines[i]);
+                bytes += trim(continued);
             }
             std::string_view b = trim(bytes);
             while (!b.empty()) {
@@ -539,7 +830,7 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
             }
             if (op.type == 1 || op.type == 2 || op.type == 7) {
                 if (unicode) {
-                    op.data = fromUtf16le(op.data);
+                    op.data = fromUtf16le(op.data, &op.oddTail);
                 } else {
                     std::string ansi = fromWindows1252(std::string_view(
                         reinterpret_cast<const char*>(op.data.data()), op.data.size()));
@@ -553,6 +844,8 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
     }
     return sections;
 }
+
+} // namespace
 
 void applySections(Key& root, Root which, const std::vector<Section>& sections) {
     for (const Section& s : sections) {
@@ -570,7 +863,7 @@ void applySections(Key& root, Root which, const std::vector<Section>& sections) 
             if (op.erase)
                 key->eraseValue(op.name);
             else
-                key->setValue(Value{op.name, op.type, op.data});
+                key->setValue(Value{op.name, op.type, op.data, op.oddTail});
         }
     }
 }
@@ -607,7 +900,7 @@ void appendQuoted(std::string& out, std::string_view s) {
 
 // A REG_SZ is written as "text" when that form gives back the same bytes.
 bool plainString(const Value& v) {
-    if (v.type != 1 || v.data.empty() || v.data.back() != 0) return false;
+    if (v.type != 1 || v.oddTail || v.data.empty() || v.data.back() != 0) return false;
     std::string_view s(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1);
     if (s.find('\0') != std::string_view::npos) return false;
     return isValidUtf8(s);
@@ -659,7 +952,7 @@ void appendValue(std::string& out, const Value& v) {
             out += buf;
         }
         bool text = v.type == 1 || v.type == 2 || v.type == 7;
-        appendHex(out, out.size() - lineStart, text ? toUtf16le(v.data) : v.data);
+        appendHex(out, out.size() - lineStart, text ? toUtf16le(v.data, v.oddTail) : v.data);
     }
     out += kEol;
 }
@@ -667,26 +960,64 @@ void appendValue(std::string& out, const Value& v) {
 } // namespace
 
 std::string regFileText(const Key& top, const std::string& fullPath) {
-    std::string out(kRegHeader);
-    out += kEol;
-    out += kEol;
-    // Depth first with an explicit stack, children in name order, so no depth can exhaust the stack.
-    std::vector<std::pair<const Key*, std::string>> work{{&top, fullPath}};
-    while (!work.empty()) {
-        auto [key, path] = std::move(work.back());
-        work.pop_back();
-        out += '[';
-        out += path;
-        out += ']';
-        out += kEol;
-        for (const Value& v : key->values) appendValue(out, v);
-        out += kEol;
-        for (auto it = key->subkeys.rbegin(); it != key->subkeys.rend(); ++it)
-            work.emplace_back(it->second.get(), path + "\\" + it->second->name);
-    }
-    std::vector<std::uint8_t> wide = toUtf16le(std::vector<std::uint8_t>(out.begin(), out.end()));
+    return regFileText(top, fullPath, nullptr);
+}
+
+std::string regFileText(const Key& top, const std::string& fullPath,
+                        std::vector<SectionSpan>* spans) {
+    std::string header(kRegHeader);
+    header += kEol;
+    header += kEol;
     std::string file("\xFF\xFE");
-    file.append(wide.begin(), wide.end());
+    auto appendWide = [&](const std::string& narrow) {
+        std::vector<std::uint8_t> wide =
+            toUtf16le(std::vector<std::uint8_t>(narrow.begin(), narrow.end()));
+        file.append(wide.begin(), wide.end());
+    };
+    appendWide(header);
+    // Depth first with an explicit stack, children in name order, so no depth can exhaust the
+    // stack; one path string grows and shrinks with the walk, so depth costs no copies. Each
+    // section is converted on its own, so that its place in the file is known.
+    std::vector<std::pair<const Key*, std::size_t>> work{{&top, 0}};
+    std::vector<std::size_t> lengths; // the path's length at each depth
+    std::string path = fullPath;
+    std::string out;
+    while (!work.empty()) {
+        auto [key, depth] = work.back();
+        work.pop_back();
+        if (depth > 0) {
+            path.resize(lengths[depth - 1]);
+            path += '\\';
+            path += key->name;
+        }
+        lengths.resize(depth);
+        lengths.push_back(path.size());
+        // Below Windows' depth limit (only hives of earlier versions reach there) a key that only
+        // leads to others is left to be created by theirs, so a long chain is not written as
+        // many ever longer lines.
+        const bool implied = depth > kMaxKeyDepth && key->values.empty() && !key->subkeys.empty();
+        if (!implied) {
+            SectionSpan span{depth, key, file.size(), 0, 0, {}};
+            out.clear();
+            out += '[';
+            out += path;
+            out += ']';
+            out += kEol;
+            appendWide(out);
+            span.headEnd = file.size();
+            for (const Value& v : key->values) {
+                out.clear();
+                appendValue(out, v);
+                appendWide(out);
+                if (spans) span.valueEnds.push_back(file.size());
+            }
+            appendWide(std::string(kEol));
+            span.end = file.size();
+            if (spans) spans->push_back(std::move(span));
+        }
+        for (auto it = key->subkeys.rbegin(); it != key->subkeys.rend(); ++it)
+            work.emplace_back(it->second.get(), depth + 1);
+    }
     return file;
 }
 

@@ -259,7 +259,7 @@ LONG deleteKey(HKEY key, const char* subKey, bool tree) {
         key, 0, [&](Key& k, Key& root, const std::vector<std::string>& path, bool* changed) {
             if (tree && !subKey) { // empty the key, keep it
                 *changed = !k.values.empty() || !k.subkeys.empty();
-                k.values.clear();
+                k.clearValues();
                 k.subkeys.clear();
                 return ERROR_SUCCESS;
             }

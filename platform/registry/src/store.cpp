@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,8 +98,18 @@ std::unique_ptr<Key> freshHive(Root r) {
     root->name = rootName(r);
     Key& cv = root->child("Software").child("Microsoft").child("Windows").child("CurrentVersion");
     cv.child("Run"); // exists on every Windows; programs open it without creating it
-    if (r == Root::LocalMachine) {
+    if (r == Root::Users) {
+        root = std::make_unique<Key>();
+        root->name = rootName(r);
+        root->child(".DEFAULT");
+    } else if (r == Root::LocalMachine) {
         cv.setValue(stringValue("ProgramFilesDir", homeDirectory() + "/.local/opt"));
+        // What HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG show.
+        root->child("Software").child("Classes");
+        root->child("SYSTEM")
+            .child("CurrentControlSet")
+            .child("Hardware Profiles")
+            .child("Current");
     } else {
         Key& shell = cv.child("Explorer").child("Shell Folders");
         shell.setValue(stringValue("Desktop", desktopFolder()));
@@ -118,7 +130,7 @@ std::string temporaryPrefix(const std::string& path) {
 } // namespace
 
 bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
-                 std::string* message) {
+                 std::string* message, bool durable) {
     const std::size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     std::string tmpl = dir + "/" + temporaryPrefix(path) + "XXXXXX";
@@ -142,7 +154,7 @@ bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
         done += static_cast<std::size_t>(n);
     }
     int err = errno;
-    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (ok && durable && ::fsync(fd) != 0) ok = false, err = errno;
     if (::close(fd) != 0 && ok) ok = false, err = errno;
     if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
@@ -150,6 +162,7 @@ bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
         *message = path + ": cannot write: " + std::strerror(err) + "; the previous file is kept";
         return false;
     }
+    if (!durable) return true;
     if (int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
         ::fsync(d);
         ::close(d);
@@ -197,6 +210,7 @@ struct CacheEntry {
     std::shared_ptr<const Key> tree;
     LONG error = ERROR_SUCCESS;
     std::string message;
+    std::string warning; // a key refused inside a hive that is read
 };
 
 std::atomic<bool> damageReports{true};
@@ -223,8 +237,30 @@ Identity identityOf(const struct stat& st) {
 }
 
 // Reads and parses the file. ENOENT gives *missing = true and no tree.
+// A key deeper than Windows allows (earlier versions could write one) is kept in the file but
+// refused: no path can open it. The warning says how to remove it.
+std::string deepKeyWarning(const std::string& path, const Key& root) {
+    std::vector<std::pair<const Key*, std::size_t>> work{{&root, 0}};
+    std::vector<const Key*> trail; // the keys down to the one being looked at
+    while (!work.empty()) {
+        auto [key, depth] = work.back();
+        work.pop_back();
+        trail.resize(depth);
+        trail.push_back(key);
+        if (depth > kMaxKeyDepth) {
+            std::string name = root.name;
+            for (std::size_t k = 1; k < trail.size(); ++k) name += "\\" + trail[k]->name;
+            return path + ": a key deeper than " + std::to_string(kMaxKeyDepth) +
+                   " levels cannot be opened and is left as it is; remove it with: reg delete \"" +
+                   name + "\" /f";
+        }
+        for (const auto& [f, sub] : key->subkeys) work.emplace_back(sub.get(), depth + 1);
+    }
+    return {};
+}
+
 LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id,
-              std::unique_ptr<Key>* tree, std::string* message) {
+              std::unique_ptr<Key>* tree, std::string* message, std::string* warning = nullptr) {
     *missing = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -238,19 +274,19 @@ LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id,
     struct stat st {};
     ::fstat(fd, &st);
     *id = identityOf(st);
-    std::string text;
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     try {
         auto root = std::make_unique<Key>();
         root->name = rootName(r);
-        std::vector<Section> sections = parseRegText(text, RegText::Hive);
+        std::vector<Section> sections = parseRegFile(fd, RegText::Hive, std::size_t(-1));
         for (const Section& s : sections)
-            if (s.root != r) throw ParseError(0, std::string("a key outside ") + rootName(r));
+            if (s.root != r || s.aliased)
+                throw ParseError(s.line, std::string("a key outside ") + rootName(r));
         applySections(*root, r, sections);
+        if (warning) *warning = deepKeyWarning(path, *root);
         *tree = std::move(root);
         return ERROR_SUCCESS;
     } catch (const ParseError& e) {
@@ -264,14 +300,16 @@ LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id,
 }
 
 void remember(const std::string& path, const Identity& id, std::shared_ptr<const Key> tree,
-              LONG error, const std::string& message) {
+              LONG error, const std::string& message, const std::string& warning = {}) {
     std::lock_guard<std::mutex> g(cacheMutex);
     CacheEntry& e = cache[path];
     // A damaged file is reported once per state of the file, as a system log would.
     if (damageReports && error == ERROR_BADDB &&
         !(e.error == ERROR_BADDB && e.id == id && e.message == message))
         std::fprintf(stderr, "registry: %s\n", message.c_str());
-    e = CacheEntry{id, std::move(tree), error, message};
+    if (damageReports && !warning.empty() && e.warning != warning)
+        std::fprintf(stderr, "registry: %s\n", warning.c_str());
+    e = CacheEntry{id, std::move(tree), error, message, warning};
 }
 
 const Key* runKey(const Key* root) {
@@ -284,8 +322,255 @@ const Key* runKey(const Key* root) {
 
 } // namespace
 
+// ---- the index of a hive's sections ----
+//
+// For each hive, an index lists where every key's section lies in the hive file, sorted by
+// the key's folded path, so that one key is read without reading the hive: a binary search in
+// the index, then one read of that section. It names the hive file it describes (device, inode,
+// size, time); any other file (edited by hand, written by an earlier version) is read whole as
+// before. The hive stays the only record: the index is rewritten after each write and is never
+// needed.
+
+namespace {
+
+constexpr char kIndexMagic[] = "REGINDEX1";
+
+// Derived data, so it lives with the user's caches, not beside the hives (a program that takes
+// back the registry files it made finds only those it knows); named after the hive file's path.
+std::string indexPath(Root r) {
+    const std::string hive = hivePath(r);
+    char hash[20];
+    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(hive));
+    const std::string dir = envOr("XDG_CACHE_HOME", homeDirectory() + "/.cache") + "/registry";
+    makeDirectories(dir);
+    return dir + "/" + hash + "-" + rootName(r) + ".index";
+}
+
+std::string identityLine(const Identity& id) {
+    return std::string(kIndexMagic) + "\t" + std::to_string(id.dev) + "\t" +
+           std::to_string(id.ino) + "\t" + std::to_string(id.size) + "\t" +
+           std::to_string(id.mtime.tv_sec) + "\t" + std::to_string(id.mtime.tv_nsec) + "\n";
+}
+
+// Path parts are joined with \x01, which sorts below every character a name may hold here, so
+// that the order of the index is the order the hive's sections are written in.
+constexpr char kJoin = '\x01';
+
+// A key's line: its folded path, where its section starts and ends, where its [key] line ends,
+// its stored name. A value's line: the key's folded path, \x02, the value's folded name, where
+// its lines start and end, 0, its stored name. Sorted by the first field.
+constexpr char kValueMark = '\x02';
+
+bool lineSafe(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20) return false;
+    return true;
+}
+
+void writeIndex(Root r, const Identity& id, const std::vector<SectionSpan>& spans) {
+    const std::string path = indexPath(r);
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::vector<std::size_t> lengths;
+    std::string folded;
+    auto numbers = [](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        return std::to_string(a) + "\t" + std::to_string(b) + "\t" + std::to_string(c) + "\t";
+    };
+    for (const SectionSpan& s : spans) {
+        if (!lineSafe(s.key->name)) { // a name the index's lines cannot hold: no index
+            ::unlink(path.c_str());
+            return;
+        }
+        if (s.depth > 0) {
+            folded.resize(lengths[s.depth - 1]);
+            if (s.depth > 1) folded += kJoin;
+            folded += fold(s.key->name);
+        }
+        lengths.resize(s.depth);
+        lengths.push_back(folded.size());
+        lines.emplace_back(folded, numbers(s.start, s.end, s.headEnd) + s.key->name);
+        std::uint64_t from = s.headEnd;
+        for (std::size_t k = 0; k < s.valueEnds.size() && k < s.key->values.size(); ++k) {
+            const std::string& name = s.key->values[k].name;
+            if (!lineSafe(name)) {
+                ::unlink(path.c_str());
+                return;
+            }
+            lines.emplace_back(folded + kValueMark + fold(name),
+                               numbers(from, s.valueEnds[k], 0) + name);
+            from = s.valueEnds[k];
+        }
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text = identityLine(id);
+    for (const auto& [key, rest] : lines) {
+        text += key;
+        text += '\t';
+        text += rest;
+        text += '\n';
+    }
+    std::string ignored;
+    if (!replaceFile(path, text, 0600, &ignored, false)) ::unlink(path.c_str());
+}
+
+struct Mapped {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    ~Mapped() {
+        if (data) ::munmap(const_cast<char*>(data), size);
+    }
+};
+
+struct IndexLine {
+    std::string_view key, stored;
+    std::uint64_t start = 0, end = 0, headEnd = 0;
+    std::size_t next = 0; // where the next line starts
+};
+
+bool parseIndexLine(const Mapped& m, std::size_t at, IndexLine* line) {
+    const char* base = m.data;
+    const char* endOfLine = static_cast<const char*>(std::memchr(base + at, '\n', m.size - at));
+    if (!endOfLine) return false;
+    std::string_view text(base + at, static_cast<std::size_t>(endOfLine - (base + at)));
+    std::size_t tabs[4];
+    std::size_t from = 0;
+    for (std::size_t& t : tabs) {
+        t = text.find('\t', from);
+        if (t == std::string_view::npos) return false;
+        from = t + 1;
+    }
+    auto number = [&](int k) {
+        return std::strtoull(
+            std::string(text.substr(tabs[k] + 1, tabs[k + 1] - tabs[k] - 1)).c_str(), nullptr, 10);
+    };
+    line->key = text.substr(0, tabs[0]);
+    line->start = number(0);
+    line->end = number(1);
+    line->headEnd = number(2);
+    line->stored = text.substr(tabs[3] + 1);
+    line->next = static_cast<std::size_t>(endOfLine - base) + 1;
+    return line->end >= line->start;
+}
+
+} // namespace
+
+LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<const Key>* out,
+                 const std::string* valueName) {
+    struct Fd {
+        int fd;
+        ~Fd() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    Fd hive{::open(hivePath(r).c_str(), O_RDONLY | O_CLOEXEC)};
+    Fd index{::open(indexPath(r).c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat hs {
+    }, is{};
+    if (hive.fd < 0 || index.fd < 0 || ::fstat(hive.fd, &hs) != 0 || ::fstat(index.fd, &is) != 0 ||
+        is.st_size <= 0)
+        return kNoIndex;
+    Mapped m;
+    m.size = static_cast<std::size_t>(is.st_size);
+    void* p = ::mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE, index.fd, 0);
+    if (p == MAP_FAILED) return kNoIndex;
+    m.data = static_cast<const char*>(p);
+    const std::string expected = identityLine(identityOf(hs));
+    if (m.size < expected.size() || std::memcmp(m.data, expected.data(), expected.size()) != 0)
+        return kNoIndex;
+    bool damaged = false;
+    // Binary search over the lines.
+    auto find = [&](const std::string& target, IndexLine* found) {
+        std::size_t lo = expected.size(), hi = m.size;
+        while (lo < hi) {
+            std::size_t mid = lo + (hi - lo) / 2;
+            while (mid > lo && m.data[mid - 1] != '\n') --mid;
+            IndexLine line;
+            if (!parseIndexLine(m, mid, &line)) {
+                damaged = true;
+                return false;
+            }
+            if (line.key == target) {
+                *found = line;
+                return true;
+            }
+            if (line.key < target)
+                lo = line.next;
+            else
+                hi = mid;
+        }
+        return false;
+    };
+    // Bytes of the hive file the index describes.
+    auto readSpan = [&](std::uint64_t start, std::uint64_t end, std::string* to) {
+        if (end < start || end > static_cast<std::uint64_t>(hs.st_size)) return false;
+        const std::size_t at = to->size();
+        to->resize(at + static_cast<std::size_t>(end - start));
+        std::size_t done = 0;
+        while (at + done < to->size()) {
+            ssize_t n = ::pread(hive.fd, to->data() + at + done, to->size() - at - done,
+                                static_cast<off_t>(start + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    };
+    std::string target;
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        if (k) target += kJoin;
+        target += fold(path[k]);
+    }
+    IndexLine found;
+    if (!find(target, &found)) return damaged ? kNoIndex : ERROR_FILE_NOT_FOUND;
+    std::string text("\xFF\xFE");
+    for (char c : std::string(kRegHeader) + "\r\n") text += std::string{c, '\0'};
+    if (valueName) {
+        // The [key] line and the one value's lines only.
+        if (!readSpan(found.start, found.headEnd, &text)) return kNoIndex;
+        IndexLine value;
+        if (find(target + kValueMark + fold(*valueName), &value) &&
+            !readSpan(value.start, value.end, &text))
+            return kNoIndex;
+        if (damaged) return kNoIndex;
+    } else if (!readSpan(found.start, found.end, &text)) {
+        return kNoIndex;
+    }
+    auto root = std::make_unique<Key>();
+    root->name = rootName(r);
+    try {
+        std::vector<Section> sections = parseRegText(text, RegText::Hive);
+        if (sections.size() != 1 || sections[0].root != r || sections[0].path.size() != path.size())
+            return kNoIndex;
+        applySections(*root, r, sections);
+    } catch (const ParseError&) {
+        return kNoIndex;
+    }
+    Key* key = root.get();
+    for (const auto& part : path)
+        if (!(key = key->find(part))) return kNoIndex;
+    // Its sub-keys' names: the lines of its children, which follow it.
+    const std::string childPrefix = target.empty() ? std::string() : target + kJoin;
+    for (std::size_t at = found.next; !valueName && at < m.size;) {
+        IndexLine line;
+        if (!parseIndexLine(m, at, &line)) return kNoIndex;
+        if (line.key.substr(0, childPrefix.size()) != childPrefix) break;
+        if (line.key.find_first_of(std::string{kJoin, kValueMark}, childPrefix.size()) ==
+            std::string_view::npos)
+            key->child(line.stored);
+        at = line.next;
+    }
+    *out = std::move(root);
+    return ERROR_SUCCESS;
+}
+
 void setDamageReports(bool on) {
     damageReports = on;
+}
+
+std::string hiveWarning(Root r) {
+    std::lock_guard<std::mutex> g(cacheMutex);
+    auto it = cache.find(hivePath(r));
+    return it == cache.end() ? std::string() : it->second.warning;
 }
 
 std::string hivePath(Root r) {
@@ -307,7 +592,8 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
     bool missing = false;
     Identity id;
     std::unique_ptr<Key> tree;
-    LONG rc = loadFile(path, r, &missing, &id, &tree, message);
+    std::string warning;
+    LONG rc = loadFile(path, r, &missing, &id, &tree, message, &warning);
     if (missing) {
         // Created under the lock so that two first users do not both write the defaults.
         HiveLock lock(r);
@@ -323,7 +609,7 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
     }
     if (rc != ERROR_SUCCESS && rc != ERROR_BADDB) return rc;
     std::shared_ptr<const Key> shared = std::move(tree);
-    remember(path, id, shared, rc, rc == ERROR_BADDB ? *message : std::string());
+    remember(path, id, shared, rc, rc == ERROR_BADDB ? *message : std::string(), warning);
     *out = shared;
     return rc;
 }
@@ -336,26 +622,45 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
         return ERROR_CANTWRITE;
     }
     removeStaleTemporaries(path);
+    removeStaleTemporaries(indexPath(r));
     bool missing = false;
     Identity id;
     std::unique_ptr<Key> before;
+    std::string warning;
     // Always read the file itself here: only the locked read is sure to see the other writers.
-    LONG rc = loadFile(path, r, &missing, &id, &before, message);
+    LONG rc = loadFile(path, r, &missing, &id, &before, message, &warning);
     if (rc == ERROR_BADDB) remember(path, id, nullptr, rc, *message);
     if (rc != ERROR_SUCCESS) return rc;
     if (missing) before = freshHive(r);
-    std::unique_ptr<Key> after = before->clone();
+    // The change works on the tree just read, which nothing else holds; only the Run key is kept
+    // as it was, for the autostart entries.
+    std::unique_ptr<Key> runBefore;
+    if (const Key* run = runKey(before.get()); run && r == Root::CurrentUser)
+        runBefore = run->clone();
+    std::shared_ptr<Key> after = std::move(before);
     bool changed = false;
     rc = change(*after, &changed);
     if (rc != ERROR_SUCCESS) return rc;
     if (!changed && !missing) return ERROR_SUCCESS;
-    if (!replaceFile(path, serialise(*after, r), 0600, message)) return ERROR_CANTWRITE;
+    std::vector<SectionSpan> spans;
+    const std::string text = regFileText(*after, rootName(r), &spans);
+    if (!replaceFile(path, text, 0600, message)) {
+        ::unlink(indexPath(r).c_str());
+        return ERROR_CANTWRITE;
+    }
+    // A change is durable once the hive is; the index is not synced to disk (it names the hive
+    // file it describes, so one lost in a crash is not used).
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        std::shared_ptr<const Key> shared = after->clone();
-        remember(path, identityOf(st), shared, ERROR_SUCCESS, {});
+        const std::string deep = deepKeyWarning(path, *after);
+        // A hive with a key too deep is read whole, so that the warning is given.
+        if (deep.empty())
+            writeIndex(r, identityOf(st), spans);
+        else
+            ::unlink(indexPath(r).c_str());
+        remember(path, identityOf(st), after, ERROR_SUCCESS, {}, deep);
     }
-    if (r == Root::CurrentUser) syncRunEntries(runKey(before.get()), runKey(after.get()));
+    if (r == Root::CurrentUser) syncRunEntries(runBefore.get(), runKey(after.get()));
     return ERROR_SUCCESS;
 }
 

@@ -18,11 +18,26 @@ std::string hivePath(Root r);
 // Writes text to a new file beside path and renames it over path only when it is complete, so
 // that a failure (reported in *message) leaves the previous file as it was.
 bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
-                 std::string* message);
+                 std::string* message, bool durable = true); // durable: synced to disk first
+
+// Writes a file the user named (an export): through symbolic links to the file they name; a FIFO
+// or character device is written to; a regular file is replaced only when the new text is
+// complete, keeping its owner and permissions, or rewritten in place when it has other hard links.
+// A read-only file, a directory or a block device is refused. Failure: false, *message says why.
+bool writeUserFile(const std::string& path, const std::string& text, std::string* message);
 
 // The hive as it is on disk now (created with its well-known values when missing).
 // On failure returns the error code (ERROR_BADDB for a damaged file) and sets *message.
 LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message);
+
+// One key as the hive on disk holds it now, read through the hive's index without reading the
+// rest: a tree of the keys down to it, it with its values, and its sub-keys without theirs.
+// With valueName, only that value is read (the key then comes without its sub-keys).
+// ERROR_FILE_NOT_FOUND when the index shows no such key; kNoIndex when there is no index for the
+// hive file as it is now (the caller reads the hive whole).
+inline constexpr LONG kNoIndex = -1;
+LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<const Key>* out,
+                 const std::string* valueName = nullptr);
 
 // Runs change on a private copy of the hive while holding the hive's inter-process lock. When
 // change returns ERROR_SUCCESS and sets *changed, the copy replaces the hive file atomically; a
@@ -34,6 +49,10 @@ LONG modifyHive(Root r, const Change& change, std::string* message);
 // Damaged hive files are reported on stderr once per file state unless a caller that reports them
 // itself (the `reg` tool) turns this off.
 void setDamageReports(bool on);
+
+// What is wrong with one key of a hive that is otherwise read (a key deeper than Windows allows),
+// with how to remove it; empty when nothing is.
+std::string hiveWarning(Root r);
 
 // The XDG autostart folder and the mirroring of Run values (autostart.cpp).
 std::string autostartDirectory();

@@ -2,6 +2,12 @@
 // The reg tool, run as a subprocess.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
 #include "support.h"
 
 using testsupport::readFile;
@@ -31,6 +37,13 @@ protected:
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u) << r.err;
         return r.err;
+    }
+    // Answering no is a choice, not a failure: exit code 0, nothing on stderr.
+    void cancelled(const std::vector<std::string>& args, const std::string& input) {
+        RunResult r = reg(args, input);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("The operation was canceled by the user."), std::string::npos);
     }
 };
 
@@ -113,14 +126,14 @@ TEST_F(RegTool, BadInputFailsWithOneLineAndChangesNothing) {
 
 TEST_F(RegTool, WithoutForceItAsks) {
     ok({"add", kKey, "/v", "n", "/d", "old", "/f"});
-    fails({"add", kKey, "/v", "n", "/d", "new"}, "n\n");
+    cancelled({"add", kKey, "/v", "n", "/d", "new"}, "n\n");
     fails({"add", kKey, "/v", "n", "/d", "new"}, "");
     EXPECT_NE(reg({"query", kKey, "/v", "n"}).out.find("old"), std::string::npos);
     RunResult r = reg({"add", kKey, "/v", "n", "/d", "new"}, "yes\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("Value n exists, overwrite(Yes/No)?"), std::string::npos);
     EXPECT_NE(reg({"query", kKey, "/v", "n"}).out.find("new"), std::string::npos);
-    fails({"delete", kKey}, "n\n");
+    cancelled({"delete", kKey}, "n\n");
     EXPECT_EQ(reg({"delete", kKey}, "y\n").exitCode, 0);
     fails({"query", kKey});
 }
@@ -152,11 +165,181 @@ TEST_F(RegTool, ExportAndImportRoundTrip) {
     EXPECT_NE(exported.find("\"id\"=\"C:\\\\Program Files\\\\\\\"Vex\\\"\"\r\n"), std::string::npos)
         << exported;
     EXPECT_NE(exported.find("\"n\"=dword:deadbeef\r\n"), std::string::npos);
-    fails({"export", kKey, file}, "no\n"); // an existing file is not replaced unasked
+    cancelled({"export", kKey, file}, "no\n"); // an existing file is not replaced unasked
     const std::string before = reg({"query", kKey, "/s"}).out;
     ok({"delete", kKey, "/f"});
     ok({"import", file});
     EXPECT_EQ(reg({"query", kKey, "/s"}).out, before);
+}
+
+// What an export leaves at a path that already holds something.
+struct ExportTarget {
+    const char* label;
+    // Makes the target at path (in folder dir); returns what the test later checks through.
+    std::function<void(const std::string& dir, const std::string& path)> make;
+    bool succeeds;
+    std::function<void(const std::string& dir, const std::string& path,
+                       const std::string& exported)>
+        check;
+};
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st.st_mode;
+}
+
+const std::string kOld = "old text\n";
+
+const std::vector<ExportTarget> kExportTargets = {
+    {"regular_file",
+     [](const std::string&, const std::string& p) {
+         writeFile(p, kOld);
+         ::chmod(p.c_str(), 0644);
+     },
+     true,
+     [](const std::string&, const std::string& p, const std::string& exported) {
+         EXPECT_EQ(readFile(p), exported);
+         EXPECT_EQ(modeOf(p) & 07777, 0644u);
+     }},
+    {"private_file_stays_private",
+     [](const std::string&, const std::string& p) {
+         writeFile(p, kOld);
+         ::chmod(p.c_str(), 0600);
+     },
+     true,
+     [](const std::string&, const std::string& p, const std::string& exported) {
+         EXPECT_EQ(readFile(p), exported);
+         EXPECT_EQ(modeOf(p) & 07777, 0600u);
+     }},
+    {"read_only_file_is_refused",
+     [](const std::string&, const std::string& p) {
+         writeFile(p, kOld);
+         ::chmod(p.c_str(), 0444);
+     },
+     false,
+     [](const std::string&, const std::string& p, const std::string&) {
+         EXPECT_EQ(readFile(p), kOld);
+         EXPECT_EQ(modeOf(p) & 07777, 0444u);
+     }},
+    {"symbolic_link_writes_the_file_it_names",
+     [](const std::string& dir, const std::string& p) {
+         std::filesystem::create_directories(dir + "/elsewhere");
+         writeFile(dir + "/elsewhere/real.reg", kOld);
+         ::chmod((dir + "/elsewhere/real.reg").c_str(), 0640);
+         std::filesystem::create_symlink("elsewhere/real.reg", p);
+     },
+     true,
+     [](const std::string& dir, const std::string& p, const std::string& exported) {
+         EXPECT_TRUE(S_ISLNK(modeOf(p)));
+         EXPECT_EQ(readFile(dir + "/elsewhere/real.reg"), exported);
+         EXPECT_EQ(modeOf(dir + "/elsewhere/real.reg") & 07777, 0640u);
+         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/elsewhere"), {}), 1);
+     }},
+    {"dangling_link_creates_the_file_it_names",
+     [](const std::string&, const std::string& p) {
+         std::filesystem::create_symlink("made.reg", p);
+     },
+     true,
+     [](const std::string& dir, const std::string& p, const std::string& exported) {
+         EXPECT_TRUE(S_ISLNK(modeOf(p)));
+         EXPECT_EQ(readFile(dir + "/made.reg"), exported);
+     }},
+    {"hard_link_keeps_both_names",
+     [](const std::string& dir, const std::string& p) {
+         writeFile(p, kOld);
+         std::filesystem::create_hard_link(p, dir + "/other-name.reg");
+     },
+     true,
+     [](const std::string& dir, const std::string& p, const std::string& exported) {
+         EXPECT_EQ(readFile(p), exported);
+         EXPECT_EQ(readFile(dir + "/other-name.reg"), exported);
+         EXPECT_EQ(std::filesystem::hard_link_count(p), 2u);
+     }},
+    {"fifo_is_written_to",
+     [](const std::string&, const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+     true,
+     [](const std::string& dir, const std::string& p, const std::string& exported) {
+         EXPECT_TRUE(S_ISFIFO(modeOf(p)));
+         EXPECT_EQ(readFile(dir + "/from-fifo"), exported);
+     }},
+    {"directory_is_refused",
+     [](const std::string&, const std::string& p) { std::filesystem::create_directories(p); },
+     false,
+     [](const std::string&, const std::string& p, const std::string&) {
+         EXPECT_TRUE(std::filesystem::is_empty(p));
+     }},
+};
+
+class ExportTargets : public RegTool, public ::testing::WithParamInterface<ExportTarget> {};
+
+TEST_P(ExportTargets, AreWrittenAsACommandWritingToAPathShould) {
+    const ExportTarget& c = GetParam();
+    ok({"add", kKey, "/v", "id", "/d", "/opt/Vexclean", "/f"});
+    const std::string reference = env.root() + "/reference.reg";
+    ok({"export", kKey, reference});
+    const std::string exported = readFile(reference);
+    const std::string dir = env.root() + "/target";
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/out.reg";
+    c.make(dir, path);
+    // A FIFO needs its reader before the writer can open it.
+    std::thread reader;
+    if (S_ISFIFO(modeOf(path)))
+        reader = std::thread([&] { writeFile(dir + "/from-fifo", readFile(path)); });
+    if (c.succeeds) {
+        ok({"export", kKey, path, "/y"});
+    } else {
+        std::string err = fails({"export", kKey, path, "/y"});
+        EXPECT_NE(err.find(path), std::string::npos) << err;
+    }
+    if (reader.joinable()) reader.join();
+    c.check(dir, path, exported);
+    // Nothing is left beside the target.
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(entry.path().filename().string().rfind(".out.reg.", 0), 0u) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ExportTargets, ::testing::ValuesIn(kExportTargets),
+                         [](const testing::TestParamInfo<ExportTarget>& target) {
+                             return std::string(target.param.label);
+                         });
+
+TEST_F(RegTool, AKilledExportLeavesTheOldFileOrTheNewOneAndNothingBeside) {
+    // A large key makes each export take long enough to be killed in the middle of one.
+    std::string bulk = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\"
+                       "Quillon\\Vexclean]\n";
+    for (int i = 0; i < 60; ++i)
+        bulk += "\"v" + std::to_string(i) + "\"=\"" + std::string(100000, 'a') + "\"\n";
+    writeFile(env.root() + "/bulk.reg", bulk);
+    ok({"import", env.root() + "/bulk.reg"});
+    const std::string dir = env.root() + "/out";
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/vex.reg";
+    writeFile(file, kOld);
+    ::chmod(file.c_str(), 0600);
+    const std::string complete = env.root() + "/complete.reg";
+    ok({"export", kKey, complete});
+    const std::string exported = readFile(complete);
+    int killedEarly = 0;
+    for (int round = 0; round < 12; ++round) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(REG_BIN, REG_BIN, "export", kKey.c_str(), file.c_str(), "/y", nullptr);
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + 15 * round));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) ++killedEarly;
+        const std::string now = readFile(file);
+        EXPECT_TRUE(now == kOld || now == exported) << "round " << round << ": " << now.size();
+        EXPECT_EQ(modeOf(file) & 07777, 0600u);
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            EXPECT_EQ(entry.path(), file);
+    }
+    EXPECT_GT(killedEarly, 0);
 }
 
 TEST_F(RegTool, ImportsRegeditFilesWithDeletionsAndContinuations) {
@@ -271,6 +454,138 @@ TEST_F(RegTool, DeepKeysStopAtWindowsLimitAndNeverCrash) {
     EXPECT_NE(err.find(":5: invalid key path: key path deeper than 512 levels"), std::string::npos)
         << err;
     fails({"query", "HKCU\\Other"});
+}
+
+TEST_F(RegTool, AKeyTooDeepInAHiveIsReportedWithTheCommandThatRemovesIt) {
+    std::string deep = "HKEY_CURRENT_USER\\Software\\Deep";
+    for (int i = 0; i < 520; ++i) deep += "\\k";
+    writeFile(env.hive("HKEY_CURRENT_USER"),
+              "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Kept]\n"
+              "\"a\"=\"1\"\n[" +
+                  deep + "]\n");
+    RunResult r = reg({"query", "HKCU\\Software\\Kept"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("    a    REG_SZ    1\n"), std::string::npos);
+    const std::string prefix = "remove it with: reg delete \"";
+    const std::size_t at = r.err.find(prefix);
+    ASSERT_EQ(r.err.rfind("WARNING: ", 0), 0u) << r.err;
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::size_t start = at + prefix.size();
+    const std::string named = r.err.substr(start, r.err.find('"', start) - start);
+    EXPECT_EQ(std::count(named.begin(), named.end(), '\\'), 513); // the first key too deep
+    ok({"delete", named, "/f"});
+    r = reg({"query", "HKCU\\Software\\Deep", "/s"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(testsupport::readRegText(env.hive("HKEY_CURRENT_USER")).find(named),
+              std::string::npos);
+}
+
+TEST_F(RegTool, AnEndlessImportFailsAtOnce) {
+    ok({"add", kKey, "/v", "keep", "/d", "1", "/f"});
+    const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
+    std::string err = fails({"import", "/dev/zero"});
+    EXPECT_NE(err.find("/dev/zero:1: line longer than"), std::string::npos) << err;
+    err = fails({"import", env.root()});
+    EXPECT_NE(err.find("Is a directory"), std::string::npos) << err;
+    EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
+}
+
+// reg query's search: what /f, /k, /d, /c, /e, /t, /se and /z show.
+TEST_F(RegTool, QuerySearchesNamesDataAndTypes) {
+    ok({"add", kKey, "/v", "Path", "/d", "C:\\Vex", "/f"});
+    ok({"add", kKey, "/v", "count", "/t", "REG_DWORD", "/d", "7", "/f"});
+    ok({"add", kKey, "/v", "list", "/t", "REG_MULTI_SZ", "/d", "a\\0vex", "/f"});
+    ok({"add", kKey + "\\VexPlugins", "/f"});
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::vector<std::string> shown, hidden;
+        int matches;
+    };
+    const std::vector<Case> cases = {
+        {"type alone", {"/t", "REG_DWORD"}, {"count    REG_DWORD    0x7"}, {"Path"}, 1},
+        {"two types", {"/t", "REG_DWORD,REG_SZ"}, {"count", "Path"}, {"list"}, 2},
+        {"names and data, any case",
+         {"/f", "VEX"},
+         {"Path    REG_SZ", "list    REG_MULTI_SZ    a\\0vex", "\\VexPlugins"},
+         {"count"},
+         3},
+        {"data only", {"/f", "vex", "/d"}, {"Path", "list"}, {"VexPlugins"}, 2},
+        {"key names only", {"/f", "vex", "/k"}, {"\\VexPlugins"}, {"Path"}, 1},
+        {"case-sensitive", {"/f", "Vex", "/c"}, {"Path", "VexPlugins"}, {"list"}, 2},
+        {"exact", {"/f", "path", "/e"}, {"Path"}, {"list"}, 1},
+        {"search with a type", {"/f", "vex", "/t", "REG_MULTI_SZ"}, {"list"}, {"Path"}, 1},
+        {"separator and type numbers",
+         {"/t", "REG_MULTI_SZ", "/se", "#", "/z"},
+         {"list    REG_MULTI_SZ (7)    a#vex"},
+         {},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args{"query", kKey};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = reg(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const auto& text : c.shown) EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+        for (const auto& text : c.hidden) EXPECT_EQ(r.out.find(text), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("End of search: " + std::to_string(c.matches) + " match(es) found."),
+                  std::string::npos)
+            << r.out;
+    }
+    fails({"query", kKey, "/t", "REG_NOPE"});
+    fails({"query", kKey, "/k"});
+    fails({"query", kKey, "/f", "a", "/f", "b"});
+}
+
+// A query reads one key (or one value) through the hive's index; it must answer exactly as a
+// read of the whole hive does, which it falls back to when the index is gone or out of date.
+TEST_F(RegTool, AQueryThroughTheIndexAnswersAsTheWholeHive) {
+    ok({"add", kKey, "/ve", "/d", "default", "/f"});
+    ok({"add", kKey, "/v", "caf\xC3\xA9", "/d", "\xE2\x82\xAC", "/f"});
+    ok({"add", kKey, "/v", "blob", "/t", "REG_BINARY", "/d", std::string(400, 'e'), "/f"});
+    ok({"add", kKey, "/v", "last", "/t", "REG_DWORD", "/d", "7", "/f"});
+    ok({"add", kKey + "\\Sub A", "/v", "x", "/d", "1", "/f"});
+    ok({"add", kKey + "\\Sub A\\Deeper", "/f"});
+    ok({"add", kKey + "\\sub_b", "/f"});
+    ok({"add", "HKCU\\Software\\Quillon\\Vexclean2", "/v", "y", "/d", "2", "/f"});
+    const std::vector<std::vector<std::string>> queries = {
+        {"query", kKey},
+        {"query", "HKCU\\SOFTWARE\\quillon\\VEXCLEAN"},
+        {"query", kKey, "/v", "CAF\xC3\x89"},
+        {"query", kKey, "/v", "blob"},
+        {"query", kKey, "/v", "last"},
+        {"query", kKey, "/ve"},
+        {"query", kKey, "/v", "missing"},
+        {"query", kKey + "\\Sub A"},
+        {"query", kKey + "\\Sub A\\Deeper", "/ve"},
+        {"query", kKey + "\\Missing"},
+        {"query", "HKCU\\Software\\Quillon"},
+        {"query", "HKCU"},
+    };
+    // The index is kept with the user's caches.
+    std::string index;
+    for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/cache/registry"))
+        if (entry.path().string().find("HKEY_CURRENT_USER.index") != std::string::npos)
+            index = entry.path().string();
+    ASSERT_FALSE(index.empty());
+    std::vector<RunResult> indexed;
+    for (const auto& q : queries) indexed.push_back(reg(q));
+    std::filesystem::remove(index);
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        SCOPED_TRACE(queries[i].back());
+        RunResult whole = reg(queries[i]);
+        EXPECT_EQ(indexed[i].exitCode, whole.exitCode);
+        EXPECT_EQ(indexed[i].out, whole.out);
+        EXPECT_EQ(indexed[i].err, whole.err);
+    }
+    // An index that describes another state of the hive is not used.
+    ok({"add", kKey, "/v", "later", "/d", "1", "/f"});
+    const std::string current = readFile(index);
+    ok({"add", kKey, "/v", "later", "/d", "2", "/f"});
+    writeFile(index, current);
+    EXPECT_NE(reg({"query", kKey, "/v", "later"}).out.find("REG_SZ    2"), std::string::npos);
 }
 
 TEST_F(RegTool, RunValueAddedByRegStartsAtLogon) {

@@ -374,3 +374,182 @@ TEST_F(WineReg, ExportsImportIntoWindowsExactlyAndBack) {
 }
 
 } // namespace
+
+namespace {
+
+// One case of names, roots, switches and data beside Wine: the commands run through both tools,
+// then the key `check` (an export of it) must hold the same values in both, or, where Windows and
+// Wine part ways and this tool follows Windows or stays safer, the lines given.
+struct Parity {
+    const char* label;
+    std::vector<std::vector<std::string>> setup; // each must succeed in both
+    std::vector<std::string> command;
+    int exitCode;                  // ours
+    int wineExitCode;              // Wine's
+    std::string check;             // the key whose export is compared
+    std::string importText;        // written to FILE (UTF-8) for import cases
+    std::vector<std::string> ours; // when not empty: our lines under check, Wine differs
+
+    Parity(const char* label_, std::vector<std::vector<std::string>> setup_,
+           std::vector<std::string> command_, int exitCode_, int wineExitCode_,
+           std::string check_ = "KEY", std::string importText_ = {},
+           std::vector<std::string> ours_ = {})
+        : label(label_), setup(std::move(setup_)), command(std::move(command_)),
+          exitCode(exitCode_), wineExitCode(wineExitCode_), check(std::move(check_)),
+          importText(std::move(importText_)), ours(std::move(ours_)) {}
+};
+
+std::vector<std::string> replaceAll(std::vector<std::string> args, const std::string& key,
+                                    const std::string& file) {
+    for (auto& a : args) {
+        if (a.rfind("KEY", 0) == 0) a = key + a.substr(3);
+        if (a == "FILE") a = file;
+    }
+    return args;
+}
+
+TEST_F(WineReg, NamesRootsSwitchesAndDataAsWindowsHasThem) {
+    const std::string e = "\xC3\xA9", E = "\xC3\x89", sigma = "\xCF\x83", Sigma = "\xCE\xA3";
+    const std::vector<Parity> cases = {
+        // Names that differ only in the case of a letter beyond ASCII are one name.
+        {"value names differing in the case of an accented letter",
+         {{"add", "KEY", "/v", e, "/d", "1", "/f"}},
+         {"add", "KEY", "/v", E, "/d", "2", "/f"},
+         0,
+         0},
+        {"a Greek value name in capitals",
+         {{"add", "KEY", "/v", sigma, "/d", "1", "/f"}},
+         {"add", "KEY", "/v", Sigma, "/d", "2", "/f"},
+         0,
+         0},
+        {"delete finds the value under the other case",
+         {{"add", "KEY", "/v", e, "/d", "1", "/f"}, {"add", "KEY", "/v", "x", "/d", "1", "/f"}},
+         {"delete", "KEY", "/v", E, "/f"},
+         0,
+         0},
+        {"key names differing in the case of an accented letter",
+         {{"add", "KEY\\Cl" + e, "/v", "a", "/d", "1", "/f"}},
+         {"add", "KEY\\CL" + E, "/v", "b", "/d", "2", "/f"},
+         0,
+         0},
+        // Query by type: Windows filters, Wine refuses /t.
+        {"query by type alone",
+         {{"add", "KEY", "/v", "s", "/d", "1", "/f"}},
+         {"query", "KEY", "/t", "REG_SZ"},
+         0,
+         1},
+        // The other roots, copy, help and the view switches.
+        {"a class under HKCR is one under HKLM\\Software\\Classes",
+         {},
+         {"add", "HKCR\\CompareClass", "/v", "a", "/d", "1", "/f"},
+         0,
+         0,
+         "HKLM\\Software\\Classes\\CompareClass"},
+        {"HKU holds the default user",
+         {},
+         {"add", "HKU\\.DEFAULT\\Software\\Compare", "/v", "a", "/d", "1", "/f"},
+         0,
+         0,
+         "HKU\\.DEFAULT\\Software\\Compare"},
+        {"an import of an HKEY_CLASSES_ROOT section",
+         {},
+         {"import", "FILE"},
+         0,
+         0,
+         "HKLM\\Software\\Classes\\CompareImport",
+         "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CLASSES_ROOT\\CompareImport]\r\n"
+         "\"a\"=\"1\"\r\n"},
+        {"copy with sub-keys",
+         {{"add", "KEY\\From", "/v", "a", "/d", "1", "/f"},
+          {"add", "KEY\\From\\Sub", "/v", "b", "/t", "REG_DWORD", "/d", "2", "/f"}},
+         {"copy", "KEY\\From", "KEY\\To", "/s", "/f"},
+         0,
+         0},
+        {"the 64-bit view switch", {}, {"add", "KEY", "/v", "a", "/d", "1", "/reg:64", "/f"}, 0, 0},
+        {"help on add", {}, {"add", "/?"}, 0, 0},
+        // Switches given twice, negative QWORDs, odd string data, escapes, a folder.
+        {"/d twice", {}, {"add", "KEY", "/v", "a", "/d", "1", "/d", "2", "/f"}, 1, 1},
+        {"/t twice",
+         {},
+         {"add", "KEY", "/v", "a", "/t", "REG_SZ", "/t", "REG_SZ", "/d", "2", "/f"},
+         1,
+         1},
+        {"a negative QWORD",
+         {},
+         {"add", "KEY", "/v", "q", "/t", "REG_QWORD", "/d", "-1", "/f"},
+         0,
+         0},
+        {"a multi-string of an odd number of bytes keeps them",
+         {},
+         {"import", "FILE"},
+         0,
+         0,
+         "KEY",
+         "Windows Registry Editor Version 5.00\r\n\r\n[KEY]\r\n\"m\"=hex(7):61,00,62\r\n",
+         {"\"m\"=hex(7):61,00,62"}},
+        {"an unknown escape is refused, not guessed at",
+         {{"add", "KEY", "/v", "kept", "/d", "1", "/f"}},
+         {"import", "FILE"},
+         1,
+         0,
+         "KEY",
+         "Windows Registry Editor Version 5.00\r\n\r\n[KEY]\r\n\"t\"=\"a\\tb\"\r\n",
+         {"\"kept\"=\"1\""}},
+        {"importing a folder", {}, {"import", "DIR"}, 1, 1},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Parity& c = cases[i];
+        SCOPED_TRACE(c.label);
+        const std::string key = kBase + "\\Parity" + std::to_string(i);
+        const std::string file = env->root() + "/parity" + std::to_string(i) + ".reg";
+        if (!c.importText.empty()) {
+            std::string text = c.importText;
+            for (std::size_t at; (at = text.find("[KEY]")) != std::string::npos;)
+                text.replace(at, 5, "[" + key + "]");
+            testsupport::writeFile(file, text);
+        }
+        auto forUs = [&](std::vector<std::string> a) {
+            for (auto& s : a)
+                if (s == "DIR") s = env->root();
+            return replaceAll(a, key, file);
+        };
+        auto forWine = [&](std::vector<std::string> a) {
+            for (auto& s : a)
+                if (s == "DIR") s = winePath(env->root());
+            return replaceAll(a, key, winePath(file));
+        };
+        for (const auto& step : c.setup) {
+            ASSERT_EQ(ours(forUs(step)).exitCode, 0);
+            ASSERT_EQ(wine(forWine(step)).exitCode, 0);
+        }
+        RunResult r = ours(forUs(c.command));
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        RunResult w = wine(forWine(c.command));
+        EXPECT_EQ(w.exitCode, c.wineExitCode) << "Wine: " << w.out << w.err;
+        if (c.command[0] == "query") {
+            EXPECT_NE(r.out.find("    s    REG_SZ    1\n"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("End of search: 1 match(es) found."), std::string::npos);
+        }
+        if (c.command.size() > 1 && c.command[1] == "/?") {
+            EXPECT_NE(r.out.find("REG ADD"), std::string::npos) << r.out;
+            continue;
+        }
+        const std::string checked = replaceAll({c.check}, key, file)[0];
+        const std::string mine = env->root() + "/mine" + std::to_string(i) + ".reg",
+                          theirs = env->root() + "/theirs" + std::to_string(i) + ".reg";
+        const bool exported = ours({"export", checked, mine, "/y"}).exitCode == 0;
+        const bool wineExported = wine({"export", checked, winePath(theirs), "/y"}).exitCode == 0;
+        EXPECT_EQ(exported, wineExported);
+        if (!exported) continue;
+        Sections a = sectionsOf(mine), b = sectionsOf(theirs);
+        if (c.ours.empty()) {
+            EXPECT_EQ(a, b);
+            EXPECT_FALSE(a.empty());
+        } else {
+            ASSERT_FALSE(a.empty());
+            EXPECT_EQ(a.begin()->second, c.ours);
+        }
+    }
+}
+
+} // namespace

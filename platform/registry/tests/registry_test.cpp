@@ -106,6 +106,59 @@ TEST_F(RegistryTest, ValueNamesAreCaseInsensitiveAndKeepTheFirstCase) {
     EXPECT_STREQ(name, "StartUp");
 }
 
+// Windows compares names by their upper-case forms over Unicode, one character for one: the
+// pairs that are one name there are one name here, and those that are two stay two.
+TEST_F(RegistryTest, NamesCompareAsWindowsUpperCasesThem) {
+    struct Pair {
+        const char* label;
+        std::string first, second;
+        bool same;
+    };
+    const std::vector<Pair> pairs = {
+        {"accented letter", "caf\xC3\xA9", "CAF\xC3\x89", true},
+        {"Greek sigma", "\xCF\x83", "\xCE\xA3", true},
+        {"final sigma", "\xCF\x82", "\xCE\xA3", true},
+        {"Cyrillic", "\xD0\xB6", "\xD0\x96", true},
+        {"full-width letter", "\xEF\xBD\x81", "\xEF\xBC\xA1", true},
+        {"sharp s is not SS", "\xC3\x9F", "SS", false},
+        {"dotted capital I is not i", "i", "\xC4\xB0", false},
+        {"Kelvin sign is not k", "k", "\xE2\x84\xAA", false},
+        {"bytes that are not UTF-8", "a\xFF", "A\xFF", true},
+    };
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
+        SCOPED_TRACE(p.label);
+        const std::string base = std::string(kProductKey) + "\\Names" + std::to_string(i);
+        auto key = create(HKEY_CURRENT_USER, base.c_str());
+        ASSERT_EQ(setString(key.get(), p.first.c_str(), "1"), ERROR_SUCCESS);
+        ASSERT_EQ(setString(key.get(), p.second.c_str(), "2"), ERROR_SUCCESS);
+        EXPECT_EQ(getString(key.get(), p.first.c_str()), p.same ? "2" : "1");
+        char name[32];
+        DWORD len = sizeof name;
+        ASSERT_EQ(RegEnumValueA(key.get(), 0, name, &len, nullptr, nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(std::string(name), p.first); // the first writer's spelling
+        len = sizeof name;
+        EXPECT_EQ(RegEnumValueA(key.get(), 1, name, &len, nullptr, nullptr, nullptr, nullptr),
+                  p.same ? ERROR_NO_MORE_ITEMS : ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteValueA(key.get(), p.second.c_str()), ERROR_SUCCESS);
+        EXPECT_EQ(getString(key.get(), p.first.c_str()), p.same ? "<absent>" : "1");
+        // Keys too, and the hive file read afresh agrees.
+        DWORD disposition = 0;
+        HKEY h = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(key.get(), p.first.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &h, &disposition),
+                  ERROR_SUCCESS);
+        RegCloseKey(h);
+        env.forceReread();
+        ASSERT_EQ(RegCreateKeyExA(key.get(), p.second.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &h, &disposition),
+                  ERROR_SUCCESS);
+        RegCloseKey(h);
+        EXPECT_EQ(disposition, p.same ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY);
+    }
+}
+
 // Every type survives the file: set, make the next call read the file itself, read back.
 struct TypeCase {
     const char* label;
@@ -337,10 +390,6 @@ std::string deepPath(std::size_t levels) {
     return p;
 }
 
-std::string deepHive(std::size_t levels) {
-    return "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\" + deepPath(levels) + "]\n";
-}
-
 TEST_F(RegistryTest, WindowsLimitsOnDepthAndNames) {
     struct Case {
         const char* label;
@@ -389,7 +438,10 @@ TEST(AnsiText, OneByteACharacterAsWindowsAnsiCallsGiveIt) {
              {"\xE2\x82\xAC\xC5\xA0", "\x80\x8A"}, // Windows-1252's own 0x80..0x9F
              {"\xC4\x80", "?"},                    // not in the code page
              {"\xF0\x9F\x8D\xB2", "??"},           // two UTF-16 units
-             {"a\xFF", "a\xFF"}}) {                // not UTF-8: kept
+             {"a\xED\xA0\x80"
+              "b",
+              "a?b"},               // a lone surrogate: one unit, one '?'
+             {"a\xFF", "a\xFF"}}) { // not UTF-8: kept
         EXPECT_EQ(ansiFromUtf8(utf8), ansi) << utf8;
     }
 }
@@ -459,11 +511,43 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair(
             "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=hex:01,\\\n\n",
             3),
-        // beyond Windows' limits: 513 and 75,000 levels deep, a 256-character name
-        std::make_pair(deepHive(513), 2), std::make_pair(deepHive(75000), 2),
+        // beyond Windows' limits: a 256-character name
         std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\" +
                            std::string(256, 'k') + "]\n",
                        2)));
+
+// Earlier versions could write a key deeper than Windows allows: the hive still opens, only that
+// key is refused, and later writes keep it until it is removed.
+TEST_F(RegistryTest, AKeyTooDeepInAHiveIsRefusedAloneAndKept) {
+    for (std::size_t levels : {513u, 75000u}) {
+        SCOPED_TRACE(levels);
+        writeFile(env.hive("HKEY_LOCAL_MACHINE"),
+                  "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software]\n"
+                  "\"a\"=\"1\"\n[HKEY_LOCAL_MACHINE\\" +
+                      deepPath(levels) + "]\n");
+        env.forceReread();
+        auto software = open(HKEY_LOCAL_MACHINE, "Software", KEY_ALL_ACCESS);
+        ASSERT_TRUE(software) << RegLastErrorText();
+        EXPECT_EQ(getString(software.get(), "a"), "1");
+        auto deepest = open(HKEY_LOCAL_MACHINE, deepPath(512).c_str());
+        ASSERT_TRUE(deepest) << RegLastErrorText();
+        char name[8];
+        DWORD length = sizeof name;
+        EXPECT_EQ(
+            RegEnumKeyExA(deepest.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+        HKEY h = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, deepPath(513).c_str(), 0, KEY_READ, &h),
+                  ERROR_INVALID_PARAMETER);
+        ASSERT_EQ(setString(software.get(), "b", "2"), ERROR_SUCCESS);
+        const std::string text = testsupport::readRegText(env.hive("HKEY_LOCAL_MACHINE"));
+        EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\" + deepPath(levels) + "]"), std::string::npos);
+        // Removing the key above it removes it.
+        ASSERT_EQ(RegDeleteTreeA(deepest.get(), nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(testsupport::readRegText(env.hive("HKEY_LOCAL_MACHINE")).find(deepPath(513)),
+                  std::string::npos);
+    }
+}
 
 // Runs f in a child process and returns its exit code.
 template <class F>
@@ -493,7 +577,9 @@ TEST_F(RegistryTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
     for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
-        EXPECT_EQ(entry.path().extension() == ".reg" || entry.path().extension() == ".lock", true)
+        EXPECT_EQ(entry.path().extension() == ".reg" || entry.path().extension() == ".lock" ||
+                      entry.path().extension() == ".index",
+                  true)
             << entry.path();
     env.forceReread();
     EXPECT_EQ(getString(key.get(), "big"), "<absent>");
@@ -547,7 +633,8 @@ TEST_F(RegistryTest, AKilledWriterLeavesACompleteHive) {
     EXPECT_GT(written, 0);
     // Each round ended with a write, which removes what killed writers left behind.
     for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
-        EXPECT_TRUE(entry.path().extension() == ".reg" || entry.path().extension() == ".lock")
+        EXPECT_TRUE(entry.path().extension() == ".reg" || entry.path().extension() == ".lock" ||
+                    entry.path().extension() == ".index")
             << entry.path();
     auto bulk = open(HKEY_CURRENT_USER, "Software\\Bulk");
     DWORD size = 0;

@@ -75,6 +75,7 @@ public:
         set("REGISTRY_DIR", root_ + "/registry");
         set("XDG_CONFIG_HOME", root_ + "/config");
         set("XDG_DATA_HOME", root_ + "/data");
+        set("XDG_CACHE_HOME", root_ + "/cache");
         std::filesystem::create_directories(root_ + "/home");
     }
     ~TempEnvironment() {

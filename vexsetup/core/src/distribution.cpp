@@ -8,6 +8,7 @@
 
 #include "text.h"
 #include "vexsetup/ini_file.h"
+#include "vexsetup/manifest.h"
 #include "vexsetup/registry_access.h"
 
 namespace vexsetup {
@@ -55,8 +56,7 @@ void ImportDistributionFiles(const std::string& setupFolder) {
     if (auto lines = LoadLines(dir + "SID.txt"); lines && !lines->empty()) {
         int sid = ParseInt(ToLower((*lines)[0])).value_or(-1);
         if (sid >= 1)
-            SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, std::to_string(sid), "sid",
-                             varString);
+            SetNotedValue(HKEY_CURRENT_USER, kProductKey, std::to_string(sid), "sid", varString);
     }
     if (auto ini = IniFile::Load(dir + "Defs.ini")) {
         const std::pair<const char*, const char*> values[] = {{"Identification", "cdc"},
@@ -64,11 +64,11 @@ void ImportDistributionFiles(const std::string& setupFolder) {
                                                               {"Distribution", "drc"},
                                                               {"Url", "disp"}};
         for (auto [section, name] : values)
-            SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true,
-                             ini->ReadString(section, name, ""), name, varString);
+            SetNotedValue(HKEY_CURRENT_USER, kProductKey, ini->ReadString(section, name, ""), name,
+                          varString);
         std::string mo = ini->ReadString("Affiliate", "mo", "");
         if (!mo.empty() && !MakerKeyOpens())
-            SetRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, true, mo, "mo", varString);
+            SetNotedValue(HKEY_LOCAL_MACHINE, kMakerKey, mo, "mo", varString);
     }
 }
 
@@ -91,7 +91,7 @@ int ReadResellerCode(const std::string& folder) {
 
 void WriteAffiliateMark() {
     if (!MakerKeyOpens())
-        SetRegistryValue(HKEY_LOCAL_MACHINE, kMakerKey, true, std::string("2"), "mo", varString);
+        SetNotedValue(HKEY_LOCAL_MACHINE, kMakerKey, std::string("2"), "mo", varString);
 }
 
 std::string BuildMakerPageURL(int resellerCode, const std::string& productKeyPath,

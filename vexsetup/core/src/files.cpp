@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +49,8 @@ mode_t InstalledMode(const std::string& name) {
     return program ? kProgramMode : kDocumentMode;
 }
 
-int CopyFileOver(const std::string& source, const std::string& target, mode_t mode) {
+int CopyFileOver(const std::string& source, const std::string& target, mode_t mode,
+                 const CopiedPiece& piece) {
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errno;
     struct stat st {};
@@ -57,7 +59,7 @@ int CopyFileOver(const std::string& source, const std::string& target, mode_t mo
         ::close(in);
         return error ? error : EINVAL;
     }
-    std::string temp = FolderOf(target) + "/.vexsetup-XXXXXX";
+    std::string temp = FolderOf(target) + "/" + kPartialCopyPrefix + "XXXXXX";
     int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
         int error = errno;
@@ -73,6 +75,10 @@ int CopyFileOver(const std::string& source, const std::string& target, mode_t mo
         if (n <= 0) break;
         error = WriteAll(out, buffer, static_cast<std::size_t>(n));
         if (error) break;
+        if (piece && !piece(static_cast<std::size_t>(n))) {
+            error = ECANCELED;
+            break;
+        }
     }
     if (!error && ::fchmod(out, mode) != 0) error = errno;
     // A full disk may only show when the data is flushed.
@@ -85,7 +91,7 @@ int CopyFileOver(const std::string& source, const std::string& target, mode_t mo
 }
 
 int WriteFileOver(const std::string& target, const std::string& text, mode_t mode) {
-    std::string temp = FolderOf(target) + "/.vexsetup-XXXXXX";
+    std::string temp = FolderOf(target) + "/" + kPartialCopyPrefix + "XXXXXX";
     int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) return errno;
     int error = WriteAll(out, text.data(), text.size());
@@ -97,7 +103,8 @@ int WriteFileOver(const std::string& target, const std::string& text, mode_t mod
     return error;
 }
 
-int CopyProductFile(const std::string& source, const std::string& target, mode_t mode) {
+int CopyProductFile(const std::string& source, const std::string& target, mode_t mode,
+                    const CopiedPiece& piece) {
     SetNormalAttributes(target);
     struct stat st {};
     if (::lstat(source.c_str(), &st) != 0) return 0;
@@ -107,7 +114,22 @@ int CopyProductFile(const std::string& source, const std::string& target, mode_t
     if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
         existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
         return ::chmod(target.c_str(), mode) == 0 ? 0 : errno;
-    return CopyFileOver(source, target, mode);
+    return CopyFileOver(source, target, mode, piece);
+}
+
+void RemovePartialCopies(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefix = kPartialCopyPrefix;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        struct stat st {};
+        const std::string path = folder + "/" + name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(dir);
 }
 
 void DeleteFileQuietly(const std::string& path) {

@@ -9,6 +9,7 @@
 #include "registry/folders.h"
 #include "vexsetup/distribution.h"
 #include "vexsetup/install.h"
+#include "vexsetup/manifest.h"
 #include "vexsetup/registry_access.h"
 
 namespace vexsetup {
@@ -18,6 +19,11 @@ namespace {
 const char* const kCurrentVersionKey = "Software\\Microsoft\\Windows\\CurrentVersion";
 const char* const kShellFoldersKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
 
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
@@ -29,6 +35,19 @@ bool IsExecutableFile(const std::string& path) {
 
 bool StartUp(Setup& setup, const std::string& setupFolder) {
     SetupState& s = setup.state;
+    ResetJournal();
+    // The registry makes its files on first use; a setup that ends without installing takes back
+    // those it made.
+    s.NewRegistryFiles.clear();
+    const std::string registryDir = registry::registryDirectory();
+    for (std::string folder = registryDir; folder.size() > 1 && !Exists(folder);
+         folder = folder.substr(0, folder.rfind('/')))
+        s.NewRegistryFiles.push_back(folder);
+    // Each hive is a file with a lock file beside it.
+    for (const char* hive : {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"})
+        for (const std::string& file :
+             {registryDir + "/" + hive + ".reg", registryDir + "/." + hive + ".lock"})
+            if (!Exists(file)) s.NewRegistryFiles.insert(s.NewRegistryFiles.begin(), file);
     s.ProgramFilesDir = GetRegistryString(HKEY_CURRENT_USER, kCurrentVersionKey, "ProgramFilesDir");
     if (s.ProgramFilesDir.empty())
         s.ProgramFilesDir =
@@ -79,8 +98,28 @@ void CreateOptionsPage(Setup& setup) {
     s.WindowsDir = registry::windowsFolder();
     s.AddDesktopIcon = false;
     s.AddStartMenuLinks = false;
-    s.ChosenDir = s.ProgramFilesDir + "/Quillon/Vexclean";
-    s.NewsAbsent = !RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "news");
+    // An upgrade goes where the product is; a folder the registry records in another form than
+    // a full path (an older setup's) is not proposed.
+    const std::string recorded = GetRegistryString(HKEY_CURRENT_USER, kProductKey, "id");
+    s.ChosenDir =
+        InstallFolderProblem(recorded).empty() ? recorded : s.ProgramFilesDir + "/Quillon/Vexclean";
+    // A first install that was killed half-way left "news" behind; running again is still a first
+    // install.
+    s.NewsAbsent = !RegistryValueExists(HKEY_CURRENT_USER, kProductKey, "news") ||
+                   (!recorded.empty() && InterruptedFirstInstall(recorded));
+}
+
+void LeaveNothingBehind(Setup& setup) {
+    RollBackJournal();
+    // Files first (they are listed first), then the folders that held them.
+    for (const std::string& path : setup.state.NewRegistryFiles) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            ::rmdir(path.c_str());
+        else
+            ::unlink(path.c_str());
+    }
 }
 
 void ShowOptionsPage(Setup& setup) {
@@ -88,19 +127,25 @@ void ShowOptionsPage(Setup& setup) {
 }
 
 InstallResult DoTheInstall(Setup& setup, bool addDesktopIcon, bool addStartMenuLinks,
-                           const std::function<void()>& emailPage) {
+                           const std::function<void()>& emailPage, const ProgressReport& progress) {
     SetupState& s = setup.state;
-    const std::optional<std::string> earlierRunEntry = ReadRunEntry();
-    WriteProductSettings(s);
+    // A folder that is no full path would be taken from wherever the setup was started, and
+    // every entry would hold a path that leads nowhere: the user types it again.
+    if (std::string problem = InstallFolderProblem(s.InstallDir); !problem.empty()) {
+        setup.ui.Message(problem, "Information", Icon::Information, Buttons::Ok);
+        return InstallResult::Refused;
+    }
     s.AddDesktopIcon = addDesktopIcon;
     s.AddStartMenuLinks = addStartMenuLinks;
     s.WindowsDir = registry::windowsFolder();
-    if (!InstallFiles(setup) || s.InstallFailed) {
-        RestoreRunEntry(earlierRunEntry);
+    if (!InstallFiles(setup, progress) || s.InstallFailed) return InstallResult::Aborted;
+    if (emailPage) emailPage();
+    if (!WriteUninstallEntries(s)) {
+        setup.ui.Message("Vexclean is installed in " + s.InstallDir +
+                             ", but its uninstall entry could not be written to the registry.",
+                         "Error", Icon::Error, Buttons::Ok);
         return InstallResult::Aborted;
     }
-    if (emailPage) emailPage();
-    WriteUninstallEntries(s);
     return InstallResult::Completed;
 }
 
@@ -134,10 +179,9 @@ void CloseCompletionPanel(Setup& setup, const CompletionChoices& choices) {
     SetupState& s = setup.state;
     setup.desktop.OpenPage(ClosingPageURL(s));
     setup.ui.Settle(std::chrono::milliseconds(2000));
-    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, choices.viewNews, "news", varBoolean);
-    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, choices.autoUpdates, "auto", varBoolean);
-    SetRegistryValue(HKEY_CURRENT_USER, kProductKey, true, choices.loadAtStartup, "lds",
-                     varBoolean);
+    SetNotedValue(HKEY_CURRENT_USER, kProductKey, choices.viewNews, "news", varBoolean);
+    SetNotedValue(HKEY_CURRENT_USER, kProductKey, choices.autoUpdates, "auto", varBoolean);
+    SetNotedValue(HKEY_CURRENT_USER, kProductKey, choices.loadAtStartup, "lds", varBoolean);
     const std::string product = s.InstallDir + "/Vexclean.exe";
     if (choices.runNow && IsExecutableFile(product)) setup.desktop.Start({product});
     if (choices.viewNotes) {

@@ -1,37 +1,50 @@
 // SPDX-License-Identifier: MIT
 #include "vexsetup/unattended.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <istream>
 #include <ostream>
 
 #include "vexsetup/desktop_services.h"
 #include "vexsetup/flow.h"
+#include "vexsetup/manifest.h"
 
 namespace vexsetup {
 
 const char* const kUsage =
     "usage: vexsetup --unattended [--dir DIR] [--no-desktop-icon] [--no-start-menu] [--email "
     "ADDRESS]\n"
-    "                [--no-news] [--no-auto-updates] [--no-load-at-startup]\n";
+    "                [--no-news] [--no-auto-updates] [--no-load-at-startup]\n"
+    "       vexsetup --uninstall [--unattended] [DIR]\n";
 
 namespace {
 
 // Messages as one line "Caption: text"; a message's own line breaks (CR) become new lines.
 class StreamUi : public SetupUi {
 public:
-    explicit StreamUi(std::ostream& err) : err_(err) {}
+    // With in, a question waits for its answer there; without, every question is answered Yes.
+    explicit StreamUi(std::ostream& err, std::istream* in = nullptr) : err_(err), in_(in) {}
     Answer Message(const std::string& text, const std::string& caption, Icon,
                    Buttons buttons) override {
         std::string shown = text;
         for (char& c : shown)
             if (c == '\r') c = '\n';
-        err_ << caption << ": " << shown << "\n" << std::flush;
+        err_ << caption << ": " << shown << "\n";
+        if (buttons == Buttons::YesNo && in_) {
+            err_ << "[y/N] " << std::flush;
+            std::string answer;
+            std::getline(*in_, answer);
+            return answer == "y" || answer == "Y" || answer == "yes" ? Answer::Yes : Answer::No;
+        }
+        err_ << std::flush;
         return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     }
     void Settle(std::chrono::milliseconds) override {}
 
 private:
     std::ostream& err_;
+    std::istream* in_;
 };
 
 // The real desktop, except that maker pages are printed, never opened or fetched.
@@ -92,12 +105,37 @@ std::optional<UnattendedOptions> ParseUnattendedArguments(const std::vector<std:
     return o;
 }
 
+std::optional<UninstallOptions> ParseUninstallArguments(const std::vector<std::string>& args,
+                                                        std::string* error) {
+    if (std::find(args.begin(), args.end(), "--uninstall") == args.end()) return std::nullopt;
+    UninstallOptions o;
+    for (const std::string& a : args) {
+        if (a == "--uninstall") continue;
+        if (a == "--unattended") {
+            o.unattended = true;
+        } else if (a.empty() || a[0] == '-' || !o.dir.empty()) {
+            *error = a.empty() ? "the folder is empty" : "unknown argument " + a;
+            return std::nullopt;
+        } else {
+            o.dir = std::filesystem::absolute(a).lexically_normal().string();
+            while (o.dir.size() > 1 && o.dir.back() == '/') o.dir.pop_back();
+        }
+    }
+    return o;
+}
+
+int RunUninstall(const UninstallOptions& options, std::istream& in, std::ostream& err) {
+    StreamUi ui(err, options.unattended ? nullptr : &in);
+    return Uninstall(ui, options.dir, !options.unattended);
+}
+
 int RunUnattended(const UnattendedOptions& options, const std::string& setupFolder,
                   std::ostream& out, std::ostream& err) {
     StreamUi ui(err);
     PrintingDesktop desktop(out);
     Setup setup{{}, ui, desktop};
     if (!StartUp(setup, setupFolder)) return 1;
+    setup.state.SetupProgram = options.setupProgram;
     CreateOptionsPage(setup);
     // The licence is accepted; the options page is shown.
     ShowOptionsPage(setup);

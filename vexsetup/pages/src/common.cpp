@@ -167,6 +167,8 @@ int RunPages(Setup& setup, ui::UiServices& services, const std::string& setupFol
         pages.frmMain->setGeometry(screen->geometry());
     pages.frmMain->showMaximized();
     loop.exec();
+    // Declined, or closed before installing: the computer is left as it was.
+    if (!pages.frmInstallOptions->installBegun()) LeaveNothingBehind(setup);
     return pages.frmInstallOptions->completed() ? 0 : 1;
 }
 

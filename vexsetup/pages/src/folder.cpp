@@ -81,7 +81,8 @@ TfrmInstallDir::TfrmInstallDir(Pages& pages)
     DriveComboBox1->setGeometry(122, 86, 386, 24);
     label("Choose Directory:", 120);
     folders = new QFileSystemModel(this);
-    folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    // Hidden folders too: the default programs folder (~/.local/opt) lies in one.
+    folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     folders->setRootPath("/");
     DirectoryListBox1 = new QTreeView(this);
     DirectoryListBox1->setObjectName("DirectoryListBox1");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The options page with its completion panel, and the e-mail page.
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -84,16 +85,26 @@ TfrmInstallOptions::TfrmInstallOptions(Pages& pages)
               QRect(122, 156, 426, 40));
     instruction->setWordWrap(true);
 
-    Label(this, "Install to:", QRect(122, 212, 426, 18));
+    QLabel* installTo = Label(this, "Install to:", QRect(122, 212, 426, 18));
     edtDefaultInstallDirectory = new QLineEdit(this);
     edtDefaultInstallDirectory->setObjectName("edtDefaultInstallDirectory");
     edtDefaultInstallDirectory->setGeometry(122, 234, 426, 24);
     connect(edtDefaultInstallDirectory, &QLineEdit::textChanged, this,
             [this] { edtDefaultInstallDirectoryChange(); });
     cbxAddIcon = Check(this, "cbxAddIcon", 122, 272);
-    Label(this, "Add Icon to Deskop", QRect(146, 272, 300, 18))->setBuddy(cbxAddIcon);
+    auto* iconLabel = new BoxLabel("Add Icon to Deskop", cbxAddIcon, this);
+    iconLabel->setGeometry(146, 272, 300, 18);
     cbxAddLink = Check(this, "cbxAddLink", 122, 298);
-    Label(this, "Add Link to Start Menu", QRect(146, 298, 300, 18))->setBuddy(cbxAddLink);
+    auto* linkLabel = new BoxLabel("Add Link to Start Menu", cbxAddLink, this);
+    linkLabel->setGeometry(146, 298, 300, 18);
+    prgCopy = new QProgressBar(this);
+    prgCopy->setObjectName("prgCopy");
+    prgCopy->setGeometry(122, 330, 426, 20);
+    prgCopy->setRange(0, 1000);
+    prgCopy->hide();
+    lblCopy = Label(this, {}, QRect(122, 354, 426, 18));
+    lblCopy->setObjectName("lblCopy");
+    lblCopy->hide();
 
     btnInstall = new AquaButton("Install", this);
     btnInstall->setObjectName("btnInstall");
@@ -108,6 +119,12 @@ TfrmInstallOptions::TfrmInstallOptions(Pages& pages)
     connect(btnInstall, &QPushButton::clicked, this, [this] { btnInstallClick(); });
     connect(btnBrowse, &QPushButton::clicked, this, [this] { btnBrowseClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    covered_ = {installTo,  edtDefaultInstallDirectory,
+                cbxAddIcon, iconLabel,
+                cbxAddLink, linkLabel,
+                prgCopy,    lblCopy,
+                btnInstall, btnBrowse,
+                btnClose};
 
     // The completion panel covers the field, the check boxes and the buttons.
     pnlInstallCompleted = new QFrame(this);
@@ -136,8 +153,8 @@ TfrmInstallOptions::TfrmInstallOptions(Pages& pages)
     int y = 44;
     for (Row& row : rows) {
         *row.box = Check(pnlInstallCompleted, row.name, 12, y);
-        QLabel* label = Label(pnlInstallCompleted, row.text, QRect(36, y, 400, 18));
-        label->setBuddy(*row.box);
+        QLabel* label = new BoxLabel(row.text, *row.box, pnlInstallCompleted);
+        label->setGeometry(36, y, 400, 18);
         if (!row.hint.isEmpty()) {
             (*row.box)->setToolTip(row.hint);
             label->setToolTip(row.hint);
@@ -184,25 +201,90 @@ void TfrmInstallOptions::btnBrowseClick() {
     FormShow();
 }
 
+void TfrmInstallOptions::btnCloseClick() {
+    if (copying_) {
+        cancelRequested_ = true;
+        btnClose->setEnabled(false);
+        return;
+    }
+    done(ResultCancel);
+}
+
+bool TfrmInstallOptions::ShowProgress(const CopyProgress& progress) {
+    const double share =
+        progress.bytesTotal
+            ? static_cast<double>(progress.bytesDone) / progress.bytesTotal
+            : (progress.filesTotal ? double(progress.filesDone) / progress.filesTotal : 0.0);
+    // Painting and events a few times a second: often enough to look alive and to take a Cancel,
+    // rarely enough to cost the copy nothing.
+    QElapsedTimer& clock = copyClock_;
+    if (lastPaint_ >= 0 && clock.elapsed() - lastPaint_ < 40 &&
+        progress.filesDone != progress.filesTotal)
+        return !cancelRequested_;
+    lastPaint_ = clock.elapsed();
+    prgCopy->setValue(static_cast<int>(share * 1000));
+    const double mb = 1024.0 * 1024.0;
+    lblCopy->setText(QString("Copying file %1 of %2: %3 of %4 MB")
+                         .arg(std::min(progress.filesDone + 1, progress.filesTotal))
+                         .arg(progress.filesTotal)
+                         .arg(progress.bytesDone / mb, 0, 'f', 1)
+                         .arg(progress.bytesTotal / mb, 0, 'f', 1));
+    QCoreApplication::processEvents();
+    return !cancelRequested_;
+}
+
+void TfrmInstallOptions::ShowCompletionPanel() {
+    for (QWidget* w : covered_) w->hide();
+    pnlInstallCompleted->show();
+    pnlInstallCompleted->raise();
+    btnExit->setDefault(true);
+    btnExit->setFocus();
+}
+
 void TfrmInstallOptions::btnInstallClick() {
+    if (copying_) return;
     Setup& setup = pages_.setup;
     setup.state.InstallDir = edtDefaultInstallDirectory->text().toStdString();
     repaint();
+    // While the copy runs the page takes only a Cancel ("Close"); everything else waits.
+    const std::vector<QWidget*> locked = {edtDefaultInstallDirectory, cbxAddIcon, cbxAddLink,
+                                          btnInstall, btnBrowse};
+    auto lock = [&](bool on) {
+        copying_ = on;
+        for (QWidget* w : locked) w->setEnabled(!on);
+        btnClose->setText(on ? "Cancel" : "Close");
+        btnClose->setEnabled(true);
+        prgCopy->setVisible(on);
+        lblCopy->setVisible(on);
+    };
+    installBegun_ = true;
+    cancelRequested_ = false;
+    lastPaint_ = -1;
+    copyClock_.start();
     InstallResult result;
     try {
-        result = DoTheInstall(setup, cbxAddIcon->isChecked(), cbxAddLink->isChecked(), [this] {
-            pages_.services.showModal(*pages_.frmRegisterProduct);
-            pnlInstallCompleted->show();
-            pnlInstallCompleted->raise();
-            btnExit->setDefault(true);
-            btnExit->setFocus();
-        });
+        lock(true);
+        result = DoTheInstall(
+            setup, cbxAddIcon->isChecked(), cbxAddLink->isChecked(),
+            [this, &lock] {
+                lock(false);
+                pages_.services.showModal(*pages_.frmRegisterProduct);
+                ShowCompletionPanel();
+            },
+            [this](const CopyProgress& p) { return ShowProgress(p); });
     } catch (const std::exception& e) {
+        lock(false);
         // The application's standard error message; the page stays open.
         setup.ui.Message(e.what(), kApplicationTitle, Icon::Error, Buttons::Ok);
         return;
     }
+    if (result != InstallResult::Completed) lock(false);
     if (result == InstallResult::Aborted) done(ResultAbort);
+    if (result == InstallResult::Refused) {
+        installBegun_ = false;
+        edtDefaultInstallDirectory->selectAll();
+        edtDefaultInstallDirectory->setFocus();
+    }
 }
 
 void TfrmInstallOptions::btnExitClick() {
@@ -226,6 +308,18 @@ void TfrmInstallOptions::imgAdClick(int advert) {
     pages_.setup.desktop.OpenPage(AdvertPageURL(pages_.setup.state, advert));
 }
 
+BoxLabel::BoxLabel(const QString& text, QCheckBox* box, QWidget* parent)
+    : QLabel(text, parent), box_(box) {
+    setBuddy(box);
+}
+
+void BoxLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        box_->isEnabled())
+        box_->click();
+    QLabel::mouseReleaseEvent(event);
+}
+
 TfrmRegisterProduct::TfrmRegisterProduct(Pages& pages)
     : SetupPage(pages, "Activate Software", {440, 300}) {
     setObjectName("frmRegisterProduct");
@@ -241,9 +335,9 @@ TfrmRegisterProduct::TfrmRegisterProduct(Pages& pages)
     cboxEmailMe->setObjectName("cboxEmailMe");
     cboxEmailMe->setChecked(true);
     cboxEmailMe->setGeometry(12, 126, 18, 18);
-    Label(this, "Yes, please email me Quillon offers, tips and support information.",
-          QRect(34, 126, 394, 18))
-        ->setBuddy(cboxEmailMe);
+    (new BoxLabel("Yes, please email me Quillon offers, tips and support information.", cboxEmailMe,
+                  this))
+        ->setGeometry(34, 126, 394, 18);
     Label(this, "Your Email Address:", QRect(12, 158, 416, 18));
     edtEmailAddress = new QLineEdit(this);
     edtEmailAddress->setObjectName("edtEmailAddress");

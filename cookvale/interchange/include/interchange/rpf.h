@@ -24,8 +24,8 @@ std::optional<int> ImportRecipe(TDataModuleRecipes& recipes, const std::filesyst
 // unit with the one read, or when either of them has no ingredients.
 bool FindDuplicateRecipe(TDataModuleRecipes& recipes, const RecipeT& recipe);
 
-// Stores the recipe with the cuisine, types and nutrient definitions it needs, all in one
-// transaction; fills the ids in recipe and returns the new R_ID.
+// Stores the recipe through the recipes module's AddRecipe (one transaction); fills the ids in
+// recipe and returns the new R_ID. A value no recipe can hold is thrown as RefusedValue.
 int AddImportedRecipe(TDataModuleRecipes& recipes, RecipeT& recipe);
 
 } // namespace cookvale

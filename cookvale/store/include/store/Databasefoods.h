@@ -3,7 +3,9 @@
 
 #include "db/cursor.h"
 #include "db/session.h"
+#include "store/changes.h"
 #include "store/editunit.h"
+#include "store/numbers.h"
 #include "store/searchstore.h"
 #include "store/userprompt.h"
 
@@ -14,11 +16,6 @@
 namespace cookvale {
 
 class TDataModuleRecipes;
-
-// The number at the start of a text, as the amount boxes read it: leading blanks skipped, a
-// point as the decimal separator, reading stops at the first character that does not fit; no
-// leading number (or no finite one) is 0.
-double leadingNumber(const std::string& text);
 
 // One household measure of the displayed food.
 struct FoodMeasure {
@@ -63,22 +60,37 @@ public:
 
     // Measures of the displayed food, and the gram weight chosen from them.
     const std::vector<FoodMeasure>& GetFoodMeasures();
+    // The measures of a food by its number, as GetFoodMeasures lists them.
+    std::vector<FoodMeasure> MeasuresOfFood(std::int64_t ndbNo);
     double SelectMeasure(int index, double quantity);
     // The gram weight behind the per-measure values of tblNutrDataDisplay.
     double CurrentGrams() const { return currentGrams_; }
 
+    // What the operations of both modules changed (the recipes module announces here too).
+    ChangeFeed& changes() { return changes_; }
+
     // Foods.
     int NewFoodNumber();
     int NewNutrientNumber();
+    // How many stored recipes have an ingredient linked to the food.
+    int RecipesUsingFood(std::int64_t ndbNo);
+    // Deletes the food with its nutrients and measures after asking; a food that recipes use is
+    // named with how many, and their ingredients are left unlinked (their totals follow). False
+    // when there is no such food (told) or the user said No.
+    bool DeleteFood(std::int64_t ndbNo);
+    // The same for the food shown in the food list.
     void DeleteFood();
     // A food edit is one pair: Begin starts the row of tblFoodDesc (a new food numbered by
     // NewFoodNumber, or the food selected in the food list put into edit), the food wizard
     // changes the row and its nutrients and measures in the pending change sets, and
     // EndFoodEdit writes all of them in one transaction (ok) or drops them all.
     // BeginEditFood says so and returns false when the selected food is not in the table.
+    // EndFoodEdit(true) refuses (tells, and keeps the edit open, returning false) a nutrient
+    // value or measure that is not an amount; the totals of recipes using the food follow its
+    // new values.
     void BeginNewFood();
     bool BeginEditFood();
-    void EndFoodEdit(bool ok);
+    bool EndFoodEdit(bool ok);
     // The NDB_No of the food being edited, or of the food the last edit ended with.
     int EditedFoodNumber() const { return editedFood_; }
 
@@ -95,6 +107,8 @@ public:
     TDataModuleRecipes* recipes() const { return recipes_; }
 
 private:
+    void showStoredFood(bool recipesToo);
+    bool deleteFood(std::int64_t ndbNo, const std::string& missing);
     db::Database& db_;
 
 public:
@@ -110,9 +124,11 @@ public:
 
 protected:
     db::QueryCursor& searchList() override { return qryFoodDescDisplay; }
+    void searchesChanged() override { changes_.announce({Change::Searches, 0}); }
 
 private:
     UserPrompt& prompt_;
+    ChangeFeed changes_;
     double currentGrams_ = 0.0;
     int pendingGroupInserts_ = 0;
     std::vector<std::string> groupNames_;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "db/cursor.h"
+#include "store/changes.h"
 #include "store/editunit.h"
+#include "store/numbers.h"
 #include "store/searchstore.h"
 
 #include <cstdint>
@@ -27,6 +29,33 @@ struct IngredientLink {
 
 enum class RecipeCategory { Cuisines, Types };
 
+// A recipe as a file brings it, for AddRecipe: categories and nutrients by name. The numbers
+// they are stored under are filled in by AddRecipe.
+struct RecipeData {
+    struct Type {
+        std::string name;
+        std::int64_t id = 0; // RTYPE_ID
+    };
+    struct Ingredient {
+        std::string name;
+        double quantity = 0.0;
+        std::string unit;
+    };
+    struct Nutrient {
+        std::string description, units;
+        double value = 0.0;
+        std::int64_t number = 0; // Nutr_No
+    };
+    std::string name;
+    std::string cuisine; // blank: none
+    std::vector<Type> types;
+    std::optional<double> serves, prepTime, cookTime; // none: stored empty
+    std::string procedures;
+    std::string author, source, webName, webLink;
+    std::vector<Ingredient> ingredients;
+    std::vector<Nutrient> nutrients; // the totals as the file gives them
+};
+
 // Owns every cursor on the recipe side of the database; windows bind to them by name. Its
 // searches fill the recipe list.
 class TDataModuleRecipes : public SearchStore {
@@ -38,6 +67,41 @@ public:
     TDataModuleRecipes& operator=(const TDataModuleRecipes&) = delete;
 
     TDataModuleFoods& foods() { return foods_; }
+    ChangeFeed& changes();
+
+    // ---- Operations. Each checks its input, writes in one transaction, brings the module's
+    // cursors to what was written and announces the change (changes()). A refusal is told
+    // through the prompt and returns false (or none) with nothing written; database errors are
+    // thrown, with nothing written. Totals follow the ingredients: any write of a recipe's
+    // ingredients or links stores the totals of its linked ingredients anew.
+
+    // Writes the recipe a BeginNewRecipe or BeginEditRecipe opened: its row, types, the staging
+    // ingredients and totals. A staged amount that is not an amount is refused and the edit
+    // stays open.
+    bool SaveRecipe();
+    // The link of `quantity` units of the measure at `measure` (from 0, in the order of
+    // GetFoodMeasures) of a food, its grams computed; none (told) for no such food or measure,
+    // or an amount refused. Every measure link is made here.
+    std::optional<IngredientLink> MeasureLink(std::int64_t food, int measure, double quantity);
+    // The link of a food in grams; none (told) for no such food or grams refused.
+    std::optional<IngredientLink> GramsLink(std::int64_t food, double grams);
+    // Links (or, without a link, unlinks) ingredient `position` (from 1) of the stored recipe.
+    bool LinkStoredIngredient(std::int64_t rId, int position,
+                              const std::optional<IngredientLink>& link);
+    // The same for the current staging ingredient of the open edit, written by SaveRecipe.
+    bool LinkStagedIngredient(const std::optional<IngredientLink>& link);
+    // After the current staging ingredient's quantity or unit was edited (from oldQuantity
+    // oldUnit): a link follows a new quantity in the same unit (its quantity and grams scale with
+    // it); a link whose unit changed, or whose quantity was 0, goes, since its weight is unknown.
+    void FollowStagedQuantity(double oldQuantity, const std::string& oldUnit);
+    // Stores the totals of the stored recipe's ingredients; refused when one is not linked.
+    bool CalculateRecipe(std::int64_t rId);
+    // Deletes the stored recipe with its ingredients, totals and type links, after asking.
+    bool DeleteRecipe(std::int64_t rId);
+    // Adds a recipe read from a file, with the cuisine, types and nutrient definitions it names
+    // that are not stored yet; returns its R_ID. An amount that is not one (-1, the files' mark
+    // of an empty number, is kept) is thrown as RefusedValue, so that a batch can name it.
+    std::int64_t AddRecipe(RecipeData& recipe);
 
     // Category lists (pending rows included).
     const std::vector<std::string>& GetCuisineNames();
@@ -58,6 +122,7 @@ public:
 
     // Recipe edits through the staging tables.
     int NewRecipeID();
+    // Deletes the recipe shown in the recipe list (DeleteRecipe(R_ID) with its messages).
     void DeleteRecipe();
     void BeginNewRecipe();
     void BeginEditRecipe();
@@ -65,13 +130,15 @@ public:
     void SaveEditedRecipe();
     // The main window's Cancel of the recipe wizard: nothing of the edit is written.
     void CancelRecipeEdit();
-    // Ends the edit a begin opened: OK saves it as new or edited recipe, Cancel drops it.
-    void EndRecipeEdit(EditEnd how);
+    // Ends the edit a begin opened: OK saves it (SaveRecipe; false when refused, the edit then
+    // stays open), Cancel drops it.
+    bool EndRecipeEdit(EditEnd how);
     void CalculateRecipeNutrients();
 
     // Writes a link into the current row of an ingredient cursor (the staging one, or the
-    // stored one) and posts it, so that it cannot be lost with a later move or close.
-    void LinkIngredient(db::Cursor& ingredients, const IngredientLink& link);
+    // stored one) and posts it, so that it cannot be lost with a later move or close. A link
+    // whose amounts are refused is told and not written (false).
+    bool LinkIngredient(db::Cursor& ingredients, const IngredientLink& link);
     void UnlinkIngredient(db::Cursor& ingredients);
     // Links (or, without a link, unlinks) ingredient `position` (from 1) of the current row of
     // tblRecipeDesc in the stored rows, written at once. False, told, when there is none.
@@ -88,8 +155,13 @@ private:
     void copyIngredient(db::Cursor& from, int row, db::Cursor& to);
     void storeRecipe(bool replaceStored);
 
+    bool refusedLink(const IngredientLink& link);
+    bool deleteRecipe(std::int64_t rId, const std::string& missing);
+    void showStoredRecipe(bool rowGone);
+
     TDataModuleFoods& foods_;
     db::Database& db_;
+    bool editHadLinks_ = false;
     std::vector<std::string> cuisineNames_, typeNames_;
     Editing editing_ = Editing::None;
 
@@ -114,6 +186,7 @@ public:
 
 protected:
     db::QueryCursor& searchList() override { return qryRecipeDescDisplay; }
+    void searchesChanged() override { changes().announce({Change::Searches, 0}); }
 };
 
 } // namespace cookvale

@@ -51,6 +51,8 @@ protected:
 
     // The list the searches fill; it is closed when a search fails.
     virtual db::QueryCursor& searchList() = 0;
+    // Called after keywords or saved searches were written.
+    virtual void searchesChanged() {}
     // Closes the list, gives it the statement and opens it again.
     void fillList(const std::string& sql, std::vector<db::Value> params,
                   db::ListPaging paging = {});

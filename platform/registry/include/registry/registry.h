@@ -7,7 +7,8 @@
 // The functions carry the names, parameters, meanings and result codes of their Win32 namesakes,
 // so code written against the Win32 registry reads the same here. What callers may rely on:
 //
-// - Key and value names are case-insensitive (ASCII) and keep the case they were created with.
+// - Key and value names are case-insensitive as on Windows (upper-case forms compared, over all of
+//   Unicode) and keep the case they were created with.
 //   A leading backslash in a key path is ignored; "a\\b" (an empty component) is invalid.
 // - Strings are bytes as given (UTF-8 on Linux); REG_SZ data passed to RegSetValueExA should count
 //   its terminating zero, exactly as on Windows.
@@ -142,7 +143,7 @@ LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classLength, DWORD* reser
 std::string RegLastErrorText();
 
 // Text as Windows' ANSI calls give string data (code page Windows-1252): one byte per UTF-16 unit,
-// '?' for a character the code page lacks; bytes that are not UTF-8 stay as they are.
+// '?' for a character the code page lacks or a lone surrogate; bytes that are not UTF-8 stay.
 std::string ansiFromUtf8(std::string_view utf8);
 
 // A damaged hive file is reported on stderr, once per state of the file. A program whose output

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "vexsetup/install.h"
 #include "vexsetup/setup.h"
 
 namespace vexsetup {
@@ -38,13 +39,21 @@ void CreateOptionsPage(Setup& setup);
 // The options page becomes visible: the reseller code is read again from the extract folder.
 void ShowOptionsPage(Setup& setup);
 
-enum class InstallResult { Completed, Aborted };
+// The setup ends without having installed (the licence declined, Close before Install): what
+// start-up wrote (the distribution values, the registry's files made on first use) is taken back.
+void LeaveNothingBehind(Setup& setup);
+
+// Completed; Aborted: the setup ends (the user was told why); Refused: the folder in the field
+// cannot be installed to (the user was told), the page stays open and nothing changed.
+enum class InstallResult { Completed, Aborted, Refused };
 
 // "Install" with InstallDir already set from the field: settings, files, then (only when the
 // files are in place) the e-mail page (emailPage runs it modally) and the uninstall entries.
-// Throws what the install routine throws (the desktop shortcut); the caller shows it.
+// progress hears how the copy goes and may cancel it. Throws what the install routine throws
+// (the desktop shortcut); the caller shows it.
 InstallResult DoTheInstall(Setup& setup, bool addDesktopIcon, bool addStartMenuLinks,
-                           const std::function<void()>& emailPage);
+                           const std::function<void()>& emailPage,
+                           const ProgressReport& progress = {});
 
 // "SEND" on the e-mail page. False when the address was refused (the user was told; the page
 // stays open); true when the page closes. Request errors are ignored.

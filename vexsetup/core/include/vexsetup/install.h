@@ -4,7 +4,8 @@
 // Messages go to setup.ui with the exact texts the user sees.
 #pragma once
 
-#include <optional>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,29 +23,40 @@ const std::vector<std::string>& EarlierStartMenuShortcuts();
 
 // The Run entry's command for a product installed in installDir.
 std::string RunCommand(const std::string& installDir);
-// The Run entry as it is now (nothing when there is none), and putting it back after a failed
-// install, so that log-on never starts a program that is not there.
-std::optional<std::string> ReadRunEntry();
-void RestoreRunEntry(const std::optional<std::string>& earlier);
+
+// Why a folder typed as the install folder cannot be one (it must be a full path); empty when it
+// can.
+std::string InstallFolderProblem(const std::string& dir);
 
 // The product key's settings; values marked "if absent" keep what an earlier install wrote.
-void WriteProductSettings(const SetupState& state);
+// False when the registry refused a write.
+bool WriteProductSettings(const SetupState& state);
+// The Run value (and so the autostart entry). False when the registry refused it.
+bool WriteRunEntry(const SetupState& state);
 
 // Creates InstallDir (and its parents when needed); false, after telling the user, when it is the
 // extract folder itself.
 bool CreateInstallFolder(Setup& setup);
 
-// Logs (with an empty log file), Masters, Quarantine, Temp, Version, and the two data files moved
-// in. A failure is reported and ends this stage only; always true.
-bool CreateDataFolders(Setup& setup);
+// How far the copy is: files and bytes of everything the install puts in place.
+struct CopyProgress {
+    int filesDone = 0, filesTotal = 0;
+    std::uint64_t bytesDone = 0, bytesTotal = 0;
+};
+// Called as the copy goes on; false cancels the install.
+using ProgressReport = std::function<bool(const CopyProgress&)>;
 
-// The whole install routine. False when the install folder was refused (InstallFailed clear) or
-// a product file could not be put in place (InstallFailed set; the user is told which and why, and
-// the extract folder keeps the whole package). Throws LauncherError when the desktop shortcut
-// cannot be made: the caller shows the error and the setup goes no further.
-bool InstallFiles(Setup& setup);
+// The whole install routine: the folder, the product settings, the files, the data folders, then
+// the desktop's entries (icon, launchers, submenu, Run value and autostart entry) last, and the
+// affiliate mark. Everything it creates is listed in the install folder's manifest as it goes.
+// False when the install folder was refused (InstallFailed clear) or the install could not be
+// completed or was cancelled (InstallFailed set): the user was told why, what this run created is
+// removed again, and the extract folder keeps the whole package. Throws LauncherError when the
+// desktop shortcut cannot be made (after the same clean-up): the caller shows the error.
+bool InstallFiles(Setup& setup, const ProgressReport& progress = {});
 
 // The uninstall entry, and the removal of the earlier products' uninstall entries and keys.
-void WriteUninstallEntries(const SetupState& state);
+// False when the registry refused the uninstall entry.
+bool WriteUninstallEntries(const SetupState& state);
 
 } // namespace vexsetup

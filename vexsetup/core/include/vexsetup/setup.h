@@ -34,6 +34,11 @@ struct SetupState {
     int ResellerCode = 1;
     bool InstallFailed = false;
     bool QuitAtStart = false;
+    // The setup program itself. When the package brings no uninstaller, a copy of it goes into
+    // the install folder and the Uninstall launcher runs its --uninstall. Empty: no copy.
+    std::string SetupProgram;
+    // The registry's files and folders that did not exist when the setup started.
+    std::vector<std::string> NewRegistryFiles;
 };
 
 enum class Icon { Plain, Information, Warning, Error };

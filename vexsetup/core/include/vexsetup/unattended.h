@@ -19,6 +19,7 @@ struct UnattendedOptions {
     bool news = true;                 // --no-news
     bool autoUpdates = true;          // --no-auto-updates
     bool loadAtStartup = true;        // --no-load-at-startup
+    std::string setupProgram;         // the running program (see SetupState::SetupProgram)
 };
 
 // The arguments after --unattended. Nothing, with error set, for a usage error.
@@ -28,6 +29,19 @@ std::optional<UnattendedOptions> ParseUnattendedArguments(const std::vector<std:
 // Exit code: 0 after a complete install, 1 when the setup ended early.
 int RunUnattended(const UnattendedOptions& options, const std::string& setupFolder,
                   std::ostream& out, std::ostream& err);
+
+// `vexsetup --uninstall [--unattended] [DIR]`: the arguments after the program name.
+struct UninstallOptions {
+    std::string dir; // empty: the folder the registry records
+    bool unattended = false;
+};
+// Nothing when the arguments do not ask for an uninstall; error set for a usage error.
+std::optional<UninstallOptions> ParseUninstallArguments(const std::vector<std::string>& args,
+                                                        std::string* error);
+
+// The uninstall without a window: with unattended, no question; otherwise the question is asked
+// on in and answered with y or yes. Messages go to err as "Caption: text".
+int RunUninstall(const UninstallOptions& options, std::istream& in, std::ostream& err);
 
 extern const char* const kUsage;
 

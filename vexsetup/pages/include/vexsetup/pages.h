@@ -9,11 +9,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileSystemModel>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTimer>
@@ -60,6 +62,19 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A check box's label: a click on it toggles the box, as a click on the box does.
+class BoxLabel : public QLabel {
+    Q_OBJECT
+public:
+    BoxLabel(const QString& text, QCheckBox* box, QWidget* parent);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QCheckBox* box_;
 };
 
 // The modal results the pages close with.
@@ -197,6 +212,9 @@ public:
     AquaButton* btnInstall;
     AquaButton* btnBrowse;
     AquaButton* btnClose;
+    // While the files are copied: how far it is; "Close" then cancels the copy.
+    QProgressBar* prgCopy;
+    QLabel* lblCopy;
     QFrame* pnlInstallCompleted;
     QCheckBox* cboxRunNow;
     QLabel* lblRunProductNow;
@@ -210,7 +228,7 @@ public:
     void FormShow();
     void edtDefaultInstallDirectoryChange();
     void btnBrowseClick();
-    void btnCloseClick() { done(ResultCancel); }
+    void btnCloseClick();
     void btnInstallClick();
     void btnExitClick();
     void lblQuillonProductsClick();
@@ -218,12 +236,25 @@ public:
 
     // The install ran to the end and the completion panel was closed.
     bool completed() const { return completed_; }
+    // Install was pressed and the install began (whatever came of it).
+    bool installBegun() const { return installBegun_; }
+    bool copying() const { return copying_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Shown while copying: the page keeps painting and takes a Cancel; false once cancelled.
+    bool ShowProgress(const CopyProgress& progress);
+    void ShowCompletionPanel();
+    // The widgets the completion panel covers: hidden with it, so that no key reaches them.
+    std::vector<QWidget*> covered_;
     bool completed_ = false;
+    bool installBegun_ = false;
+    bool copying_ = false;
+    bool cancelRequested_ = false;
+    qint64 lastPaint_ = -1;
+    QElapsedTimer copyClock_;
 };
 
 // Every window of the setup, created once in the order the setup creates them, and what they
