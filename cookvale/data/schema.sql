@@ -70,6 +70,12 @@ CREATE TABLE Recipe_Des (
 );
 -- The import's duplicate check looks a name up ignoring case.
 CREATE INDEX Recipe_Des_Name_Index ON Recipe_Des ("Recipe Name" COLLATE NOCASE);
+-- The recipe list runs by name as a person reads it (case and accents ignored, then by key):
+-- read in this index's order, its first rows come without sorting every recipe.
+CREATE INDEX Recipe_Des_List_Index ON Recipe_Des ("Recipe Name" COLLATE FOLD, R_ID);
+-- The recipes of one cuisine are found through it; the narrowest index of the table, it is also
+-- what a count of every recipe (the list's length) reads: a quarter of the pages of a name index.
+CREATE INDEX Recipe_Des_Cuisine_Index ON Recipe_Des (Cuisine_ID);
 
 CREATE TABLE Recipe_Cuisine (
   Cuisine_ID INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -89,6 +89,8 @@ const std::vector<Index> kIndexes = {
     {"NUT_DATA_Nutr_Index", "NUT_DATA", {"Nutr_No", "Nutr_Val"}},
     {"WEIGHT_NDB_Index", "WEIGHT", {"NDB_No"}},
     {"Recipe_Des_Name_Index", "Recipe_Des", {"Recipe Name"}},
+    {"Recipe_Des_List_Index", "Recipe_Des", {"Recipe Name", "R_ID"}},
+    {"Recipe_Des_Cuisine_Index", "Recipe_Des", {"Cuisine_ID"}},
     {"Recipe_Ingredients_R_INDEX", "Recipe_Ingredients", {"R_ID"}},
     {"Recipe_NUT_DATA_R_Index", "Recipe_NUT_DATA", {"R_ID"}},
     {"Recipe_DesAndTypes_R_Index", "Recipe_DesAndTypes", {"R_ID"}},

@@ -34,6 +34,14 @@ void addLinked(db::Cursor& c) {
     });
 }
 
+// Every recipe, read in parts; a recipe looked up by R_ID is read alone.
+db::ListPaging allRecipesPaging() {
+    db::ListPaging paging(sql::kCountRecipes);
+    paging.keyField = "R_ID";
+    paging.keySql = sql::kRecipeOfKey;
+    return paging;
+}
+
 void addTotalsFields(db::Cursor& c, db::Cursor& defs) {
     c.addLookupField("NutrDesc", "Nutr_No", defs, "Nutr_No", "NutrDesc");
     c.addLookupField("Units", "Nutr_No", defs, "Nutr_No", "Units");
@@ -66,7 +74,7 @@ TDataModuleRecipes::TDataModuleRecipes(TDataModuleFoods& foods)
     qryNutrDef_Lookup.setSql(sql::kAllNutrDef);
     qryFoodDesc_Lookup.setSql(sql::kAllFoodDesc);
     qryWeight_Lookup.setSql(sql::kAllWeight);
-    qryRecipeDescDisplay.setSql(sql::kAllRecipes, {}, db::ListPaging(sql::kCountRecipes));
+    qryRecipeDescDisplay.setSql(sql::kAllRecipes, {}, allRecipesPaging());
 
     tblRecipeDesc.addLookupField("CuisineDesc", "Cuisine_ID", tblRecipeCuisine, "Cuisine_ID",
                                  "Cuisine");
@@ -166,7 +174,7 @@ void TDataModuleRecipes::SetRecipeListSQL(const std::string& sql, std::vector<db
 }
 
 void TDataModuleRecipes::ShowAllRecipes() {
-    fillList(sql::kAllRecipes, {}, db::ListPaging(sql::kCountRecipes));
+    fillList(sql::kAllRecipes, {}, allRecipesPaging());
 }
 
 int TDataModuleRecipes::NewRecipeID() {

@@ -192,7 +192,8 @@ void buildKeywordIndex(db::Connection& conn, const NameColumn& names) {
 } // namespace
 
 void ensureSearchIndexes(db::Connection& conn) {
-    static constexpr const char* kIndexes[] = {"FOOD_DES_Name_Index", "NUT_DATA_Nutr_Index"};
+    static constexpr const char* kIndexes[] = {"FOOD_DES_Name_Index", "NUT_DATA_Nutr_Index",
+                                               "Recipe_Des_List_Index", "Recipe_Des_Cuisine_Index"};
     std::vector<const char*> missingIndexes;
     std::vector<const NameColumn*> staleKeywordIndexes;
     {

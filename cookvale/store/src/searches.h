@@ -32,9 +32,10 @@ enum class Side { Foods, Recipes };
 // a scan: the rows and their order are those of the scan.
 Statement simpleStatement(Side side, db::Database& db, const std::string& keyword);
 
-// A data folder made before the searches had their indexes gets them, in one transaction,
-// from the schema's own statements: the name and trigram indexes of the food and recipe
-// names and the index on nutrient values. A folder that has them all is only looked at.
+// A data folder made before the lists and searches had their indexes gets them, in one
+// transaction, from the schema's own statements: the food and recipe lists' name indexes, the
+// trigram indexes of the food and recipe names and the index on nutrient values. A folder that
+// has them all is only looked at.
 void ensureSearchIndexes(db::Connection& conn);
 
 void addKeyword(db::Cursor& history, const std::string& keyword);

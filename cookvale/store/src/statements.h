@@ -15,14 +15,23 @@ inline constexpr const char* kOneFood =
 // How many rows the all-foods list has, for reading it a screenful at a time.
 inline constexpr const char* kCountFoods = "SELECT count(*) FROM FOOD_DES";
 
-// All recipes, by name.
+// All recipes, by name; recipes of one name in the order of their keys, as they were stored.
+// The list's index (Recipe_Des_List_Index) holds this order.
 inline constexpr const char* kAllRecipes =
     "SELECT Recipe_des.\"Recipe Name\", Recipe_des.R_ID, Recipe_des.Cuisine_ID, "
     "Recipe_des.\"Preperation Time\", Recipe_des.\"Cooking Time\", "
     "Recipe_des.\"Number of Serves\", Recipe_des.Procedures, Recipe_des.Author, "
     "Recipe_des.Source, Recipe_des.\"Web Page Name\", Recipe_des.\"Web Page Link\" "
-    "FROM Recipe_Des Recipe_des ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD";
+    "FROM Recipe_Des Recipe_des ORDER BY Recipe_des.\"Recipe Name\" COLLATE FOLD, "
+    "Recipe_des.R_ID";
 inline constexpr const char* kCountRecipes = "SELECT count(*) FROM Recipe_Des";
+// The recipe of this R_ID (bound), with the all-recipes list's fields.
+inline constexpr const char* kRecipeOfKey =
+    "SELECT Recipe_des.\"Recipe Name\", Recipe_des.R_ID, Recipe_des.Cuisine_ID, "
+    "Recipe_des.\"Preperation Time\", Recipe_des.\"Cooking Time\", "
+    "Recipe_des.\"Number of Serves\", Recipe_des.Procedures, Recipe_des.Author, "
+    "Recipe_des.Source, Recipe_des.\"Web Page Name\", Recipe_des.\"Web Page Link\" "
+    "FROM Recipe_Des Recipe_des WHERE Recipe_des.R_ID = ?";
 
 // Foods of the group with this description (bound), by description.
 inline constexpr const char* kFoodsOfGroup =

@@ -165,10 +165,11 @@ TEST_F(FoodOperations, FoodEditPairsBeginWithEndAndAFailedWriteLeavesNothing) {
     foods_->EndFoodEdit(true);
     EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE NDB_No = 9004"), 1);
 
-    // The list's row is not in the table: said so, and nothing begun.
+    // The list's row is no longer in the table: said so, and nothing begun.
     rows("INSERT INTO FOOD_DES VALUES (1000, 100, 'Aaa ghost')");
     foods_->ShowAllFoods();
     ASSERT_TRUE(foods_->qryFoodDescDisplay.locate("NDB_No", 1000));
+    rows("DELETE FROM FOOD_DES WHERE NDB_No = 1000");
     EXPECT_FALSE(foods_->BeginEditFood());
     EXPECT_EQ(prompt_.shown.back(),
               "Internal Error: \"Food Edit\" can't locate the physical record");

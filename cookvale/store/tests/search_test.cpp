@@ -345,6 +345,7 @@ TEST_F(IndexedKeywordSearch, GivesTheRowsAndOrderOfAScan) {
 TEST_F(StoreFixture, OldDataFolderGetsTheSearchIndexesOnFirstOpen) {
     rows(R"(
         DROP INDEX FOOD_DES_Name_Index; DROP INDEX NUT_DATA_Nutr_Index;
+        DROP INDEX Recipe_Des_List_Index; DROP INDEX Recipe_Des_Cuisine_Index;
         DROP TABLE FOOD_DES_Search; DROP TABLE Recipe_Des_Search;
         DROP TRIGGER FOOD_DES_Search_Insert; DROP TRIGGER FOOD_DES_Search_Delete;
         DROP TRIGGER FOOD_DES_Search_Update; DROP TRIGGER Recipe_Des_Search_Insert;
@@ -357,9 +358,10 @@ TEST_F(StoreFixture, OldDataFolderGetsTheSearchIndexesOnFirstOpen) {
         return st.getInt(0);
     };
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name IN ('FOOD_DES_Name_Index', "
-                    "'NUT_DATA_Nutr_Index', 'FOOD_DES_Search', 'Recipe_Des_Search') "
+                    "'NUT_DATA_Nutr_Index', 'Recipe_Des_List_Index', 'Recipe_Des_Cuisine_Index', "
+                    "'FOOD_DES_Search', 'Recipe_Des_Search') "
                     "OR (type = 'trigger' AND name GLOB '*_Search_*')"),
-              4 + 6);
+              6 + 6);
     foods_->RunSimpleSearch("UTT");
     ASSERT_NE(foods_->qryFoodDescDisplay.sql().find("MATCH"), std::string::npos);
     EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Butter"}) << "rows stored before";

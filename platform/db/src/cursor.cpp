@@ -121,6 +121,8 @@ void Cursor::open() {
     linkKnown_ = false;
     view_.clear();
     unreadFrom_ = kAllRead;
+    partial_ = false;
+    removedAt_.reset();
     cur_ = -1;
     pending_ = PendingRead{};
     rebuild(false, false, true);
@@ -132,6 +134,8 @@ void Cursor::close() {
     pending_ = PendingRead{};
     view_.clear();
     unreadFrom_ = kAllRead;
+    partial_ = false;
+    removedAt_.reset();
     changes_.clear();
     stamped_ = false;
     cur_ = -1;
@@ -193,7 +197,7 @@ bool Cursor::rowLess(const Row& a, const Row& b) const {
 Cursor::Position Cursor::savePosition(bool keepPosition) {
     Position p;
     p.index = cur_;
-    if (keepPosition && cur_ >= 0 && cur_ < recordCount()) {
+    if (keepPosition && cur_ >= 0 && cur_ < heldRows()) {
         p.rowid = view_[static_cast<std::size_t>(cur_)].rowid;
         p.pending = view_[static_cast<std::size_t>(cur_)].pending;
         // A row that an apply has just stored is found again by its new rowid.
@@ -213,16 +217,27 @@ void Cursor::restorePosition(bool keepPosition, const Position& p) {
 
 void Cursor::placePosition(bool keepPosition, const Position& p) {
     invalidateIndexes();
+    if (partial_ && removedAt_ && p.index < 0) {
+        // Still no current row, unless the removed one came back (a discarded removal): the
+        // rest of the view decides it.
+        cur_ = -1;
+        for (int i = 0; i < heldRows(); ++i)
+            if (view_[static_cast<std::size_t>(i)].rowid == removedAt_->rowid) cur_ = i;
+        if (cur_ >= 0) removedAt_.reset();
+        return;
+    }
     int target = view_.empty() ? -1 : 0;
     if (keepPosition && !view_.empty()) {
-        target = std::clamp(p.index, 0, recordCount() - 1);
+        // A list read in parts keeps a place past its first rows: the rest comes when needed.
+        target = std::clamp(p.index, 0, viewLength() - 1);
         auto same = [&](const Row& r) {
             return (p.rowid != 0 && r.rowid == p.rowid) ||
                    (p.pending != 0 && r.pending == p.pending);
         };
         // Mostly the row is still where it was; only a moved one is searched for.
-        if ((p.rowid != 0 || p.pending != 0) && !same(view_[static_cast<std::size_t>(target)])) {
-            for (int i = 0; i < recordCount(); ++i) {
+        if ((p.rowid != 0 || p.pending != 0) &&
+            (target >= heldRows() || !same(view_[static_cast<std::size_t>(target)]))) {
+            for (int i = 0; i < heldRows(); ++i) {
                 if (same(view_[static_cast<std::size_t>(i)])) {
                     target = i;
                     break;
@@ -253,7 +268,7 @@ void Cursor::rebuild(bool keepPosition, bool reuse, bool relink) {
         if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
 }
 
-void Cursor::readPending() {
+void Cursor::readPending(bool currentOnly) {
     const PendingRead p = pending_;
     pending_.due = false; // what runs below reads the view as it is being made
     try {
@@ -266,7 +281,12 @@ void Cursor::readPending() {
             linkKnown_ = true;
         }
         // The view already holds the stored rows and the pending ones placed among them.
-        if (!(p.reuse && keep && (fresh() || catchUp()))) readView();
+        if (p.reuse && keep && (fresh() || catchUp())) {
+            placePosition(keep, p.position);
+            return;
+        }
+        if (currentOnly && readCurrentOnly(p.position, keep)) return;
+        readView();
         placePosition(keep, p.position);
     } catch (...) {
         pending_ = p; // asked again, the read is tried again
@@ -274,15 +294,105 @@ void Cursor::readPending() {
     }
 }
 
+bool Cursor::canReadInPart() const {
+    return isOpen() && !master_ && !(filtered_ && filter_ && !filter_->empty()) && changes_.empty();
+}
+
+bool Cursor::readCurrentOnly(const Position& p, bool keep) {
+    if (!canReadInPart()) return false;
+    std::vector<Row> rows;
+    const std::string* table = storedTable();
+    // The row the cursor was on, when it is still stored; otherwise the first row.
+    bool first = true;
+    if (keep && p.rowid != 0 && table) {
+        rows = readRowsById({p.rowid});
+        first = false;
+    }
+    if (rows.empty()) {
+        if (!readFirst(rows)) return false;
+        first = true;
+    }
+    if (table) {
+        readStamp_ = db_->stamp(*table);
+        stamped_ = true;
+    }
+    view_ = std::move(rows);
+    unreadFrom_ = kAllRead;
+    // An empty first row means an empty view: that is the whole of it.
+    partial_ = !view_.empty();
+    partialKey_ = -1;
+    removedAt_.reset();
+    invalidateIndexes();
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = first || view_.empty();
+    eof_ = view_.empty();
+    return true;
+}
+
+void Cursor::completeView() {
+    if (!partial_) return;
+    // Who the current row is: a stored row by rowid, a posted one by its change, a list's row
+    // by the key it was read by; none after a removal (its place is kept instead).
+    const Row* held =
+        cur_ >= 0 && cur_ < heldRows() ? &view_[static_cast<std::size_t>(cur_)] : nullptr;
+    std::optional<Row> current;
+    if (held && !(removedAt_ && cur_ < 0)) current = *held;
+    const std::optional<Row> removed = removedAt_;
+    const int key = partialKey_;
+    partial_ = false;
+    removedAt_.reset();
+    partialKey_ = -1;
+    try {
+        readView();
+        if (unreadFrom_ != kAllRead) readRest();
+    } catch (...) {
+        // Asked again, the read is tried again.
+        partial_ = true;
+        removedAt_ = removed;
+        partialKey_ = key;
+        throw;
+    }
+    invalidateIndexes();
+    int target = -1;
+    auto less = [&](const Row& a, const Row& b) { return rowLess(a, b); };
+    if (current) {
+        for (int i = 0; i < heldRows() && target < 0; ++i) {
+            const Row& r = view_[static_cast<std::size_t>(i)];
+            if (current->rowid != 0     ? r.rowid == current->rowid
+                : current->pending != 0 ? r.pending == current->pending
+                                        : key >= 0 && r.v[static_cast<std::size_t>(key)] ==
+                                                          current->v[static_cast<std::size_t>(key)])
+                target = i;
+        }
+    } else if (removed) {
+        target = static_cast<int>(std::lower_bound(view_.begin(), view_.end(), *removed, less) -
+                                  view_.begin());
+    }
+    if (!view_.empty()) target = std::clamp(target, 0, heldRows() - 1);
+    const bool wasNone = !current;
+    cur_ = view_.empty() ? -1 : target;
+    bof_ = cur_ <= 0;
+    eof_ = view_.empty();
+    // After a removal the view has a current row again: details follow it. (The cursor's own
+    // listeners are not told: this runs inside their reads.)
+    if (wasNone && cur_ >= 0)
+        for (Cursor* d : details_)
+            if (d->isOpen()) d->masterEvent(CursorEvent::Scrolled);
+}
+
 void Cursor::readView() {
+    partial_ = false;
+    removedAt_.reset();
+    partialKey_ = -1;
     const bool filtering = filtered_ && filter_ && !filter_->empty();
     std::vector<Row> rows;
     int total = 0;
     // A filter and pending changes are applied over the whole list: only a plain view is read
     // in parts.
     if (!filtering && changes_.empty() && readHead(rows, total)) {
+        // The rows past the first ones are only counted: a long list holds no place for them.
         unreadFrom_ = rows.size() < static_cast<std::size_t>(total) ? rows.size() : kAllRead;
-        rows.resize(static_cast<std::size_t>(total));
+        listLength_ = static_cast<std::size_t>(total);
         view_ = std::move(rows);
         return;
     }
@@ -327,6 +437,7 @@ const Cursor::Row* Cursor::viewRow(int index) const {
 }
 
 void Cursor::readRest() {
+    partial_ = false;
     // The list as it is now; written to since its first rows were read, it may have another
     // length, and the current row stays within it.
     view_ = readRows();
@@ -416,13 +527,17 @@ const Value* Cursor::masterLinkValue() const {
 
 bool Cursor::isEmpty() const {
     if (state_ == State::Insert) return false;
+    // Read in part, one row is enough to answer (a table's first row is read with LIMIT 1);
+    // a part without rows says nothing of the others.
+    ensureCurrent();
+    if (!view_.empty()) return false;
     ensureRows();
     return view_.empty();
 }
 
 int Cursor::recordCount() const {
     ensureRows();
-    return static_cast<int>(view_.size());
+    return viewLength();
 }
 
 int Cursor::currentIndex() const {
@@ -431,18 +546,26 @@ int Cursor::currentIndex() const {
 }
 
 bool Cursor::eof() const {
-    ensureRows();
+    ensureCurrent();
+    if (partial_ && cur_ < 0) ensureRows();
     return eof_;
 }
 
 bool Cursor::bof() const {
-    ensureRows();
+    ensureCurrent();
+    if (partial_ && cur_ < 0) ensureRows();
     return bof_;
 }
 
 const Cursor::Row* Cursor::currentRow() const {
     if (state_ == State::Insert || state_ == State::Edit) return &buffer_;
-    ensureRows();
+    ensureCurrent();
+    if (partial_) {
+        // A row removed from a part leaves no current row until the rest is read; a master's
+        // details then show nothing rather than have the whole table read for them.
+        if (removedAt_ && cur_ < 0) return nullptr;
+        return cur_ >= 0 && cur_ < heldRows() ? &view_[static_cast<std::size_t>(cur_)] : nullptr;
+    }
     if (cur_ < 0 || cur_ >= recordCount()) return nullptr;
     viewRow(cur_); // the rest of the list may keep the current row within a shorter one
     return cur_ >= 0 ? &view_[static_cast<std::size_t>(cur_)] : nullptr;
@@ -511,6 +634,46 @@ void Cursor::moveTo(int index) {
 }
 
 bool Cursor::locate(const std::string& field, const Value& v) {
+    const int idx = fieldIndex(field);
+    if ((pending_.due || partial_) && idx >= 0 && idx < dataFields_ && readsByKey(idx) &&
+        canReadInPart() && state_ == State::Browse) {
+        // Held in part, a row already there is found without reading.
+        if (partial_) {
+            for (int i = 0; i < heldRows(); ++i) {
+                if (view_[static_cast<std::size_t>(i)].v[static_cast<std::size_t>(idx)] == v) {
+                    removedAt_.reset();
+                    setCurrent(i);
+                    bof_ = eof_ = false;
+                    return true;
+                }
+            }
+        }
+        std::vector<Row> rows;
+        if (readByKey(idx, v, rows)) {
+            if (rows.empty()) return false;
+            if (pending_.due) {
+                pending_.due = false;
+                view_.clear();
+                unreadFrom_ = kAllRead;
+                if (const std::string* table = storedTable()) {
+                    readStamp_ = db_->stamp(*table);
+                    stamped_ = true;
+                }
+            }
+            partial_ = true;
+            partialKey_ = idx;
+            removedAt_.reset();
+            auto at = std::upper_bound(view_.begin(), view_.end(), rows.front(),
+                                       [&](const Row& a, const Row& b) { return rowLess(a, b); });
+            const int row = static_cast<int>(at - view_.begin());
+            view_.insert(at, std::move(rows.front()));
+            invalidateIndexes();
+            cur_ = -1; // the row is new to the view: tell whoever follows it
+            setCurrent(row);
+            bof_ = eof_ = false;
+            return true;
+        }
+    }
     ensureRows();
     checkBrowse();
     int row = findRow(field, v);
@@ -588,6 +751,11 @@ Value Cursor::valueOfRow(const Row& r, int row, int idx) const {
 Value Cursor::value(const std::string& f) const {
     int idx = fieldIndex(f);
     if (idx < 0) throw Error(name_ + ": no field " + f);
+    // A calculated field reads its row by index, which a view read in part does not have; after
+    // a removal from such a view, the row that follows it is known only from the whole view.
+    if (state_ == State::Browse &&
+        (idx >= dataFields_ + static_cast<int>(lookups_.size()) || (partial_ && removedAt_)))
+        ensureRows();
     const Row* r = currentRow();
     if (!r) return {};
     bool buffered = state_ == State::Insert || state_ == State::Edit;
@@ -637,7 +805,7 @@ void Cursor::setValue(const std::string& f, const Value& v) {
 void Cursor::insert() {
     if (!isOpen()) throw Error(name_ + ": cursor is not open");
     if (readOnly_) throw Error(name_ + ": cannot modify a read-only cursor");
-    ensureRows();
+    ensureCurrent();
     checkBrowse();
     buffer_ = Row{};
     buffer_.v.assign(static_cast<std::size_t>(dataFields_), Value());
@@ -655,7 +823,8 @@ void Cursor::edit() {
     if (!isOpen()) throw Error(name_ + ": cursor is not open");
     if (readOnly_) throw Error(name_ + ": cannot modify a read-only cursor");
     if (state_ == State::Insert || state_ == State::Edit) return;
-    ensureRows();
+    ensureCurrent();
+    if (partial_ && (cur_ < 0 || view_.empty())) ensureRows();
     if (view_.empty()) throw Error(name_ + ": cannot edit an empty cursor");
     buffer_ = view_[static_cast<std::size_t>(cur_)];
     state_ = State::Edit;
@@ -696,18 +865,19 @@ void Cursor::eraseRow(const Row& r) {
 
 void Cursor::placeRow(Row row) {
     if (!visible(row)) {
-        cur_ = view_.empty() ? -1 : std::clamp(cur_, 0, recordCount() - 1);
+        cur_ = view_.empty() ? -1 : std::clamp(cur_, 0, heldRows() - 1);
         return;
     }
     auto it = std::upper_bound(view_.begin(), view_.end(), row,
                                [&](const Row& a, const Row& b) { return rowLess(a, b); });
     cur_ = static_cast<int>(it - view_.begin());
     view_.insert(it, std::move(row));
+    removedAt_.reset(); // the posted row is current
 }
 
 void Cursor::post() {
     if (state_ != State::Insert && state_ != State::Edit) return;
-    ensureRows();
+    ensureCurrent();
     Row r = buffer_;
     bool inserting = state_ == State::Insert;
     if (inserting) {
@@ -763,7 +933,8 @@ void Cursor::remove() {
         return;
     }
     if (state_ == State::Edit) cancel();
-    ensureRows();
+    ensureCurrent();
+    if (partial_ && (cur_ < 0 || view_.empty())) ensureRows();
     if (view_.empty()) throw Error(name_ + ": cannot delete from an empty cursor");
     Row r = view_[static_cast<std::size_t>(cur_)];
     if (cached_) {
@@ -778,8 +949,20 @@ void Cursor::remove() {
     } else {
         storeDelete(r);
     }
+    if (partial_) {
+        // Which row follows is known once the rest of the view is read: until then there is
+        // no current row, and the read puts it where this one was.
+        removedAt_ = r;
+        view_.erase(view_.begin() + cur_);
+        cur_ = -1;
+        invalidateIndexes();
+        notify(CursorEvent::DataChanged);
+        for (Cursor* d : details_)
+            if (d->isOpen()) d->masterEvent(CursorEvent::DataChanged);
+        return;
+    }
     view_.erase(view_.begin() + cur_);
-    if (cur_ >= recordCount()) cur_ = recordCount() - 1;
+    if (cur_ >= heldRows()) cur_ = heldRows() - 1;
     eof_ = view_.empty();
     invalidateIndexes();
     notify(CursorEvent::DataChanged);
@@ -797,7 +980,7 @@ void Cursor::applyUpdates() {
 
 void Cursor::discardUpdates() {
     cancel();
-    ensureRows();
+    ensureCurrent();
     std::vector<std::int64_t> stored;
     for (const auto& c : changes_)
         if (c.row.rowid != 0) stored.push_back(c.row.rowid);

@@ -218,7 +218,7 @@ void Database::applyUpdates(std::initializer_list<Cursor*> cursors) {
 
 void Database::applyUpdates(const std::vector<Cursor*>& cursors) {
     for (Cursor* c : cursors) {
-        c->ensureRows();
+        c->ensureCurrent(); // a view read in part is written and read back in part
         c->checkBrowse();
     }
     try {

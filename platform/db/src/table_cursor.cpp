@@ -60,6 +60,35 @@ std::vector<Cursor::Row> TableCursor::readRows() {
     return rows;
 }
 
+bool TableCursor::readsByKey(int field) const {
+    // The table's own key of one column: one row per value, found through its index.
+    return !master() && orderColumns().size() == 1 && orderColumns().front() == field;
+}
+
+bool TableCursor::readByKey(int field, const Value& key, std::vector<Row>& out) {
+    if (!readsByKey(field)) return false;
+    Statement& st = database().prepared(
+        selectSql_ + " WHERE " + Database::quote(fields()[static_cast<std::size_t>(field)].name) +
+        " = ? ORDER BY rowid");
+    st.bind(1, key);
+    out.clear();
+    while (st.step()) out.push_back(readRow(st));
+    st.tryReset();
+    return true;
+}
+
+bool TableCursor::readFirst(std::vector<Row>& out) {
+    if (master()) return false;
+    std::string sql = selectSql_ + " ORDER BY ";
+    for (int c : orderColumns())
+        sql += Database::quote(fields()[static_cast<std::size_t>(c)].name) + ", ";
+    Statement& st = database().prepared(sql + "rowid LIMIT 1");
+    out.clear();
+    if (st.step()) out.push_back(readRow(st));
+    st.tryReset();
+    return true;
+}
+
 Cursor::Row TableCursor::readRow(Statement& st) const {
     const int n = dataFieldCount();
     Row r;
@@ -180,7 +209,21 @@ void QueryCursor::describeFields(std::vector<FieldDef>& out) {
         statement(count_, paging_.countSql);
         statement(head_, limited(sql_));
         if (!paging_.longHeadSql.empty()) statement(longHead_, limited(paging_.longHeadSql));
+        if (!paging_.keySql.empty()) statement(key_, paging_.keySql);
     }
+}
+
+bool QueryCursor::readsByKey(int field) const {
+    return !paging_.keySql.empty() && field >= 0 && field < static_cast<int>(fields().size()) &&
+           fields()[static_cast<std::size_t>(field)].name == paging_.keyField;
+}
+
+bool QueryCursor::readByKey(int field, const Value& key, std::vector<Row>& out) {
+    if (!readsByKey(field)) return false;
+    Statement& st = statement(key_, paging_.keySql);
+    st.bind(st.parameterCount(), key);
+    out = read(st);
+    return true;
 }
 
 std::vector<Cursor::Row> QueryCursor::read(Statement& st) {

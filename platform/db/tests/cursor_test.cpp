@@ -488,6 +488,10 @@ TEST_P(WrittenBesideTest, RefreshShowsWhatAFreshReadShows) {
     }
 }
 
+std::string writtenBesideCaseName(const ::testing::TestParamInfo<WrittenBesideCase>& c) {
+    return c.param.name;
+}
+
 void appendIngredient(TableCursor& w, int recipe, const char* name, double grams) {
     w.append();
     w.setValue("R_ID", recipe);
@@ -523,9 +527,9 @@ INSTANTIATE_TEST_SUITE_P(
                                         }},
                       WrittenBesideCase{"MoreWritesThanAreRemembered",
                                         [](TableCursor& w) {
-                                            db::Transaction tx(w.database().connection());
+                                            db::Transaction batch(w.database().connection());
                                             for (int i = 0; i < 5000; ++i)
                                                 appendIngredient(w, 1 + i % 2, "pinch", i);
-                                            tx.commit();
+                                            batch.commit();
                                         }}),
-    [](const ::testing::TestParamInfo<WrittenBesideCase>& p) { return std::string(p.param.name); });
+    writtenBesideCaseName);

@@ -216,3 +216,19 @@ TEST_F(PagingTest, AFilteredListIsReadWholeAndBadStatementsFailAtTheOpen) {
         EXPECT_FALSE(broken.isOpen());
     }
 }
+
+TEST_F(PagingTest, AListWithAKeyStatementReadsTheRowOfAKeyAlone) {
+    ListPaging p = paging();
+    p.keyField = "id";
+    p.keySql = "SELECT id, listed(name) AS name FROM Item WHERE id = ?";
+    QueryCursor list(*db_, "list");
+    list.setSql(kList, {}, p);
+    list.open();
+    ASSERT_TRUE(list.locate("id", Value(std::int64_t{990})));
+    EXPECT_FALSE(list.locate("id", Value(std::int64_t{1})));
+    EXPECT_EQ(g_listRows, 1) << "the row of the key alone; none for a key not in the list";
+    ASSERT_TRUE(whole_->locate("id", Value(std::int64_t{990})));
+    EXPECT_EQ(list.value("name").asText(), whole_->value("name").asText());
+    EXPECT_EQ(list.currentIndex(), whole_->currentIndex()) << "its place is the whole list's";
+    EXPECT_EQ(names(list), expected_);
+}

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,10 @@ struct ListPaging {
     // least this long; otherwise the first rows come from the list's own statement.
     std::string longHeadSql;
     int longFrom = 0;
+    // The row of one key, with the list's columns: its statement takes the list's parameters,
+    // then the key as its last. A search for a row by that field reads this row alone.
+    std::string keyField;
+    std::string keySql;
     bool enabled() const { return !countSql.empty(); }
 };
 
@@ -119,6 +124,10 @@ public:
     void refresh();
 
     // Navigation. Moving while a row is being inserted or edited posts it first.
+    // A cursor whose rows are not read yet reads only what the question needs where it can:
+    // the current row (the first, or the one it was on) for a value, an edit or a new row, and
+    // the one row of a key for locate. Its count and positions then wait until something asks
+    // for them (recordCount, currentIndex, a move, a row by index), which reads the whole view.
     bool isEmpty() const;
     int recordCount() const;
     int currentIndex() const;
@@ -130,6 +139,8 @@ public:
     bool eof() const;
     bool bof() const;
     // Makes the first row whose field equals the value current; false (and no move) if none.
+    // On a key the cursor can read a row by (a table's single-column key, a list's key
+    // statement), with its rows not read yet, it reads that row alone.
     bool locate(const std::string& field, const Value& v);
 
     // Fields: data fields, then lookup fields, then calculated fields.
@@ -202,6 +213,15 @@ protected:
     // A list read in parts puts its first rows in `head` and its length in `total`; false
     // when the cursor reads its rows whole.
     virtual bool readHead(std::vector<Row>& /*head*/, int& /*total*/) { return false; }
+    // The rows whose field `field` equals the key, when the cursor can read them by it without
+    // reading its other rows; false when it cannot.
+    virtual bool readByKey(int /*field*/, const Value& /*key*/, std::vector<Row>& /*out*/) {
+        return false;
+    }
+    // Whether readByKey reads by this field: a key, one row of the view at most per value.
+    virtual bool readsByKey(int /*field*/) const { return false; }
+    // The first row of the view alone (none for an empty one); false when the cursor cannot.
+    virtual bool readFirst(std::vector<Row>& /*out*/) { return false; }
     virtual void describeFields(std::vector<FieldDef>& out) = 0;
     virtual void storeInsert(Row& row);
     virtual void storeUpdate(const Row& row);
@@ -255,9 +275,28 @@ private:
     // tells listeners and details; the read itself happens at the first need.
     void rebuild(bool keepPosition, bool reuse = false, bool relink = false);
     void ensureRows() const {
-        if (pending_.due) const_cast<Cursor*>(this)->readPending();
+        if (pending_.due) const_cast<Cursor*>(this)->readPending(false);
+        if (partial_) const_cast<Cursor*>(this)->completeView();
     }
-    void readPending();
+    // What the current row needs: a view read only in part (the current row alone) will do.
+    void ensureCurrent() const {
+        if (pending_.due) const_cast<Cursor*>(this)->readPending(true);
+    }
+    void readPending(bool currentOnly);
+    // Whether the view may be read in part now: rows of one table or list, unfiltered, not
+    // following a master, with no change set.
+    bool canReadInPart() const;
+    // Reads the current row alone (the row of the kept position, or the first); false when
+    // the cursor cannot.
+    bool readCurrentOnly(const Position& p, bool keep);
+    // Reads the whole view in place of the part of it held, keeping the current row.
+    void completeView();
+    // The rows the view holds now (the part of it, while it is read in part).
+    int heldRows() const { return static_cast<int>(view_.size()); }
+    // The length of the view, rows not read yet included.
+    int viewLength() const {
+        return static_cast<int>(unreadFrom_ != kAllRead ? listLength_ : view_.size());
+    }
     void readView();
     // A row of the view; a row past the first ones of a list read in parts has the rest read.
     const Row* viewRow(int index) const;
@@ -301,7 +340,14 @@ private:
     int dataFields_ = 0;
     std::vector<Row> view_;
     static constexpr std::size_t kAllRead = static_cast<std::size_t>(-1);
-    std::size_t unreadFrom_ = kAllRead; // rows of view_ from here on wait for readRest
+    std::size_t unreadFrom_ = kAllRead; // rows of the view from here on wait for readRest
+    std::size_t listLength_ = 0;        // the view's length while some of it is unread
+    // view_ holds some of the view's rows, in view order (a row read by key, the first row,
+    // rows posted since); positions in it are not the view's. completeView reads the rest.
+    bool partial_ = false;
+    // The row removed last while the view was held in part: where the current row goes.
+    std::optional<Row> removedAt_;
+    int partialKey_ = -1; // the field a list's row was read by, to find it again
     std::vector<Change> changes_;
     std::vector<std::pair<std::uint64_t, std::int64_t>> appliedInserts_; // pending -> rowid
     std::vector<std::int64_t> writtenRows_; // rowids an apply wrote, until it reads them back
@@ -355,6 +401,9 @@ protected:
     void storeDelete(const Row& row) override;
     const std::string* storedTable() const override { return &table_; }
     std::vector<Row> readRowsById(const std::vector<std::int64_t>& rowids) override;
+    bool readsByKey(int field) const override;
+    bool readByKey(int field, const Value& key, std::vector<Row>& out) override;
+    bool readFirst(std::vector<Row>& out) override;
 
 private:
     Statement& cached(std::unique_ptr<Statement>& slot, const std::string& sql);
@@ -382,6 +431,8 @@ public:
 protected:
     std::vector<Row> readRows() override;
     bool readHead(std::vector<Row>& head, int& total) override;
+    bool readsByKey(int field) const override;
+    bool readByKey(int field, const Value& key, std::vector<Row>& out) override;
     void describeFields(std::vector<FieldDef>& out) override;
 
 private:
@@ -397,7 +448,7 @@ private:
     std::string sql_;
     std::vector<Value> params_;
     ListPaging paging_;
-    Kept list_, count_, head_, longHead_;
+    Kept list_, count_, head_, longHead_, key_;
 };
 
 // Shows at most as many decimals as the format has after its point, drops trailing zeros.
