@@ -449,7 +449,7 @@ void BM_ArchiveImport(benchmark::State& state) {
         double seconds = 0, peak = 0;
         const bool ok = inChild(
             [&] {
-                db::Session session;
+                db::Session session = cookvale::makeSession();
                 cookvale::SilentPrompt prompt(false);
                 cookvale::TDataModuleFoods foods(session, folder.string(), prompt);
                 cookvale::TDataModuleRecipes r(foods);

@@ -635,9 +635,9 @@ bool TDataModuleRecipes::LinkStoredIngredients(
                                 "NDB_Weight_ID = coalesce(?, NDB_Weight_ID) WHERE R_ING_ID = ?");
         for (const auto& [position, link] : links) {
             set.reset();
-            set.bindAll(link.food, link.quantity, link.inGrams, link.grams,
-                        link.weightId ? db::Value(static_cast<double>(*link.weightId))
-                                      : db::Value(),
+            db::Value weightId; // NULL keeps the measure the row has
+            if (link.weightId) weightId = db::Value(static_cast<double>(*link.weightId));
+            set.bindAll(link.food, link.quantity, link.inGrams, link.grams, weightId,
                         rows[static_cast<std::size_t>(position - 1)]);
             set.run();
         }
