@@ -199,6 +199,8 @@ protected:
         Set("XDG_DATA_HOME", (home / ".local/share").string());
         Set("XDG_CONFIG_HOME", (home / ".config").string());
         Set("REGISTRY_DIR", (root / "registry").string());
+        // The registry's own cache (its index) belongs with the registry, not the user's home.
+        Set("XDG_CACHE_HOME", (root / "cache").string());
         Set("TMP", extract.string());
         for (const char* name : {"TEMP", "TMPDIR", "WINDIR", "DISPLAY"}) Set(name, std::nullopt);
     }

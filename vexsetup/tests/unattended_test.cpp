@@ -39,7 +39,8 @@ protected:
     // The environment of the run: only the sandbox's folders.
     std::vector<std::string> Environment() const {
         std::vector<std::string> env = {"PATH=" + pathFirst + "/usr/bin:/bin"};
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "REGISTRY_DIR", "TMP"})
+        for (const char* name :
+             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "REGISTRY_DIR", "TMP"})
             env.push_back(std::string(name) + "=" + std::getenv(name));
         return env;
     }

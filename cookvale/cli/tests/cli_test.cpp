@@ -408,9 +408,10 @@ TEST_F(StoreCommands, SuggestRanksFoodsWithTheirGrams) {
               (std::vector<std::string>{"2\tButter\t1 slice (choose a measure)\t-\tchoose a "
                                         "measure: the food has no \"slice\""}));
     // A whole line is read for its quantity, unit and name.
-    EXPECT_EQ(lines(cli({"suggest", "1 1/2 cups cold milk, divided"}).out),
-              (std::vector<std::string>{
-                  "1\tMilk\t1.5 cup = 366 g\tsure\tcup \u2192 244 g by the food's own measure"}));
+    EXPECT_EQ(
+        lines(cli({"suggest", "1 1/2 cups cold milk, divided"}).out),
+        (std::vector<std::string>{
+            "1\tMilk\t1 \u00bd cup = 366 g\tsure\tcup \u2192 244 g by the food's own measure"}));
     EXPECT_EQ(lines(cli({"suggest", "milk to taste"}).out),
               (std::vector<std::string>{
                   "1\tMilk\t1 ? (choose a measure)\t-\tno amount (to taste): choose one"}));

@@ -84,7 +84,7 @@ TEST_F(InterchangeCommands, RenderHtmlThroughEachShippedTemplate) {
         std::string page = slurp(out);
         EXPECT_EQ(page.rfind("<HTML>\n<HEAD>\n<TITLE>Crêpes &lt;fine&gt;</TITLE>\n", 0), 0u)
             << t.path();
-        EXPECT_NE(page.find("\n 5\n"), std::string::npos) << "cooking time with %2.f";
+        EXPECT_NE(page.find("\n5\n"), std::string::npos) << "cooking time as a plain number";
         EXPECT_NE(page.find("\n1000.00\n"), std::string::npos);
         EXPECT_NE(page.find("\n250\n"), std::string::npos) << "per serve";
         EXPECT_EQ(page.find("ERROR in the Template File"), std::string::npos);

@@ -944,9 +944,10 @@ void TFormMain::BtnExportRecipeClick() {
         if (!ExportMealMaster(recipes_, ids, chosen->toStdString()))
             throw std::runtime_error("Can't write the file: " +
                                      QDir::toNativeSeparators(*chosen).toStdString());
+        const QString what =
+            ids.size() == 1 ? QString("1 recipe was") : QString("%1 recipes were").arg(ids.size());
         services_.message(QGuiApplication::applicationDisplayName(),
-                          QString("%1 recipe(s) were exported to:\n").arg(ids.size()) +
-                              QDir::toNativeSeparators(*chosen),
+                          what + " exported to:\n" + QDir::toNativeSeparators(*chosen),
                           ui::Button::Ok, ui::Icon::Information);
         return;
     }

@@ -137,7 +137,11 @@ TEST_F(ImportButton, SelectedRecipesExportAsOneMealMasterFile) {
                       grid->visualRect(grid->QTableView::model()->index(bars, 0)).center());
     const auto out = program_ / "two.mmf";
     ui_.answerSaveFile(QString::fromStdString(out.string()));
+    ui_.answerMessage(ui::Button::Ok);
     w().BtnExportRecipeClick();
+    ASSERT_FALSE(ui_.shown().empty());
+    EXPECT_TRUE(ui_.shown().back().text.startsWith("2 recipes were exported to:"))
+        << ui_.shown().back().text.toStdString();
     std::ifstream in(out, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("      Title: Chili Con Carne\r\n"), std::string::npos) << text;
