@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "dialogs/HtmlPreview.h"
 
-#include "../webpreview/webpreview.h"
+#include "webpreview.h"
 
 #include <QCoreApplication>
 #include <QDir>
