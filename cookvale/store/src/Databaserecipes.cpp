@@ -561,12 +561,13 @@ std::optional<IngredientLink> TDataModuleRecipes::GramsLink(std::int64_t food, d
 
 bool TDataModuleRecipes::LinkStoredIngredient(std::int64_t rId, int position,
                                               const std::optional<IngredientLink>& link) {
+    // A link is the one-ingredient case of linking several: one write, one set of checks.
+    if (link) return LinkStoredIngredients(rId, {{position, *link}});
     auto& conn = db_.connection();
     if (!recipeExists(conn, rId)) {
         foods_.prompt().tell("No recipe with R_ID " + std::to_string(rId));
         return false;
     }
-    if (link && refusedLink(*link)) return false;
     db::Statement find(conn, "SELECT R_ING_ID FROM Recipe_Ingredients WHERE R_ID = ? "
                              "ORDER BY R_ING_ID LIMIT 1 OFFSET ?");
     find.bindAll(rId, static_cast<std::int64_t>(position - 1));
@@ -578,24 +579,12 @@ bool TDataModuleRecipes::LinkStoredIngredient(std::int64_t rId, int position,
     find.reset();
     try {
         db::Transaction t(conn);
-        if (link) {
-            db::Statement set(conn,
-                              "UPDATE Recipe_Ingredients SET NDB_No = ?, NDB_Quantity = ?, "
-                              "NDB_ByGram = ?, WeightInGram = ?, "
-                              "NDB_Weight_ID = coalesce(?, NDB_Weight_ID) WHERE R_ING_ID = ?");
-            set.bindAll(link->food, link->quantity, link->inGrams, link->grams,
-                        link->weightId ? db::Value(static_cast<double>(*link->weightId))
-                                       : db::Value(),
-                        row);
-            set.run();
-        } else {
-            db::Statement clear(conn, "UPDATE Recipe_Ingredients SET NDB_No = NULL, "
-                                      "NDB_Quantity = NULL, NDB_ByGram = NULL, "
-                                      "NDB_Weight_ID = NULL, WeightInGram = NULL "
-                                      "WHERE R_ING_ID = ?");
-            clear.bind(1, db::Value(row));
-            clear.run();
-        }
+        db::Statement clear(conn, "UPDATE Recipe_Ingredients SET NDB_No = NULL, "
+                                  "NDB_Quantity = NULL, NDB_ByGram = NULL, "
+                                  "NDB_Weight_ID = NULL, WeightInGram = NULL "
+                                  "WHERE R_ING_ID = ?");
+        clear.bind(1, db::Value(row));
+        clear.run();
         storeIngredientTotals(conn, rId);
         t.commit();
     } catch (...) {
