@@ -12,7 +12,7 @@ tests=(
   cookvale_interchange_tests
   popquell_interceptor_test
 )
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
   -DSUITE_SANITIZE=ON -DSUITE_WERROR=ON -DSUITE_BUILD_TESTS=ON -DSUITE_BUILD_BENCHMARKS=OFF \
   -DSUITE_ONLY="platform/db;platform/registry;platform/ui;platform/system;cookvale;popquell" \
   >/dev/null
