@@ -112,23 +112,6 @@ std::string refusalText(const std::string& file, const RecipeRefusal& r) {
     return s + r.reason;
 }
 
-// The cursors an import writes through, read again after a file was rolled back.
-void showStoredRows(TDataModuleRecipes& r) {
-    for (db::Cursor* c : {static_cast<db::Cursor*>(&r.tblRecipeCuisine),
-                          static_cast<db::Cursor*>(&r.tblRecipeTypes),
-                          static_cast<db::Cursor*>(&r.foods().tblNutrDef),
-                          static_cast<db::Cursor*>(&r.tblRecipeDesc),
-                          static_cast<db::Cursor*>(&r.tblRecipeDesAndTypes),
-                          static_cast<db::Cursor*>(&r.tblRecipeDesAndTypesAddEditOnly),
-                          static_cast<db::Cursor*>(&r.tblRecipeIngredients),
-                          static_cast<db::Cursor*>(&r.tblRecipeNutr),
-                          static_cast<db::Cursor*>(&r.tblRecipeDesAndTypesDisplay),
-                          static_cast<db::Cursor*>(&r.tblRecipeIngredientsDisplay),
-                          static_cast<db::Cursor*>(&r.tblRecipeNutrDisplay),
-                          static_cast<db::Cursor*>(&r.qryNutrDef_Lookup)})
-        if (c->isOpen()) c->refresh();
-}
-
 } // namespace
 
 RecipesRead ReadRecipesFromFile(const fs::path& path, TextEncoding encoding) {
@@ -184,7 +167,7 @@ public:
         if (writer_)
             writer_->finish(stored);
         else
-            showStoredRows(recipes_);
+            showStoredImportRows(recipes_);
     }
 
     // Refusals of reading; recorded even when the file is rolled back later.

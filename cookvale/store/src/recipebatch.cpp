@@ -204,20 +204,24 @@ std::int64_t RecipeBatch::add(RecipeData& r) {
     return id;
 }
 
-void RecipeBatch::finish(bool committed) {
-    Impl& p = *p_;
-    TDataModuleRecipes& r = p.recipes;
+void showStoredImportRows(TDataModuleRecipes& r) {
+    // refresh() passes over a cursor that is not open.
     for (db::Cursor* cursor : {static_cast<db::Cursor*>(&r.tblRecipeCuisine),
                                static_cast<db::Cursor*>(&r.tblRecipeTypes),
                                static_cast<db::Cursor*>(&r.foods().tblNutrDef),
                                static_cast<db::Cursor*>(&r.tblRecipeDesc),
-                               static_cast<db::Cursor*>(&r.tblRecipeDesAndTypes),
                                static_cast<db::Cursor*>(&r.tblRecipeDesAndTypesAddEditOnly),
                                static_cast<db::Cursor*>(&r.tblRecipeIngredients),
                                static_cast<db::Cursor*>(&r.tblRecipeNutr),
                                static_cast<db::Cursor*>(&r.qryNutrDef_Lookup)})
-        if (cursor->isOpen()) cursor->refresh();
+        cursor->refresh();
     r.refreshRecipeDetails();
+}
+
+void RecipeBatch::finish(bool committed) {
+    Impl& p = *p_;
+    TDataModuleRecipes& r = p.recipes;
+    showStoredImportRows(r);
     if (!committed) return;
     if (p.newCategories) r.changes().announce({Change::RecipeCategories, 0});
     for (std::int64_t id : p.stored) r.changes().announce({Change::RecipeSaved, id});

@@ -38,4 +38,8 @@ private:
     std::unique_ptr<Impl> p_;
 };
 
+// Reads again every cursor an import writes through, so the modules show what the tables hold
+// after a file was stored or rolled back.
+void showStoredImportRows(TDataModuleRecipes& recipes);
+
 } // namespace cookvale
