@@ -55,6 +55,7 @@
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace cookvale {
 
@@ -786,14 +787,26 @@ void TFormMain::workOffStaleLater(int ms) {
     stale_.queued = true;
     QTimer::singleShot(ms, this, [this] {
         // A dialog's own work goes first: the lists are not run again under an open dialog,
-        // whose lists (the linking dialog's food list) are the window's.
+        // whose lists (the linking dialog's food list) are the window's. The category trees
+        // are the window's alone and run no node when rebuilt: a cuisine or group made from a
+        // dialog shows in them at once.
         if (QApplication::activeModalWidget()) {
-            workOffStaleLater(100);
+            rebuildStaleTrees();
+            if (stale_.recipes || stale_.foods || stale_.searches)
+                workOffStaleLater(100);
+            else
+                stale_.queued = false;
             return;
         }
         stale_.queued = false;
         showStoredState();
     });
+}
+
+void TFormMain::rebuildStaleTrees() {
+    if (!recipeNav_ || !foodNav_ || !ViewAllRecipesNode || !ViewAllFoodsNode) return;
+    if (std::exchange(stale_.recipeTree, false)) recipeNav_->rebuildCategories();
+    if (std::exchange(stale_.foodTree, false)) foodNav_->rebuildCategories();
 }
 
 void TFormMain::showStoredState() {

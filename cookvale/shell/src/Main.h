@@ -299,6 +299,8 @@ private:
     db::Cursor::Subscription typesSub_;
     db::Cursor::Subscription weightSub_;
     ChangeFeed::Subscription storeSub_;
+    // Rebuilds the category trees a change made stale, and nothing else.
+    void rebuildStaleTrees();
     struct Stale {
         bool recipes = false, foods = false, recipeTree = false, foodTree = false, searches = false,
              queued = false;

@@ -6,12 +6,15 @@
 
 #include "RecipeBreakdown.h"
 #include "controls/GraphicButton.h"
+#include "dialogs/DialogRecipeCuisineEdit.h"
+#include "dialogs/DialogRecipeTypeEdit.h"
 #include "dialogs/DialogRecipeTypes.h"
 #include "dialogs/DialogSaveHTM.h"
 #include "recipe_driving.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -219,6 +222,37 @@ TEST_F(StoredState, CuisinesAndTypesAnImportCreatesAreInTheTreeAtOnce) {
     EXPECT_EQ(list().value("Recipe Name").asText(), "Pho");
     w().selectRecipeNode(child(w().CuisinesNode, "Vietnamese"));
     EXPECT_EQ(recipeList(), QStringList{"Pho"});
+}
+
+// The wizard is modal, as in the program: the trees follow while it is still open, and keep
+// what was stored when it is cancelled.
+TEST_F(StoredState, CategoriesMadeInTheWizardAreInTheTreeAtOnce) {
+    ui_.answerModal(ModalResult::Cancel, [this](QDialog&) {
+        wizard().setWindowModality(Qt::ApplicationModal);
+        wizard().show();
+        page("GeneralInfo");
+        ui_.answerModal(ModalResult::Ok, [](QDialog& d) {
+            d.show();
+            typeInto(dynamic_cast<cookvale::TDialogRecipeCuisineEdit&>(d).DBEditCuisine, "Thai");
+            d.hide();
+        });
+        click(wizard().btnNewCuisine);
+        ui_.answerModal(ModalResult::Ok, [](QDialog& d) {
+            d.show();
+            typeInto(dynamic_cast<cookvale::TDialogRecipeTypeEdit&>(d).DBEditType, "Soup");
+            d.hide();
+        });
+        click(wizard().btnNewType);
+        QTest::qWait(20);
+        EXPECT_TRUE(childTexts(w().CuisinesNode).contains("Thai"));
+        EXPECT_TRUE(childTexts(w().RecipeTypesNode).contains("Soup"));
+        wizard().hide();
+        wizard().setWindowModality(Qt::NonModal);
+    });
+    click(w().BtnNewRecipe);
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
+    EXPECT_TRUE(childTexts(w().CuisinesNode).contains("Thai"));
+    EXPECT_TRUE(childTexts(w().RecipeTypesNode).contains("Soup"));
 }
 
 } // namespace
