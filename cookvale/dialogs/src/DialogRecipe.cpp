@@ -406,17 +406,26 @@ db::Value TDialogRecipe::newCategory(RecipeCategory which, TFormTemplateDialog& 
                                      const char* field, const char* key) {
     TDataModuleRecipes& recipes = context_.recipes;
     recipes.BeginNewRecipeCategory(which);
-    ui::ModalResult result = ui::ModalResult::Cancel;
-    try {
-        result = context_.services.showModal(dialog);
-    } catch (...) {
-        recipes.EndRecipeCategoryEdit(which, EditEnd::Cancel);
-        throw;
-    }
     db::Cursor& rows = recipes.categoryCursor(which);
-    const db::Value name = rows.value(field);
-    recipes.EndRecipeCategoryEdit(which,
-                                  result == ui::ModalResult::Ok ? EditEnd::Ok : EditEnd::Cancel);
+    ui::ModalResult result = ui::ModalResult::Cancel;
+    db::Value name;
+    // A write that fails is told and the name dialog comes back with what was typed.
+    for (;;) {
+        try {
+            result = context_.services.showModal(dialog);
+        } catch (...) {
+            recipes.EndRecipeCategoryEdit(which, EditEnd::Cancel);
+            throw;
+        }
+        name = rows.value(field);
+        try {
+            recipes.EndRecipeCategoryEdit(which, result == ui::ModalResult::Ok ? EditEnd::Ok
+                                                                               : EditEnd::Cancel);
+            break;
+        } catch (const std::exception& e) {
+            tell(QString::fromUtf8(e.what()));
+        }
+    }
     if (result != ui::ModalResult::Ok || name.isNull()) return {};
     const int row = rows.findRow(field, name);
     return row < 0 ? db::Value() : rows.valueAt(row, key);

@@ -540,18 +540,28 @@ void TDialogRecipeIngredientLink::SimpleSearchClick() {
 void TDialogRecipeIngredientLink::AdvancedSearchClick() {
     TFormTemplateDialog& list = *context_.dialogs.DialogFoodAdvancedSearchList;
     ui::ModalResult result = ui::ModalResult::Cancel;
-    try {
-        result = context_.services.showModal(list);
-    } catch (...) {
-        context_.foods.EndAdvancedSearchEdit(EditEnd::Cancel);
-        throw;
+    std::string name;
+    // What the list changed is written or dropped here, as one edit, not left for later; a
+    // write that fails is told and the list comes back as it was left.
+    for (;;) {
+        try {
+            result = context_.services.showModal(list);
+        } catch (...) {
+            context_.foods.EndAdvancedSearchEdit(EditEnd::Cancel);
+            throw;
+        }
+        name = context_.foods.tblAdvancedSearch.isEmpty()
+                   ? std::string()
+                   : context_.foods.tblAdvancedSearch.value("S_NAME").asText();
+        try {
+            context_.foods.EndAdvancedSearchEdit(result == ui::ModalResult::Ok ? EditEnd::Ok
+                                                                               : EditEnd::Cancel);
+            break;
+        } catch (const std::exception& e) {
+            context_.services.message(QApplication::applicationDisplayName(),
+                                      QString::fromUtf8(e.what()), ui::Button::Ok, ui::Icon::Error);
+        }
     }
-    // What the list changed is written or dropped here, as one edit, not left for later.
-    const std::string name = context_.foods.tblAdvancedSearch.isEmpty()
-                                 ? std::string()
-                                 : context_.foods.tblAdvancedSearch.value("S_NAME").asText();
-    context_.foods.EndAdvancedSearchEdit(result == ui::ModalResult::Ok ? EditEnd::Ok
-                                                                       : EditEnd::Cancel);
     if (result == ui::ModalResult::Ok && !name.empty()) context_.foods.RunAdvancedSearch(name);
 }
 

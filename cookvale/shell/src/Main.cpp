@@ -714,8 +714,8 @@ void TFormMain::runFoodWizard() {
     }
     const bool ok = result == ui::ModalResult::Ok;
     // An OK the store refuses (a value no food can hold) has been told; the wizard comes back.
-    if (!foods_.EndFoodEdit(ok)) {
-        runFoodWizard();
+    if (!endKeepingDialog([&] { return foods_.EndFoodEdit(ok); })) {
+        if (foods_.FoodEditOpen()) runFoodWizard();
         return;
     }
     // The list shows the food as written (its node runs again) and the food is selected.
@@ -853,6 +853,17 @@ void TFormMain::BtnNewRecipeClick() {
     runRecipeWizard();
 }
 
+bool TFormMain::endKeepingDialog(const std::function<bool()>& end) {
+    try {
+        return end();
+    } catch (const std::exception& e) {
+        // Nothing was written and the edit is open as it stood: the dialog comes back with it.
+        services_.message(QGuiApplication::applicationDisplayName(), QString::fromUtf8(e.what()),
+                          ui::Button::Ok, ui::Icon::Error);
+        return false;
+    }
+}
+
 void TFormMain::runRecipeWizard() {
     QTreeWidgetItem* const foodNode = TreeViewFoods->currentItem();
     // The food list is the one the linking dialog left; the node selected before rebuilds it,
@@ -882,7 +893,9 @@ void TFormMain::runRecipeWizard() {
         const ui::ModalResult result = showOrAbandon(services_, *dialogs().DialogRecipe, [this] {
             recipes_.EndRecipeEdit(EditEnd::Cancel);
         });
-        if (recipes_.EndRecipeEdit(endOf(result))) break;
+        if (endKeepingDialog([&] { return recipes_.EndRecipeEdit(endOf(result)); }) ||
+            !recipes_.RecipeEditOpen())
+            break;
     }
     showStoredState();
 }

@@ -299,6 +299,9 @@ private:
     db::Cursor::Subscription typesSub_;
     db::Cursor::Subscription weightSub_;
     ChangeFeed::Subscription storeSub_;
+    // Runs the end of a dialog's edit; a write that fails is told and false returned, the edit
+    // left open (the store keeps it), so that the dialog can be shown again with its content.
+    bool endKeepingDialog(const std::function<bool()>& end);
     // Rebuilds the category trees a change made stale, and nothing else.
     void rebuildStaleTrees();
     struct Stale {

@@ -5,6 +5,7 @@
 
 #include "db/cursor.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -187,10 +188,14 @@ void SideNavigation::rebuildCategories() {
 
 void SideNavigation::addRow(const EditedRoot& root) {
     root.begin();
-    const EditEnd end = endOf(
-        showOrAbandon(services_, root.editor(dialogs_()), [&root] { root.end(EditEnd::Cancel); }));
-    const QString added = text(root.table, root.nameField);
-    root.end(end);
+    // A write that fails is told and the dialog comes back with what was typed.
+    EditEnd end = EditEnd::Cancel;
+    QString added;
+    do {
+        end = endOf(showOrAbandon(services_, root.editor(dialogs_()),
+                                  [&root] { root.end(EditEnd::Cancel); }));
+        added = text(root.table, root.nameField);
+    } while (!ended(root, end));
     if (end == EditEnd::Ok) {
         rebuild(root);
         select(nav::childNamed(*root.node, added));
@@ -200,14 +205,27 @@ void SideNavigation::addRow(const EditedRoot& root) {
 }
 
 void SideNavigation::editRows(const EditedRoot& root) {
-    const EditEnd end = endOf(
-        showOrAbandon(services_, root.list(dialogs_()), [&root] { root.end(EditEnd::Cancel); }));
-    root.end(end);
+    EditEnd end = EditEnd::Cancel;
+    do {
+        end = endOf(showOrAbandon(services_, root.list(dialogs_()),
+                                  [&root] { root.end(EditEnd::Cancel); }));
+    } while (!ended(root, end));
     if (end == EditEnd::Ok) {
         rebuild(root);
         select(nav::childNamed(*root.node, text(root.table, root.nameField)));
     } else {
         select(previous_);
+    }
+}
+
+bool SideNavigation::ended(const EditedRoot& root, EditEnd end) {
+    try {
+        root.end(end);
+        return true;
+    } catch (const std::exception& e) {
+        services_.message(QApplication::applicationDisplayName(), QString::fromUtf8(e.what()),
+                          ui::Button::Ok, ui::Icon::Error);
+        return false;
     }
 }
 

@@ -99,6 +99,8 @@ private:
     void rebuild(const EditedRoot& root);
     void addRow(const EditedRoot& root);
     void editRows(const EditedRoot& root);
+    // Ends the edit; false, told, when its write failed (the edit is kept as it stood).
+    bool ended(const EditedRoot& root, EditEnd end);
     void askKeyword();
     void clearHistory();
 

@@ -305,11 +305,27 @@ bool TDataModuleFoods::EndFoodEdit(bool ok) {
     try {
         ConfirmFoodEdit(editingExisting_);
     } catch (...) {
-        // Nothing was written; pending rows left behind would join the next edit.
-        AbandonFoodEdit();
+        // Nothing was written. The edit stays open as it stood, for the wizard to show again;
+        // when its changes did not survive the failed write it goes, so that no half of it
+        // joins a later edit.
+        if (!reopenFoodEdit()) AbandonFoodEdit();
         throw;
     }
     return true;
+}
+
+bool TDataModuleFoods::reopenFoodEdit() {
+    if (!tblFoodDesc.hasPendingChanges()) return false;
+    try {
+        tblFoodDesc.edit();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TDataModuleFoods::FoodEditOpen() const {
+    return tblFoodDesc.state() != db::Cursor::State::Browse;
 }
 
 void TDataModuleFoods::ConfirmFoodEdit(bool existingFood) {
@@ -363,7 +379,7 @@ void TDataModuleFoods::ShowFoodsOfGroup(const std::string& groupDescription) {
 void TDataModuleFoods::EndFoodGroupEdit(EditEnd how) {
     const bool changed = how == EditEnd::Ok && (tblFoodGroups.hasPendingChanges() ||
                                                 tblFoodGroups.state() != db::Cursor::State::Browse);
-    EditUnit(db_, {&tblFoodGroups}).end(how);
+    EditUnit(db_, {&tblFoodGroups}).endKeeping(how);
     if (changed) changes_.announce({Change::FoodGroups, 0});
 }
 

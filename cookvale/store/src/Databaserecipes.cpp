@@ -404,7 +404,7 @@ bool TDataModuleRecipes::EndRecipeEdit(EditEnd how) {
         CancelRecipeEdit();
         return true;
     }
-    return SaveRecipe();
+    return saveKeepingEdit();
 }
 
 void TDataModuleRecipes::CalculateRecipeNutrients() {
@@ -880,7 +880,7 @@ void TDataModuleRecipes::EndRecipeCategoryEdit(RecipeCategory which, EditEnd how
     const bool changed =
         how == EditEnd::Ok && (categoryCursor(which).hasPendingChanges() ||
                                categoryCursor(which).state() != db::Cursor::State::Browse);
-    EditUnit(db_, {&categoryCursor(which)}).end(how);
+    EditUnit(db_, {&categoryCursor(which)}).endKeeping(how);
     if (changed) changes().announce({Change::RecipeCategories, 0});
 }
 

@@ -93,7 +93,7 @@ void SearchStore::EndAdvancedSearchEdit(EditEnd how) {
         (tblAdvancedSearch.hasPendingChanges() || tblAdvancedSearchRules.hasPendingChanges() ||
          tblAdvancedSearch.state() != db::Cursor::State::Browse ||
          tblAdvancedSearchRules.state() != db::Cursor::State::Browse);
-    EditUnit(db_, {&tblAdvancedSearch, &tblAdvancedSearchRules}).end(how);
+    EditUnit(db_, {&tblAdvancedSearch, &tblAdvancedSearchRules}).endKeeping(how);
     if (changed) searchesChanged();
 }
 

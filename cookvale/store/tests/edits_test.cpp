@@ -136,16 +136,23 @@ TEST_F(Edits, ASavedSearchIsWrittenWithItsRulesOrNotAtAll) {
     foods_->tblAdvancedSearchRules.post();
     EXPECT_THROW(foods_->EndAdvancedSearchEdit(cookvale::EditEnd::Ok), db::Error);
     EXPECT_EQ(stored("SELECT count(*) FROM FD_AdvancedSearch"), 0) << "no search without its rules";
-    EXPECT_FALSE(foods_->tblAdvancedSearch.hasPendingChanges())
-        << "nothing waits for a later apply";
+    // The edit is kept as it stood, for the dialog to show again.
+    EXPECT_EQ(foods_->tblAdvancedSearch.value("S_NAME").asText(), "fat");
+    EXPECT_EQ(foods_->tblAdvancedSearchRules.recordCount(), 1);
+
+    // Cancel then drops it: nothing waits for a later apply.
+    foods_->EndAdvancedSearchEdit(cookvale::EditEnd::Cancel);
+    EXPECT_FALSE(foods_->tblAdvancedSearch.hasPendingChanges());
     EXPECT_TRUE(foods_->tblAdvancedSearch.isEmpty());
 
-    rows("DROP TRIGGER full");
+    // Or OK again once the disk takes writes: the search and its rules as typed.
     foods_->BeginNewAdvancedSearch();
     foods_->tblAdvancedSearch.setValue("S_NAME", "fat");
     foods_->tblAdvancedSearchRules.append();
     foods_->tblAdvancedSearchRules.setValue("Field", "Name");
     foods_->tblAdvancedSearchRules.post();
+    EXPECT_THROW(foods_->EndAdvancedSearchEdit(cookvale::EditEnd::Ok), db::Error);
+    rows("DROP TRIGGER full");
     foods_->EndAdvancedSearchEdit(cookvale::EditEnd::Ok);
     EXPECT_EQ(stored("SELECT count(*) FROM FD_AdvancedSearch"), 1);
     EXPECT_EQ(stored("SELECT count(*) FROM FD_AdvancedSearchRules"), 1);

@@ -176,7 +176,8 @@ TEST_F(FoodOperations, FoodEditPairsBeginWithEndAndAFailedWriteLeavesNothing) {
     EXPECT_EQ(foods_->tblFoodDesc.state(), db::Cursor::State::Browse);
 
     // A nutrient stored behind the module's back makes the write fail: the food row, its
-    // nutrients and its measures are all left as they were, and the edit is over.
+    // nutrients and its measures are all left as they were; the edit stays open as it stood
+    // (for the wizard to show again) until Cancel drops it.
     ASSERT_TRUE(foods_->qryFoodDescDisplay.locate("NDB_No", 9003));
     ASSERT_TRUE(foods_->BeginEditFood());
     foods_->tblFoodDesc.setValue("Desc", "Apples, renamed");
@@ -192,6 +193,12 @@ TEST_F(FoodOperations, FoodEditPairsBeginWithEndAndAFailedWriteLeavesNothing) {
     EXPECT_THROW(foods_->EndFoodEdit(true), db::Error);
     EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE \"Desc\" = 'Apples'"), 1);
     EXPECT_EQ(stored("SELECT count(*) FROM WEIGHT WHERE NDB_No = 9003"), 1);
+    EXPECT_TRUE(foods_->FoodEditOpen());
+    EXPECT_EQ(foods_->tblFoodDesc.value("Desc").asText(), "Apples, renamed");
+    EXPECT_EQ(foods_->tblWeight.recordCount(), 2);
+    EXPECT_TRUE(foods_->EndFoodEdit(false));
+    EXPECT_FALSE(foods_->FoodEditOpen());
+    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE \"Desc\" = 'Apples'"), 1);
     for (db::Cursor* c : {static_cast<db::Cursor*>(&foods_->tblFoodDesc),
                           static_cast<db::Cursor*>(&foods_->tblNutrData),
                           static_cast<db::Cursor*>(&foods_->tblWeight)})

@@ -44,7 +44,8 @@ public:
     void CancelFoodGroup();
     void DeleteFoodGroup();
     // A group edit from the main window: a new group (begin) or the list dialog (no begin);
-    // the end writes or drops everything the dialogs changed.
+    // the end writes or drops everything the dialogs changed. A write that fails is thrown with
+    // the edit kept as it stood, for the dialog to show again (Cancel then drops it).
     void BeginNewFoodGroup() { InsertFoodGroup(); }
     void EndFoodGroupEdit(EditEnd how);
 
@@ -90,7 +91,10 @@ public:
     // new values.
     void BeginNewFood();
     bool BeginEditFood();
+    // A write that fails is thrown with nothing written and the edit open as it stood
+    // (FoodEditOpen), so that the wizard can show it again.
     bool EndFoodEdit(bool ok);
+    bool FoodEditOpen() const;
     // The NDB_No of the food being edited, or of the food the last edit ended with.
     int EditedFoodNumber() const { return editedFood_; }
 
@@ -108,6 +112,7 @@ public:
 
 private:
     void showStoredFood(bool recipesToo);
+    bool reopenFoodEdit();
     bool deleteFood(std::int64_t ndbNo, const std::string& missing);
     db::Database& db_;
 

@@ -114,7 +114,8 @@ public:
     void DeleteRecipeType();
     void DeleteCuisine();
     // A category edit from the main window: a new row (begin) or the list dialog (no begin),
-    // then the end writes or drops everything the dialogs changed.
+    // then the end writes or drops everything the dialogs changed. A write that fails is thrown
+    // with the edit kept as it stood, for the dialog to show again (Cancel then drops it).
     void BeginNewRecipeCategory(RecipeCategory which);
     void EndRecipeCategoryEdit(RecipeCategory which, EditEnd how);
     db::Cursor& categoryCursor(RecipeCategory which);
@@ -136,8 +137,10 @@ public:
     // The main window's Cancel of the recipe wizard: nothing of the edit is written.
     void CancelRecipeEdit();
     // Ends the edit a begin opened: OK saves it (SaveRecipe; false when refused, the edit then
-    // stays open), Cancel drops it.
+    // stays open), Cancel drops it. When the write fails (a read-only file, a full disk) the
+    // error is thrown with nothing written and the edit open again as it stood.
     bool EndRecipeEdit(EditEnd how);
+    bool RecipeEditOpen() const { return editing_ != Editing::None; }
     void CalculateRecipeNutrients();
 
     // Writes a link into the current row of an ingredient cursor (the staging one, or the
@@ -154,6 +157,11 @@ public:
 
 private:
     enum class Editing { None, NewRecipe, StoredRecipe };
+    // What an open edit holds, to open it again after a write that failed.
+    struct EditDraft;
+    EditDraft draftOfEdit();
+    void reopenEdit(const EditDraft& draft);
+    bool saveKeepingEdit();
     EditUnit recipeUnit();
     EditUnit stagingUnit();
     void clearStaging();

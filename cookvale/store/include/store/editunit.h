@@ -28,6 +28,11 @@ public:
     // what the tables hold.
     void abandon();
     void end(EditEnd how) { how == EditEnd::Ok ? commit() : abandon(); }
+    // As commit, but a write that fails stores nothing and leaves the edit as it stood (its
+    // change sets, and the rows that were in insert or edit back in edit), so that the dialog
+    // that made it can be shown again; the error goes on to the caller.
+    void commitKeeping();
+    void endKeeping(EditEnd how) { how == EditEnd::Ok ? commitKeeping() : abandon(); }
 
 private:
     db::Database& db_;

@@ -36,7 +36,8 @@ public:
     int NewAdvancedSearchID();
     void DeleteAdvancedSearch();
     // A saved-search edit: a new search (begin) or the list dialog (no begin); the end writes
-    // the searches and their rules together, or drops both.
+    // the searches and their rules together, or drops both. A write that fails is thrown with
+    // the edit kept as it stood, for the dialog to show again (Cancel then drops it).
     void BeginNewAdvancedSearch();
     void EndAdvancedSearchEdit(EditEnd how);
 

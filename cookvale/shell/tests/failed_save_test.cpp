@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+// A save the database refuses after the window opened (here a table that refuses every write,
+// as a read-only or full disk would) is told, and the dialog that made it comes back with what
+// was typed; nothing is stored, and Cancel then drops the edit.
+#include "main_fixture.h"
+
+#include "controls/GraphicButton.h"
+#include "dialogs/DialogFood.h"
+#include "dialogs/DialogRecipeAdvancedSearch.h"
+#include "dialogs/DialogRecipeCuisineEdit.h"
+#include "dialogs/Wizardmenu.h"
+#include "food_answers.h"
+#include "recipe_driving.h"
+#include "ui/dataaware.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using driving::click;
+using driving::typeInto;
+using ui::Button;
+using ui::ModalResult;
+
+const char* const kRefusal = "disk I/O error";
+
+class FailedSave : public RecipeDriving<MainFixture> {
+protected:
+    void SetUp() override {
+        RecipeDriving<MainFixture>::SetUp();
+        openMain();
+        sizeRecipeDialogs();
+    }
+
+    // From another connection, while the window has the database open.
+    void refuseWritesTo(const std::string& table) {
+        rows("CREATE TRIGGER refuse_" + table + " BEFORE INSERT ON \"" + table +
+             "\" BEGIN SELECT RAISE(ABORT, '" + kRefusal + "'); END;");
+    }
+
+    std::vector<std::string> stored(const std::string& sql) {
+        db::Connection c((program_ / "Data" / "cookvale.db").string());
+        db::Statement st(c, sql);
+        std::vector<std::string> out;
+        while (st.step()) {
+            std::string line;
+            for (int i = 0; i < st.columnCount(); ++i) line += st.getText(i) + "|";
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    void expectToldOnce() {
+        EXPECT_EQ(ui_.pendingAnswers(), 0u);
+        ASSERT_EQ(ui_.messages().size(), 1);
+        EXPECT_TRUE(ui_.messages()[0].contains(kRefusal)) << ui_.messages()[0].toStdString();
+    }
+};
+
+TEST_F(FailedSave, RecipeWizardComesBackWithItsRecipe) {
+    const auto recipesBefore = stored("SELECT * FROM Recipe_Des ORDER BY R_ID");
+    const auto ingredientsBefore = stored("SELECT * FROM Recipe_Ingredients ORDER BY R_ID");
+    refuseWritesTo("Recipe_Des");
+    ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
+        wizard().show();
+        page("GeneralInfo");
+        typeInto(wizard().DBEditRecipeName, "Pho");
+        page("Ingredients");
+        click(wizard().BtnCreate);
+        page("Procedure");
+        QTest::keyClicks(wizard().DBMemoProcedures, "Simmer the broth.");
+        click(wizard().BtnOk);
+        wizard().hide();
+    });
+    answerIngredient("rice noodles", "200", "g");
+    ui_.answerMessage(Button::Ok);
+    ui_.answerModal(ModalResult::Cancel, [this](QDialog&) {
+        wizard().show();
+        EXPECT_TRUE(wizard().isVisible());
+        EXPECT_EQ(wizard().DBEditRecipeName->text(), "Pho");
+        EXPECT_EQ(wizard().DBMemoProcedures->toPlainText(), "Simmer the broth.");
+        EXPECT_EQ(driving::column(recipes().tblRecipeIngredientsAddEditOnly, "Ingredient Name"),
+                  std::vector<std::string>{"rice noodles"});
+        wizard().hide();
+    });
+    click(w().BtnNewRecipe);
+    expectToldOnce();
+    EXPECT_EQ(stored("SELECT * FROM Recipe_Des ORDER BY R_ID"), recipesBefore);
+    EXPECT_EQ(stored("SELECT * FROM Recipe_Ingredients ORDER BY R_ID"), ingredientsBefore);
+    EXPECT_FALSE(recipes().RecipeEditOpen());
+    EXPECT_EQ(recipeList(), (QStringList{"Apple snack", "Tarte"}));
+}
+
+TEST_F(FailedSave, EditedRecipeComesBackAsEdited) {
+    const auto before = stored("SELECT * FROM Recipe_Ingredients ORDER BY R_ID");
+    refuseWritesTo("Recipe_Ingredients");
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("Recipe Name", db::Value("Tarte")));
+    ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
+        wizard().show();
+        page("GeneralInfo");
+        typeInto(wizard().DBEditRecipeName, "Tarte fine");
+        click(wizard().BtnOk);
+        wizard().hide();
+    });
+    ui_.answerMessage(Button::Ok);
+    // The second OK fails as well; the third answer gives up.
+    ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
+        wizard().show();
+        EXPECT_EQ(wizard().DBEditRecipeName->text(), "Tarte fine");
+        EXPECT_EQ(recipes().tblRecipeIngredientsAddEditOnly.recordCount(), 2);
+        wizard().hide();
+    });
+    ui_.answerMessage(Button::Ok);
+    ui_.answerModal(ModalResult::Cancel);
+    click(w().BtnEditRecipes);
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
+    EXPECT_EQ(ui_.messages().size(), 2);
+    EXPECT_EQ(stored("SELECT * FROM Recipe_Ingredients ORDER BY R_ID"), before);
+    EXPECT_EQ(stored(R"(SELECT "Recipe Name" FROM Recipe_Des ORDER BY R_ID)"),
+              (std::vector<std::string>{"Tarte|", "Apple snack|"}));
+}
+
+TEST_F(FailedSave, FoodWizardComesBackWithItsFood) {
+    w().BtnFoodsClick();
+    const auto before = stored("SELECT * FROM FOOD_DES ORDER BY NDB_No");
+    refuseWritesTo("FOOD_DES");
+    ui_.answerModal(ModalResult::Ok, [this](QDialog& d) {
+        auto& wz = dynamic_cast<cookvale::TDialogFood&>(d);
+        wz.show();
+        wz.WizardMenu->SelectWizardPage("FoodNameAndGroup");
+        QTest::keyClicks(wz.DBEditFoodName, "Apricots, raw");
+        auto* group = wz.DBLookupComboBoxFoodGroup;
+        group->setCurrentIndex(group->findText("Fruits"));
+        emit group->activated(group->currentIndex());
+        wz.WizardMenu->SelectWizardPage("UsefulMeasures");
+        click(wz.BtnNewMeasure);
+        click(wz.BtnOk);
+        wz.hide();
+    });
+    answerMeasure(ui_, "halves", "2", "70");
+    ui_.answerMessage(Button::Ok);
+    ui_.answerModal(ModalResult::Cancel, [this](QDialog& d) {
+        auto& wz = dynamic_cast<cookvale::TDialogFood&>(d);
+        wz.show();
+        EXPECT_EQ(wz.DBEditFoodName->text(), "Apricots, raw");
+        EXPECT_EQ(wz.DBLookupComboBoxFoodGroup->currentText(), "Fruits");
+        EXPECT_EQ(driving::column(foods().tblWeight, "Msre_Desc"),
+                  std::vector<std::string>{"halves"});
+        wz.hide();
+    });
+    click(w().BtnNewFood);
+    expectToldOnce();
+    EXPECT_EQ(stored("SELECT * FROM FOOD_DES ORDER BY NDB_No"), before);
+    EXPECT_TRUE(stored("SELECT * FROM WEIGHT WHERE NDB_No = 9005").empty());
+    EXPECT_FALSE(foods().FoodEditOpen());
+    EXPECT_FALSE(foodList().contains("Apricots, raw"));
+}
+
+TEST_F(FailedSave, NewCuisineComesBackWithItsName) {
+    refuseWritesTo("Recipe_Cuisine");
+    const auto answerName = [this](ModalResult how, const QString& typed) {
+        ui_.answerModal(how, [typed](QDialog& d) {
+            auto& edit = dynamic_cast<cookvale::TDialogRecipeCuisineEdit&>(d);
+            edit.show();
+            if (!typed.isEmpty()) typeInto(edit.DBEditCuisine, typed);
+            EXPECT_EQ(edit.DBEditCuisine->text(), "Thai");
+            edit.hide();
+        });
+    };
+    answerName(ModalResult::Ok, "Thai");
+    ui_.answerMessage(Button::Ok);
+    answerName(ModalResult::Cancel, {});
+    w().selectRecipeNode(child(w().CuisinesNode, "New Cuisine"));
+    expectToldOnce();
+    EXPECT_EQ(stored("SELECT Cuisine FROM Recipe_Cuisine"), std::vector<std::string>{"French|"});
+    EXPECT_EQ(childTexts(w().CuisinesNode),
+              (QStringList{"New Cuisine", "Edit Cuisines", "French"}));
+    EXPECT_FALSE(recipes().tblRecipeCuisine.hasPendingChanges());
+}
+
+TEST_F(FailedSave, NewSavedSearchComesBackWithItsName) {
+    refuseWritesTo("R_AdvancedSearch");
+    const auto answerName = [this](ModalResult how, const QString& typed) {
+        ui_.answerModal(how, [typed](QDialog& d) {
+            auto& rules = dynamic_cast<cookvale::TDialogRecipeAdvancedSearch&>(d);
+            rules.show();
+            if (!typed.isEmpty()) typeInto(rules.dbedtRuleGroupName, typed);
+            EXPECT_EQ(rules.dbedtRuleGroupName->text(), "Light");
+            rules.hide();
+        });
+    };
+    answerName(ModalResult::Ok, "Light");
+    ui_.answerMessage(Button::Ok);
+    answerName(ModalResult::Cancel, {});
+    w().selectRecipeNode(child(w().RecipeAdvancedSearchNode, "New Search"));
+    expectToldOnce();
+    EXPECT_TRUE(stored("SELECT * FROM R_AdvancedSearch").empty());
+    EXPECT_EQ(childTexts(w().RecipeAdvancedSearchNode),
+              (QStringList{"New Search", "Edit Advanced Search"}));
+}
+
+} // namespace
