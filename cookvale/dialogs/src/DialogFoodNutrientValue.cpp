@@ -61,23 +61,19 @@ void TDialogFoodNutrientValue::showEvent(QShowEvent* e) {
 
 void TDialogFoodNutrientValue::BtnOkClick() {
     if (!DBEditValue) build();
-    const QString text = DBEditValue->text();
-    // Per 100 g: no more than 100 g of anything, and no more energy than fat holds.
-    const double most = mostPerHundredGrams(context_.foods.tblNutrData.displayText("Units"));
-    QString problem;
-    if (text.trimmed().isEmpty())
-        problem = "Please enter the value of this nutrient";
-    else if (!typedNumber(text, NumberRange::NotNegative, most))
-        problem = numberMessage("The nutrient value", text, NumberRange::NotNegative, most);
-    if (!problem.isEmpty()) {
-        context_.services.message(QApplication::applicationDisplayName(), problem, ui::Button::Ok,
+    if (DBEditValue->text().trimmed().isEmpty()) {
+        context_.services.message(QApplication::applicationDisplayName(),
+                                  "Please enter the value of this nutrient", ui::Button::Ok,
                                   ui::Icon::Warning);
         DBEditValue->setFocus();
         return;
     }
+    const auto value =
+        limitedNumber(context_.services, DBEditValue, kNutrientValueName,
+                      foodNutrientLimit(context_.foods.tblNutrData.displayText("Units")));
+    if (!value) return;
     // Stored as the number the check read, not as the text the box holds.
-    context_.foods.tblNutrData.setValue("Nutr_Val",
-                                        *typedNumber(text, NumberRange::NotNegative, most));
+    context_.foods.tblNutrData.setValue("Nutr_Val", *value);
     CloseOk();
 }
 

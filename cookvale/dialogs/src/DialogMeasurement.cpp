@@ -82,19 +82,11 @@ void TDialogMeasurement::BtnOkClick() {
         return;
     }
     const auto amount =
-        typedNumber(DBEditAmount->text(), NumberRange::Positive, kMostMeasureAmount);
-    if (!amount) {
-        refuse(DBEditAmount, numberMessage("The Amount", DBEditAmount->text(),
-                                           NumberRange::Positive, kMostMeasureAmount));
-        return;
-    }
-    // A measure that weighs nothing would make every amount of it weigh nothing.
-    const auto grams = typedNumber(DBEditInGram->text(), NumberRange::Positive, kMostMeasureGrams);
-    if (!grams) {
-        refuse(DBEditInGram, numberMessage("The weight in grams", DBEditInGram->text(),
-                                           NumberRange::Positive, kMostMeasureGrams));
-        return;
-    }
+        limitedNumber(context_.services, DBEditAmount, kMeasureAmountName, kMeasureAmountLimit);
+    if (!amount) return;
+    const auto grams =
+        limitedNumber(context_.services, DBEditInGram, kMeasureGramsName, kMeasureGramsLimit);
+    if (!grams) return;
     db::Cursor& weights = context_.foods.tblWeight;
     weights.setValue("Amount", *amount);
     weights.setValue("Gm_Wgt", *grams);

@@ -36,18 +36,11 @@ TDialogRecipeNutrientValue::TDialogRecipeNutrientValue(DialogContext& context, Q
 
 void TDialogRecipeNutrientValue::BtnOkClick() {
     if (!checkNumberBox(context_.services, DBEdit1, "the Nutrient Value")) return;
-    // As in the food wizard: no nutrient is negative, nor beyond any recipe's total.
-    const QString text = DBEdit1->text();
-    if (!text.trimmed().isEmpty() &&
-        !typedNumber(text, NumberRange::NotNegative, kMostRecipeNutrient)) {
-        context_.services.message(QApplication::applicationDisplayName(),
-                                  numberMessage("The nutrient value", text,
-                                                NumberRange::NotNegative, kMostRecipeNutrient),
-                                  ui::Button::Ok, ui::Icon::Warning);
-        DBEdit1->setFocus();
-        DBEdit1->selectAll();
+    // As in the food wizard, by the store's limit: no nutrient is negative, nor beyond any
+    // recipe's total.
+    if (!DBEdit1->text().trimmed().isEmpty() &&
+        !limitedNumber(context_.services, DBEdit1, kNutrientValueName, kRecipeNutrientLimit))
         return;
-    }
     CloseOk();
 }
 

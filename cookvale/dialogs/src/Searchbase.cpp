@@ -385,19 +385,24 @@ void TSearchRulesDialog::addNutrientRule() {
                ComboBoxCondition))
         return;
     if (!check(!edtValue->text().isEmpty(), "Please Enter a Value.", edtValue)) return;
-    // The value goes into the search as a number: a word would fail only when it is run.
-    if (!check(readDecimal(edtValue->text().toStdString()).has_value(),
-               "\"" + edtValue->text() + "\" is not a number, Please Enter a number as the Value.",
-               edtValue))
-        return;
     db::Cursor& n = *nutrients_;
     // Without a nutrient row there is nothing the rule could name.
     if (n.isEmpty()) {
         DBGridNutrients->setFocus();
         return;
     }
-    addRule(n.value("NutrDesc").asText(), ComboBoxCondition->currentText().toStdString(),
-            edtValue->text().toStdString(), std::to_string(n.value("Nutr_No").asInt()));
+    // The store refuses a value that is not a number, or a condition typed by hand that is no
+    // comparison (either would fail only when the search runs); the box at fault keeps it.
+    if (!addRule(n.value("NutrDesc").asText(), ComboBoxCondition->currentText().toStdString(),
+                 edtValue->text().toStdString(), std::to_string(n.value("Nutr_No").asInt()))) {
+        if (ComboBoxCondition->findText(ComboBoxCondition->currentText()) < 0) {
+            ComboBoxCondition->setFocus();
+        } else {
+            edtValue->setFocus();
+            edtValue->selectAll();
+        }
+        return;
+    }
     edtValue->clear();
 }
 
@@ -409,26 +414,9 @@ bool TSearchRulesDialog::check(bool ok, const QString& message, QWidget* focus) 
     return false;
 }
 
-void TSearchRulesDialog::addRule(const std::string& field, const std::string& condition,
+bool TSearchRulesDialog::addRule(const std::string& field, const std::string& condition,
                                  const std::string& value, const std::string& extraInfo) {
-    db::Cursor& searches = store_.tblAdvancedSearch;
-    db::Cursor& rules = store_.tblAdvancedSearchRules;
-    if (searches.isEmpty()) return;
-    const db::Value sid = searches.value("SID");
-    if (sid.isNull()) return;
-    rules.append();
-    try {
-        rules.setValue("SID", sid);
-        rules.setValue("Field", field);
-        rules.setValue("Condition", condition);
-        rules.setValue("RValue", value);
-        if (!extraInfo.empty()) rules.setValue("ExtraInfo", extraInfo);
-        rules.post();
-    } catch (...) {
-        // A half-made rule would be posted by the next move of the rules cursor.
-        rules.cancel();
-        throw;
-    }
+    return store_.AddSearchRule(field, condition, value, extraInfo);
 }
 
 void TSearchRulesDialog::btnAddConditionClick() {

@@ -222,44 +222,48 @@ void wordAsValue(TSearchRulesDialog& d) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothSides, RuleChecks,
-    ::testing::Values(RejectedRule{"FoodNameEmpty",
-                                   Side::Foods,
-                                   0,
-                                   {},
-                                   "Please Enter a word to search for!!",
-                                   [](TSearchRulesDialog& d) -> QWidget* {
-                                       return foodDlg(d).edtSearchFoodName;
-                                   }},
-                      RejectedRule{"FoodGroupNotChosen",
-                                   Side::Foods,
-                                   1,
-                                   {},
-                                   "Please Select a Food Group.",
-                                   [](TSearchRulesDialog& d) -> QWidget* {
-                                       return foodDlg(d).dbLookupComboBoxFoodGroup;
-                                   }},
-                      RejectedRule{"FoodNutrientNoCondition", Side::Foods, 2, valueOnly,
-                                   "Please Select a Condition.", conditionBox},
-                      RejectedRule{"FoodNutrientNoValue", Side::Foods, 2, conditionOnly,
-                                   "Please Enter a Value.", valueBox},
-                      RejectedRule{"FoodNutrientWordValue", Side::Foods, 2, wordAsValue,
-                                   "\"abc\" is not a number, Please Enter a number as the Value.",
-                                   valueBox},
-                      RejectedRule{"RecipeNameEmpty",
-                                   Side::Recipes,
-                                   0,
-                                   {},
-                                   "Please Enter a word to search for!!",
-                                   [](TSearchRulesDialog& d) -> QWidget* {
-                                       return recipeDlg(d).edtSearchRecipeName;
-                                   }},
-                      RejectedRule{"RecipeNutrientNoCondition", Side::Recipes, 4, valueOnly,
-                                   "Please Select a Condition.", conditionBox},
-                      RejectedRule{"RecipeNutrientNoValue", Side::Recipes, 4, conditionOnly,
-                                   "Please Enter a Value.", valueBox},
-                      RejectedRule{"RecipeNutrientWordValue", Side::Recipes, 4, wordAsValue,
-                                   "\"abc\" is not a number, Please Enter a number as the Value.",
-                                   valueBox}),
+    ::testing::Values(
+        RejectedRule{
+            "FoodNameEmpty",
+            Side::Foods,
+            0,
+            {},
+            "Please Enter a word to search for!!",
+            [](TSearchRulesDialog& d) -> QWidget* { return foodDlg(d).edtSearchFoodName; }},
+        RejectedRule{
+            "FoodGroupNotChosen",
+            Side::Foods,
+            1,
+            {},
+            "Please Select a Food Group.",
+            [](TSearchRulesDialog& d) -> QWidget* { return foodDlg(d).dbLookupComboBoxFoodGroup; }},
+        RejectedRule{"FoodNutrientNoCondition", Side::Foods, 2, valueOnly,
+                     "Please Select a Condition.", conditionBox},
+        RejectedRule{"FoodNutrientNoValue", Side::Foods, 2, conditionOnly, "Please Enter a Value.",
+                     valueBox},
+        RejectedRule{"FoodNutrientWordValue", Side::Foods, 2, wordAsValue,
+                     "Invalid search rule \"Protein\": \"abc\" is not a number", valueBox},
+        // A condition typed by hand that is no comparison would fail only when
+        // the search runs.
+        RejectedRule{"FoodNutrientTypedCondition", Side::Foods, 2,
+                     [](TSearchRulesDialog& d) {
+                         d.ComboBoxCondition->setEditText("<>");
+                         type(d.edtValue, "5");
+                     },
+                     "Invalid search rule \"Protein\": \"<>\" is not a comparison", conditionBox},
+        RejectedRule{
+            "RecipeNameEmpty",
+            Side::Recipes,
+            0,
+            {},
+            "Please Enter a word to search for!!",
+            [](TSearchRulesDialog& d) -> QWidget* { return recipeDlg(d).edtSearchRecipeName; }},
+        RejectedRule{"RecipeNutrientNoCondition", Side::Recipes, 4, valueOnly,
+                     "Please Select a Condition.", conditionBox},
+        RejectedRule{"RecipeNutrientNoValue", Side::Recipes, 4, conditionOnly,
+                     "Please Enter a Value.", valueBox},
+        RejectedRule{"RecipeNutrientWordValue", Side::Recipes, 4, wordAsValue,
+                     "Invalid search rule \"Protein\": \"abc\" is not a number", valueBox}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -353,16 +357,6 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(d.edtValue->text(), "");
                          EXPECT_EQ(d.ComboBoxCondition->currentText(), ">");
                      }},
-        // A condition typed by hand is stored as typed; running the search reports it.
-        AcceptedRule{"FoodNutrientTypedCondition", Side::Foods, 2,
-                     [](SearchDialogs&, TSearchRulesDialog& d) {
-                         d.ComboBoxCondition->setEditText("<>");
-                         type(d.edtValue, "5");
-                         key(d.ComboBoxCondition,
-                             Qt::Key_Return); // the box has the focus, not its line edit
-                     },
-                     "Protein", "<>", "5", "203",
-                     [](TSearchRulesDialog& d) { EXPECT_EQ(d.ComboBoxCondition->count(), 5); }},
         AcceptedRule{
             "RecipeName", Side::Recipes, 0,
             [](SearchDialogs&, TSearchRulesDialog& d) {

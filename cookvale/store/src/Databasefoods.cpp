@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <tuple>
 #include <locale.h>
 #include "store/Databaserecipes.h"
+#include "store/limits.h"
 #include "store/session.h"
 
 namespace cookvale {
@@ -289,15 +291,23 @@ bool TDataModuleFoods::EndFoodEdit(bool ok) {
     // What no food can hold is refused before anything is written; the edit stays open.
     tblNutrData.post();
     tblWeight.post();
+    // The limits are the boxes' own, so a value is refused here in the words the box uses,
+    // after the name of the nutrient or measure it belongs to.
     std::string refusal;
-    for (int i = 0; i < tblNutrData.recordCount() && refusal.empty(); ++i)
-        if (const double v = tblNutrData.valueAt(i, "Nutr_Val").asDouble(); !isAmount(v))
-            refusal = amountRefusal(tblNutrData.valueAt(i, "NutrDesc").asText(), v);
+    for (int i = 0; i < tblNutrData.recordCount() && refusal.empty(); ++i) {
+        const ValueLimit limit = foodNutrientLimit(tblNutrData.valueAt(i, "Units").asText());
+        if (const double v = tblNutrData.valueAt(i, "Nutr_Val").asDouble(); !withinLimit(v, limit))
+            refusal = tblNutrData.valueAt(i, "NutrDesc").asText() + ": " +
+                      limitRefusal(kNutrientValueName, v, limit);
+    }
     for (int i = 0; i < tblWeight.recordCount() && refusal.empty(); ++i)
-        for (const char* f : {"Amount", "Gm_Wgt"})
-            if (const double v = tblWeight.valueAt(i, f).asDouble();
-                refusal.empty() && !isAmount(v))
-                refusal = amountRefusal(tblWeight.valueAt(i, "Msre_Desc").asText(), v);
+        for (const auto& [field, name, limit] :
+             {std::tuple{"Amount", kMeasureAmountName, kMeasureAmountLimit},
+              std::tuple{"Gm_Wgt", kMeasureGramsName, kMeasureGramsLimit}})
+            if (const double v = tblWeight.valueAt(i, field).asDouble();
+                refusal.empty() && !withinLimit(v, limit))
+                refusal = tblWeight.valueAt(i, "Msre_Desc").asText() + ": " +
+                          limitRefusal(name, v, limit);
     if (!refusal.empty()) {
         prompt_.tell(refusal);
         return false;

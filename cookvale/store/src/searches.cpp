@@ -32,13 +32,25 @@ bool parseNumber(const std::string& text, double& out) {
     return true;
 }
 
-std::int64_t wholeKey(const std::string& text, const std::string& field) {
+std::string keyRefusal(const std::string& text, const std::string& field) {
     double v = 0;
     if (!parseNumber(text, v) || v != std::floor(v) || std::fabs(v) > 2147483647.0)
-        throw db::Error("Invalid search rule \"" + field + "\": \"" + text +
-                        "\" is not a nutrient number");
-    return static_cast<std::int64_t>(v);
+        return "Invalid search rule \"" + field + "\": \"" + text + "\" is not a nutrient number";
+    return {};
 }
+
+std::int64_t wholeKey(const std::string& text, const std::string& field) {
+    if (std::string refusal = keyRefusal(text, field); !refusal.empty()) throw db::Error(refusal);
+    return static_cast<std::int64_t>(readDecimal(text).value_or(0));
+}
+
+bool textField(Side side, const std::string& field) {
+    if (side == Side::Foods) return field == "FoodName";
+    return field == "RecipeName" || field == "Ingredients" || field == "RecipeType" ||
+           field == "RecipeCuisine";
+}
+
+const char* const kComparisons[] = {"=", "<", ">", "<=", ">="};
 
 } // namespace
 
@@ -283,6 +295,25 @@ bool selectSearch(db::Cursor& searches, const std::string& name) {
     return false;
 }
 
+std::string ruleRefusal(Side side, const std::string& field, const std::string& condition,
+                        const std::string& value, const std::string& key) {
+    if (textField(side, field)) {
+        if (value.find('\0') != std::string::npos)
+            return "Invalid search text \"" + std::string(value.c_str()) +
+                   "...\": it holds a NUL character";
+        return {};
+    }
+    if (side == Side::Foods && field == "FoodGroup") return keyRefusal(key, field);
+    // A nutrient rule: the operator goes into the statement, so only comparisons pass.
+    if (std::find(std::begin(kComparisons), std::end(kComparisons), condition) ==
+        std::end(kComparisons))
+        return "Invalid search rule \"" + field + "\": \"" + condition + "\" is not a comparison";
+    double v = 0;
+    if (!parseNumber(value, v))
+        return "Invalid search rule \"" + field + "\": \"" + value + "\" is not a number";
+    return keyRefusal(key, field);
+}
+
 Statement advancedStatement(Side side, db::Cursor& rules) {
     Statement st;
     st.sql = side == Side::Foods ? sql::kAdvancedFoodsBase : sql::kAdvancedRecipesBase;
@@ -291,6 +322,9 @@ Statement advancedStatement(Side side, db::Cursor& rules) {
         std::string field = rules.valueAt(i, "Field").asText();
         std::string value = rules.valueAt(i, "RValue").asText();
         std::string key = rules.valueAt(i, "ExtraInfo").asText();
+        const std::string op = rules.valueAt(i, "Condition").asText();
+        if (std::string refusal = ruleRefusal(side, field, op, value, key); !refusal.empty())
+            throw db::Error(refusal);
         st.sql += joiner;
         joiner = "AND";
         auto contains = [&](const std::string& fragmentStart, const std::string& column,
@@ -316,16 +350,8 @@ Statement advancedStatement(Side side, db::Cursor& rules) {
             contains(" Cuisine_ID IN ( SELECT Cuisine_ID FROM Recipe_Cuisine WHERE", "Cuisine",
                      ") ");
         } else {
-            // A nutrient rule: the operator goes into the statement, so only comparisons pass.
-            static const char* const ops[] = {"=", "<", ">", "<=", ">="};
-            std::string op = rules.valueAt(i, "Condition").asText();
-            if (std::find(std::begin(ops), std::end(ops), op) == std::end(ops))
-                throw db::Error("Invalid search rule \"" + field + "\": \"" + op +
-                                "\" is not a comparison");
-            double v = 0;
-            if (!parseNumber(value, v))
-                throw db::Error("Invalid search rule \"" + field + "\": \"" + value +
-                                "\" is not a number");
+            // A nutrient rule, checked above: the operator is a comparison, the value a number.
+            const double v = readDecimal(value).value_or(0);
             st.sql += side == Side::Foods ? " NDB_No IN ( SELECT NDB_No FROM NUT_DATA WHERE "
                                             "(Nutr_No = ?) AND (Nutr_Val " +
                                                 op + " ?) ) "

@@ -48,6 +48,12 @@ void deleteSearch(UserPrompt& prompt, db::Cursor& searches, db::Cursor& rules);
 // Makes the first saved search of that name (ignoring case) current; false if none.
 bool selectSearch(db::Cursor& searches, const std::string& name);
 
+// Why a rule cannot be searched by: a nutrient rule whose operator is not a comparison or
+// whose value or nutrient number is not a number, a food group rule whose key is not a number,
+// a text holding a NUL. Empty for a rule that can. The statement below refuses by it too.
+std::string ruleRefusal(Side side, const std::string& field, const std::string& condition,
+                        const std::string& value, const std::string& key);
+
 // The statement of the current saved search's rules (the rules cursor's rows, in order).
 // A nutrient rule with an operator that is not a comparison, or a value or key that is not
 // a number, throws db::Error.

@@ -87,6 +87,34 @@ void SearchStore::BeginNewAdvancedSearch() {
     tblAdvancedSearch.setValue("SID", id);
 }
 
+bool SearchStore::AddSearchRule(const std::string& field, const std::string& condition,
+                                const std::string& value, const std::string& extraInfo) {
+    if (std::string refusal = search::ruleRefusal(side_, field, condition, value, extraInfo);
+        !refusal.empty()) {
+        prompt_.tell(refusal);
+        return false;
+    }
+    db::Cursor& searches = tblAdvancedSearch;
+    db::Cursor& rules = tblAdvancedSearchRules;
+    if (searches.isEmpty()) return false;
+    const db::Value sid = searches.value("SID");
+    if (sid.isNull()) return false;
+    rules.append();
+    try {
+        rules.setValue("SID", sid);
+        rules.setValue("Field", field);
+        rules.setValue("Condition", condition);
+        rules.setValue("RValue", value);
+        if (!extraInfo.empty()) rules.setValue("ExtraInfo", extraInfo);
+        rules.post();
+    } catch (...) {
+        // A half-made rule would be posted by the next move of the rules cursor.
+        rules.cancel();
+        throw;
+    }
+    return true;
+}
+
 void SearchStore::EndAdvancedSearchEdit(EditEnd how) {
     const bool changed =
         how == EditEnd::Ok &&

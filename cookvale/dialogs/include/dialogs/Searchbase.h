@@ -144,8 +144,9 @@ protected:
 
     // Shows the message, puts the focus in the box and returns false when the check fails.
     bool check(bool ok, const QString& message, QWidget* focus);
-    // Inserts and posts one rule of the current saved search; nothing when there is none.
-    void addRule(const std::string& field, const std::string& condition, const std::string& value,
+    // Adds one rule to the current saved search through the store; false (told) when the store
+    // refuses it, or when there is no search.
+    bool addRule(const std::string& field, const std::string& condition, const std::string& value,
                  const std::string& extraInfo);
 
     DialogContext& context_;

@@ -162,6 +162,7 @@ private:
     EditDraft draftOfEdit();
     void reopenEdit(const EditDraft& draft);
     bool saveKeepingEdit();
+    bool refusedTypedTotals();
     EditUnit recipeUnit();
     EditUnit stagingUnit();
     void clearStaging();

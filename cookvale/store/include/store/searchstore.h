@@ -39,6 +39,12 @@ public:
     // the searches and their rules together, or drops both. A write that fails is thrown with
     // the edit kept as it stood, for the dialog to show again (Cancel then drops it).
     void BeginNewAdvancedSearch();
+    // Adds a rule to the current saved search of the edit (written with it at the end). A rule
+    // the search could not run by (a value that is not a number where one is needed, an
+    // operator that is not a comparison, a text holding a NUL) is refused, told, with nothing
+    // added (false), in the words a run of such a rule fails with.
+    bool AddSearchRule(const std::string& field, const std::string& condition,
+                       const std::string& value, const std::string& extraInfo);
     void EndAdvancedSearchEdit(EditEnd how);
 
     db::TableCursor tblSimpleSearch;

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+// Values no food, measure, recipe total or saved-search rule can hold are refused by the store's
+// operations themselves, in the words the boxes use, with nothing stored: a window that let one
+// through, or a road without a box, still cannot store it.
+#include "store_fixture.h"
+#include "table_dump.h"
+
+#include "store/limits.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using cookvale::TDataModuleFoods;
+using cookvale::TDataModuleRecipes;
+
+class Limits : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        sampleData();
+        openModules();
+    }
+    std::string dump() { return dumpTables(program_ / "Data" / "cookvale.db"); }
+};
+
+void newFood(TDataModuleFoods& f) {
+    f.BeginNewFood();
+    f.tblFoodDesc.setValue("Desc", "Pears");
+    f.tblFoodDesc.setValue("FdGrp_Cd", 900);
+}
+
+void addValue(TDataModuleFoods& f, int nutrient, double value) {
+    f.tblNutrData.append();
+    f.tblNutrData.setValue("NDB_No", f.tblFoodDesc.value("NDB_No"));
+    f.tblNutrData.setValue("Nutr_No", nutrient);
+    f.tblNutrData.setValue("Nutr_Val", value);
+    f.tblNutrData.post();
+}
+
+void addMeasure(TDataModuleFoods& f, double amount, double grams) {
+    f.tblWeight.append();
+    f.tblWeight.setValue("NDB_No", f.tblFoodDesc.value("NDB_No"));
+    f.tblWeight.setValue("Msre_Desc", "cup");
+    f.tblWeight.setValue("Amount", amount);
+    f.tblWeight.setValue("Gm_Wgt", grams);
+    f.tblWeight.post();
+}
+
+// A food of one value or measure, ended with OK; then dropped, as the wizard's Cancel would.
+bool foodWith(TDataModuleFoods& f, const std::function<void(TDataModuleFoods&)>& add) {
+    newFood(f);
+    add(f);
+    const bool ended = f.EndFoodEdit(true);
+    EXPECT_TRUE(f.FoodEditOpen()) << "a refused OK keeps the edit for the wizard";
+    f.EndFoodEdit(false);
+    return ended;
+}
+
+bool recipeTotal(TDataModuleRecipes& r, double value) {
+    r.BeginNewRecipe();
+    r.tblRecipeDesc.setValue("Recipe Name", "Pho");
+    r.tblRecipeNutrAddEditOnly.append();
+    r.tblRecipeNutrAddEditOnly.setValue("R_ID", r.tblRecipeDesc.value("R_ID"));
+    r.tblRecipeNutrAddEditOnly.setValue("Nutr_No", 203);
+    r.tblRecipeNutrAddEditOnly.setValue("Nutr_Val", value);
+    r.tblRecipeNutrAddEditOnly.post();
+    const bool ended = r.EndRecipeEdit(cookvale::EditEnd::Ok);
+    EXPECT_TRUE(r.RecipeEditOpen()) << "a refused OK keeps the edit for the wizard";
+    r.EndRecipeEdit(cookvale::EditEnd::Cancel);
+    return ended;
+}
+
+bool searchRule(TDataModuleFoods& f, const std::string& op, const std::string& value) {
+    f.BeginNewAdvancedSearch();
+    f.tblAdvancedSearch.setValue("S_NAME", "lean");
+    const bool added = f.AddSearchRule("Protein", op, value, "203");
+    EXPECT_TRUE(f.tblAdvancedSearchRules.isEmpty()) << "a refused rule is not added";
+    f.EndAdvancedSearchEdit(cookvale::EditEnd::Cancel);
+    return added;
+}
+
+struct RefusedValue {
+    const char* name;
+    std::function<bool(TDataModuleFoods&, TDataModuleRecipes&)> attempt;
+    std::string told;
+};
+
+void PrintTo(const RefusedValue& v, std::ostream* os) {
+    *os << v.name;
+}
+
+class RefusedValues : public Limits, public ::testing::WithParamInterface<RefusedValue> {};
+
+TEST_P(RefusedValues, AreToldInTheBoxesWordsAndNothingIsStored) {
+    const std::string before = dump();
+    EXPECT_FALSE(GetParam().attempt(*foods_, *recipes_));
+    ASSERT_FALSE(prompt_.shown.empty());
+    EXPECT_EQ(prompt_.shown.back(), GetParam().told);
+    EXPECT_EQ(dump(), before);
+}
+
+const RefusedValue kRefused[] = {
+    {"EnergyBeyondPureFat",
+     [](TDataModuleFoods& f, TDataModuleRecipes&) {
+         return foodWith(f, [](TDataModuleFoods& x) { addValue(x, 208, 1e100); });
+     },
+     "Energy: The nutrient value must be a number of 0 or more and at most 1000, not "
+     "\"1e+100\""},
+    {"NegativeProtein",
+     [](TDataModuleFoods& f, TDataModuleRecipes&) {
+         return foodWith(f, [](TDataModuleFoods& x) { addValue(x, 203, -5); });
+     },
+     "Protein: The nutrient value must be a number of 0 or more and at most 100, not \"-5\""},
+    {"MeasureOfNoGrams",
+     [](TDataModuleFoods& f, TDataModuleRecipes&) {
+         return foodWith(f, [](TDataModuleFoods& x) { addMeasure(x, 1, 0); });
+     },
+     "cup: The weight in grams must be a number greater than 0 and at most 100000, not \"0\""},
+    {"MeasureOfTooManyGrams",
+     [](TDataModuleFoods& f, TDataModuleRecipes&) {
+         return foodWith(f, [](TDataModuleFoods& x) { addMeasure(x, 1, 1e100); });
+     },
+     "cup: The weight in grams must be a number greater than 0 and at most 100000, not "
+     "\"1e+100\""},
+    {"MeasureOfNoUnits",
+     [](TDataModuleFoods& f, TDataModuleRecipes&) {
+         return foodWith(f, [](TDataModuleFoods& x) { addMeasure(x, 0, 125); });
+     },
+     "cup: The Amount must be a number greater than 0 and at most 10000, not \"0\""},
+    {"NegativeTypedRecipeTotal",
+     [](TDataModuleFoods&, TDataModuleRecipes& r) { return recipeTotal(r, -5); },
+     "Protein: The nutrient value must be a number of 0 or more and at most 10000000, not "
+     "\"-5\""},
+    {"SearchRuleWordAsValue",
+     [](TDataModuleFoods& f, TDataModuleRecipes&) { return searchRule(f, ">", "abc"); },
+     "Invalid search rule \"Protein\": \"abc\" is not a number"},
+    {"SearchRuleStatementAsOperator",
+     [](TDataModuleFoods& f, TDataModuleRecipes&) {
+         return searchRule(f, "> 0 OR 1=1 OR Nutr_Val >", "1");
+     },
+     "Invalid search rule \"Protein\": \"> 0 OR 1=1 OR Nutr_Val >\" is not a comparison"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Operations, RefusedValues, ::testing::ValuesIn(kRefused),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The limits' edges are values a food or recipe can hold: they are stored.
+TEST_F(Limits, ValuesAtTheEdgesAreStored) {
+    newFood(*foods_);
+    addValue(*foods_, 208, 1000);
+    addValue(*foods_, 203, 0);
+    addMeasure(*foods_, 10000, 100000);
+    EXPECT_TRUE(foods_->EndFoodEdit(true));
+    EXPECT_TRUE(prompt_.shown.empty());
+
+    recipes_->BeginNewRecipe();
+    recipes_->tblRecipeDesc.setValue("Recipe Name", "Pho");
+    recipes_->tblRecipeNutrAddEditOnly.append();
+    recipes_->tblRecipeNutrAddEditOnly.setValue("R_ID", recipes_->tblRecipeDesc.value("R_ID"));
+    recipes_->tblRecipeNutrAddEditOnly.setValue("Nutr_No", 203);
+    recipes_->tblRecipeNutrAddEditOnly.setValue("Nutr_Val", 1e7);
+    recipes_->tblRecipeNutrAddEditOnly.post();
+    EXPECT_TRUE(recipes_->EndRecipeEdit(cookvale::EditEnd::Ok));
+
+    foods_->BeginNewAdvancedSearch();
+    foods_->tblAdvancedSearch.setValue("S_NAME", "lean");
+    EXPECT_TRUE(foods_->AddSearchRule("Protein", "<=", " 2.5 ", "203"));
+    foods_->EndAdvancedSearchEdit(cookvale::EditEnd::Ok);
+    EXPECT_TRUE(prompt_.shown.empty());
+    const std::string stored = dump();
+    EXPECT_NE(stored.find("|208|1000.0|"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("10000.0|cup|100000.0|"), std::string::npos);
+    EXPECT_NE(stored.find("|203|10000000.0|"), std::string::npos);
+}
+
+} // namespace
