@@ -88,13 +88,10 @@ void TCategoryListDialog::BtnDeleteClick() {
 }
 
 void TCategoryListDialog::editStartedRow() {
-    ui::ModalResult result = ui::ModalResult::Cancel;
     try {
-        result = context_.services.showModal(editDialog());
-        if (result == ui::ModalResult::Ok) {
-            postRow();
-            return;
-        }
+        // A name the store refuses has been told; the edit dialog comes back with it.
+        while (context_.services.showModal(editDialog()) == ui::ModalResult::Ok)
+            if (postRow()) return;
     } catch (...) {
         // A row left half-inserted would be posted by the next move of the list.
         if (cursor_.state() == db::Cursor::State::Insert ||

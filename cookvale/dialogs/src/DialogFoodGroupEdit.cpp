@@ -7,8 +7,9 @@
 namespace cookvale {
 
 TDialogFoodGroupEdit::TDialogFoodGroupEdit(DialogContext& context, QWidget* owner)
-    : TCategoryEditDialog(context, owner, context.foods.tblFoodGroups,
-                          {"Food Group", "Group Name:", "FdGrp_Desc", "Missing Group Name"}) {
+    : TCategoryEditDialog(
+          context, owner, context.foods.tblFoodGroups,
+          {"Food Group", "Group Name:", "FdGrp_Desc", TDataModuleFoods::kMissingGroupName}) {
     setObjectName("DialogFoodGroupEdit");
     DBEditFoodGroup = nameBox();
     DBEditFoodGroup->setObjectName("DBEditFoodGroup");

@@ -20,8 +20,8 @@ void TDialogFoodGroups::startNewRow() {
 void TDialogFoodGroups::startEditRow() {
     context_.foods.EditFoodGroup();
 }
-void TDialogFoodGroups::postRow() {
-    context_.foods.PostFoodGroup();
+bool TDialogFoodGroups::postRow() {
+    return context_.foods.PostFoodGroup();
 }
 void TDialogFoodGroups::cancelRow() {
     context_.foods.CancelFoodGroup();

@@ -8,7 +8,8 @@ namespace cookvale {
 
 TDialogRecipeCuisineEdit::TDialogRecipeCuisineEdit(DialogContext& context, QWidget* owner)
     : TCategoryEditDialog(context, owner, context.recipes.tblRecipeCuisine,
-                          {"Add/Edit Cuisine Dialog", "Cuisine", "Cuisine", "Missing Cuisine"}) {
+                          {"Add/Edit Cuisine Dialog", "Cuisine", "Cuisine",
+                           TDataModuleRecipes::MissingCategoryName(RecipeCategory::Cuisines)}) {
     setObjectName("DialogRecipeCuisineEdit");
     DBEditCuisine = nameBox();
     DBEditCuisine->setObjectName("DBEditCuisine");

@@ -13,18 +13,18 @@ TDialogRecipeCuisines::TDialogRecipeCuisines(DialogContext& context, QWidget* ow
     setObjectName("DialogRecipeCuisines");
 }
 
-// Cuisine_ID is given by the table when the row is written.
+// The recipe store gives a new cuisine its key and checks its name.
 void TDialogRecipeCuisines::startNewRow() {
-    context_.recipes.tblRecipeCuisine.append();
+    context_.recipes.InsertRecipeCategory(RecipeCategory::Cuisines);
 }
 void TDialogRecipeCuisines::startEditRow() {
-    context_.recipes.tblRecipeCuisine.edit();
+    context_.recipes.EditRecipeCategory(RecipeCategory::Cuisines);
 }
-void TDialogRecipeCuisines::postRow() {
-    context_.recipes.tblRecipeCuisine.post();
+bool TDialogRecipeCuisines::postRow() {
+    return context_.recipes.PostRecipeCategory(RecipeCategory::Cuisines);
 }
 void TDialogRecipeCuisines::cancelRow() {
-    context_.recipes.tblRecipeCuisine.cancel();
+    context_.recipes.CancelRecipeCategory(RecipeCategory::Cuisines);
 }
 void TDialogRecipeCuisines::deleteRow() {
     context_.recipes.DeleteCuisine();

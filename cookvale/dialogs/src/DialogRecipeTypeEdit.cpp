@@ -8,7 +8,8 @@ namespace cookvale {
 
 TDialogRecipeTypeEdit::TDialogRecipeTypeEdit(DialogContext& context, QWidget* owner)
     : TCategoryEditDialog(context, owner, context.recipes.tblRecipeTypes,
-                          {"Add/Edit Type Dialog", "Recipe Type:", "Recipe Type", "Missing Type"}) {
+                          {"Add/Edit Type Dialog", "Recipe Type:", "Recipe Type",
+                           TDataModuleRecipes::MissingCategoryName(RecipeCategory::Types)}) {
     setObjectName("DialogRecipeTypeEdit");
     DBEditType = nameBox();
     DBEditType->setObjectName("DBEditType");

@@ -15,16 +15,16 @@ TDialogRecipeTypes::TDialogRecipeTypes(DialogContext& context, QWidget* owner)
 
 // RTYPE_ID is given by the table when the row is written.
 void TDialogRecipeTypes::startNewRow() {
-    context_.recipes.tblRecipeTypes.append();
+    context_.recipes.InsertRecipeCategory(RecipeCategory::Types);
 }
 void TDialogRecipeTypes::startEditRow() {
-    context_.recipes.tblRecipeTypes.edit();
+    context_.recipes.EditRecipeCategory(RecipeCategory::Types);
 }
-void TDialogRecipeTypes::postRow() {
-    context_.recipes.tblRecipeTypes.post();
+bool TDialogRecipeTypes::postRow() {
+    return context_.recipes.PostRecipeCategory(RecipeCategory::Types);
 }
 void TDialogRecipeTypes::cancelRow() {
-    context_.recipes.tblRecipeTypes.cancel();
+    context_.recipes.CancelRecipeCategory(RecipeCategory::Types);
 }
 void TDialogRecipeTypes::deleteRow() {
     context_.recipes.DeleteRecipeType();

@@ -215,6 +215,8 @@ struct ListCase {
     std::function<cookvale::TCategoryListDialog&(cookvale::DialogSet&)> list;
     const char* inUseMessage; // for the list's first row, which the sample world uses
     QString title;
+    const char* nameField;
+    const char* missingMessage;
 };
 void PrintTo(const ListCase& c, std::ostream* os) {
     *os << c.name;
@@ -223,17 +225,18 @@ void PrintTo(const ListCase& c, std::ostream* os) {
 const ListCase kLists[] = {
     {"FoodGroups",
      [](cookvale::DialogSet& s) -> cookvale::TCategoryListDialog& { return *s.DialogFoodGroups; },
-     "Can't Delete a Group with food items in it...\n Delete Food Item(s) First!!", "Food Groups"},
+     "Can't Delete a Group with food items in it...\n Delete Food Item(s) First!!", "Food Groups",
+     "FdGrp_Desc", "Missing Group Name"},
     {"RecipeTypes",
      [](cookvale::DialogSet& s) -> cookvale::TCategoryListDialog& { return *s.DialogRecipeTypes; },
      "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first",
-     "Recipe Types"},
+     "Recipe Types", "Recipe Type", "Missing Type"},
     {"Cuisines",
      [](cookvale::DialogSet& s) -> cookvale::TCategoryListDialog& {
          return *s.DialogRecipeCuisines;
      },
      "Can't Delete This Cuisine, one or more recipe is using it, modify or delete recipe(s) first",
-     "Cuisines"},
+     "Cuisines", "Cuisine", "Missing Cuisine"},
 };
 
 class EveryList : public CategoryDialogs, public ::testing::WithParamInterface<ListCase> {
@@ -249,6 +252,22 @@ TEST_P(EveryList, DeletingARowInUseIsRefusedWithTheStoresMessage) {
     EXPECT_EQ(ui_.messages(), QStringList{GetParam().inUseMessage});
     EXPECT_EQ(list().cursor().recordCount(), before);
     EXPECT_FALSE(list().cursor().hasPendingChanges());
+}
+
+// An OK that lets a blank name through (past the edit dialog's own check) is refused by the
+// store, and the edit dialog comes back with the row still being typed.
+TEST_P(EveryList, ABlankNameIsRefusedByTheStoreAndTheEditDialogComesBack) {
+    const int before = list().cursor().recordCount();
+    ui_.answerModal(ModalResult::Ok);
+    ui_.answerMessage(ui::Button::Ok);
+    ui_.answerModal(ModalResult::Ok,
+                    [](QDialog& d) { typeInto(d.findChild<QLineEdit*>(), "Vegan"); });
+    list().BtnCreateClick();
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
+    EXPECT_EQ(ui_.messages(), QStringList{GetParam().missingMessage});
+    EXPECT_EQ(list().cursor().recordCount(), before + 1);
+    EXPECT_GE(list().cursor().findRow(GetParam().nameField, db::Value("Vegan")), 0);
+    EXPECT_EQ(list().cursor().state(), db::Cursor::State::Browse);
 }
 
 TEST_P(EveryList, PickerModeHidesCreateDeleteAndEditUntilTheCallerShowsThemAgain) {

@@ -96,8 +96,25 @@ void TDataModuleFoods::InsertFoodGroup() {
 void TDataModuleFoods::EditFoodGroup() {
     tblFoodGroups.edit();
 }
-void TDataModuleFoods::PostFoodGroup() {
+namespace {
+
+bool blankGroupBeingTyped(const db::Cursor& groups) {
+    const bool open =
+        groups.state() == db::Cursor::State::Insert || groups.state() == db::Cursor::State::Edit;
+    return open &&
+           groups.value("FdGrp_Desc").asText().find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+} // namespace
+
+bool TDataModuleFoods::PostFoodGroup() {
+    // A name of blanks only would show as an empty entry in the lists and the trees.
+    if (blankGroupBeingTyped(tblFoodGroups)) {
+        prompt_.tell(kMissingGroupName);
+        return false;
+    }
     tblFoodGroups.post();
+    return true;
 }
 void TDataModuleFoods::CancelFoodGroup() {
     tblFoodGroups.cancel();
@@ -387,6 +404,8 @@ void TDataModuleFoods::ShowFoodsOfGroup(const std::string& groupDescription) {
 }
 
 void TDataModuleFoods::EndFoodGroupEdit(EditEnd how) {
+    if (how == EditEnd::Ok && blankGroupBeingTyped(tblFoodGroups))
+        throw RefusedValue(kMissingGroupName);
     const bool changed = how == EditEnd::Ok && (tblFoodGroups.hasPendingChanges() ||
                                                 tblFoodGroups.state() != db::Cursor::State::Browse);
     EditUnit(db_, {&tblFoodGroups}).endKeeping(how);

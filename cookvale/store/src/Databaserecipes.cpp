@@ -876,7 +876,53 @@ void TDataModuleRecipes::BeginNewRecipeCategory(RecipeCategory which) {
     categoryCursor(which).append();
 }
 
+namespace {
+
+const char* categoryNameField(RecipeCategory which) {
+    return which == RecipeCategory::Types ? "Recipe Type" : "Cuisine";
+}
+
+bool blankName(const db::Cursor& c, const char* field) {
+    return c.value(field).asText().find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+bool rowOpen(const db::Cursor& c) {
+    return c.state() == db::Cursor::State::Insert || c.state() == db::Cursor::State::Edit;
+}
+
+} // namespace
+
+const char* TDataModuleRecipes::MissingCategoryName(RecipeCategory which) {
+    return which == RecipeCategory::Types ? "Missing Type" : "Missing Cuisine";
+}
+
+void TDataModuleRecipes::InsertRecipeCategory(RecipeCategory which) {
+    categoryCursor(which).append();
+}
+
+void TDataModuleRecipes::EditRecipeCategory(RecipeCategory which) {
+    categoryCursor(which).edit();
+}
+
+bool TDataModuleRecipes::PostRecipeCategory(RecipeCategory which) {
+    db::Cursor& rows = categoryCursor(which);
+    // A name of blanks only would show as an empty entry in the lists and the trees.
+    if (rowOpen(rows) && blankName(rows, categoryNameField(which))) {
+        foods_.prompt().tell(MissingCategoryName(which));
+        return false;
+    }
+    rows.post();
+    return true;
+}
+
+void TDataModuleRecipes::CancelRecipeCategory(RecipeCategory which) {
+    categoryCursor(which).cancel();
+}
+
 void TDataModuleRecipes::EndRecipeCategoryEdit(RecipeCategory which, EditEnd how) {
+    if (how == EditEnd::Ok && rowOpen(categoryCursor(which)) &&
+        blankName(categoryCursor(which), categoryNameField(which)))
+        throw RefusedValue(MissingCategoryName(which));
     const bool changed =
         how == EditEnd::Ok && (categoryCursor(which).hasPendingChanges() ||
                                categoryCursor(which).state() != db::Cursor::State::Browse);

@@ -147,6 +147,34 @@ const RefusedValue kRefused[] = {
 INSTANTIATE_TEST_SUITE_P(Operations, RefusedValues, ::testing::ValuesIn(kRefused),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A category row whose name is blank is refused at its post and at the end of the edit, which
+// stays open for the dialog; nothing is written until a name is typed.
+TEST_F(Limits, BlankCategoryNamesAreRefusedAndTheEditKept) {
+    using cookvale::EditEnd;
+    using cookvale::RecipeCategory;
+    const std::string before = dump();
+    for (RecipeCategory which : {RecipeCategory::Cuisines, RecipeCategory::Types}) {
+        SCOPED_TRACE(TDataModuleRecipes::MissingCategoryName(which));
+        db::Cursor& rows = recipes_->categoryCursor(which);
+        const char* field = which == RecipeCategory::Types ? "Recipe Type" : "Cuisine";
+        recipes_->BeginNewRecipeCategory(which);
+        rows.setValue(field, "  ");
+        EXPECT_FALSE(recipes_->PostRecipeCategory(which));
+        EXPECT_EQ(prompt_.shown.back(), TDataModuleRecipes::MissingCategoryName(which));
+        EXPECT_THROW(recipes_->EndRecipeCategoryEdit(which, EditEnd::Ok), cookvale::RefusedValue);
+        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(rows.state(), db::Cursor::State::Insert) << "the edit is kept";
+        recipes_->EndRecipeCategoryEdit(which, EditEnd::Cancel);
+    }
+    foods_->InsertFoodGroup();
+    EXPECT_FALSE(foods_->PostFoodGroup());
+    EXPECT_EQ(prompt_.shown.back(), TDataModuleFoods::kMissingGroupName);
+    EXPECT_THROW(foods_->EndFoodGroupEdit(EditEnd::Ok), cookvale::RefusedValue);
+    foods_->tblFoodGroups.setValue("FdGrp_Desc", "Grains");
+    foods_->EndFoodGroupEdit(EditEnd::Ok);
+    EXPECT_NE(dump().find("|Grains|"), std::string::npos);
+}
+
 // The limits' edges are values a food or recipe can hold: they are stored.
 TEST_F(Limits, ValuesAtTheEdgesAreStored) {
     newFood(*foods_);

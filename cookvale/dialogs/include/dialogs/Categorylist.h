@@ -27,7 +27,8 @@ namespace cookvale {
 class TCategoryListDialog : public TFormTemplateDialog {
     Q_OBJECT
 public:
-    // Create: a new row, then the edit dialog; its OK posts the row, its Cancel drops it.
+    // Create: a new row, then the edit dialog; its OK posts the row (a refused one brings the
+    // edit dialog back), its Cancel drops it.
     void BtnCreateClick();
     // Edit and delete work on the current row and do nothing while the list is empty.
     void BtnEditClick();
@@ -55,10 +56,11 @@ protected:
     TCategoryListDialog(DialogContext& context, QWidget* owner, db::Cursor& cursor,
                         const Texts& texts);
 
-    // The category's own row operations.
+    // The category's own row operations, all of them the store's; postRow is false when the
+    // store refused the row (told), which then stays in edit.
     virtual void startNewRow() = 0;
     virtual void startEditRow() = 0;
-    virtual void postRow() = 0;
+    virtual bool postRow() = 0;
     virtual void cancelRow() = 0;
     virtual void deleteRow() = 0;
     virtual TFormTemplateDialog& editDialog() = 0;

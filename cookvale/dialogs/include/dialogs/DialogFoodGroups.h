@@ -15,7 +15,7 @@ public:
 protected:
     void startNewRow() override;
     void startEditRow() override;
-    void postRow() override;
+    bool postRow() override;
     void cancelRow() override;
     void deleteRow() override;
     TFormTemplateDialog& editDialog() override;

@@ -38,10 +38,15 @@ public:
     // Food groups.
     const std::vector<std::string>& GetFoodGroupNames();
     int NewFoodGroupCode();
+    // Rows of a group edit (the list dialog's create and edit). Post puts the row into the
+    // edit's change set, refusing a blank name (told, false, the row left in edit); the end
+    // below refuses a row still in edit with a blank name too (thrown as RefusedValue, the
+    // edit kept).
     void InsertFoodGroup();
     void EditFoodGroup();
-    void PostFoodGroup();
+    bool PostFoodGroup();
     void CancelFoodGroup();
+    static constexpr const char* kMissingGroupName = "Missing Group Name";
     void DeleteFoodGroup();
     // A group edit from the main window: a new group (begin) or the list dialog (no begin);
     // the end writes or drops everything the dialogs changed. A write that fails is thrown with

@@ -119,6 +119,16 @@ public:
     void BeginNewRecipeCategory(RecipeCategory which);
     void EndRecipeCategoryEdit(RecipeCategory which, EditEnd how);
     db::Cursor& categoryCursor(RecipeCategory which);
+    // Rows of that edit, for the list dialog's create and edit: a new row (its key given when it
+    // is written) or the current one put in edit; post puts it into the edit's change set,
+    // refusing a blank name (told, false, the row left in edit); cancel drops it. The end above
+    // refuses a row still in edit with a blank name too (thrown as RefusedValue, the edit kept).
+    void InsertRecipeCategory(RecipeCategory which);
+    void EditRecipeCategory(RecipeCategory which);
+    bool PostRecipeCategory(RecipeCategory which);
+    void CancelRecipeCategory(RecipeCategory which);
+    // The refusal of a blank name: "Missing Cuisine", "Missing Type".
+    static const char* MissingCategoryName(RecipeCategory which);
 
     // The recipe list (qryRecipeDescDisplay). Values are bound, never part of the text.
     void SetRecipeListSQL(const std::string& sql, std::vector<db::Value> params = {});
