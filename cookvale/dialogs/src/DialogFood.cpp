@@ -6,7 +6,6 @@
 #include "dialogs/DialogMeasurement.h"
 #include "dialogs/Imagecontainer.h"
 #include "dialogs/Wizardmenu.h"
-#include "rowedit.h"
 #include "store/Databasefoods.h"
 #include "ui/dataaware.h"
 #include "ui/uiservices.h"
@@ -258,56 +257,59 @@ void TDialogFood::btnAddNutrientClick() {
     db::Cursor& list = PageControlNutrients->currentWidget() == grdMyNutrients ? foods.tblNutrPref
                                                                                : foods.tblNutrDef;
     if (!list.isOpen() || list.isEmpty()) return;
-    const db::Value nutrient = list.value("Nutr_No");
-    db::Cursor& values = foods.tblNutrData;
-    if (values.findRow("Nutr_No", nutrient) >= 0) {
-        tell("Already Added");
-        return;
-    }
-    values.append();
-    values.setValue("NDB_No", foods.tblFoodDesc.value("NDB_No"));
-    values.setValue("Nutr_No", nutrient);
-    editRowInDialog(context_.services, values, *context_.dialogs.DialogFoodNutrientValue);
+    if (!foods.BeginFoodNutrient(list.value("Nutr_No").asInt())) return;
+    editStartedRow(*context_.dialogs.DialogFoodNutrientValue);
 }
 
 void TDialogFood::btnRemoveNutrientClick() {
     build();
-    deleteAfterAsking(context_.foods.tblNutrData, "NutrDesc");
+    if (askToDelete(context_.foods.tblNutrData, "NutrDesc")) context_.foods.RemoveFoodNutrient();
 }
 
-void TDialogFood::deleteAfterAsking(db::Cursor& rows, const std::string& nameField) {
+bool TDialogFood::askToDelete(const db::Cursor& rows, const std::string& nameField) {
     if (rows.isEmpty()) {
         tell("No Selected Record to Delete");
-        return;
+        return false;
     }
-    if (context_.services.askYesNo("Confirmation!",
-                                   "Are you sure you want to delete Meaure [" +
-                                       QString::fromStdString(rows.displayText(nameField)) + "]"))
-        rows.remove();
+    return context_.services.askYesNo(
+        "Confirmation!", "Are you sure you want to delete Meaure [" +
+                             QString::fromStdString(rows.displayText(nameField)) + "]");
+}
+
+void TDialogFood::editStartedRow(QDialog& dialog) {
+    TDataModuleFoods& foods = context_.foods;
+    try {
+        // OK puts the row into the food's edit; a row the store refuses has been told, and the
+        // dialog comes back with it.
+        while (context_.services.showModal(dialog) == ui::ModalResult::Ok)
+            if (foods.PostFoodRow()) return;
+    } catch (...) {
+        // A row left half-inserted would be posted by the next move.
+        foods.CancelFoodRow();
+        throw;
+    }
+    foods.CancelFoodRow();
 }
 
 void TDialogFood::BtnNewMeasureClick() {
     build();
-    TDataModuleFoods& foods = context_.foods;
-    foods.tblWeight.append();
-    foods.tblWeight.setValue("NDB_No", foods.tblFoodDesc.value("NDB_No"));
-    editRowInDialog(context_.services, foods.tblWeight, *context_.dialogs.DialogMeasurement);
+    context_.foods.BeginNewMeasure();
+    editStartedRow(*context_.dialogs.DialogMeasurement);
 }
 
 void TDialogFood::BtnEditMeasureClick() {
     build();
-    db::Cursor& weights = context_.foods.tblWeight;
-    if (weights.isEmpty()) {
+    if (context_.foods.tblWeight.isEmpty()) {
         tell("No Selected Record to Edit");
         return;
     }
-    weights.edit();
-    editRowInDialog(context_.services, weights, *context_.dialogs.DialogMeasurement);
+    context_.foods.BeginEditMeasure();
+    editStartedRow(*context_.dialogs.DialogMeasurement);
 }
 
 void TDialogFood::BtnDeleteMeasureClick() {
     build();
-    deleteAfterAsking(context_.foods.tblWeight, "Msre_Desc");
+    if (askToDelete(context_.foods.tblWeight, "Msre_Desc")) context_.foods.RemoveMeasure();
 }
 
 } // namespace cookvale

@@ -71,9 +71,9 @@ void TDialogFoodNutrientValue::BtnOkClick() {
     const auto value =
         limitedNumber(context_.services, DBEditValue, kNutrientValueName,
                       foodNutrientLimit(context_.foods.tblNutrData.displayText("Units")));
-    if (!value) return;
-    // Stored as the number the check read, not as the text the box holds.
-    context_.foods.tblNutrData.setValue("Nutr_Val", *value);
+    // Kept as the number the check read, not as the text the box holds; the store checks it
+    // again (in the same words) as it puts the value into the food's edit.
+    if (!value || !context_.foods.PostFoodNutrient(*value)) return;
     CloseOk();
 }
 

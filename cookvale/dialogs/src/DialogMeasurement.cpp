@@ -87,9 +87,8 @@ void TDialogMeasurement::BtnOkClick() {
     const auto grams =
         limitedNumber(context_.services, DBEditInGram, kMeasureGramsName, kMeasureGramsLimit);
     if (!grams) return;
-    db::Cursor& weights = context_.foods.tblWeight;
-    weights.setValue("Amount", *amount);
-    weights.setValue("Gm_Wgt", *grams);
+    // The store checks the measure again (in the same words) as it puts it into the food's edit.
+    if (!context_.foods.PostMeasure(*amount, *grams)) return;
     CloseOk();
 }
 

@@ -308,23 +308,11 @@ bool TDataModuleFoods::EndFoodEdit(bool ok) {
     // What no food can hold is refused before anything is written; the edit stays open.
     tblNutrData.post();
     tblWeight.post();
-    // The limits are the boxes' own, so a value is refused here in the words the box uses,
-    // after the name of the nutrient or measure it belongs to.
     std::string refusal;
-    for (int i = 0; i < tblNutrData.recordCount() && refusal.empty(); ++i) {
-        const ValueLimit limit = foodNutrientLimit(tblNutrData.valueAt(i, "Units").asText());
-        if (const double v = tblNutrData.valueAt(i, "Nutr_Val").asDouble(); !withinLimit(v, limit))
-            refusal = tblNutrData.valueAt(i, "NutrDesc").asText() + ": " +
-                      limitRefusal(kNutrientValueName, v, limit);
-    }
+    for (int i = 0; i < tblNutrData.recordCount() && refusal.empty(); ++i)
+        refusal = foodRowRefusal(tblNutrData, i);
     for (int i = 0; i < tblWeight.recordCount() && refusal.empty(); ++i)
-        for (const auto& [field, name, limit] :
-             {std::tuple{"Amount", kMeasureAmountName, kMeasureAmountLimit},
-              std::tuple{"Gm_Wgt", kMeasureGramsName, kMeasureGramsLimit}})
-            if (const double v = tblWeight.valueAt(i, field).asDouble();
-                refusal.empty() && !withinLimit(v, limit))
-                refusal = tblWeight.valueAt(i, "Msre_Desc").asText() + ": " +
-                          limitRefusal(name, v, limit);
+        refusal = foodRowRefusal(tblWeight, i);
     if (!refusal.empty()) {
         prompt_.tell(refusal);
         return false;
@@ -339,6 +327,91 @@ bool TDataModuleFoods::EndFoodEdit(bool ok) {
         throw;
     }
     return true;
+}
+
+// The limits are the boxes' own, so a value is refused here in the words the box uses, after
+// the name of the nutrient or measure it belongs to. Row -1 is the row being typed.
+std::string TDataModuleFoods::foodRowRefusal(db::Cursor& rows, int row) {
+    const auto at = [&](const char* f) { return row < 0 ? rows.value(f) : rows.valueAt(row, f); };
+    if (&rows == &tblNutrData) {
+        const ValueLimit limit = foodNutrientLimit(at("Units").asText());
+        if (const double v = at("Nutr_Val").asDouble(); !withinLimit(v, limit))
+            return at("NutrDesc").asText() + ": " + limitRefusal(kNutrientValueName, v, limit);
+        return {};
+    }
+    for (const auto& [field, name, limit] :
+         {std::tuple{"Amount", kMeasureAmountName, kMeasureAmountLimit},
+          std::tuple{"Gm_Wgt", kMeasureGramsName, kMeasureGramsLimit}})
+        if (const double v = at(field).asDouble(); !withinLimit(v, limit))
+            return at("Msre_Desc").asText() + ": " + limitRefusal(name, v, limit);
+    return {};
+}
+
+bool TDataModuleFoods::BeginFoodNutrient(std::int64_t nutrient) {
+    if (tblNutrData.findRow("Nutr_No", db::Value(nutrient)) >= 0) {
+        prompt_.tell("Already Added");
+        return false;
+    }
+    tblNutrData.append();
+    tblNutrData.setValue("NDB_No", tblFoodDesc.value("NDB_No"));
+    tblNutrData.setValue("Nutr_No", db::Value(nutrient));
+    return true;
+}
+
+void TDataModuleFoods::BeginNewMeasure() {
+    tblWeight.append();
+    tblWeight.setValue("NDB_No", tblFoodDesc.value("NDB_No"));
+}
+
+void TDataModuleFoods::BeginEditMeasure() {
+    tblWeight.edit();
+}
+
+namespace {
+
+bool typing(const db::Cursor& c) {
+    return c.state() == db::Cursor::State::Insert || c.state() == db::Cursor::State::Edit;
+}
+
+} // namespace
+
+bool TDataModuleFoods::PostFoodNutrient(double value) {
+    if (!typing(tblNutrData)) return true; // nothing being typed: nothing to put in
+    tblNutrData.setValue("Nutr_Val", value);
+    return PostFoodRow();
+}
+
+bool TDataModuleFoods::PostMeasure(double amount, double grams) {
+    if (!typing(tblWeight)) return true;
+    tblWeight.setValue("Amount", amount);
+    tblWeight.setValue("Gm_Wgt", grams);
+    return PostFoodRow();
+}
+
+bool TDataModuleFoods::PostFoodRow() {
+    for (db::Cursor* rows :
+         {static_cast<db::Cursor*>(&tblNutrData), static_cast<db::Cursor*>(&tblWeight)}) {
+        if (!typing(*rows)) continue;
+        if (const std::string refusal = foodRowRefusal(*rows, -1); !refusal.empty()) {
+            prompt_.tell(refusal);
+            return false;
+        }
+        rows->post();
+    }
+    return true;
+}
+
+void TDataModuleFoods::CancelFoodRow() {
+    tblNutrData.cancel();
+    tblWeight.cancel();
+}
+
+void TDataModuleFoods::RemoveFoodNutrient() {
+    if (!tblNutrData.isEmpty()) tblNutrData.remove();
+}
+
+void TDataModuleFoods::RemoveMeasure() {
+    if (!tblWeight.isEmpty()) tblWeight.remove();
 }
 
 bool TDataModuleFoods::reopenFoodEdit() {

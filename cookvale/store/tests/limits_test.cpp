@@ -175,6 +175,30 @@ TEST_F(Limits, BlankCategoryNamesAreRefusedAndTheEditKept) {
     EXPECT_NE(dump().find("|Grains|"), std::string::npos);
 }
 
+// The wizard's small dialogs put their rows into the food's edit through the store, which
+// checks each row as it is put and keeps a refused one open to be put right.
+TEST_F(Limits, RowsOfAFoodEditAreCheckedAsTheyArePut) {
+    newFood(*foods_);
+    ASSERT_TRUE(foods_->BeginFoodNutrient(208));
+    EXPECT_FALSE(foods_->PostFoodNutrient(1e100));
+    EXPECT_EQ(prompt_.shown.back(),
+              "Energy: The nutrient value must be a number of 0 or more and at most 1000, not "
+              "\"1e+100\"");
+    EXPECT_EQ(foods_->tblNutrData.state(), db::Cursor::State::Insert);
+    EXPECT_TRUE(foods_->PostFoodNutrient(52));
+    EXPECT_FALSE(foods_->BeginFoodNutrient(208));
+    EXPECT_EQ(prompt_.shown.back(), "Already Added");
+
+    foods_->BeginNewMeasure();
+    foods_->tblWeight.setValue("Msre_Desc", "cup");
+    EXPECT_FALSE(foods_->PostMeasure(1, 0));
+    EXPECT_EQ(foods_->tblWeight.state(), db::Cursor::State::Insert);
+    foods_->CancelFoodRow();
+    EXPECT_TRUE(foods_->EndFoodEdit(true));
+    EXPECT_NE(dump().find("|208|52.0|"), std::string::npos);
+    EXPECT_EQ(dump().find("|cup|0"), std::string::npos);
+}
+
 // The limits' edges are values a food or recipe can hold: they are stored.
 TEST_F(Limits, ValuesAtTheEdgesAreStored) {
     newFood(*foods_);

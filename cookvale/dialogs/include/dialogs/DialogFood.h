@@ -69,8 +69,11 @@ private:
     QWidget* buildMeasures();
     void tell(const QString& text, bool warning = false);
     void refuseOnNamePage(const QString& text, QWidget* focus);
-    // The current row goes after a Yes to the question naming it; an empty list says so.
-    void deleteAfterAsking(db::Cursor& rows, const std::string& nameField);
+    // Asks before a nutrient value or measure is removed; false (told) when there is none.
+    bool askToDelete(const db::Cursor& rows, const std::string& nameField);
+    // Shows a small dialog for the row the store just started, until the store takes the row
+    // or the dialog is cancelled (the row then dropped).
+    void editStartedRow(QDialog& dialog);
 
     DialogContext& context_;
 };

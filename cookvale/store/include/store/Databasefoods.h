@@ -103,6 +103,21 @@ public:
     // The NDB_No of the food being edited, or of the food the last edit ended with.
     int EditedFoodNumber() const { return editedFood_; }
 
+    // The rows of the open food edit, for the wizard's two small dialogs: a nutrient value of
+    // the food (false, "Already Added" told, when the food has it) or a measure is started, a
+    // new row or the current measure put in edit; post checks the row against the store's
+    // limits (refused: told, false, the row left open) and puts it into the edit; cancel drops
+    // the row being typed; remove takes the current nutrient value or measure out of the edit.
+    bool BeginFoodNutrient(std::int64_t nutrient);
+    void BeginNewMeasure();
+    void BeginEditMeasure();
+    bool PostFoodNutrient(double value);
+    bool PostMeasure(double amount, double grams);
+    bool PostFoodRow();
+    void CancelFoodRow();
+    void RemoveFoodNutrient();
+    void RemoveMeasure();
+
     // The two ends of a food edit on their own: writes nutrients, measures and the food row
     // together (existingFood re-reads the displayed measures too), or drops them all.
     void ConfirmFoodEdit(bool existingFood);
@@ -118,6 +133,7 @@ public:
 private:
     void showStoredFood(bool recipesToo);
     bool reopenFoodEdit();
+    std::string foodRowRefusal(db::Cursor& rows, int row);
     bool deleteFood(std::int64_t ndbNo, const std::string& missing);
     db::Database& db_;
 
