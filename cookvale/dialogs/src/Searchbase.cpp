@@ -57,19 +57,6 @@ void finishLayout(TFormTemplateDialog& dialog, QLayout* body) {
 
 } // namespace
 
-void finishSearchEdit(db::Cursor& searches, db::Cursor& rules, ui::ModalResult result) {
-    if (result == ui::ModalResult::Ok) {
-        searches.post();
-        return;
-    }
-    if (searches.state() == db::Cursor::State::Insert) {
-        // While the row is still being inserted the rules cursor shows exactly the rules
-        // under its number, none of which belongs to a stored search.
-        while (!rules.isEmpty()) rules.remove();
-    }
-    searches.cancel();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Keyword dialog
 
@@ -173,24 +160,14 @@ TSearchListDialog::TSearchListDialog(DialogContext& context, QWidget* owner, Sea
 }
 
 void TSearchListDialog::BtnCreateClick() {
-    db::Cursor& searches = store_.tblAdvancedSearch;
-    if (appendNew_)
-        searches.append();
-    else
-        searches.insert();
-    try {
-        searches.setValue("SID", store_.NewAdvancedSearchID());
-    } catch (...) {
-        searches.cancel();
-        throw;
-    }
+    store_.BeginSearchRow(true, appendNew_);
     editStartedRow();
 }
 
 void TSearchListDialog::BtnEditClick() {
     // On an empty cursor the data layer cannot edit; there is nothing to edit either.
     if (store_.tblAdvancedSearch.isEmpty()) return;
-    store_.tblAdvancedSearch.edit();
+    store_.BeginSearchRow(false, false);
     editStartedRow();
 }
 
@@ -206,11 +183,10 @@ void TSearchListDialog::editStartedRow() {
         result = context_.services.showModal(ruleDialog());
     } catch (...) {
         // A row left in insert or edit would be posted by the next move of the list.
-        finishSearchEdit(store_.tblAdvancedSearch, store_.tblAdvancedSearchRules,
-                         ui::ModalResult::Cancel);
+        store_.EndSearchRow(EditEnd::Cancel);
         throw;
     }
-    finishSearchEdit(store_.tblAdvancedSearch, store_.tblAdvancedSearchRules, result);
+    store_.EndSearchRow(result == ui::ModalResult::Ok ? EditEnd::Ok : EditEnd::Cancel);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,8 +402,7 @@ void TSearchRulesDialog::btnAddConditionClick() {
 }
 
 void TSearchRulesDialog::btnRemoveClick() {
-    if (store_.tblAdvancedSearchRules.isEmpty()) return;
-    store_.tblAdvancedSearchRules.remove();
+    store_.RemoveSearchRule();
 }
 
 void TSearchRulesDialog::BtnOkClick() {

@@ -87,6 +87,42 @@ void SearchStore::BeginNewAdvancedSearch() {
     tblAdvancedSearch.setValue("SID", id);
 }
 
+void SearchStore::BeginSearchRow(bool newSearch, bool append) {
+    db::Cursor& searches = tblAdvancedSearch;
+    if (!newSearch) {
+        searches.edit();
+        return;
+    }
+    if (append)
+        searches.append();
+    else
+        searches.insert();
+    try {
+        searches.setValue("SID", NewAdvancedSearchID());
+    } catch (...) {
+        searches.cancel();
+        throw;
+    }
+}
+
+void SearchStore::EndSearchRow(EditEnd how) {
+    db::Cursor& searches = tblAdvancedSearch;
+    if (how == EditEnd::Ok) {
+        searches.post();
+        return;
+    }
+    if (searches.state() == db::Cursor::State::Insert) {
+        // While the row is still being inserted the rules cursor shows exactly the rules under
+        // its number, none of which belongs to a stored search.
+        while (!tblAdvancedSearchRules.isEmpty()) tblAdvancedSearchRules.remove();
+    }
+    searches.cancel();
+}
+
+void SearchStore::RemoveSearchRule() {
+    if (!tblAdvancedSearchRules.isEmpty()) tblAdvancedSearchRules.remove();
+}
+
 bool SearchStore::AddSearchRule(const std::string& field, const std::string& condition,
                                 const std::string& value, const std::string& extraInfo) {
     if (std::string refusal = search::ruleRefusal(side_, field, condition, value, extraInfo);

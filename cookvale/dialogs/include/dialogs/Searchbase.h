@@ -32,12 +32,6 @@ class DBGrid;
 
 namespace cookvale {
 
-// Ends the saved-search row a rule dialog was shown for: OK posts it; Cancel cancels it, and
-// for a row that was being created also drops the rules added meanwhile. Those would
-// otherwise be written without a saved search and show up under the next new search, which
-// gets the same number. The list dialogs use it; so may any caller that starts the row itself.
-void finishSearchEdit(db::Cursor& searches, db::Cursor& rules, ui::ModalResult result);
-
 // Asks for one keyword and records it in the history at once. OK (or Enter in the box) with an
 // empty box does nothing; Escape cancels. The box is emptied each time the dialog is shown.
 // After OK the keyword is the current row of the history cursor.

@@ -39,6 +39,15 @@ public:
     // the searches and their rules together, or drops both. A write that fails is thrown with
     // the edit kept as it stood, for the dialog to show again (Cancel then drops it).
     void BeginNewAdvancedSearch();
+    // A saved search of that edit, for the list dialog's create and edit: a new search, with
+    // its number, appended at the end or inserted at the current row, or the current one put
+    // in edit; the end posts it (OK) or drops it, and for a search being created also the rules
+    // added meanwhile, which would otherwise be written without a search and show up under the
+    // next new one, which gets the same number.
+    void BeginSearchRow(bool newSearch, bool append);
+    void EndSearchRow(EditEnd how);
+    // Takes the current rule out of the edit.
+    void RemoveSearchRule();
     // Adds a rule to the current saved search of the edit (written with it at the end). A rule
     // the search could not run by (a value that is not a number where one is needed, an
     // operator that is not a comparison, a text holding a NUL) is refused, told, with nothing
