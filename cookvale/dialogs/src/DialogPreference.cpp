@@ -82,24 +82,13 @@ void TDialogPreference::build() {
 void TDialogPreference::btnAddNutrientClick() {
     build();
     db::Cursor& all = context_.foods.tblNutrDef;
-    db::Cursor& mine = context_.foods.tblNutrPref;
     if (!all.isOpen() || all.isEmpty()) return;
-    const db::Value nutrient = all.value("Nutr_No");
-    if (mine.findRow("Nutr_No", nutrient) >= 0) {
-        context_.services.message(QApplication::applicationDisplayName(), "Already Added",
-                                  ui::Button::Ok, ui::Icon::Information);
-        return;
-    }
-    mine.append();
-    mine.setValue("Nutr_No", nutrient);
-    mine.post();
+    context_.foods.AddPreferredNutrient(all.value("Nutr_No").asInt());
 }
 
 void TDialogPreference::btnRemoveNutrientClick() {
     build();
-    db::Cursor& mine = context_.foods.tblNutrPref;
-    if (!mine.isOpen() || mine.isEmpty()) return;
-    mine.remove();
+    context_.foods.RemovePreferredNutrient();
 }
 
 } // namespace cookvale

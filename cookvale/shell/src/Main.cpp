@@ -587,12 +587,17 @@ void TFormMain::searchOnPage() {
 
 void TFormMain::btnPreferenceClick() {
     if (readOnly_) return; // the preference is stored with the data
-    const bool ok = services_.showModal(*dialogs().DialogPreference) == ui::ModalResult::Ok;
-    if (ok)
-        foods_.tblNutrPref.applyUpdates();
-    else
-        foods_.tblNutrPref.discardUpdates();
-    foods_.ApplyNutrientPreference();
+    // A write that fails is told and the dialog comes back with the nutrients chosen.
+    for (;;) {
+        const ui::ModalResult result =
+            showOrAbandon(services_, *dialogs().DialogPreference,
+                          [this] { foods_.EndPreferenceEdit(EditEnd::Cancel); });
+        if (endKeepingDialog([&] {
+                foods_.EndPreferenceEdit(endOf(result));
+                return true;
+            }))
+            break;
+    }
 }
 
 void TFormMain::btnPreferenceMouseEnter(QLabel& link) {

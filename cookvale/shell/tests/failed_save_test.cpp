@@ -6,6 +6,7 @@
 
 #include "controls/GraphicButton.h"
 #include "dialogs/DialogFood.h"
+#include "dialogs/DialogPreference.h"
 #include "dialogs/DialogRecipeAdvancedSearch.h"
 #include "dialogs/DialogRecipeCuisineEdit.h"
 #include "dialogs/Wizardmenu.h"
@@ -202,6 +203,28 @@ TEST_F(FailedSave, NewSavedSearchComesBackWithItsName) {
     EXPECT_TRUE(stored("SELECT * FROM R_AdvancedSearch").empty());
     EXPECT_EQ(childTexts(w().RecipeAdvancedSearchNode),
               (QStringList{"New Search", "Edit Advanced Search"}));
+}
+
+TEST_F(FailedSave, PreferenceComesBackWithItsNutrients) {
+    refuseWritesTo("Nutr_Preference");
+    ui_.answerModal(ModalResult::Ok, [](QDialog& d) {
+        auto& p = dynamic_cast<cookvale::TDialogPreference&>(d);
+        p.show();
+        driving::chooseRow(p.DBGrid1, "Nutr_No", 208);
+        click(p.btnAddNutrient);
+        p.hide();
+    });
+    ui_.answerMessage(Button::Ok);
+    ui_.answerModal(ModalResult::Cancel, [this](QDialog& d) {
+        d.show();
+        EXPECT_EQ(driving::column(foods().tblNutrPref, "Nutr_No"), std::vector<std::string>{"208"});
+        d.hide();
+    });
+    click(w().btnPreference);
+    expectToldOnce();
+    EXPECT_TRUE(stored("SELECT * FROM Nutr_Preference").empty());
+    EXPECT_TRUE(foods().tblNutrPref.isEmpty());
+    EXPECT_FALSE(foods().tblNutrPref.hasPendingChanges());
 }
 
 } // namespace

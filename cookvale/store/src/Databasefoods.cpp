@@ -457,6 +457,26 @@ void TDataModuleFoods::AbandonFoodEdit() {
     tblWeight.discardUpdates();
 }
 
+bool TDataModuleFoods::AddPreferredNutrient(std::int64_t nutrient) {
+    if (tblNutrPref.findRow("Nutr_No", db::Value(nutrient)) >= 0) {
+        prompt_.tell("Already Added");
+        return false;
+    }
+    tblNutrPref.append();
+    tblNutrPref.setValue("Nutr_No", db::Value(nutrient));
+    tblNutrPref.post();
+    return true;
+}
+
+void TDataModuleFoods::RemovePreferredNutrient() {
+    if (tblNutrPref.isOpen() && !tblNutrPref.isEmpty()) tblNutrPref.remove();
+}
+
+void TDataModuleFoods::EndPreferenceEdit(EditEnd how) {
+    EditUnit(db_, {&tblNutrPref}).endKeeping(how);
+    ApplyNutrientPreference();
+}
+
 void TDataModuleFoods::ApplyNutrientPreference() {
     tblNutrDataDisplay.setFilter("");
     std::string filter;

@@ -123,6 +123,14 @@ public:
     void ConfirmFoodEdit(bool existingFood);
     void AbandonFoodEdit();
 
+    // The preferred nutrients ("My Nutrients"), edited in the preference dialog: add (false,
+    // "Already Added" told, when preferred already) and remove change the edit, whose end
+    // writes it (OK) or drops it. A write that fails is thrown with the edit kept, for the
+    // dialog to show again.
+    bool AddPreferredNutrient(std::int64_t nutrient);
+    void RemovePreferredNutrient();
+    void EndPreferenceEdit(EditEnd how);
+
     // Filters both nutrient displays to the preferred nutrients (all when none).
     void ApplyNutrientPreference();
 
