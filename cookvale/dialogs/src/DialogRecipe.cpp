@@ -451,31 +451,15 @@ void TDialogRecipe::btnNewTypeClick() {
 
 void TDialogRecipe::btnAddTypeClick() {
     TDialogRecipeTypes& types = *context_.dialogs.DialogRecipeTypes;
-    db::Cursor& links = context_.recipes.tblRecipeDesAndTypesAddEditOnly;
     const CategoryPickerScope picking(types);
-    if (context_.services.showModal(types) != ui::ModalResult::Ok) {
-        links.cancel();
-        return;
-    }
+    if (context_.services.showModal(types) != ui::ModalResult::Ok) return;
     db::Cursor& chosen = context_.recipes.tblRecipeTypes;
     if (chosen.isEmpty()) return;
     linkType(chosen.value("RTYPE_ID"));
 }
 
 void TDialogRecipe::linkType(const db::Value& id) {
-    db::Cursor& links = context_.recipes.tblRecipeDesAndTypesAddEditOnly;
-    db::Cursor& types = context_.recipes.tblRecipeTypes;
-    if (links.findRow("RTYPE_ID", id) >= 0) {
-        const int row = types.findRow("RTYPE_ID", id);
-        tell(QString::fromStdString(row < 0 ? std::string()
-                                            : types.valueAt(row, "Recipe Type").asText()) +
-             " Already Added");
-        return;
-    }
-    links.append();
-    links.setValue("RTYPE_ID", id);
-    links.setValue("R_ID", context_.recipes.tblRecipeDesc.value("R_ID"));
-    links.post();
+    context_.recipes.StageTypeLink(id.asInt());
 }
 
 void TDialogRecipe::btnRemoveTypeClick() {
@@ -484,7 +468,7 @@ void TDialogRecipe::btnRemoveTypeClick() {
         tell("No Selected Record to Delete");
         return;
     }
-    if (confirmDelete(links.value("TypeDesc").asText())) links.remove();
+    if (confirmDelete(links.value("TypeDesc").asText())) context_.recipes.UnstageTypeLink();
 }
 
 // ---- Procedure ---------------------------------------------------------------------------------
@@ -517,25 +501,22 @@ void TDialogRecipe::proceduresEdited() {
 
 // ---- Ingredients -------------------------------------------------------------------------------
 
-void TDialogRecipe::editStartedRow(db::Cursor& rows, TFormTemplateDialog& dialog,
-                                   bool setRecipeId) {
+void TDialogRecipe::editStartedRow(TFormTemplateDialog& dialog) {
+    TDataModuleRecipes& recipes = context_.recipes;
     try {
-        if (context_.services.showModal(dialog) == ui::ModalResult::Ok) {
-            if (setRecipeId) rows.setValue("R_ID", context_.recipes.tblRecipeDesc.value("R_ID"));
-            rows.post();
-            return;
-        }
+        // A row the store refuses has been told; the dialog comes back with it.
+        while (context_.services.showModal(dialog) == ui::ModalResult::Ok)
+            if (recipes.PostStagedRow()) return;
     } catch (...) {
-        rows.cancel(); // a row left half-entered would be posted by the next move
+        recipes.CancelStagedRow(); // a row left half-entered would be posted by the next move
         throw;
     }
-    rows.cancel();
+    recipes.CancelStagedRow();
 }
 
 void TDialogRecipe::BtnCreateClick() {
-    db::Cursor& rows = context_.recipes.tblRecipeIngredientsAddEditOnly;
-    rows.append();
-    editStartedRow(rows, *context_.dialogs.DialogRecipeIngredientEdit, true);
+    context_.recipes.BeginStagedIngredient(true);
+    editStartedRow(*context_.dialogs.DialogRecipeIngredientEdit);
 }
 
 void TDialogRecipe::BtnEditClick() {
@@ -547,8 +528,8 @@ void TDialogRecipe::BtnEditClick() {
     }
     const double quantity = rows.value("Quantity").asDouble();
     const std::string unit = rows.value("Unit").asText();
-    rows.edit();
-    editStartedRow(rows, *context_.dialogs.DialogRecipeIngredientEdit, false);
+    context_.recipes.BeginStagedIngredient(false);
+    editStartedRow(*context_.dialogs.DialogRecipeIngredientEdit);
     // A linked ingredient's weight follows its new amount.
     context_.recipes.FollowStagedQuantity(quantity, unit);
 }
@@ -559,7 +540,8 @@ void TDialogRecipe::BtnDeleteClick() {
         tell("No Selected Record to Delete");
         return;
     }
-    if (confirmDelete(rows.value("Ingredient Name").asText())) rows.remove();
+    if (confirmDelete(rows.value("Ingredient Name").asText()))
+        context_.recipes.RemoveStagedIngredient();
 }
 
 // ---- Nutrition ---------------------------------------------------------------------------------
@@ -569,17 +551,9 @@ void TDialogRecipe::btnAddNutrientClick() {
                            ? static_cast<db::Cursor&>(context_.foods.tblNutrDef)
                            : context_.foods.tblNutrPref;
     if (list.isEmpty()) return;
-    db::Cursor& totals = context_.recipes.tblRecipeNutrAddEditOnly;
-    const db::Value number = list.value("Nutr_No");
-    if (totals.findRow("Nutr_No", number) >= 0) {
-        tell("Already Added");
-        return;
-    }
-    totals.append();
-    totals.setValue("R_ID", context_.recipes.tblRecipeDesc.value("R_ID"));
-    totals.setValue("Nutr_No", number);
+    if (!context_.recipes.BeginStagedTotal(list.value("Nutr_No").asInt())) return;
     context_.dialogs.DialogRecipeNutrientValue->ShowNutrientName();
-    editStartedRow(totals, *context_.dialogs.DialogRecipeNutrientValue, false);
+    editStartedRow(*context_.dialogs.DialogRecipeNutrientValue);
 }
 
 void TDialogRecipe::btnDeleteNutrientClick() {
@@ -588,7 +562,7 @@ void TDialogRecipe::btnDeleteNutrientClick() {
         tell("No Selected Record to Delete");
         return;
     }
-    if (confirmDelete(totals.value("NutrDesc").asText())) totals.remove();
+    if (confirmDelete(totals.value("NutrDesc").asText())) context_.recipes.RemoveStagedTotal();
 }
 
 void TDialogRecipe::btnCalculateNutrientsClick() {
@@ -610,10 +584,10 @@ void TDialogRecipe::btnLinkIngredientsClick() {
     try {
         context_.services.showModal(link);
     } catch (...) {
-        rows.post(); // the links made so far stay with the recipe
+        context_.recipes.PostStagedRow(); // the links made so far stay with the recipe
         throw;
     }
-    rows.post();
+    context_.recipes.PostStagedRow();
 }
 
 } // namespace cookvale

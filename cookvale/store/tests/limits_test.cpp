@@ -175,9 +175,9 @@ TEST_F(Limits, BlankCategoryNamesAreRefusedAndTheEditKept) {
     EXPECT_NE(dump().find("|Grains|"), std::string::npos);
 }
 
-// The wizard's small dialogs put their rows into the food's edit through the store, which
-// checks each row as it is put and keeps a refused one open to be put right.
-TEST_F(Limits, RowsOfAFoodEditAreCheckedAsTheyArePut) {
+// The wizards' small dialogs put their rows into the edit through the store, which checks
+// each row as it is put and keeps a refused one open to be put right.
+TEST_F(Limits, RowsOfAnEditAreCheckedAsTheyArePut) {
     newFood(*foods_);
     ASSERT_TRUE(foods_->BeginFoodNutrient(208));
     EXPECT_FALSE(foods_->PostFoodNutrient(1e100));
@@ -197,6 +197,21 @@ TEST_F(Limits, RowsOfAFoodEditAreCheckedAsTheyArePut) {
     EXPECT_TRUE(foods_->EndFoodEdit(true));
     EXPECT_NE(dump().find("|208|52.0|"), std::string::npos);
     EXPECT_EQ(dump().find("|cup|0"), std::string::npos);
+
+    // The same for a recipe's typed total.
+    recipes_->BeginNewRecipe();
+    recipes_->tblRecipeDesc.setValue("Recipe Name", "Pho");
+    ASSERT_TRUE(recipes_->BeginStagedTotal(203));
+    recipes_->tblRecipeNutrAddEditOnly.setValue("Nutr_Val", -5);
+    EXPECT_FALSE(recipes_->PostStagedRow());
+    EXPECT_EQ(prompt_.shown.back(), "Protein: The nutrient value must be a number of 0 or more "
+                                    "and at most 10000000, not \"-5\"");
+    EXPECT_EQ(recipes_->tblRecipeNutrAddEditOnly.state(), db::Cursor::State::Insert);
+    recipes_->tblRecipeNutrAddEditOnly.setValue("Nutr_Val", 5);
+    EXPECT_TRUE(recipes_->PostStagedRow());
+    EXPECT_FALSE(recipes_->BeginStagedTotal(203));
+    EXPECT_EQ(prompt_.shown.back(), "Already Added");
+    recipes_->EndRecipeEdit(cookvale::EditEnd::Cancel);
 }
 
 // The limits' edges are values a food or recipe can hold: they are stored.

@@ -102,9 +102,9 @@ private:
     void linkType(const db::Value& id);
     void loadProcedures();
     void proceduresEdited();
-    // Runs a small dialog for the staging row just started (or put into edit): OK posts it,
-    // Cancel or a failure cancels it.
-    void editStartedRow(db::Cursor& rows, TFormTemplateDialog& dialog, bool setRecipeId);
+    // Runs a small dialog for the staging row the store just started (or put into edit): OK
+    // has the store post it (a refused row brings the dialog back), Cancel or a failure drops it.
+    void editStartedRow(TFormTemplateDialog& dialog);
     void copyWebLinkToName();
 
     DialogContext& context_;

@@ -153,6 +153,21 @@ public:
     bool RecipeEditOpen() const { return editing_ != Editing::None; }
     void CalculateRecipeNutrients();
 
+    // The open edit's own rows, as the wizard changes them (written only by SaveRecipe). A type
+    // link (false, "<type> Already Added" told, when the recipe has it) and its removal; a new
+    // staging ingredient (or the current one put in edit) or a new typed total of a nutrient
+    // (false, "Already Added" told, when the recipe has it); post puts the row being typed into
+    // the edit, a typed total checked against the store's limit (refused: told, false, the row
+    // left open); cancel drops it; remove takes the current row out.
+    bool StageTypeLink(std::int64_t typeId);
+    void UnstageTypeLink();
+    void BeginStagedIngredient(bool newRow);
+    bool BeginStagedTotal(std::int64_t nutrient);
+    bool PostStagedRow();
+    void CancelStagedRow();
+    void RemoveStagedIngredient();
+    void RemoveStagedTotal();
+
     // Writes a link into the current row of an ingredient cursor (the staging one, or the
     // stored one) and posts it, so that it cannot be lost with a later move or close. A link
     // whose amounts are refused is told and not written (false).
