@@ -347,13 +347,12 @@ void TDialogRecipe::BtnOkClick() {
 void TDialogRecipe::copyWebLinkToName() {
     db::Cursor& desc = context_.recipes.tblRecipeDesc;
     if (!desc.value("Web Page Name").isNull() || desc.value("Web Page Link").isNull()) return;
-    if (desc.state() == db::Cursor::State::Browse) desc.edit();
     std::string link = desc.value("Web Page Link").asText();
     const int room = desc.field("Web Page Name").maxLength;
     // The name field is shorter than a link may be; the start of the link names the page.
     if (room > 0 && QString::fromStdString(link).size() > room)
         link = QString::fromStdString(link).left(room).toStdString();
-    desc.setValue("Web Page Name", link);
+    context_.recipes.SetEditedRecipeValue("Web Page Name", db::Value(link));
 }
 
 void TDialogRecipe::DBMemoWebLinkExit() {
@@ -395,11 +394,10 @@ void TDialogRecipe::loadCuisines() {
 }
 
 void TDialogRecipe::cuisineChosen(int index) {
-    db::Cursor& desc = context_.recipes.tblRecipeDesc;
     if (index < 0 || index >= DBLookupComboBoxCuisine->count()) return;
-    if (desc.state() == db::Cursor::State::Browse) desc.edit();
-    desc.setValue("Cuisine_ID", db::Value(static_cast<std::int64_t>(
-                                    DBLookupComboBoxCuisine->itemData(index).toLongLong())));
+    context_.recipes.SetEditedRecipeValue(
+        "Cuisine_ID", db::Value(static_cast<std::int64_t>(
+                          DBLookupComboBoxCuisine->itemData(index).toLongLong())));
 }
 
 db::Value TDialogRecipe::newCategory(RecipeCategory which, TFormTemplateDialog& dialog,
@@ -437,9 +435,7 @@ void TDialogRecipe::btnNewCuisineClick() {
                     "Cuisine_ID");
     loadCuisines();
     if (id.isNull()) return;
-    db::Cursor& desc = context_.recipes.tblRecipeDesc;
-    if (desc.state() == db::Cursor::State::Browse) desc.edit();
-    desc.setValue("Cuisine_ID", id);
+    context_.recipes.SetEditedRecipeValue("Cuisine_ID", id);
     loadCuisines();
 }
 
@@ -489,9 +485,9 @@ void TDialogRecipe::proceduresEdited() {
     if (!desc.isOpen() || (desc.isEmpty() && desc.state() == db::Cursor::State::Browse)) return;
     writingProcedures_ = true;
     try {
-        if (desc.state() == db::Cursor::State::Browse) desc.edit();
         const QString t = DBMemoProcedures->toPlainText();
-        desc.setValue("Procedures", t.isEmpty() ? db::Value() : db::Value(t.toStdString()));
+        context_.recipes.SetEditedRecipeValue(
+            "Procedures", t.isEmpty() ? db::Value() : db::Value(t.toStdString()));
     } catch (...) {
         writingProcedures_ = false;
         throw;

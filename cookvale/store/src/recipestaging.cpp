@@ -17,6 +17,11 @@ bool typing(const db::Cursor& c) {
 
 } // namespace
 
+void TDataModuleRecipes::SetEditedRecipeValue(const std::string& field, const db::Value& value) {
+    if (tblRecipeDesc.state() == db::Cursor::State::Browse) tblRecipeDesc.edit();
+    tblRecipeDesc.setValue(field, value);
+}
+
 bool TDataModuleRecipes::StageTypeLink(std::int64_t typeId) {
     db::Cursor& links = tblRecipeDesAndTypesAddEditOnly;
     const db::Value id(typeId);

@@ -160,6 +160,8 @@ public:
     // the edit, a typed total checked against the store's limit (refused: told, false, the row
     // left open); cancel drops it; remove takes the current row out.
     bool StageTypeLink(std::int64_t typeId);
+    // A value of the recipe row being edited (its cuisine, procedure, page name).
+    void SetEditedRecipeValue(const std::string& field, const db::Value& value);
     void UnstageTypeLink();
     void BeginStagedIngredient(bool newRow);
     bool BeginStagedTotal(std::int64_t nutrient);
