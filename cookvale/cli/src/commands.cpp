@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "commands.h"
 
+#include "arguments.h"
 #include "data_location.h"
 
 #include "datafolder/datafolder.h"
@@ -49,33 +50,25 @@ std::span<const Command> commandTable() {
 }
 
 int makeData(const Invocation& inv) {
-    std::optional<std::filesystem::path> folder, usda;
-    for (std::size_t i = 0; i < inv.args.size(); ++i) {
-        const std::string& a = inv.args[i];
-        if (a == "--usda") {
-            if (usda || i + 1 >= inv.args.size())
-                throw UsageError("make-data: --usda needs one SRC_DIR");
-            usda = inv.args[++i];
-        } else if (!a.empty() && a[0] == '-') {
-            throw UsageError("make-data: unknown option " + a);
-        } else if (folder) {
-            throw UsageError("make-data: one DIR only");
-        } else {
-            folder = a;
-        }
-    }
-    if (!folder) throw UsageError("make-data: DIR is missing");
+    const Arguments a =
+        readArguments(inv.args, {.command = "make-data",
+                                 .options = {{"--usda", Option::Kind::Value, "one SRC_DIR"}},
+                                 .positional = {"DIR"},
+                                 .required = 1,
+                                 .tooMany = "one DIR only"});
+    const std::filesystem::path folder = a.positional()[0];
+    const auto usda = a.value("--usda");
     if (!usda) {
-        datafolder::createEmpty(*folder);
+        datafolder::createEmpty(folder);
         return 0;
     }
-    auto report = datafolder::createFromSr28(*folder, *usda);
+    auto report = datafolder::createFromSr28(folder, *usda);
     for (const auto& line : report.shortenedTexts) std::cout << line << '\n';
     return 0;
 }
 
 int tables(const Invocation& inv) {
-    if (!inv.args.empty()) throw UsageError("tables: takes no arguments");
+    readArguments(inv.args, {.command = "tables", .tooMany = "takes no arguments"});
     for (const auto& t : datafolder::listTables(inv.dataFolder()))
         std::cout << t.name << '\t' << t.rows << '\n';
     return 0;
