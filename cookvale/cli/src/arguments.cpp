@@ -64,8 +64,7 @@ Arguments readArguments(std::span<const std::string> args, const ArgumentSpec& s
         if (option == spec.options.end()) throw UsageError(prefix + "unknown option " + a);
         auto& slot = out.given_[name];
         if (option->kind == Option::Kind::Flag) {
-            if (equals != std::string::npos)
-                throw UsageError(prefix + name + " takes no value");
+            if (equals != std::string::npos) throw UsageError(prefix + name + " takes no value");
             continue;
         }
         if (option->kind == Option::Kind::Value && !slot.empty())
@@ -75,7 +74,8 @@ Arguments readArguments(std::span<const std::string> args, const ArgumentSpec& s
         } else {
             // The next argument is the value whatever it looks like: "--grams -5" is refused
             // as an amount, in the words of the amount.
-            if (i + 1 >= args.size()) throw UsageError(prefix + name + " needs " + option->valueName);
+            if (i + 1 >= args.size())
+                throw UsageError(prefix + name + " needs " + option->valueName);
             slot.push_back(args[++i]);
         }
     }
@@ -88,9 +88,9 @@ Arguments readArguments(std::span<const std::string> args, const ArgumentSpec& s
         throw UsageError(prefix + missing + (several ? " are missing" : " is missing"));
     }
     if (!spec.more && !spec.stopAtPositional && pos.size() > spec.positional.size())
-        throw UsageError(prefix + (*spec.tooMany ? std::string(spec.tooMany)
-                                                 : "unexpected argument " +
-                                                       pos[spec.positional.size()]));
+        throw UsageError(prefix + (*spec.tooMany
+                                       ? std::string(spec.tooMany)
+                                       : "unexpected argument " + pos[spec.positional.size()]));
     return out;
 }
 

@@ -31,10 +31,12 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> all(argv + 1, argv + argc);
     try {
-        // The tool's own options come before the command; the command reads the rest.
+        // The tool's own options come before the command; the command reads the rest. A later
+        // --data overrides an earlier one, so a script can put its own after a default.
         const cli::Arguments global = cli::readArguments(
-            all, {.options = {{"--data", cli::Option::Kind::Value, "a folder"}, {"--help"}, {"-h"}},
-                  .stopAtPositional = true});
+            all,
+            {.options = {{"--data", cli::Option::Kind::Repeated, "a folder"}, {"--help"}, {"-h"}},
+             .stopAtPositional = true});
         if (global.has("--help") || global.has("-h")) {
             printUsage(std::cout);
             return 0;

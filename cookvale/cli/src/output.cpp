@@ -93,13 +93,27 @@ JsonWriter& JsonWriter::text(std::string_view v) {
     for (std::size_t i = 0; i < v.size();) {
         const unsigned char c = static_cast<unsigned char>(v[i]);
         switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\f': out_ += "\\f"; break;
+        case '"':
+            out_ += "\\\"";
+            break;
+        case '\\':
+            out_ += "\\\\";
+            break;
+        case '\n':
+            out_ += "\\n";
+            break;
+        case '\r':
+            out_ += "\\r";
+            break;
+        case '\t':
+            out_ += "\\t";
+            break;
+        case '\b':
+            out_ += "\\b";
+            break;
+        case '\f':
+            out_ += "\\f";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -184,8 +198,10 @@ std::string listJson(const std::vector<ListRow>& rows, const char* idKey) {
 // names whose stored spelling would surprise a script given plainly.
 std::string fieldKey(const std::string& stored) {
     static const std::pair<const char*, const char*> known[] = {
-        {"Recipe Name", "name"},          {"Preperation Time", "preparation_time"},
-        {"Number of Serves", "serves"},   {"CuisineDesc", "cuisine"},
+        {"Recipe Name", "name"},
+        {"Preperation Time", "preparation_time"},
+        {"Number of Serves", "serves"},
+        {"CuisineDesc", "cuisine"},
     };
     for (const auto& [name, key] : known)
         if (stored == name) return key;

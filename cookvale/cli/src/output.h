@@ -34,7 +34,8 @@ public:
     JsonWriter& boolean(bool v);
     JsonWriter& null();
     JsonWriter& value(const db::Value& v);
-    template <class T> JsonWriter& optional(const std::optional<T>& v) {
+    template <class T>
+    JsonWriter& optional(const std::optional<T>& v) {
         if (!v) return null();
         if constexpr (std::is_same_v<T, double>)
             return number(*v);
@@ -71,7 +72,8 @@ std::string toJson(const BreakdownReport& r);
 // output for a whole one.
 int writeOutput(const std::string& output);
 
-template <class Report> int emit(Format format, const Report& report) {
+template <class Report>
+int emit(Format format, const Report& report) {
     return writeOutput(format == Format::Json ? toJson(report) : toText(report));
 }
 
