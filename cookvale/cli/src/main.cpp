@@ -13,6 +13,8 @@ namespace {
 void printUsage(std::ostream& out) {
     out << "Usage: cookvale-cli [--data DIR] COMMAND [ARGS]\n"
            "  --data DIR   work on the data folder DIR (default: Data beside the program)\n"
+           "Options take their value as --name VALUE or --name=VALUE; -- ends the options.\n"
+           "--json writes a listing as JSON (docs/cookvale.md lists its keys).\n"
            "Commands:\n";
     for (const cli::Command& c : cli::commandTable())
         out << "  " << c.name << (*c.synopsis ? " " : "") << c.synopsis << '\n';

@@ -116,9 +116,9 @@ const Listing kListings[] = {
          EXPECT_EQ(foods[0].toObject()["ndb_no"].toInteger(), 2) << "in the list's order";
          for (const auto& f : foods) {
              const auto id = f.toObject()["ndb_no"].toInteger();
-             EXPECT_EQ(str(f.toObject()["name"]),
-                       text(c, "SELECT \"Desc\" FROM FOOD_DES WHERE NDB_No = " +
-                                   std::to_string(id)));
+             EXPECT_EQ(
+                 str(f.toObject()["name"]),
+                 text(c, "SELECT \"Desc\" FROM FOOD_DES WHERE NDB_No = " + std::to_string(id)));
          }
      }},
     {"Recipes",
@@ -238,11 +238,12 @@ TEST_P(Listings, WriteTheTextTheyAlwaysWroteOrJsonOfTheSameFindings) {
     listing.checkJson(parse(r.out), c);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, Listings, ::testing::Combine(::testing::ValuesIn(kListings), ::testing::Bool()),
-    [](const auto& p) {
-        return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "Json" : "Text");
-    });
+INSTANTIATE_TEST_SUITE_P(Commands, Listings,
+                         ::testing::Combine(::testing::ValuesIn(kListings), ::testing::Bool()),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).name) +
+                                    (std::get<1>(p.param) ? "Json" : "Text");
+                         });
 
 // Names as a collection can hold them: quotes, backslashes, control characters, characters
 // beyond ASCII, and a byte that is no UTF-8 (kept by an old import). The JSON reads back as
@@ -368,10 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "cookvale-cli: recipes: one list option with its value at most"},
         // Refused by the store, not the reader: exit code 1, and still never a success.
-        ArgumentCase{"NoSuchRecipeWithJson",
-                     {"recipe", "9", "--json"},
-                     1,
-                     "No recipe with R_ID 9"},
+        ArgumentCase{"NoSuchRecipeWithJson", {"recipe", "9", "--json"}, 1, "No recipe with R_ID 9"},
         ArgumentCase{"NoSuchFoodWithJson", {"food", "99", "--json"}, 1, "No food with NDB_No 99"},
         ArgumentCase{"NothingSuggestedWithJson",
                      {"suggest", "saffron", "--json"},

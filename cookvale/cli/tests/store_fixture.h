@@ -58,5 +58,4 @@ protected:
     fs::path data_;
 };
 
-
 } // namespace store_fixture
