@@ -91,6 +91,18 @@ JsonWriter& JsonWriter::text(std::string_view v) {
     separate();
     out_ += '"';
     for (std::size_t i = 0; i < v.size();) {
+        // Plain ASCII goes over in runs: most names are nothing else.
+        std::size_t plain = i;
+        while (plain < v.size()) {
+            const unsigned char b = static_cast<unsigned char>(v[plain]);
+            if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
+            ++plain;
+        }
+        if (plain > i) {
+            out_.append(v.substr(i, plain - i));
+            i = plain;
+            continue;
+        }
         const unsigned char c = static_cast<unsigned char>(v[i]);
         switch (c) {
         case '"':
@@ -178,18 +190,22 @@ std::string decimals(const char* format, double v) {
     return buf;
 }
 
-std::string listText(const std::vector<ListRow>& rows) {
+std::string listText(const ListRows& rows) {
     std::string out;
-    for (const auto& row : rows)
-        out.append(std::to_string(row.id)).append(1, '\t').append(row.name).append(1, '\n');
+    char number[24];
+    rows([&](std::int64_t id, std::string_view name) {
+        const auto end = std::to_chars(number, number + sizeof number, id).ptr;
+        out.append(number, end).append(1, '\t').append(name).append(1, '\n');
+    });
     return out;
 }
 
-std::string listJson(const std::vector<ListRow>& rows, const char* idKey) {
+std::string listJson(const ListRows& rows, const char* idKey) {
     JsonWriter j;
     j.beginArray();
-    for (const auto& row : rows)
-        j.beginObject().key(idKey).integer(row.id).key("name").text(row.name).endObject();
+    rows([&](std::int64_t id, std::string_view name) {
+        j.beginObject().key(idKey).integer(id).key("name").text(name).endObject();
+    });
     j.endArray();
     return j.str() + '\n';
 }

@@ -7,8 +7,10 @@
 #include "db/value.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -18,16 +20,15 @@ struct Cell {
     std::string text;
 };
 
-// foods and recipes: a number and a name a line.
-struct ListRow {
-    std::int64_t id = 0;
-    std::string name;
-};
+// foods and recipes: a number and a name a row. Every food is thousands of rows: the list
+// hands them to the writer as they are read, kept nowhere.
+using ListRowVisitor = std::function<void(std::int64_t id, std::string_view name)>;
+using ListRows = std::function<void(const ListRowVisitor&)>;
 struct FoodList {
-    std::vector<ListRow> rows;
+    ListRows rows;
 };
 struct RecipeList {
-    std::vector<ListRow> rows;
+    ListRows rows;
 };
 
 // food NDB_No: its measures, then its nutrients per 100 g and per the chosen measure.

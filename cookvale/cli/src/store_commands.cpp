@@ -134,10 +134,10 @@ int listFoods(const Invocation& inv) {
     // Every food can be thousands of lines: they are read in one pass, not row by row through
     // the cursor.
     const int number = q.fieldIndex("NDB_No"), name = q.fieldIndex("Desc");
-    FoodList list;
-    q.forEachRow([&](const db::Statement& row) {
-        list.rows.push_back({row.getInt(number), std::string(row.getTextView(name))});
-    });
+    const FoodList list{[&](const ListRowVisitor& visit) {
+        q.forEachRow(
+            [&](const db::Statement& row) { visit(row.getInt(number), row.getTextView(name)); });
+    }};
     return emit(formatOf(a), list);
 }
 
@@ -200,9 +200,10 @@ int listRecipes(const Invocation& inv) {
             r.ShowRecipesOfType(option->value);
     }
     auto& q = r.qryRecipeDescDisplay;
-    RecipeList list;
-    for (int i = 0; i < q.recordCount(); ++i)
-        list.rows.push_back({q.valueAt(i, "R_ID").asInt(), q.valueAt(i, "Recipe Name").asText()});
+    const RecipeList list{[&](const ListRowVisitor& visit) {
+        for (int i = 0; i < q.recordCount(); ++i)
+            visit(q.valueAt(i, "R_ID").asInt(), q.valueAt(i, "Recipe Name").asText());
+    }};
     return emit(formatOf(a), list);
 }
 
