@@ -63,6 +63,10 @@ std::vector<std::string> sqlite3(const std::string& sql) {
 void BM_CliFoods(benchmark::State& state) {
     runEach(state, cli({"foods"}));
 }
+// The same list as JSON, for scripts: escaping every name is the difference.
+void BM_CliFoodsJson(benchmark::State& state) {
+    runEach(state, cli({"foods", "--json"}));
+}
 void BM_Sqlite3Foods(benchmark::State& state) {
     // The same rows, in the table's own order: sqlite3 cannot sort by the program's collation,
     // and reading without any sort is the least work it can do for them.
@@ -102,6 +106,7 @@ void BM_Sqlite3Recipes(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_CliFoods)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CliFoodsJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sqlite3Foods)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CliFoodSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sqlite3FoodSearch)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -31,8 +32,8 @@ struct ProcessRun {
 };
 
 struct ProcessOptions {
-    bool keepOutput = false;            // else stdout goes to /dev/null; stderr always does
-    std::vector<std::string> extraEnv;  // NAME=VALUE added to this process's environment
+    bool keepOutput = false;           // else stdout goes to /dev/null; stderr always does
+    std::vector<std::string> extraEnv; // NAME=VALUE added to this process's environment
 };
 
 // Runs args[0] (found on PATH when it has no slash) with the rest as its arguments.
@@ -85,11 +86,15 @@ inline ProcessRun runProcess(const std::vector<std::string>& args,
     return result;
 }
 
-// The process's own figures beside its time: peak resident memory and processor time (wall
-// time on a shared machine also holds the waits for the disk and for other work).
+// The processes' own figures beside their time: processor time (cpu_ms, the mean of the
+// iterations' processes) and peak resident memory (peak_MiB, the largest). Wall time on a shared
+// machine also holds the waits for the disk and for other work.
 inline void countProcess(benchmark::State& state, const ProcessRun& r) {
-    state.counters["peak_MiB"] = r.peakMiB;
-    state.counters["cpu_ms"] = r.cpuSeconds * 1000.0;
+    benchmark::Counter& cpu = state.counters["cpu_ms"];
+    cpu.value += r.cpuSeconds * 1000.0;
+    cpu.flags = benchmark::Counter::kAvgIterations;
+    benchmark::Counter& peak = state.counters["peak_MiB"];
+    peak.value = std::max(peak.value, r.peakMiB);
 }
 
 } // namespace bench
