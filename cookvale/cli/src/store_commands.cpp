@@ -66,8 +66,9 @@ RecipeReport recipeReport(cookvale::TDataModuleRecipes& r) {
     return out;
 }
 
-void printRecipe(cookvale::TDataModuleRecipes& r) {
-    std::cout << toText(recipeReport(r));
+// link and unlink show the recipe as it is now stored, as text.
+int printRecipe(cookvale::TDataModuleRecipes& r) {
+    return writeOutput(toText(recipeReport(r)));
 }
 
 // Lists all recipes and makes the one with that R_ID the displayed recipe.
@@ -274,8 +275,7 @@ int linkIngredient(const Invocation& inv) {
         if (const auto line = cookvale::StoredIngredientLine(conn, id, position))
             cookvale::ChoiceMemory(conn).remember(*line, *link);
     }
-    printRecipe(*s.recipes);
-    return 0;
+    return printRecipe(*s.recipes);
 }
 
 int unlinkIngredient(const Invocation& inv) {
@@ -286,8 +286,7 @@ int unlinkIngredient(const Invocation& inv) {
     Store s(inv, false);
     if (!s.recipes->LinkStoredIngredient(id, position, std::nullopt)) return 1;
     if (!showRecipe(s, id)) return 1;
-    printRecipe(*s.recipes);
-    return 0;
+    return printRecipe(*s.recipes);
 }
 
 } // namespace cli

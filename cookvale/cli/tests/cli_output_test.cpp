@@ -282,6 +282,21 @@ TEST_F(StoreCommands, JsonEscapesEveryNameAndStaysValidUtf8) {
     EXPECT_EQ(r["unlinked"].toInteger(), 1);
 }
 
+// A value a database can hold but no sum can (a damaged or hand-edited file): a product that
+// overflows is null in the JSON, which has no infinity, and the rest of the output stands.
+TEST_F(StoreCommands, JsonHoldsNoInfinity) {
+    {
+        db::Connection c((data_ / "cookvale.db").string());
+        c.exec("UPDATE NUT_DATA SET Nutr_Val = 1e308 WHERE NDB_No = 1 AND Nutr_No = 203");
+    }
+    const Result r = cli({"food", "1", "--amount", "1000", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("inf"), std::string::npos) << r.out;
+    const QJsonObject protein = parse(r.out).toObject()["nutrients"].toArray()[0].toObject();
+    EXPECT_EQ(protein["per_100g"].toDouble(), 1e308);
+    EXPECT_TRUE(protein["per_measure"].isNull()) << r.out;
+}
+
 // Every command reads its arguments through one reader: the same refusals in the same words,
 // exit code 2 and the usage text; with --json too, and nothing on stdout.
 struct ArgumentCase {
