@@ -52,7 +52,14 @@ int main(int argc, char** argv) {
         cli::Invocation inv;
         if (auto data = global.value("--data")) inv.dataOption = *data;
         inv.args = global.rest();
-        return command->run(inv);
+        const int code = command->run(inv);
+        // An output that could not be written whole (a full disk, a closed pipe) is a failure,
+        // so a script never takes a cut list for a whole one.
+        if (code == 0 && !std::cout.flush()) {
+            std::cerr << "Can't write the output\n";
+            return 1;
+        }
+        return code;
     } catch (const cli::UsageError& e) {
         return usageError(e.what());
     } catch (const std::exception& e) {

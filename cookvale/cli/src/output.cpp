@@ -435,10 +435,8 @@ std::string toJson(const BreakdownReport& r) {
 }
 
 int writeOutput(const std::string& output) {
-    std::cout << output << std::flush;
-    if (std::cout) return 0;
-    std::cerr << "Can't write the output\n";
-    return 1;
+    std::cout << output;
+    return 0;
 }
 
 } // namespace cli

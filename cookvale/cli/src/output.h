@@ -67,9 +67,8 @@ std::string toJson(const RecipeReport& r);
 std::string toJson(const SuggestReport& r);
 std::string toJson(const BreakdownReport& r);
 
-// Writes a finished output to stdout in one piece. 0 when it was written; 1, with a message
-// on stderr, when it could not be (a full disk, a closed pipe), so a script never takes a cut
-// output for a whole one.
+// Writes a finished output to stdout in one piece. Whether it could be written is checked once
+// for every command when the command is done (main.cpp).
 int writeOutput(const std::string& output);
 
 template <class Report>

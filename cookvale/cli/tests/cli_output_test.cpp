@@ -404,13 +404,16 @@ TEST_F(StoreCommands, OptionFormsMeanTheSame) {
     EXPECT_EQ(dashed.err, "No remembered choice for \"--odd\"\n");
 }
 
-// An output that cannot be written is a failure, never a cut list with exit code 0.
+// An output that cannot be written is a failure, never a cut list with exit code 0, whatever
+// the command.
 TEST_F(StoreCommands, AnOutputThatCannotBeWrittenFails) {
-    for (const char* format : {"", " --json"}) {
+    for (const char* command : {"foods", "foods --json", "recipe 1", "tables"}) {
+        const fs::path err = dir_.path() / "err";
         const std::string cmd = shellQuote(COOKVALE_CLI) + " --data " + shellQuote(data_.string()) +
-                                " foods" + format + " >/dev/full 2>/dev/null";
+                                " " + command + " >/dev/full 2>" + shellQuote(err.string());
         const int status = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << cmd;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command;
+        EXPECT_EQ(slurp(err), "Can't write the output\n") << command;
     }
 }
 
