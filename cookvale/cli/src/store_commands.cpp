@@ -79,9 +79,9 @@ bool showRecipe(Store& s, std::int64_t id) {
     return false;
 }
 
-// The list options of foods and recipes: one of them at most; --search may be followed by
-// --remember, which adds the keyword to the window's search history. Batch work leaves a
-// user's history alone unless asked.
+// The list options of foods and recipes: one of them at most; --remember goes with --search
+// and adds the keyword to the window's search history. Batch work leaves a user's history
+// alone unless asked.
 struct ListOption {
     std::string name, value;
     bool remember = false;
