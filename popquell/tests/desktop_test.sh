@@ -155,11 +155,10 @@ if command -v openbox > /dev/null && command -v xprop > /dev/null; then
     # openbox offers minimise anyway: using it hides the window into the icon, not the task bar.
     xdotool windowminimize "$main"
     waitFor '! visible "Popquell IE PopUp Killer"' || fail "minimise left the window shown"
-    sleep 0.5
-    xprop -id "$main" WM_STATE | grep -q Iconic && fail "minimise left the window iconified"
+    waitFor '! xprop -id "$main" WM_STATE | grep -q Iconic' 5 || fail "minimise left the window iconified"
     ended && fail "minimise ended the program"
     showByIcon
-    xprop -id "$main" _NET_WM_STATE | grep -q HIDDEN && fail "the window came back minimised"
+    waitFor '! xprop -id "$main" _NET_WM_STATE | grep -q HIDDEN' 5 || fail "the window came back minimised"
     kill -TERM "$popquell"
     waitFor ended || fail "SIGTERM did not end the program under openbox"
     wait "$popquell" || fail "popquell ended under openbox with $?"
