@@ -36,9 +36,10 @@
 // Grams of the linked ingredients, as their totals count them.
 #define COOKVALE_SQL_LINKED_GRAMS "total(CASE WHEN NDB_No IS NOT NULL THEN WeightInGram END)"
 // Grams of the other ingredients: a weight kept with the line, else its quantity by its unit; a
-// line no unit weighs (a count, "to taste") adds nothing.
+// line no unit weighs (a count, "to taste") adds nothing. A recipe saved through the wizard keeps
+// 0 g for each unlinked line: that is no weight either.
 #define COOKVALE_SQL_UNLINKED_GRAMS                                                                \
-    "total(CASE WHEN NDB_No IS NULL THEN coalesce(WeightInGram, abs(Quantity) * "                  \
+    "total(CASE WHEN NDB_No IS NULL THEN coalesce(nullif(WeightInGram, 0), abs(Quantity) * "       \
     "(" COOKVALE_SQL_UNIT_GRAMS ")) END)"
 // The linked share in whole percent, rounded down: NULL without ingredients, 100 only when every
 // ingredient is linked, so that totals that leave one out never read as complete.

@@ -29,6 +29,10 @@ const ShareCase kShares[] = {
     // Else its unit weighs it, a volume as water: 100 / (100 + 236.6) rounds down to 29%.
     {"UnlinkedCupAsWater", "('butter', 100, 'g', 1001, 100), ('stock', 1, 'cup', NULL, NULL)", 29,
      "Totals of 1 of 2 ingredients (29% of the weight)"},
+    // The 0 g a wizard's save keeps for an unlinked line is no weight: the cup weighs it.
+    {"UnlinkedZeroGramsWeighByTheUnit",
+     "('butter', 100, 'g', 1001, 100), ('stock', 1, 'cups', NULL, 0)", 29,
+     "Totals of 1 of 2 ingredients (29% of the weight)"},
     // A count weighs nothing, yet the totals still leave it out: never 100%.
     {"UnlinkedCountIsNeverComplete", "('butter', 100, 'g', 1001, 100), ('eggs', 2, '', NULL, NULL)",
      99, "Totals of 1 of 2 ingredients (99% of the weight)"},
