@@ -122,6 +122,9 @@ std::vector<Line> wholeLines(const char* file) {
 std::vector<Line> fiftyLines() {
     return wholeLines("everyday_lines.tsv");
 }
+std::vector<Line> developmentLines() {
+    return wholeLines("development_lines.tsv");
+}
 std::vector<Line> heldOutLines() {
     return wholeLines("held_out_lines.tsv");
 }
@@ -214,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sets, EverydaySuggestions,
     ::testing::Values(Set{"FortyGivenLines", fortyLines, kGoals, false},
                       Set{"FiftyWholeLines", fiftyLines, kGoals, false},
+                      Set{"SixtyDevelopmentLines", developmentLines, Floors{0.66, 0.81, 0.63, 0.84},
+                          false},
                       Set{"FiftyHeldOutLines", heldOutLines, Floors{0.70, 0.76, 0.64, 0.85}, true}),
     [](const testing::TestParamInfo<Set>& p) { return std::string(p.param.name); });
 
