@@ -39,6 +39,7 @@ std::string stem(std::string w) {
         return w.size() > tail.size() + 2 && w.ends_with(tail);
     };
     if (ends("ies")) return w.substr(0, w.size() - 3) + "y";
+    if (w == "leaves") return "leaf";
     if (ends("oes") || ends("ches") || ends("shes") || ends("sses"))
         return w.substr(0, w.size() - 2);
     if (w.size() > 3 && w.back() == 's' && !w.ends_with("ss") && !w.ends_with("us")) w.pop_back();
@@ -89,7 +90,7 @@ const std::set<std::string, std::less<>> kPreparedWords = {
     "sprouted", "dry",       "simmered",   "cured",       "seasoned",   "creamed",    "style",
     "drink",    "beverage",  "whipped",    "skim",        "commercial", "made",       "home",
     "recipe",   "ready",     "oil",        "pan",         "bottled",    "shelf",      "stable",
-    "packaged",
+    "packaged", "peeled",
 };
 
 // Description words of the plain, raw or generic entry.
@@ -196,6 +197,7 @@ std::string canonicalUnit(std::string_view text) {
     if (one == "packet" || one == "pkg" || one == "envelope" || one == "sachet") return "package";
     if (one == "tin") return "can";
     if (one == "rib") return "stalk";
+    if (one == "strip" || one == "rasher") return "slice";
     return one;
 }
 
@@ -360,6 +362,8 @@ struct ReadLine {
     double quantity = 1;
     bool toTaste = false; // no amount given: nothing to weigh
     bool fresh = false;   // "fresh" or "raw" named
+    bool dried = false;   // "dried" or "dry" named: not the fresh herb or fruit
+    std::string extraOf;  // "extra firm": the word "extra" raises
 };
 
 // Two words that name one food by another name the food data uses.
@@ -382,6 +386,11 @@ const Synonym kSynonyms[] = {
     {{"plain", "flour"}, {"all", "purpose", "flour"}},
     {{"aubergine"}, {"eggplant"}},
     {{"courgette"}, {"zucchini"}},
+    {{"chile"}, {"chili"}},
+    {{"chily"}, {"chili"}},
+    {{"lemongrass"}, {"lemon", "grass"}},
+    {{"bean", "sprout"}, {"mung", "bean", "sprouted"}},
+    {{"creamy", "peanut"}, {"smooth", "peanut"}},
     {{"scallion"}, {"scallion"}},
 };
 
@@ -402,7 +411,7 @@ const std::set<std::string, std::less<>> kFlourGrains = {
 const std::set<std::string, std::less<>> kSoftWords = {
     "ground",  "dried",  "dry",    "lean",    "virgin",    "extra", "toasted", "basmati", "jasmine",
     "smooth",  "creamy", "rolled", "old",     "fashioned", "bell",  "raw",     "plain",   "natural",
-    "italian", "greek",  "white",  "regular", "uncooked",  "wild",  "farmed",
+    "italian", "greek",  "white",  "regular", "uncooked",  "wild",  "farmed",  "sharp",   "mild",
 };
 // First words of a description that name a kind of food, not the food: "Spices, cumin seed".
 const std::set<std::string, std::less<>> kKindWords = {
@@ -432,11 +441,36 @@ const char* const kGenericPhrases[] = {
     "broilers or fryers",
     "solids and liquids",
     "prepared with calcium sulfate",
+    "prepared with nigari",
     "all-purpose",
     "long-grain",
     "double-acting",
     "packed in tomato juice",
+    "with peel",
+    "with skin",
+    "smooth style",
+    "cut off cob",
+    "broiler or fryers",
 };
+// Description words of a way of cooking: a food with one is cooked, and is not the raw food a
+// line means unless it names a cooking state.
+const std::set<std::string, std::less<>> kCookingWords = {
+    "cooked",     "boiled",  "fried",   "roasted", "baked",     "braised",
+    "stewed",     "grilled", "broiled", "heated",  "simmered",  "steamed",
+    "microwaved", "toasted", "sauteed", "poached", "scrambled", "rotisserie",
+};
+// Foods named after another food: "rice noodles", "peanut butter", "coconut milk".
+const std::set<std::string, std::less<>> kAfterHeadFoods = {
+    "noodle", "butter",  "milk",  "cream", "water", "flour",   "bread",  "cheese",
+    "wine",   "vinegar", "shake", "drink", "bar",   "cracker", "cookie", "muffin",
+};
+// Words of how a food is cut, which change how much of it a cup holds.
+const std::set<std::string, std::less<>> kCutWords = {
+    "shredded", "grated", "chopped", "diced", "sliced", "crumbled", "cubed", "mashed",
+};
+// Ways of cooking that add fat or a coating: not what a line's plain "cooked" means.
+const std::set<std::string, std::less<>> kRichCookingWords = {"fried", "batter", "breaded",
+                                                              "flour"};
 // Description words of another food in a food's name: a meatless bacon is not bacon.
 const std::set<std::string, std::less<>> kOtherFoodWords = {
     "meatless", "imitation", "substitute", "vegetarian", "vegan",
@@ -544,6 +578,20 @@ ReadLine readLine(const IngredientLine& line) {
         r.unit = canonicalUnit(stems.front());
         stems.erase(stems.begin());
     }
+    // The last word names the food; a cut or a count after it does not: "salmon fillets",
+    // "bacon strips", "basil leaves" (counted when no unit is given).
+    if (stems.size() > 1) {
+        const std::string last = stems.back();
+        if (last == "leaf" || last == "fillet" || last == "strip" || last == "cube" ||
+            last == "chunk" || last == "wedge") {
+            if (r.unit.empty() && last == "leaf") r.unit = "leaf";
+            r.soft.insert(last);
+            r.all.insert(last);
+            stems.pop_back();
+        }
+    }
+    for (std::size_t i = 0; i + 1 < stems.size(); ++i)
+        if (stems[i] == "extra" && stems[i + 1] != "large") r.extraOf = stems[i + 1];
     stems = replacePhrases(std::move(stems));
     for (std::size_t i = 0; i < stems.size(); ++i) {
         const std::string& s = stems[i];
@@ -566,7 +614,7 @@ ReadLine readLine(const IngredientLine& line) {
             continue;
         }
         if (kIgnoredWords.count(s) || kIgnoredWords.count(stems[i])) continue;
-        if (kSoftWords.count(s)) {
+        if (kSoftWords.count(s) && !(s == "white" && i + 1 == stems.size() && !r.main.empty())) {
             r.soft.insert(s);
             continue;
         }
@@ -583,7 +631,8 @@ ReadLine readLine(const IngredientLine& line) {
             if (kSoftWords.count(stem(x))) r.main.push_back(stem(x));
     }
     if (!r.main.empty()) r.head = r.main.back();
-    if (r.head == "without" || r.head == "salt") {
+    if ((r.head == "without" || r.head == "salt") &&
+        std::find(r.main.begin(), r.main.end(), "without") != r.main.end()) {
         // "unsalted butter": the head is still the butter.
         for (auto it = r.main.rbegin(); it != r.main.rend(); ++it)
             if (*it != "without" && *it != "salt") {
@@ -592,6 +641,16 @@ ReadLine readLine(const IngredientLine& line) {
             }
     }
     r.fresh = r.all.count("fresh") || r.all.count("raw");
+    r.dried = r.all.count("dried") || r.all.count("dry");
+    // Kinds of salt are all the one salt of the food data.
+    if (r.head == "salt") {
+        for (const char* kind : {"kosher", "sea", "coarse", "flaky", "fine", "rock"}) {
+            auto at = std::find(r.main.begin(), r.main.end(), kind);
+            if (at == r.main.end()) continue;
+            r.main.erase(at);
+            r.soft.insert(kind);
+        }
+    }
     // A food named without a part is the whole food: an egg, not its white.
     if (r.head != "flour" && r.head != "wheat") r.soft.insert("whole");
     // What the name leaves unsaid and a cook takes for granted.
@@ -614,6 +673,12 @@ ReadLine readLine(const IngredientLine& line) {
         r.soft.insert("regular");
     }
     if (r.head == "milk" && r.main.size() == 1 && !r.percent) r.soft.insert("whole");
+    // The corn of a recipe is yellow sweet corn; its salmon the Atlantic fish of the counter.
+    if (names("corn") && !names("white")) {
+        r.soft.insert("sweet");
+        r.soft.insert("yellow");
+    }
+    if (r.head == "salmon") r.soft.insert("atlantic");
     if (r.head == "sugar" && r.main.size() == 1) r.soft.insert("granulated");
     if (names("rolled") && r.head == "oat") {
         r.soft.insert("cereal");
@@ -758,6 +823,7 @@ namespace {
 struct Ranked {
     FoodSuggestion s;
     bool allWords = false, headFound = false;
+    bool cookedUnasked = false; // the food is cooked and the line names no cooking
 };
 struct Ranking {
     std::vector<Ranked> top;
@@ -934,6 +1000,18 @@ struct FoodSuggester::Impl {
             s.why = "choose a measure: the food has no weight for one piece";
             return;
         }
+        // A cut the line names that none of the food's measures in its unit has ("a cup of
+        // shredded cheddar" where the food lists only a cup diced): the typical weight of it.
+        {
+            const auto same = inUnit(unit);
+            for (const auto& w : r.all) {
+                if (!kCutWords.count(w)) continue;
+                const bool listed = std::any_of(same.begin(), same.end(), [&](const Measure* m) {
+                    return m->parts.qualifier.find(w) != std::string::npos;
+                });
+                if (!listed && typical(unit + ", " + w)) return;
+            }
+        }
         if (const Measure* m = pick(inUnit(unit), r)) return useMeasure(m, unit);
         const UnitDef* d = unitDef(unit);
         if (d && d->millilitres > 0 && density) {
@@ -986,7 +1064,7 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
         FoodSuggestion s = x.s;
         impl_->fillGrams(s, r);
         s.confident = !chosen && i == 0 && x.allWords && x.headFound && ranking.clearLead &&
-                      s.grams.has_value();
+                      !x.cookedUnasked && s.grams.has_value();
         if (!chosen && i == 0 && x.allWords && s.grams && !ranking.clearLead)
             s.why += "; not sure: the next food matches almost as well";
         out.push_back(std::move(s));
@@ -1043,6 +1121,14 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         }
         std::set<std::string> descStems;
         for (const auto& ss : segStems) descStems.insert(ss.begin(), ss.end());
+        // Roasted, boiled or stewed food is the cooked food a line names.
+        const bool cookedFood = std::any_of(descStems.begin(), descStems.end(), [](const auto& w) {
+            return kCookingWords.count(w) > 0;
+        });
+        if (cookedFood) descStems.insert("cooked");
+        const bool lineCooks = std::any_of(r.all.begin(), r.all.end(), [](const std::string& w) {
+            return kCookingWords.count(w) > 0;
+        });
         // "Spices", "Pork", "Leavening agents": a first part that only names the kind of food.
         const bool kindFirst = std::all_of(
             segStems.front().begin(), segStems.front().end(),
@@ -1081,6 +1167,21 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 for (const auto& w : segWordsBefore(segments[i], r.head))
                     if (!r.all.count(stem(w)) && !r.soft.count(stem(w)) && !kNeutralWords.count(w))
                         score -= 2;
+            // "Salad dressing, sesame seed dressing" is a dressing: a word after the head in its
+            // own part names another food.
+            {
+                const auto ws = words(segments[i]);
+                bool after = false;
+                for (const auto& w : ws) {
+                    if (w == "made" || w == "from" || w == "with" || w == "in" || w == "for") break;
+                    if (after && !r.all.count(stem(w)) && !r.soft.count(stem(w)) &&
+                        (kPreparedWords.count(w) || kAfterHeadFoods.count(stem(w)))) {
+                        score -= 4;
+                        break;
+                    }
+                    if (stem(w) == r.head) after = true;
+                }
+            }
             // "Chicken, canned, no broth" has none of it.
             const auto segWords = words(segments[i]);
             for (std::size_t k = 0; k + 1 < segWords.size(); ++k)
@@ -1128,9 +1229,21 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         if (kindFirst && headFound)
             for (std::size_t k = 0; k < headSegment; ++k)
                 for (const auto& w : words(segments[k])) naming.insert(w);
+        // A cook's chicken or turkey is skinless and boneless unless the line names the skin.
+        const bool poultry =
+            (r.all.count("chicken") || r.all.count("turkey")) && !r.all.count("skin");
+        if (poultry && descStems.count("skin")) score -= 3;
+        // "Extra firm" is its own grade: the plain "firm" entry is another food.
+        if (!r.extraOf.empty() && descStems.count(r.extraOf) && !descStems.count("extra"))
+            score -= 4;
         for (const auto& w : words(plain)) {
             std::string sw = stem(w);
             if (naming.count(w)) continue;
+            if (poultry && (w == "skinless" || w == "boneless")) continue;
+            if (lineCooks && r.all.count("cooked") && kRichCookingWords.count(w)) {
+                score -= 5; // "cooked chicken" is not fried in batter
+                continue;
+            }
             if (r.all.count(sw) || r.soft.count(sw) || kNeutralWords.count(w) ||
                 std::isdigit(static_cast<unsigned char>(w[0])) || (r.percent && kFatWords.count(w)))
                 continue;
@@ -1139,6 +1252,10 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             else if (r.fresh && (w == "ground" || w == "dried" || w == "dehydrated" ||
                                  w == "powder" || w == "dry"))
                 score -= 4; // "fresh ginger" is not the ground spice
+            else if (r.dried && w == "fresh")
+                score -= 4; // "dried basil" is not the fresh herb
+            else if (!lineCooks && kCookingWords.count(w))
+                score -= 5; // raw unless the line names a cooking state
             else if (kPreparedWords.count(w) || kPreparedWords.count(sw))
                 score -= 3.5;
             else if (w == "raw" || w == "fresh")
@@ -1160,7 +1277,8 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         if (kDishGroups.count(group)) score -= 6;
         if (group == kLuncheonMeats) score -= 3;
         s.score = score;
-        ranked.push_back({std::move(s), found == static_cast<int>(r.main.size()), headFound});
+        ranked.push_back({std::move(s), found == static_cast<int>(r.main.size()), headFound,
+                          cookedFood && !lineCooks});
     }
 
     std::stable_sort(ranked.begin(), ranked.end(),
