@@ -90,7 +90,7 @@ const std::set<std::string, std::less<>> kPreparedWords = {
     "sprouted", "dry",       "simmered",   "cured",       "seasoned",   "creamed",    "style",
     "drink",    "beverage",  "whipped",    "skim",        "commercial", "made",       "home",
     "recipe",   "ready",     "oil",        "pan",         "bottled",    "shelf",      "stable",
-    "packaged", "peeled",
+    "packaged", "peeled",    "cubed",
 };
 
 // Description words of the plain, raw or generic entry.
@@ -415,7 +415,7 @@ const std::set<std::string, std::less<>> kSoftWords = {
 };
 // First words of a description that name a kind of food, not the food: "Spices, cumin seed".
 const std::set<std::string, std::less<>> kKindWords = {
-    "spice",     "soup",     "nut",   "seed", "leavening",  "cereal",  "beverage",
+    "spice",     "soup",     "nut",   "seed", "leavening",  "cereal",  "beverage", "milk",
     "alcoholic", "candie",   "snack", "fish", "crustacean", "mollusk", "game",
     "chicken",   "turkey",   "beef",  "pork", "lamb",       "veal",    "cheese",
     "salad",     "dressing", "agent", "meat",
@@ -968,10 +968,15 @@ struct FoodSuggester::Impl {
         };
         if (unit.empty()) {
             // A count: the size the line names, else the food's everyday piece.
-            // Measures named after the food itself ("1 cucumber", "1 Potato, large").
+            // Measures named after the food itself ("1 cucumber", "1 Potato, large", "1 pepper"
+            // of "Peppers, jalapeno").
+            std::set<std::string> namesFood;
+            for (const auto& w : words(segmentsOf(lower(s.description)).front()))
+                namesFood.insert(stem(w));
             std::vector<const Measure*> own;
             for (const auto& m : all)
-                if (r.all.count(stem(m.parts.unit))) own.push_back(&m);
+                if (r.all.count(stem(m.parts.unit)) || namesFood.count(stem(m.parts.unit)))
+                    own.push_back(&m);
             auto ownSized = [&](const std::string& size) -> const Measure* {
                 for (const Measure* m : own)
                     if (m->parts.qualifier.find(size) != std::string::npos) return m;
@@ -1228,7 +1233,8 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         std::set<std::string> naming; // "Pork, cured, bacon": words that lead to the food
         if (kindFirst && headFound)
             for (std::size_t k = 0; k < headSegment; ++k)
-                for (const auto& w : words(segments[k])) naming.insert(w);
+                for (const auto& w : words(segments[k]))
+                    if (k > 0 || !kPreparedWords.count(w)) naming.insert(w); // a dressing stays one
         // A cook's chicken or turkey is skinless and boneless unless the line names the skin.
         const bool poultry =
             (r.all.count("chicken") || r.all.count("turkey")) && !r.all.count("skin");
