@@ -1178,7 +1178,9 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 const auto ws = words(segments[i]);
                 bool after = false;
                 for (const auto& w : ws) {
-                    if (w == "made" || w == "from" || w == "with" || w == "in" || w == "for") break;
+                    if (w == "made" || w == "from" || w == "with" || w == "in" || w == "for" ||
+                        w == "or" || w == "and")
+                        break;
                     if (after && !r.all.count(stem(w)) && !r.soft.count(stem(w)) &&
                         (kPreparedWords.count(w) || kAfterHeadFoods.count(stem(w)))) {
                         score -= 4;
