@@ -387,6 +387,7 @@ const Synonym kSynonyms[] = {
     {{"aubergine"}, {"eggplant"}},
     {{"courgette"}, {"zucchini"}},
     {{"chile"}, {"chili"}},
+    {{"vegetable", "oil"}, {"soybean", "oil"}},
     {{"chily"}, {"chili"}},
     {{"lemongrass"}, {"lemon", "grass"}},
     {{"bean", "sprout"}, {"mung", "bean", "sprouted"}},
@@ -442,6 +443,7 @@ const char* const kGenericPhrases[] = {
     "solids and liquids",
     "prepared with calcium sulfate",
     "prepared with nigari",
+    "canned or bottled",
     "all-purpose",
     "long-grain",
     "double-acting",
@@ -474,7 +476,7 @@ const std::set<std::string, std::less<>> kRichCookingWords = {"fried", "batter",
 // Description words of another food in a food's name: a meatless bacon is not bacon.
 const std::set<std::string, std::less<>> kOtherFoodWords = {
     "meatless", "imitation", "substitute", "vegetarian", "vegan",
-    "analog",   "simulated", "evaporated", "condensed",
+    "analog",   "simulated", "evaporated", "condensed", "blend",
 };
 
 std::vector<std::string> replacePhrases(std::vector<std::string> w) {
@@ -824,6 +826,7 @@ struct Ranked {
     FoodSuggestion s;
     bool allWords = false, headFound = false;
     bool cookedUnasked = false; // the food is cooked and the line names no cooking
+    bool otherKind = false;     // a word before the head the line does not name: "poultry seasoning"
 };
 struct Ranking {
     std::vector<Ranked> top;
@@ -1036,7 +1039,7 @@ constexpr std::size_t kKept = 10;
 
 // How much worse the runner-up must score for the first food to be sure: about one
 // qualifier the line does not ask for.
-constexpr double kSureMargin = 3.0;
+constexpr double kSureMargin = 4.0;
 
 FoodSuggester::FoodSuggester(db::Connection& conn) : impl_(std::make_unique<Impl>(conn)) {}
 FoodSuggester::~FoodSuggester() = default;
@@ -1069,7 +1072,7 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
         FoodSuggestion s = x.s;
         impl_->fillGrams(s, r);
         s.confident = !chosen && i == 0 && x.allWords && x.headFound && ranking.clearLead &&
-                      !x.cookedUnasked && s.grams.has_value();
+                      !x.cookedUnasked && !x.otherKind && s.grams.has_value();
         if (!chosen && i == 0 && x.allWords && s.grams && !ranking.clearLead)
             s.why += "; not sure: the next food matches almost as well";
         out.push_back(std::move(s));
@@ -1150,6 +1153,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
 
         // The head word where the food names itself: first, or after the kind of food.
         bool headFound = false;
+        bool otherKind = false;
         for (std::size_t i = 0; i < segStems.size(); ++i) {
             if (!segStems[i].count(r.head)) continue;
             headFound = true;
@@ -1188,6 +1192,18 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                     }
                     if (stem(w) == r.head) after = true;
                 }
+            }
+            // A word just before the head that the line does not name makes another kind of the
+            // food ("Spices, poultry seasoning" for "Italian seasoning"); alternatives ("spring
+            // or scallions") do not.
+            for (const auto& w : segWordsBefore(segments[i], r.head)) {
+                if (w == "or" || w == "and") {
+                    otherKind = false;
+                    continue;
+                }
+                if (!r.all.count(stem(w)) && !r.soft.count(stem(w)) && !kNeutralWords.count(w) &&
+                    !kPlainWords.count(w) && !kPreparedWords.count(w))
+                    otherKind = true;
             }
             // "Chicken, canned, no broth" has none of it.
             const auto segWords = words(segments[i]);
@@ -1284,9 +1300,11 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         }
         if (kDishGroups.count(group)) score -= 6;
         if (group == kLuncheonMeats) score -= 3;
+        // "Fresh dill" is the herb, not the dried spice.
+        if (r.fresh && segStems.front().count("spice") && !r.all.count("spice")) score -= 4;
         s.score = score;
         ranked.push_back({std::move(s), found == static_cast<int>(r.main.size()), headFound,
-                          cookedFood && !lineCooks});
+                          cookedFood && !lineCooks, otherKind});
     }
 
     std::stable_sort(ranked.begin(), ranked.end(),
