@@ -360,10 +360,12 @@ struct ReadLine {
     std::string size;                        // "large", "medium", ... when the line names one
     std::string unit;                        // canonical
     double quantity = 1;
-    bool toTaste = false; // no amount given: nothing to weigh
-    bool fresh = false;   // "fresh" or "raw" named
-    bool dried = false;   // "dried" or "dry" named: not the fresh herb or fruit
-    std::string extraOf;  // "extra firm": the word "extra" raises
+    bool toTaste = false;            // no amount given: nothing to weigh
+    bool fresh = false;              // "fresh" or "raw" named
+    bool dried = false;              // "dried" or "dry" named: not the fresh herb or fruit
+    std::string extraOf;             // "extra firm": the word "extra" raises
+    std::set<std::string> namedSoft; // qualifiers the name itself gives ("dried", "smoked")
+    bool fatLevel = false;           // "low-fat", "skim", "fat-free" named
 };
 
 // Two words that name one food by another name the food data uses.
@@ -416,10 +418,10 @@ const std::set<std::string, std::less<>> kSoftWords = {
 };
 // First words of a description that name a kind of food, not the food: "Spices, cumin seed".
 const std::set<std::string, std::less<>> kKindWords = {
-    "spice",     "soup",     "nut",   "seed", "leavening",  "cereal",  "beverage", "milk",
-    "alcoholic", "candie",   "snack", "fish", "crustacean", "mollusk", "game",
-    "chicken",   "turkey",   "beef",  "pork", "lamb",       "veal",    "cheese",
-    "salad",     "dressing", "agent", "meat",
+    "spice",  "soup",      "nut",      "seed",  "leavening", "cereal",     "beverage",
+    "milk",   "alcoholic", "candie",   "snack", "fish",      "crustacean", "mollusk",
+    "game",   "chicken",   "turkey",   "beef",  "pork",      "lamb",       "veal",
+    "cheese", "salad",     "dressing", "agent", "meat",
 };
 // Words of a fat level; where the line names a percentage, that decides and these do not count.
 const std::set<std::string, std::less<>> kFatWords = {
@@ -476,7 +478,7 @@ const std::set<std::string, std::less<>> kRichCookingWords = {"fried", "batter",
 // Description words of another food in a food's name: a meatless bacon is not bacon.
 const std::set<std::string, std::less<>> kOtherFoodWords = {
     "meatless", "imitation", "substitute", "vegetarian", "vegan",
-    "analog",   "simulated", "evaporated", "condensed", "blend",
+    "analog",   "simulated", "evaporated", "condensed",  "blend",
 };
 
 std::vector<std::string> replacePhrases(std::vector<std::string> w) {
@@ -616,8 +618,33 @@ ReadLine readLine(const IngredientLine& line) {
             continue;
         }
         if (kIgnoredWords.count(s) || kIgnoredWords.count(stems[i])) continue;
+        // A fat level qualifies the food; the food data words it several ways.
+        if (s == "reduced" || s == "low" || s == "lowfat" || s == "light" || s == "lite" ||
+            s == "fat" || s == "free" || s == "nonfat" || s == "skim") {
+            const bool none = s == "free" || s == "nonfat" || s == "skim" ||
+                              (s == "fat" && i + 1 < stems.size() && stems[i + 1] == "free");
+            // "Light" cream is a kind of cream as much as a fat level: it stays "light".
+            const bool light = s == "light" || s == "lite";
+            const auto& same = none    ? std::vector<std::string>{"nonfat", "fat", "free", "skim"}
+                               : light ? std::vector<std::string>{"light", "lite"}
+                               : s == "reduced"
+                                   ? std::vector<std::string>{"reduced", "low", "lowfat", "fat"}
+                                   : std::vector<std::string>{"low", "lowfat", "fat"};
+            for (const auto& x : same) r.soft.insert(x);
+            r.namedSoft.insert(s);
+            continue;
+        }
+        // Ground meat is its own cut; a ground spice is the spice.
+        if (s == "ground" && std::any_of(stems.begin(), stems.end(), [](const std::string& x) {
+                return x == "beef" || x == "pork" || x == "turkey" || x == "chicken" ||
+                       x == "lamb" || x == "veal" || x == "bison";
+            })) {
+            r.main.push_back(s);
+            continue;
+        }
         if (kSoftWords.count(s) && !(s == "white" && i + 1 == stems.size() && !r.main.empty())) {
             r.soft.insert(s);
+            r.namedSoft.insert(s);
             continue;
         }
         if (kPastaShapes.count(s)) {
@@ -654,7 +681,12 @@ ReadLine readLine(const IngredientLine& line) {
         }
     }
     // A food named without a part is the whole food: an egg, not its white.
-    if (r.head != "flour" && r.head != "wheat") r.soft.insert("whole");
+    const bool fatNamed = std::any_of(r.namedSoft.begin(), r.namedSoft.end(), [](const auto& x) {
+        return x == "reduced" || x == "low" || x == "lowfat" || x == "fat" || x == "free" ||
+               x == "nonfat" || x == "skim";
+    });
+    r.fatLevel = fatNamed;
+    if (r.head != "flour" && r.head != "wheat" && !fatNamed) r.soft.insert("whole");
     // What the name leaves unsaid and a cook takes for granted.
     auto names = [&](const char* x) { return r.all.count(x) > 0; };
     if (r.head == "flour" && std::none_of(r.main.begin(), r.main.end(), [](const std::string& s) {
@@ -681,6 +713,13 @@ ReadLine readLine(const IngredientLine& line) {
         r.soft.insert("yellow");
     }
     if (r.head == "salmon") r.soft.insert("atlantic");
+    // Pepper by the spoonful or to taste is the ground black spice, not the vegetable.
+    if (r.head == "pepper" && r.main.size() == 1 &&
+        (r.toTaste || r.unit == "tsp" || r.unit == "tbsp" || r.unit == "pinch" ||
+         r.unit == "dash")) {
+        r.soft.insert("black");
+        r.soft.insert("spice");
+    }
     if (r.head == "sugar" && r.main.size() == 1) r.soft.insert("granulated");
     if (names("rolled") && r.head == "oat") {
         r.soft.insert("cereal");
@@ -826,7 +865,7 @@ struct Ranked {
     FoodSuggestion s;
     bool allWords = false, headFound = false;
     bool cookedUnasked = false; // the food is cooked and the line names no cooking
-    bool otherKind = false;     // a word before the head the line does not name: "poultry seasoning"
+    bool otherKind = false; // a word before the head the line does not name: "poultry seasoning"
 };
 struct Ranking {
     std::vector<Ranked> top;
@@ -1253,6 +1292,16 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             for (std::size_t k = 0; k < headSegment; ++k)
                 for (const auto& w : words(segments[k]))
                     if (k > 0 || !kPreparedWords.count(w)) naming.insert(w); // a dressing stays one
+        // "Buttermilk" is not milk, nor "pineapple" apple: a longer word ending in the head.
+        for (const auto& w : descStems)
+            if (w.size() > r.head.size() + 2 && w.ends_with(r.head) && !r.all.count(w)) {
+                score -= 3;
+                break;
+            }
+        // A fat level named passes over the whole-milk entry; an addition the line does not
+        // name ("with added nonfat milk solids") is a further qualifier.
+        if (r.fatLevel && descStems.count("whole") && !r.all.count("whole")) score -= 3;
+        if (desc.find("milk solids") != std::string::npos && !r.all.count("solid")) score -= 2.5;
         // A cook's chicken or turkey is skinless and boneless unless the line names the skin.
         const bool poultry =
             (r.all.count("chicken") || r.all.count("turkey")) && !r.all.count("skin");
@@ -1321,6 +1370,24 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         }
     }
     if (ranked.size() > kKept) ranked.resize(kKept);
+    // A qualifier the line names that the first food lacks and another food has: the line
+    // may mean that other food, so the first is not sure ("dried basil" and "Basil, fresh").
+    if (out.clearLead && !ranked.empty() && !r.namedSoft.empty()) {
+        auto stemsOf = [](const std::string& d) {
+            std::set<std::string> st;
+            for (const auto& w : words(d)) st.insert(stem(w));
+            return st;
+        };
+        const auto first = stemsOf(ranked[0].s.description);
+        std::set<std::string> missing;
+        for (const auto& w : r.namedSoft)
+            if (!first.count(w)) missing.insert(w);
+        for (std::size_t i = 1; i < ranked.size() && !missing.empty() && out.clearLead; ++i) {
+            const auto other = stemsOf(ranked[i].s.description);
+            for (const auto& w : missing)
+                if (other.count(w)) out.clearLead = false;
+        }
+    }
     out.top = std::move(ranked);
     return out;
 }
