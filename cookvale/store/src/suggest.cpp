@@ -1076,9 +1076,9 @@ struct FoodSuggester::Impl {
 // How many of the best foods a line's ranking keeps for its suggestions.
 constexpr std::size_t kKept = 10;
 
-// How much worse the runner-up must score for the first food to be sure: about one
-// qualifier the line does not ask for.
-constexpr double kSureMargin = 4.0;
+// How much worse the runner-up must score for the first food to be sure: more than one plain
+// qualifier the line does not ask for (a state such as "canned" or "cooked" is worth more).
+constexpr double kSureMargin = 3.5;
 
 FoodSuggester::FoodSuggester(db::Connection& conn) : impl_(std::make_unique<Impl>(conn)) {}
 FoodSuggester::~FoodSuggester() = default;
@@ -1329,6 +1329,8 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 score -= 4; // "dried basil" is not the fresh herb
             else if (!lineCooks && kCookingWords.count(w))
                 score -= 5; // raw unless the line names a cooking state
+            else if (w == "canned" || w == "frozen")
+                score -= 4; // a can or a freezer bag the line would name
             else if (kPreparedWords.count(w) || kPreparedWords.count(sw))
                 score -= 3.5;
             else if (w == "raw" || w == "fresh")
