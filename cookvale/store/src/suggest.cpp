@@ -392,6 +392,7 @@ const Synonym kSynonyms[] = {
     {{"vegetable", "oil"}, {"soybean", "oil"}},
     {{"chily"}, {"chili"}},
     {{"lemongrass"}, {"lemon", "grass"}},
+    {{"zest"}, {"peel"}},
     {{"bean", "sprout"}, {"mung", "bean", "sprouted"}},
     {{"creamy", "peanut"}, {"smooth", "peanut"}},
     {{"scallion"}, {"scallion"}},
@@ -446,11 +447,11 @@ const char* const kGenericPhrases[] = {
     "prepared with calcium sulfate",
     "prepared with nigari",
     "canned or bottled",
+    "without peel",
     "all-purpose",
     "long-grain",
     "double-acting",
     "packed in tomato juice",
-    "with peel",
     "with skin",
     "smooth style",
     "cut off cob",
@@ -465,8 +466,8 @@ const std::set<std::string, std::less<>> kCookingWords = {
 };
 // Foods named after another food: "rice noodles", "peanut butter", "coconut milk".
 const std::set<std::string, std::less<>> kAfterHeadFoods = {
-    "noodle", "butter",  "milk",  "cream", "water", "flour",   "bread",  "cheese",
-    "wine",   "vinegar", "shake", "drink", "bar",   "cracker", "cookie", "muffin",
+    "noodle", "butter", "milk", "cream",   "water",  "flour",  "bread", "cheese", "wine", "vinegar",
+    "shake",  "drink",  "bar",  "cracker", "cookie", "muffin", "peel",  "rind",   "zest", "skin",
 };
 // Words of how a food is cut, which change how much of it a cup holds.
 const std::set<std::string, std::less<>> kCutWords = {
