@@ -714,6 +714,9 @@ ReadLine readLine(const IngredientLine& line) {
         r.soft.insert("yellow");
     }
     if (r.head == "salmon") r.soft.insert("atlantic");
+    // Coconut milk and cream come from a can unless the line says otherwise.
+    if (names("coconut") && (r.head == "milk" || r.head == "cream") && !r.fresh)
+        r.soft.insert("canned");
     // Pepper by the spoonful or to taste is the ground black spice, not the vegetable.
     if (r.head == "pepper" && r.main.size() == 1 &&
         (r.toTaste || r.unit == "tsp" || r.unit == "tbsp" || r.unit == "pinch" ||
