@@ -953,7 +953,12 @@ struct FoodSuggester::Impl {
         return same.front();
     }
 
+    // Set by fillGrams when the measure it took names another cut than the line ("cup, halves"
+    // for sliced strawberries): the grams are a guess, and the link is not sure.
+    bool doubtfulMeasure = false;
+
     void fillGrams(FoodSuggestion& s, const ReadLine& r) {
+        doubtfulMeasure = false;
         if (r.toTaste) {
             s.why = "no amount (to taste): choose one";
             return;
@@ -1000,6 +1005,12 @@ struct FoodSuggester::Impl {
             return out;
         };
         auto useMeasure = [&](const Measure* m, const std::string& named) {
+            const auto qualifier = words(m->parts.qualifier);
+            for (const auto& cut : r.all)
+                if (kCutWords.count(cut) && !qualifier.empty() &&
+                    std::none_of(qualifier.begin(), qualifier.end(),
+                                 [&](const std::string& w) { return root(w) == root(cut); }))
+                    doubtfulMeasure = true;
             s.weightId = m->weightId;
             s.measure = m->desc;
             s.grams = q * m->gramsPerUnit();
@@ -1115,7 +1126,8 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
         FoodSuggestion s = x.s;
         impl_->fillGrams(s, r);
         s.confident = !chosen && i == 0 && x.allWords && x.headFound && ranking.clearLead &&
-                      !x.cookedUnasked && !x.otherKind && s.grams.has_value();
+                      !x.cookedUnasked && !x.otherKind && !impl_->doubtfulMeasure &&
+                      s.grams.has_value();
         if (!chosen && i == 0 && x.allWords && s.grams && !ranking.clearLead)
             s.why += "; not sure: the next food matches almost as well";
         out.push_back(std::move(s));
