@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Suggestions on the shipped food data for three sets of everyday ingredient lines, each line with
+// Suggestions on the shipped food data for four sets of everyday ingredient lines, each line with
 // the food (or the equivalent foods) and the grams a careful cook would choose: forty lines given
-// as quantity, unit and name, fifty whole lines read as an import reads them, and fifty more whole
-// lines kept apart from the ranking's development. Four figures are measured on each: the right
-// food first, the right food among the first three, the right grams, and links called sure that
-// are right.
+// as quantity, unit and name, fifty whole lines read as an import reads them, sixty whole lines
+// written for developing the ranking, and fifty more whole lines kept apart from the ranking's
+// development. Four figures are measured on each: the right food first, the right food among the
+// first three, the right grams, and links called sure that are right.
 #include "store/suggest.h"
 
 #include "db/sqlite.h"
@@ -181,10 +181,12 @@ Figures measure(const std::vector<Line>& lines) {
     return f;
 }
 
-// The least share of lines each figure must reach: the goals for the sets the ranking was
-// developed on; for the held-out set, what was measured on it less a margin, so that the test
-// guards against getting worse without the set being tuned to. Its misses are not printed, so that
-// nobody changing the ranking reads them by accident (SUGGEST_VERBOSE shows them).
+// The least share of lines each figure must reach: what was last measured on each set less a
+// margin of about one line, and never less than the goals on the sets the ranking was developed
+// on; for the held-out set, its one measurement after the ranking's last change less a margin, so
+// that the test guards against getting worse without the set being tuned to. Its misses are not
+// printed, so that nobody changing the ranking reads them by accident (SUGGEST_VERBOSE shows
+// them).
 struct Floors {
     double best, topThree, grams, sureRight;
 };
@@ -195,8 +197,6 @@ struct Set {
     Floors floors;
     bool heldOut;
 };
-
-constexpr Floors kGoals{0.90, 0.97, 0.90, 0.97};
 
 class EverydaySuggestions : public ::testing::TestWithParam<Set> {};
 
@@ -215,11 +215,11 @@ TEST_P(EverydaySuggestions, PickTheFoodAndGramsACarefulCookWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sets, EverydaySuggestions,
-    ::testing::Values(Set{"FortyGivenLines", fortyLines, kGoals, false},
-                      Set{"FiftyWholeLines", fiftyLines, kGoals, false},
-                      Set{"SixtyDevelopmentLines", developmentLines, Floors{0.66, 0.81, 0.63, 0.84},
+    ::testing::Values(Set{"FortyGivenLines", fortyLines, Floors{0.95, 0.97, 0.95, 0.97}, false},
+                      Set{"FiftyWholeLines", fiftyLines, Floors{0.96, 0.97, 0.96, 0.97}, false},
+                      Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.95, 0.93, 0.93},
                           false},
-                      Set{"FiftyHeldOutLines", heldOutLines, Floors{0.70, 0.76, 0.64, 0.85}, true}),
+                      Set{"FiftyHeldOutLines", heldOutLines, Floors{0.80, 0.84, 0.73, 0.90}, true}),
     [](const testing::TestParamInfo<Set>& p) { return std::string(p.param.name); });
 
 } // namespace
