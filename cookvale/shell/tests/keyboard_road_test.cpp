@@ -157,6 +157,7 @@ protected:
         auto& wz = wizard();
         ASSERT_TRUE(activate(wz));
         EXPECT_EQ(wz.WizardMenu->currentPageName(), "Overview");
+        EXPECT_EQ(focused(), wz.WizardMenu->PanelMenu) << nameOf(focused()).toStdString();
         ASSERT_TRUE(tabTo(wz.WizardMenu->PanelMenu));
         press(Qt::Key_Down);
         ASSERT_EQ(wz.WizardMenu->currentPageName(), "GeneralInfo");
@@ -237,6 +238,7 @@ protected:
         QTreeWidget* tree = dialog.TreeReview;
         ASSERT_EQ(tree->topLevelItemCount(), 1);
         EXPECT_EQ(tree->topLevelItem(0)->text(0), "Tom yum: 1 cup goat cheese");
+        EXPECT_EQ(focused(), tree) << nameOf(focused()).toStdString();
         ASSERT_TRUE(tabTo(tree));
         press(Qt::Key_Down);
         ASSERT_NE(tree->currentItem(), nullptr);
@@ -320,10 +322,8 @@ TEST_F(KeyboardRoad, AFirstRecipeIsEnteredLinkedAndPrintedByKeysAlone) {
     // The totals in sight, and per serve.
     EXPECT_EQ(shown(w().DBGridRecipeNutrientList, 0),
               (QStringList{"Protein", "Total lipid (fat)", "Energy"}));
-    EXPECT_EQ(shown(w().DBGridRecipeNutrientList, 1),
-              (QStringList{"60.26", "24.33", "215.1"}));
-    EXPECT_EQ(shown(w().DBGridRecipeNutrientList, 2),
-              (QStringList{"30.13", "12.17", "107.55"}));
+    EXPECT_EQ(shown(w().DBGridRecipeNutrientList, 1), (QStringList{"60.26", "24.33", "215.1"}));
+    EXPECT_EQ(shown(w().DBGridRecipeNutrientList, 2), (QStringList{"30.13", "12.17", "107.55"}));
 
     // Ctrl+P: the page for printing, and Ctrl+P there prints it.
     const fs::path pdf = program_ / "printed.pdf";
