@@ -136,6 +136,17 @@ std::string regFileText(const Key& key, const std::string& fullPath,
                         std::vector<SectionSpan>* spans);
 inline constexpr std::string_view kRegHeader = "Windows Registry Editor Version 5.00";
 
+// A hive is its text as written whole, then the changes appended to it since, each a block of
+// .reg sections as regedit merges them (a key again, a value again overrides, "name"=- and
+// [-KEY] delete) between two comment lines; the end line gives the block's length in bytes from
+// the start of its first line to the start of the end line. A block without its end line (a
+// writer stopped part way) is ignored.
+inline constexpr std::string_view kChangeBegin = ";[change]";
+inline constexpr std::string_view kChangeEnd = ";[end of change: ";
+inline constexpr std::string_view kChangeEndTail = " bytes]";
+// One block of sections (of root r) in UTF-16LE without byte order mark, ready to be appended.
+std::string changeText(const std::vector<Section>& sections, Root r);
+
 // Strings are UTF-8 in memory and UTF-16LE in hex(1)/hex(2)/hex(7) data, as regedit writes them.
 // Bytes that are not UTF-8 travel as U+DC80..U+DCFF so that nothing is lost on the way back.
 std::vector<std::uint8_t> toUtf16le(const std::vector<std::uint8_t>& narrow, bool oddTail = false);
