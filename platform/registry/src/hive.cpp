@@ -594,8 +594,9 @@ public:
     void setMaxLine(std::size_t n) { maxLine_ = n; }
     void decide(Encoding e) { encoding_ = e; }
     int lineNo() const { return lineNo_; }
-    // Where the last line read starts, in bytes of the input.
+    // Where the last line read starts, in bytes of the input, and whether a line break ends it.
     std::uint64_t lineStart() const { return lineStart_; }
+    bool lineEnded() const { return ended_; }
 
     bool next(std::string* line) {
         const bool wide = encoding_ == Encoding::Utf16;
@@ -606,10 +607,12 @@ public:
             if (nl != std::string::npos) {
                 take(nl - pos_, line);
                 pos_ = nl + unit;
+                ended_ = true;
                 return true;
             }
             if (eof_) {
                 if (pos_ >= buf_.size()) return false;
+                ended_ = false;
                 take(buf_.size() - pos_, line);
                 pos_ = buf_.size();
                 return true;
@@ -678,6 +681,7 @@ private:
     std::size_t pos_ = 0;
     std::uint64_t dropped_ = 0; // bytes of the input erased from the front of buf_
     std::uint64_t lineStart_ = 0;
+    bool ended_ = false;
     bool eof_ = false;
     Encoding encoding_ = Encoding::Undecided;
     int lineNo_ = 0;
@@ -762,7 +766,9 @@ std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t ma
             current = nullptr;
             continue;
         }
-        if (std::optional<std::uint64_t> length = changeEndLength(line)) {
+        // (An end line is one only with its line break: a writer stopped inside it is cut short.)
+        if (std::optional<std::uint64_t> length = changeEndLength(line);
+            length && (in.lineEnded() || !inChange)) {
             if (!inChange) throw ParseError(lineNo, "the end of a change that did not begin");
             if (faultInChange) throw *faultInChange;
             if (*length != in.lineStart() - changeStart)

@@ -66,6 +66,19 @@ inline std::string readRegText(const std::string& path) {
     return out;
 }
 
+// Writes text (ASCII) as regedit writes a .reg file: UTF-16LE after a byte order mark.
+inline std::string wideText(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+inline void writeRegText(const std::string& path, const std::string& ascii) {
+    writeFile(path, "\xFF\xFE" + wideText(ascii));
+}
+
 // Points REGISTRY_DIR, HOME and the XDG folders into a fresh temporary folder, and puts every
 // variable back afterwards. The real home is never touched.
 class TempEnvironment {
