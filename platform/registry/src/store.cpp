@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "store.h"
 
+#include "system/atomic_file.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -122,52 +124,14 @@ std::string serialise(const Key& root, Root r) {
     return regFileText(root, rootName(r));
 }
 
-// The new file is written beside the hive as .NAME.XXXXXX (mkstemp's six characters).
-std::string temporaryPrefix(const std::string& path) {
-    return "." + path.substr(path.rfind('/') + 1) + ".";
-}
-
 } // namespace
 
 bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
                  std::string* message, bool durable) {
-    const std::size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string tmpl = dir + "/" + temporaryPrefix(path) + "XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back(0);
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        *message = path + ": cannot create a new file: " + std::strerror(errno);
-        return false;
-    }
-    ::fchmod(fd, mode);
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    int err = errno;
-    if (ok && durable && ::fsync(fd) != 0) ok = false, err = errno;
-    if (::close(fd) != 0 && ok) ok = false, err = errno;
-    if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false, err = errno;
-    if (!ok) {
-        ::unlink(name.data());
-        *message = path + ": cannot write: " + std::strerror(err) + "; the previous file is kept";
-        return false;
-    }
-    if (!durable) return true;
-    if (int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
-        ::fsync(d);
-        ::close(d);
-    }
-    return true;
+    const int error = platform::writeFileAtomically(path, text, {mode, {}, durable});
+    if (error == 0) return true;
+    *message = path + ": cannot write: " + std::strerror(error) + "; the previous file is kept";
+    return false;
 }
 
 namespace {
@@ -221,7 +185,7 @@ std::map<std::string, CacheEntry> cache;
 // beside the hive belongs to a writer that died before it could rename or remove it.
 void removeStaleTemporaries(const std::string& path) {
     const std::string dir = path.substr(0, path.rfind('/'));
-    const std::string prefix = temporaryPrefix(path);
+    const std::string prefix = platform::temporaryPrefix(path);
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     while (const dirent* e = ::readdir(d)) {

@@ -52,7 +52,9 @@ inline RunResult run(const std::vector<std::string>& argv, const std::string& in
     ::wait4(pid, &status, 0, &usage);
     RunResult r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    auto secondsOf = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+    };
     r.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     r.maxRssKb = usage.ru_maxrss;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
