@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -29,11 +30,12 @@ struct Figure {
     bool failed = false;
 };
 
-Figure median(const std::vector<std::string>& argv, int times) {
+// Run k runs argvOf(k), so that each add writes data of its own.
+Figure median(const std::function<std::vector<std::string>(int)>& argvOf, int times) {
     std::vector<double> wall, cpu;
     Figure f;
     for (int i = 0; i < times; ++i) {
-        RunResult r = testsupport::run(argv);
+        RunResult r = testsupport::run(argvOf(i));
         wall.push_back(r.seconds);
         cpu.push_back(r.cpuSeconds);
         f.maxRssKb = std::max(f.maxRssKb, r.maxRssKb);
@@ -44,6 +46,10 @@ Figure median(const std::vector<std::string>& argv, int times) {
     f.seconds = wall[wall.size() / 2];
     f.cpuSeconds = cpu[cpu.size() / 2];
     return f;
+}
+
+Figure median(const std::vector<std::string>& argv, int times) {
+    return median([&](int) { return argv; }, times);
 }
 
 // The mean of one run of each command.
@@ -120,15 +126,23 @@ int main(int argc, char** argv) {
     auto query = [&](const std::string& key) {
         return std::vector<std::string>{"query", key, "/v", "v500"};
     };
+    // Every add writes new data (an add that changes nothing writes nothing).
     auto add = [&](const std::string& key, const std::string& name = "v500") {
-        return std::vector<std::string>{"add", key, "/v", name, "/d", "changed", "/f"};
+        return [=](int run) {
+            return std::vector<std::string>{
+                "add", key, "/v", name, "/d", "changed " + std::to_string(run) + " " + name, "/f"};
+        };
+    };
+    auto withEach = [](std::vector<std::string> prefix,
+                       std::function<std::vector<std::string>(int)> args) {
+        return [=](int run) { return with(prefix, args(run)); };
     };
     ::setenv("REGISTRY_DIR", smallHive.c_str(), 1);
     const Figure q1 = median(with({reg}, query(small)), times);
-    const Figure a1 = median(with({reg}, add(small)), times);
+    const Figure a1 = median(withEach({reg}, add(small)), times);
     ::setenv("REGISTRY_DIR", largeHive.c_str(), 1);
     const Figure q2 = median(with({reg}, query(large)), times);
-    const Figure a2 = median(with({reg}, add(large)), times);
+    const Figure a2 = median(withEach({reg}, add(large)), times);
     print("reg query /v, 1,000 values", q1);
     print("reg query /v, 100,000 values", q2);
     print("reg add, 1,000 values", a1);
@@ -136,7 +150,7 @@ int main(int argc, char** argv) {
     Figure wq, wa;
     if (wine) {
         wq = median(with({"wine", "reg"}, query(large)), times);
-        wa = median(with({"wine", "reg"}, add(large)), times);
+        wa = median(withEach({"wine", "reg"}, add(large)), times);
         print("Wine reg query /v, 100,000 values", wq);
         print("Wine reg add, 100,000 values", wa);
     }
@@ -156,7 +170,7 @@ int main(int argc, char** argv) {
         ::setenv("REGISTRY_DIR", dir.c_str(), 1);
         std::vector<std::vector<std::string>> commands;
         for (int i = 0; i < adds; ++i)
-            commands.push_back(with({reg}, add(key, "new" + std::to_string(i))));
+            commands.push_back(with({reg}, add(key, "new" + std::to_string(i))(0)));
         addMeans.push_back(mean(commands));
         queriesAfter.push_back(median(with({reg}, query(key)), times));
     }
@@ -178,13 +192,17 @@ int main(int argc, char** argv) {
          bigString(root + "/big.reg", "HKEY_CURRENT_USER\\Software\\Big", 500 * 1000)});
     std::printf("  hive of %.1f MB\n", std::filesystem::file_size(hive) / 1e6);
     const Figure h1 = median({reg, "query", other}, times);
-    const Figure ha1 = median({reg, "add", other, "/v", "x", "/d", "2", "/f"}, times);
+    auto addOther = [&](int run) {
+        return std::vector<std::string>{reg, "add", other, "/v", "x", "/d", std::to_string(run),
+                                        "/f"};
+    };
+    const Figure ha1 = median(addOther, times);
     testsupport::run(
         {reg, "import",
          bigString(root + "/big.reg", "HKEY_CURRENT_USER\\Software\\Big", 50 * 1000 * 1000)});
     std::printf("  hive of %.1f MB\n", std::filesystem::file_size(hive) / 1e6);
     const Figure h100 = median({reg, "query", other}, times);
-    const Figure ha100 = median({reg, "add", other, "/v", "x", "/d", "3", "/f"}, times);
+    const Figure ha100 = median(addOther, times);
     print("reg query of a small key, 1 MB hive", h1);
     print("reg query of a small key, 100 MB hive", h100);
     print("reg add to a small key, 1 MB hive", ha1);

@@ -97,46 +97,46 @@ TEST_P(AtomicFileFailure, KeepsTheOldContent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, AtomicFileFailure,
-    ::testing::Values(
-        Failure{"folder_missing",
-                [](const fs::path& dir, const fs::path&, std::string*) {
-                    return (dir / "missing" / "settings.ini").string();
-                },
-                false},
-        // A folder no new file can be made in, as a read-only disk would be.
-        Failure{"folder_read_only",
-                [](const fs::path& dir, const fs::path& target, std::string* why) {
-                    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-                    if (::access(dir.c_str(), W_OK) == 0) {
-                        *why = "this user writes into read-only folders (root)";
-                        return std::string();
-                    }
-                    return target.string();
-                },
-                false},
-        // A file system no file can be made in, whoever asks.
-        Failure{"read_only_file_system",
-                [](const fs::path&, const fs::path&, std::string*) {
-                    return std::string("/proc/settings.ini");
-                },
-                false},
-        // A disk error part-way through the write: the file cannot grow past 1 KiB.
-        Failure{"disk_error_while_writing",
-                [](const fs::path&, const fs::path& target, std::string*) {
-                    std::signal(SIGXFSZ, SIG_IGN);
-                    rlimit limit{1024, 1024};
-                    ::setrlimit(RLIMIT_FSIZE, &limit);
-                    return target.string();
-                },
-                true},
-        // The target is a folder: the rename at the end fails.
-        Failure{"target_is_a_folder",
-                [](const fs::path& dir, const fs::path&, std::string*) {
-                    fs::create_directory(dir / "folder");
-                    std::ofstream(dir / "folder" / "inside") << "x";
-                    return (dir / "folder").string();
-                },
-                false}),
+    ::testing::Values(Failure{"folder_missing",
+                              [](const fs::path& dir, const fs::path&, std::string*) {
+                                  return (dir / "missing" / "settings.ini").string();
+                              },
+                              false},
+                      // A folder no new file can be made in, as a read-only disk would be.
+                      Failure{"folder_read_only",
+                              [](const fs::path& dir, const fs::path& target, std::string* why) {
+                                  fs::permissions(dir,
+                                                  fs::perms::owner_read | fs::perms::owner_exec);
+                                  if (::access(dir.c_str(), W_OK) == 0) {
+                                      *why = "this user writes into read-only folders (root)";
+                                      return std::string();
+                                  }
+                                  return target.string();
+                              },
+                              false},
+                      // A file system no file can be made in, whoever asks.
+                      Failure{"read_only_file_system",
+                              [](const fs::path&, const fs::path&, std::string*) {
+                                  return std::string("/proc/settings.ini");
+                              },
+                              false},
+                      // A disk error part-way through the write: the file cannot grow past 1 KiB.
+                      Failure{"disk_error_while_writing",
+                              [](const fs::path&, const fs::path& target, std::string*) {
+                                  std::signal(SIGXFSZ, SIG_IGN);
+                                  rlimit limit{1024, 1024};
+                                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                                  return target.string();
+                              },
+                              true},
+                      // The target is a folder: the rename at the end fails.
+                      Failure{"target_is_a_folder",
+                              [](const fs::path& dir, const fs::path&, std::string*) {
+                                  fs::create_directory(dir / "folder");
+                                  std::ofstream(dir / "folder" / "inside") << "x";
+                                  return (dir / "folder").string();
+                              },
+                              false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
