@@ -659,6 +659,15 @@ private:
         std::string_view raw = std::string_view(buf_).substr(pos_, length);
         switch (encoding_) {
         case Encoding::Utf16: {
+            // Most lines are ASCII: those are taken one byte in two, without conversion.
+            bool ascii = raw.size() % 2 == 0;
+            for (std::size_t k = 0; ascii && k < raw.size(); k += 2)
+                ascii = raw[k + 1] == 0 && static_cast<unsigned char>(raw[k]) < 0x80;
+            if (ascii) {
+                line->resize(raw.size() / 2);
+                for (std::size_t k = 0; k < line->size(); ++k) (*line)[k] = raw[2 * k];
+                break;
+            }
             auto narrow = fromUtf16le(std::vector<std::uint8_t>(raw.begin(), raw.end()));
             line->assign(narrow.begin(), narrow.end());
             break;
