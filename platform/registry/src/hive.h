@@ -109,9 +109,11 @@ struct ParseError : std::runtime_error {
 // Parses "Windows Registry Editor Version 5.00" text. Hive files may hold keys deeper than
 // Windows allows (earlier versions could write them): they are read, and the caller refuses them. (UTF-16LE with BOM as regedit writes it,
 // UTF-8 with or without BOM, or Windows-1252 when it is not UTF-8) or "REGEDIT4" text
-// (Windows-1252, its string data too). allowErase: imports yes, hive files no. Imports may
-// also shorten dword: data as regedit accepts; a hive file is held to the form we write,
-// so that a file cut short is refused instead of read in part.
+// (Windows-1252, its string data too). Deletions ("name"=- and [-KEY]): in imports, and in a
+// hive file only inside the changes appended to it (see kChangeBegin), whose sections are
+// dropped when the text ends before a change's end line. Imports may also shorten dword: data
+// as regedit accepts; a hive file is held to the form we write, so that a file cut short is
+// refused instead of read in part.
 enum class RegText { Import, Hive };
 std::vector<Section> parseRegText(std::string_view text, RegText kind);
 // The same, read from a file as it goes; a line longer than maxLine bytes is refused.
