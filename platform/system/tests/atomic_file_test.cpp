@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "system/atomic_file.h"
+#include "testsupport/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,17 +28,8 @@ std::string slurp(const fs::path& p) {
 
 class AtomicFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/atomic-file-test-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
-        target_ = dir_ / "settings.ini";
-        std::ofstream(target_, std::ios::binary) << "old content\n";
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { std::ofstream(target_, std::ios::binary) << "old content\n"; }
+    void TearDown() override { fs::permissions(dir_, fs::perms::owner_all); }
     // The folder's entries other than the target.
     std::vector<std::string> others() const {
         std::vector<std::string> out;
@@ -45,7 +37,8 @@ protected:
             if (e.path() != target_) out.push_back(e.path().filename().string());
         return out;
     }
-    fs::path dir_, target_;
+    testsupport::TempFolder folder_{"atomic-file-test"};
+    fs::path dir_ = folder_.path(), target_ = dir_ / "settings.ini";
 };
 
 TEST_F(AtomicFile, ReplacesTheFileWithItsModeAndLeavesNothingBeside) {
