@@ -146,7 +146,10 @@ void syncRunEntries(const Key* before, const Key* after) {
              << "Exec=" << desktopExec(commandText(v)) << "\n"
              << "X-GNOME-Autostart-enabled=true\n"
              << kMarker << registry::desktopEntryString(v.name) << "\n";
-        // All at once, so that the session never starts a half-written entry.
+        // All at once, so that the session never starts a half-written entry. Entries are
+        // written with the HKCU hive's lock held, so a new file of this entry left beside it is
+        // a killed writer's.
+        removeStaleTemporaries(path);
         platform::writeFileAtomically(path, text.str());
     }
 }

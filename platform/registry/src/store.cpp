@@ -134,6 +134,21 @@ bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
     return false;
 }
 
+// Only a writer holding the lock has a new file in progress, so under the lock every one left
+// beside the hive belongs to a writer that died before it could rename or remove it.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string dir = path.substr(0, path.rfind('/'));
+    const std::string prefix = platform::temporaryPrefix(path);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 namespace {
 
 // The inter-process lock of one hive, held while it lives.
@@ -180,21 +195,6 @@ struct CacheEntry {
 std::atomic<bool> damageReports{true};
 std::mutex cacheMutex;
 std::map<std::string, CacheEntry> cache;
-
-// Only a writer holding the lock has a new file in progress, so under the lock every one left
-// beside the hive belongs to a writer that died before it could rename or remove it.
-void removeStaleTemporaries(const std::string& path) {
-    const std::string dir = path.substr(0, path.rfind('/'));
-    const std::string prefix = platform::temporaryPrefix(path);
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (const dirent* e = ::readdir(d)) {
-        std::string_view name = e->d_name;
-        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
-            ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
-}
 
 Identity identityOf(const struct stat& st) {
     return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};

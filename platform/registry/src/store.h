@@ -20,6 +20,11 @@ std::string hivePath(Root r);
 bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
                  std::string* message, bool durable = true); // durable: synced to disk first
 
+// Removes the new files (path's name with six characters after it) that writers of path killed
+// before they could rename or remove them. Only for callers that hold the lock every writer of
+// path holds.
+void removeStaleTemporaries(const std::string& path);
+
 // Writes a file the user named (an export): through symbolic links to the file they name; a FIFO
 // or character device is written to; a regular file is replaced only when the new text is
 // complete, keeping its owner and permissions, or rewritten in place when it has other hard links.

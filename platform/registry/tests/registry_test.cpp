@@ -840,6 +840,16 @@ TEST_F(RegistryTest, RunValuesBecomeAutostartEntries) {
 
     ASSERT_EQ(RegDeleteValueA(run.get(), "BLOCKAPP"), ERROR_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(env.autostart("Blockapp")));
+
+    // An entry's new file that a killed writer left goes when the entry is written again; the
+    // user's own files stay.
+    const std::string dir = env.root() + "/config/autostart/";
+    writeFile(dir + ".Blockapp.desktop.a1B2c3", "partial");
+    writeFile(dir + ".Blockapp.desktop.mine", "the user's");
+    ASSERT_EQ(setString(run.get(), "Blockapp", "/bin/blockapp"), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(dir + ".Blockapp.desktop.a1B2c3"));
+    EXPECT_TRUE(std::filesystem::exists(dir + ".Blockapp.desktop.mine"));
+    EXPECT_TRUE(std::filesystem::exists(env.autostart("Blockapp")));
 }
 
 TEST_F(RegistryTest, RemovingTheRunKeyRemovesItsEntriesButNotTheUsersOwn) {
