@@ -10,6 +10,7 @@
 #include "process_run.h"
 
 #include "db/sqlite.h"
+#include "statements.h" // the recipe list's own statement
 
 #include <benchmark/benchmark.h>
 
@@ -322,6 +323,31 @@ void BM_CliDeleteRecipe(benchmark::State& state) {
         });
 }
 
+// A screenful (64 rows) of the recipe list as the program reads it, at its head and in its
+// middle, with the Linked column (the share of each recipe's weight that is linked, read from
+// its ingredient rows) and without it: what the column costs, side by side in one run.
+void BM_RecipeListScreen(benchmark::State& state) {
+    const Collection& c = sized(state);
+    const bool linked = state.range(1) != 0;
+    const bool middle = state.range(2) != 0;
+    std::string sql = cookvale::sql::kAllRecipes;
+    if (!linked) {
+        const std::string column = std::string(", ") + COOKVALE_SQL_LINKED_COLUMN;
+        sql.erase(sql.find(column), column.size());
+    }
+    sql += " LIMIT 64 OFFSET " + std::to_string(middle ? c.recipes / 2 : 0);
+    db::Connection conn((c.folder / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        db::Statement s(conn, sql);
+        int rows = 0;
+        while (s.step()) ++rows;
+        benchmark::DoNotOptimize(rows);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 // One process per repetition, the median and the least of the repetitions reported: on a
 // shared machine the least is the figure other work disturbed least.
 void sizes(benchmark::internal::Benchmark* b) {
@@ -335,6 +361,13 @@ void sizes(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(BM_StartUp)->Apply(sizes);
+BENCHMARK(BM_RecipeListScreen)
+    ->ArgsProduct({{250000}, {0, 1}, {0, 1}})
+    ->ArgNames({"recipes", "linked", "middle"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CliRecipe)->Apply(sizes);
 BENCHMARK(BM_CliLink)->Apply(sizes);
 BENCHMARK(BM_CliUnlink)->Apply(sizes);

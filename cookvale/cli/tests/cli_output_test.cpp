@@ -49,6 +49,7 @@ void checkRecipeJson(const QJsonValue& v, const db::Connection& c) {
     EXPECT_EQ(str(r["name"]), text(c, "SELECT \"Recipe Name\" FROM Recipe_Des WHERE R_ID = 1"));
     EXPECT_EQ(r["serves"].toInteger(), 2);
     EXPECT_EQ(str(r["cuisine"]), "Home");
+    EXPECT_EQ(str(r["linked"]), "100%");
     EXPECT_TRUE(r["author"].isNull());
     EXPECT_EQ(r["types"].toArray(), QJsonArray{"Drink"});
     const QJsonArray ingredients = r["ingredients"].toArray();
@@ -88,6 +89,7 @@ const std::vector<std::string> kRecipeText = {
     "Source\t",
     "Web Page Name\t",
     "Web Page Link\t",
+    "Linked\t100%",
     "CuisineDesc\tHome",
     "Types\tDrink",
     "Ingredients",

@@ -211,6 +211,7 @@ TEST_F(StoreCommands, CalcStoresTotalsAndPrintsThePerServeValues) {
     Result again = cli({"recipe", "1"});
     EXPECT_EQ(lines(again.out).back(), "Protein\t8.05\t4.03\tg\t3.30");
     EXPECT_EQ(again.out.find("not linked"), std::string::npos);
+    EXPECT_NE(again.out.find("\nLinked\t100%\n"), std::string::npos) << again.out;
 
     db::Connection c((data_ / "cookvale.db").string());
     c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID) VALUES ('salt', 1)");
@@ -218,6 +219,8 @@ TEST_F(StoreCommands, CalcStoresTotalsAndPrintsThePerServeValues) {
     EXPECT_NE(std::find(incomplete.begin(), incomplete.end(),
                         "1 of 2 ingredients are not linked; totals are incomplete"),
               incomplete.end());
+    // The salt has no amount to weigh, yet the totals leave it out: never 100%.
+    EXPECT_NE(std::find(incomplete.begin(), incomplete.end(), "Linked\t99%"), incomplete.end());
 }
 
 TEST_F(StoreCommands, CalcRefusesUnlinkedIngredientsWithTheProgramsMessage) {
