@@ -121,7 +121,8 @@ struct RecipeBatch::Impl {
     bool defsRead = false;
     std::int64_t largestNutr = 0;
     bool newCategories = false, newDefs = false;
-    std::vector<std::int64_t> stored;
+    // The recipes added have consecutive keys from firstId: an archive keeps no list of them.
+    std::int64_t firstId = 0, addedCount = 0;
 };
 
 RecipeBatch::RecipeBatch(TDataModuleRecipes& recipes) : p_(std::make_unique<Impl>(recipes)) {}
@@ -202,8 +203,8 @@ std::int64_t RecipeBatch::add(RecipeData& r) {
     p.newDefs = p.newDefs || !newDefs.empty();
     p.largestNutr += static_cast<std::int64_t>(newDefs.size());
     for (auto& [key, number] : newDefs) p.defs.emplace(std::move(key), number);
+    if (p.addedCount++ == 0) p.firstId = record.id;
     ++p.nextId;
-    p.stored.push_back(record.id);
     return record.id;
 }
 
@@ -227,8 +228,9 @@ void RecipeBatch::finish(bool committed) {
     showStoredImportRows(r);
     if (!committed) return;
     if (p.newCategories) r.changes().announce({Change::RecipeCategories, 0});
-    for (std::int64_t id : p.stored) r.changes().announce({Change::RecipeSaved, id});
-    p.stored.clear();
+    for (std::int64_t id = p.firstId; id < p.firstId + p.addedCount; ++id)
+        r.changes().announce({Change::RecipeSaved, id});
+    p.addedCount = 0;
 }
 
 } // namespace cookvale
