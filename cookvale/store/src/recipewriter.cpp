@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace cookvale {
@@ -36,7 +37,7 @@ db::Statement& RecipeWriter::statement(db::Statement*& slot, const char* sql) {
 
 int RecipeWriter::maxLength(const char* table, const char* field) {
     for (const Length& l : lengths_)
-        if (l.table == table && l.field == field) return l.max;
+        if (std::strcmp(l.table, table) == 0 && std::strcmp(l.field, field) == 0) return l.max;
     int max = 0;
     for (const auto& col : db_.columns(table))
         if (col.name == field) max = col.maxLength;

@@ -84,7 +84,7 @@ private:
                   *dropIngredients_ = nullptr, *totalsOf_ = nullptr, *dropTotals_ = nullptr;
     db::Statement *setLink_ = nullptr, *clearLink_ = nullptr;
     struct Length {
-        const char* table;
+        const char* table; // names given as literals by the callers
         const char* field;
         int max;
     };
