@@ -133,4 +133,34 @@ wait "$popquell"
 code=$?
 [ "$code" = 0 ] || fail "popquell ended on SIGTERM with $code"
 [ "$(cat "$prog/system.dat")" = $'5,0,0,0\r' ] || fail "system.dat after SIGTERM: $(cat "$prog/system.dat")"
+
+# --- under a window manager that offers minimise to every window -----------------------------
+if command -v openbox > /dev/null && command -v xprop > /dev/null; then
+    openbox --sm-disable > "$work/openbox.log" 2>&1 &
+    pids+=($!)
+    waitFor 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+    start
+    waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' || fail "no icon under openbox"
+    read -r ix iy < <(xwininfo -root -tree | grep -A6 '"panel"' | grep '"popquell"' \
+        | sed -E 's/.* +\+(-?[0-9]+)\+(-?[0-9]+) *$/\1 \2/')
+    ix=$((ix + 8)); iy=$((iy + 8))
+    waitFor 'xdotool search --name "^Popquell IE PopUp Killer\$"' || fail "no main window under openbox"
+    sleep 1
+    visible "Popquell IE PopUp Killer" > /dev/null || showByIcon
+    main=$(visible "Popquell IE PopUp Killer" | head -1)
+    # The window asks for neither minimise nor maximise (functions are the second field).
+    functions=$(xprop -id "$main" _MOTIF_WM_HINTS | sed -E 's/.*= *[^,]+, *([^,]+),.*/\1/')
+    (((functions & 0x18) == 0)) || fail "the window asks for minimise or maximise: $functions"
+    xprop -id "$main" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "openbox offers maximise"
+    # openbox offers minimise anyway: using it hides the window into the icon, not the task bar.
+    xdotool windowminimize "$main"
+    waitFor '! visible "Popquell IE PopUp Killer"' || fail "minimise left the window shown"
+    waitFor '! xprop -id "$main" WM_STATE | grep -q Iconic' 5 || fail "minimise left the window iconified"
+    ended && fail "minimise ended the program"
+    showByIcon
+    waitFor '! xprop -id "$main" _NET_WM_STATE | grep -q HIDDEN' 5 || fail "the window came back minimised"
+    kill -TERM "$popquell"
+    waitFor ended || fail "SIGTERM did not end the program under openbox"
+    wait "$popquell" || fail "popquell ended under openbox with $?"
+fi
 echo "PASS"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Other tools and the cursor layer rely on these exact names and declared types.
 #include "datafolder/datafolder.h"
-#include "test_folder.h"
+#include "testsupport/temp_folder.h"
 
 #include "db/sqlite.h"
 
@@ -9,6 +9,8 @@
 
 #include <set>
 #include <vector>
+
+using testsupport::TempFolder;
 
 namespace {
 

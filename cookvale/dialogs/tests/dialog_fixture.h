@@ -14,12 +14,11 @@
 #include "ui/scripteduiservices.h"
 
 #include "test_app.h"
+#include "testsupport/temp_folder.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -29,10 +28,6 @@ class DialogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         testApp();
-        program_ = std::filesystem::temp_directory_path() /
-                   ("dialogtest-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(program_);
         datafolder::createEmpty(program_ / "Data");
         sampleData();
     }
@@ -42,7 +37,6 @@ protected:
         recipes_.reset();
         foods_.reset();
         session_.reset();
-        std::filesystem::remove_all(program_);
     }
 
     void rows(const std::string& sql) {
@@ -91,7 +85,8 @@ protected:
     cookvale::TDataModuleRecipes& recipes() { return *recipes_; }
     cookvale::DialogSet& dialogs() { return *dialogs_; }
 
-    std::filesystem::path program_;
+    testsupport::TempFolder folder_{"dialogtest"};
+    std::filesystem::path program_ = folder_.path();
     ui::ScriptedUiServices ui_;
     cookvale::MessagePrompt prompt_{ui_};
     std::unique_ptr<db::Session> session_;

@@ -396,19 +396,20 @@ const std::set<std::string, std::less<>> kFlourGrains = {
     "buckwheat", "chickpea",  "soy",      "spelt",  "barley", "tapioca", "sorghum",
     "millet",    "arrowroot", "semolina", "peanut", "sesame", "carob",   "cassava",
 };
-// Words that favour a food when it has them and do not count against one without them.
+// Words of a line that favour a food when it has them and do not count against one without them.
+// A line word is in one of kIgnoredWords and this list; "dried" or "toasted" here and among the
+// description words of kPreparedWords are two different roles of the same word.
 const std::set<std::string, std::less<>> kSoftWords = {
-    "ground",  "dried",   "dry",      "lean",   "virgin",  "extra",   "toasted",
-    "basmati", "jasmine", "smooth",   "creamy", "rolled",  "old",     "fashioned",
-    "ripe",    "bell",    "raw",      "plain",  "natural", "italian", "greek",
-    "white",   "regular", "uncooked", "wild",   "farmed",
+    "ground",  "dried",  "dry",    "lean",    "virgin",    "extra", "toasted", "basmati", "jasmine",
+    "smooth",  "creamy", "rolled", "old",     "fashioned", "bell",  "raw",     "plain",   "natural",
+    "italian", "greek",  "white",  "regular", "uncooked",  "wild",  "farmed",
 };
 // First words of a description that name a kind of food, not the food: "Spices, cumin seed".
 const std::set<std::string, std::less<>> kKindWords = {
     "spice",     "soup",     "nut",   "seed", "leavening",  "cereal",  "beverage",
     "alcoholic", "candie",   "snack", "fish", "crustacean", "mollusk", "game",
     "chicken",   "turkey",   "beef",  "pork", "lamb",       "veal",    "cheese",
-    "salad",     "dressing", "agent", "meat", "game",
+    "salad",     "dressing", "agent", "meat",
 };
 // Words of a fat level; where the line names a percentage, that decides and these do not count.
 const std::set<std::string, std::less<>> kFatWords = {

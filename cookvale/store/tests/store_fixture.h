@@ -6,6 +6,7 @@
 #include "store/session.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
+#include "testsupport/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +37,11 @@ public:
 // A program folder with an empty Data folder; rows() fills tables before the modules open.
 class StoreFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        program_ = std::filesystem::temp_directory_path() /
-                   ("storetest-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(program_);
-        datafolder::createEmpty(program_ / "Data");
-    }
+    void SetUp() override { datafolder::createEmpty(program_ / "Data"); }
     void TearDown() override {
         recipes_.reset();
         foods_.reset();
         session_.reset();
-        std::filesystem::remove_all(program_);
     }
 
     void rows(const std::string& sql) {
@@ -85,7 +79,8 @@ protected:
         recipes_ = std::make_unique<cookvale::TDataModuleRecipes>(*foods_);
     }
 
-    std::filesystem::path program_;
+    testsupport::TempFolder folder_{"storetest"};
+    std::filesystem::path program_ = folder_.path();
     ScriptedPrompt prompt_;
     std::unique_ptr<db::Session> session_;
     std::unique_ptr<cookvale::TDataModuleFoods> foods_;
