@@ -146,11 +146,16 @@ fs::path shippedDatabase() {
 }
 
 // The collection of `recipes` generated recipes plus the target recipe (R_ID recipes + 1),
-// built once and kept while the shipped schema stays the same.
+// built once and kept while the shipped schema stays the same. Its folder is named by the
+// schema too, so builds of two schemas on one machine keep a collection each instead of
+// building over each other's.
 fs::path cachedCollection(int recipes) {
-    const fs::path folder = fs::path("/tmp") / ("cookvale-scale-" + std::to_string(recipes));
-    const fs::path file = folder / "cookvale.db";
     const std::string schema = schemaOf(shippedDatabase());
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016zx", std::hash<std::string>{}(schema));
+    const fs::path folder =
+        fs::path("/tmp") / ("cookvale-scale-" + std::to_string(recipes) + "-" + tag);
+    const fs::path file = folder / "cookvale.db";
     std::error_code ec;
     if (fs::exists(file, ec) && fs::exists(folder / "complete", ec) && schemaOf(file) == schema)
         return file;

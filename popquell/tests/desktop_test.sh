@@ -19,7 +19,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; xwininfo -root -tree 2> /dev/null | grep -v '^$' | head -30; exit 1; }
+fail() {
+    echo "FAIL: $*"
+    xwininfo -root -tree 2> /dev/null | grep -v '^$' | head -30
+    [ -s "$work/popquell.log" ] && sed 's/^/popquell: /' "$work/popquell.log"
+    exit 1
+}
 
 # Polls a command for up to $2 seconds (default 10).
 waitFor() {
@@ -68,7 +73,8 @@ ended() { ! kill -0 "$popquell" 2> /dev/null; }
 
 # --- a first start: the agreement, declined ------------------------------------------------
 start
-waitFor 'visible "Popquell Licensing Agreement"' || fail "the first start shows no agreement"
+# A first start on a loaded machine may take long: the program is not yet warm in the page cache.
+waitFor 'visible "Popquell Licensing Agreement"' 40 || fail "the first start shows no agreement"
 # "Disagree" stands at 2640, 5400 twips, 1575 by 375: its middle is at 228, 372 pixels.
 clickIn "Popquell Licensing Agreement" 228 372 || fail "no agreement to click"
 waitFor ended || fail "Disagree did not end the program"

@@ -94,6 +94,7 @@ const std::vector<Index> kIndexes = {
     {"Recipe_Des_List_Index", "Recipe_Des", {"Recipe Name", "R_ID"}},
     {"Recipe_Des_Cuisine_Index", "Recipe_Des", {"Cuisine_ID"}},
     {"Recipe_Ingredients_R_INDEX", "Recipe_Ingredients", {"R_ID"}},
+    {"Recipe_Ingredients_NDB_Index", "Recipe_Ingredients", {"NDB_No"}},
     {"Recipe_NUT_DATA_R_Index", "Recipe_NUT_DATA", {"R_ID"}},
     {"Recipe_DesAndTypes_R_Index", "Recipe_DesAndTypes", {"R_ID"}},
     {"FD_AdvancedSearchRules_SQL_Index", "FD_AdvancedSearchRules", {"SID"}},

@@ -474,19 +474,16 @@ INSTANTIATE_TEST_SUITE_P(Tables, ImportFailure,
 
 namespace {
 
-// A value longer than its field is refused by the database layer; the import then stores
-// none of what it had made so far.
+// A value longer than its field is refused, in the words of the database layer, before
+// anything of the recipe is written: not its cuisine, types or nutrient definitions either.
 TEST_F(RpfStore, ValueTooLongForItsFieldStoresNothing) {
     std::string before = tableDump();
     spit(file("long.rpf"),
          "RPFVERSION=1.0\nRECIPENAME=Soup\nRECIPECUISINE=Basque\nRECIPETYPE1=Starter\n"
          "RECIPE NUTRIENTS START\nFiber=1 g\nEnergy=5 kilojoules\nRECIPE NUTRIENTS END\n");
-    try {
-        cookvale::ImportRecipe(*recipes_, file("long.rpf"));
-        ADD_FAILURE() << "the import went through";
-    } catch (const db::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("Units"), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(cookvale::ImportRecipe(*recipes_, file("long.rpf")), std::nullopt);
+    ASSERT_FALSE(prompt_.shown.empty());
+    EXPECT_EQ(prompt_.shown.back(), "Field 'Units' holds at most 7 characters; the value has 10");
     EXPECT_EQ(tableDump(), before);
     EXPECT_FALSE(recipes_->tblRecipeCuisine.hasPendingChanges());
     EXPECT_FALSE(recipes_->foods().tblNutrDef.hasPendingChanges());

@@ -234,6 +234,40 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, RefusedAmounts,
                                     std::get<1>(tested.param).name;
                          });
 
+// A text longer than its field is refused in the same words by the wizard's save and by an
+// import, before anything is written; the wizard's edit stays open to be mended.
+TEST_F(Operations, ATextTooLongForItsFieldIsRefusedOnEveryRecipeWrite) {
+    const std::string longName(180, 'x');
+    const std::string refusal =
+        "Field 'Recipe Name' holds at most 179 characters; the value has 180";
+    std::string before = dump();
+
+    ASSERT_TRUE(recipes_->tblRecipeDesc.locate("R_ID", 1));
+    recipes_->BeginEditRecipe();
+    recipes_->tblRecipeDesc.setValue("Recipe Name", longName);
+    EXPECT_FALSE(recipes_->EndRecipeEdit(cookvale::EditEnd::Ok));
+    EXPECT_EQ(lastTold(prompt_), refusal);
+    EXPECT_EQ(recipes_->tblRecipeDesc.state(), db::Cursor::State::Edit) << "the edit stays open";
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(changes_.empty());
+    recipes_->tblRecipeDesc.setValue("Recipe Name", "Tarte");
+    EXPECT_TRUE(recipes_->EndRecipeEdit(cookvale::EditEnd::Ok)) << "mended, it is saved";
+    changes_.clear();
+    before = dump();
+
+    cookvale::RecipeData data;
+    data.name = longName;
+    data.cuisine = "Basque"; // not made for a refused recipe
+    try {
+        recipes_->AddRecipe(data);
+        ADD_FAILURE() << "stored";
+    } catch (const cookvale::RefusedValue& e) {
+        EXPECT_EQ(std::string(e.what()), refusal);
+    }
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(changes_.empty());
+}
+
 TEST_F(Operations, AMeasureLinkOfAnAbsurdQuantityIsRefusedForItsGrams) {
     // 100,000 tbsp pass as a quantity, but weigh 1.5 t: more than any ingredient.
     EXPECT_FALSE(recipes_->MeasureLink(1001, 1, 100'000));
