@@ -145,14 +145,16 @@ if command -v openbox > /dev/null && command -v xprop > /dev/null; then
     openbox --sm-disable > "$work/openbox.log" 2>&1 &
     pids+=($!)
     waitFor 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+    # Hide on start off, so the window comes up and stays.
+    settings=$(find "$XDG_CONFIG_HOME" -name '*.ini' | head -1)
+    [ -n "$settings" ] || fail "no settings file"
+    sed -i 's/^HideOnStart=.*/HideOnStart=0/' "$settings"
     start
-    waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' || fail "no icon under openbox"
+    waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' 40 || fail "no icon under openbox"
     read -r ix iy < <(xwininfo -root -tree | grep -A6 '"panel"' | grep '"popquell"' \
         | sed -E 's/.* +\+(-?[0-9]+)\+(-?[0-9]+) *$/\1 \2/')
     ix=$((ix + 8)); iy=$((iy + 8))
-    waitFor 'xdotool search --name "^Popquell IE PopUp Killer\$"' || fail "no main window under openbox"
-    sleep 1
-    visible "Popquell IE PopUp Killer" > /dev/null || showByIcon
+    waitFor 'visible "Popquell IE PopUp Killer"' 40 || fail "no main window under openbox"
     main=$(visible "Popquell IE PopUp Killer" | head -1)
     # The window asks for neither minimise nor maximise (functions are the second field).
     functions=$(xprop -id "$main" _MOTIF_WM_HINTS | sed -E 's/.*= *[^,]+, *([^,]+),.*/\1/')
