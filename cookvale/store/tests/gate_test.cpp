@@ -398,9 +398,11 @@ TEST_F(Operations, DeletingAFoodNamesTheRecipesThatUseItAndUnlinksThem) {
     const std::string before = dump();
     prompt_.answers = {false};
     EXPECT_FALSE(foods_->DeleteFood(1001));
-    EXPECT_EQ(lastTold(prompt_),
-              "Confirmation!: Are you sure you want to delete [ Butter ]\n1 recipe uses this food: "
-              "its ingredients will be left unlinked and its totals computed again");
+    EXPECT_EQ(
+        lastTold(prompt_),
+        "Confirmation!: Are you sure you want to delete [ Butter, salted ]\n1 recipe uses this "
+        "food: "
+        "its ingredients will be left unlinked and its totals computed again");
     EXPECT_EQ(dump(), before) << "No leaves everything";
     EXPECT_EQ(foods_->RecipesUsingFood(1001), 1);
 
@@ -422,7 +424,8 @@ TEST_F(Operations, DeletingAFoodNamesTheRecipesThatUseItAndUnlinksThem) {
 
     prompt_.answers = {true};
     ASSERT_TRUE(foods_->DeleteFood(9003));
-    EXPECT_EQ(prompt_.shown.back(), "Confirmation!: Are you sure you want to delete [ Apples ]")
+    EXPECT_EQ(prompt_.shown.back(),
+              "Confirmation!: Are you sure you want to delete [ Apples, raw ]")
         << "a food no recipe uses is asked about as before";
 }
 
@@ -503,7 +506,7 @@ const AnnounceCase kAnnounced[] = {
          f.tblFoodDesc.setValue("Desc", "Cream");
          ASSERT_TRUE(f.EndFoodEdit(true));
      },
-     {{Change::FoodSaved, 9004}}},
+     {{Change::FoodSaved, 9005}}},
     {"NewSavedSearch",
      [](auto& f, auto&, auto&) {
          f.BeginNewAdvancedSearch();

@@ -374,12 +374,13 @@ TEST_F(StoreFixture, OldDataFolderGetsTheSearchIndexesOnFirstOpen) {
     }
     foods_->RunSimpleSearch("UTT");
     ASSERT_NE(foods_->qryFoodDescDisplay.sql().find("MATCH"), std::string::npos);
-    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Butter"}) << "rows stored before";
+    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Butter, salted"})
+        << "rows stored before";
     recipes_->RunSimpleSearch("snack");
     EXPECT_EQ(column(recipes_->qryRecipeDescDisplay, "Recipe Name"), Names{"Apple snack"});
-    foods_->database().connection().exec("INSERT INTO FOOD_DES VALUES (1002, 100, 'Buttermilk')");
+    foods_->database().connection().exec("INSERT INTO FOOD_DES VALUES (1003, 100, 'Buttermilk')");
     foods_->RunSimpleSearch("utter");
-    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), (Names{"Butter", "Buttermilk"}))
+    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), (Names{"Butter, salted", "Buttermilk"}))
         << "rows stored after";
 
     const auto schemaVersion = count("PRAGMA schema_version");
