@@ -3,6 +3,8 @@
 // `cookvale-cli autolink --all` (links and review list), beside the same run with --dry-run
 // (ranking and review list, no writes) and `cookvale-cli recipes` (start-up and one listing)
 // on the same data.
+#include "process_run.h"
+
 #include "interchange/ingredient_line.h"
 
 #include "db/sqlite.h"
@@ -15,12 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -72,23 +69,6 @@ fs::path makeCollection(const fs::path& folder) {
     return folder;
 }
 
-bool runQuietly(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 const fs::path& pristine() {
     static const fs::path p = makeCollection(
         fs::temp_directory_path() / ("cookvale-bench-autolink-" + std::to_string(::getpid())));
@@ -106,7 +86,12 @@ void runOnFreshCopy(benchmark::State& state, const std::vector<std::string>& tai
         state.ResumeTiming();
         std::vector<std::string> args = {COOKVALE_CLI, "--data", work.string()};
         args.insert(args.end(), tail.begin(), tail.end());
-        if (!runQuietly(args)) state.SkipWithError("cookvale-cli failed");
+        const bench::ProcessRun r = bench::runProcess(args);
+        if (!r.ok) {
+            state.SkipWithError("cookvale-cli failed");
+            break;
+        }
+        bench::countProcess(state, r);
     }
     fs::remove_all(work);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Whole-process figures a user of cookvale-cli feels: each command run as a process on a copy
 // of the shipped data, beside the sqlite3 shell reading the same rows from the same file.
+#include "process_run.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,12 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -35,31 +32,21 @@ const DataCopy& data() {
     return copy;
 }
 
-// Runs a program with its output thrown away; false when it cannot be started or fails.
-bool runQuietly(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
+// Each process is one iteration, timed as a whole; its processor time and peak memory go
+// beside the time.
 void runEach(benchmark::State& state, const std::vector<std::string>& args) {
-    if (!runQuietly(args)) {
+    if (!bench::runProcess(args).ok) {
         state.SkipWithError((args[0] + " could not be run").c_str());
         return;
     }
-    for (auto _ : state)
-        if (!runQuietly(args)) state.SkipWithError((args[0] + " failed").c_str());
+    for (auto _ : state) {
+        const bench::ProcessRun r = bench::runProcess(args);
+        if (!r.ok) {
+            state.SkipWithError((args[0] + " failed").c_str());
+            return;
+        }
+        bench::countProcess(state, r);
+    }
 }
 
 std::vector<std::string> cli(std::vector<std::string> args) {
@@ -75,6 +62,10 @@ std::vector<std::string> sqlite3(const std::string& sql) {
 
 void BM_CliFoods(benchmark::State& state) {
     runEach(state, cli({"foods"}));
+}
+// The same list as JSON, for scripts: escaping every name is the difference.
+void BM_CliFoodsJson(benchmark::State& state) {
+    runEach(state, cli({"foods", "--json"}));
 }
 void BM_Sqlite3Foods(benchmark::State& state) {
     // The same rows, in the table's own order: sqlite3 cannot sort by the program's collation,
@@ -115,6 +106,7 @@ void BM_Sqlite3Recipes(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_CliFoods)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CliFoodsJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sqlite3Foods)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CliFoodSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sqlite3FoodSearch)->Unit(benchmark::kMillisecond)->UseRealTime();

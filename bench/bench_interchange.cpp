@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -416,6 +417,10 @@ fs::path freshFolder(const char* what) {
     return folder;
 }
 
+// The child's processor time (user and system) of the last inChild: on the shared machine wall
+// time also holds the waits for other work.
+double childCpuSeconds = 0;
+
 // Runs work in a child process; the wall time and the child's peak resident memory (MB).
 // 0 from work is success.
 bool inChild(const std::function<int()>& work, double& seconds, double& peakMb) {
@@ -427,6 +432,10 @@ bool inChild(const std::function<int()>& work, double& seconds, double& peakMb) 
     ::wait4(pid, &status, 0, &usage);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    auto secondsOf = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    childCpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -437,82 +446,118 @@ void report(benchmark::State& state, int recipes, bool ok, double seconds, doubl
     }
     state.SetIterationTime(seconds);
     state.counters["recipes_per_s"] = recipes / seconds;
+    state.counters["recipes_per_cpu_s"] = recipes / childCpuSeconds;
     state.counters["peak_rss_MB"] = peakMb;
 }
 
 // The importer as the window and cookvale-cli run it: reading, the duplicate test, storing.
-void BM_ArchiveImport(benchmark::State& state) {
+int importArchive(const fs::path& folder, const fs::path& file, int recipes) {
+    db::Session session = cookvale::makeSession();
+    cookvale::SilentPrompt prompt(false);
+    cookvale::TDataModuleFoods foods(session, folder.string(), prompt);
+    cookvale::TDataModuleRecipes r(foods);
+    auto s = cookvale::ImportRecipeFiles(r, {file}, cookvale::Duplicates::Ask);
+    return s.imported == recipes && s.refusedCount == 0 ? 0 : 1;
+}
+
+// The same rows written straight through SQLite in one transaction while the file is read line
+// by line: one recipe row, two type links and ten ingredients per recipe.
+int bareArchive(const fs::path& folder, const fs::path& file, int recipes) {
+    db::Connection c((folder / "Data" / "cookvale.db").string());
+    db::Transaction t(c);
+    db::Statement d(
+        c,
+        R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
+                  VALUES (?, ?, NULL, 4, 'Mix everything together and cook it until it is done.' || char(10) || 'Serve hot.'))");
+    db::Statement ty(c, "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)");
+    db::Statement ing(
+        c,
+        R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))");
+    std::int64_t id = 0;
+    {
+        db::Statement top(c, "SELECT COALESCE(MAX(R_ID), 0) FROM Recipe_Des");
+        top.step();
+        id = top.getInt(0);
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    int stored = 0;
+    while (std::getline(in, line)) {
+        if (!line.starts_with("      Title: ")) continue;
+        d.reset();
+        d.bindAll(++id, line.substr(13)).run();
+        for (int k = 1; k <= 2; ++k) {
+            ty.reset();
+            ty.bindAll(k, id).run();
+        }
+        for (int k = 0; k < 10; ++k) {
+            ing.reset();
+            ing.bindAll("Ingredient", id, 1.5, "cup").run();
+        }
+        ++stored;
+    }
+    t.commit();
+    return stored == recipes ? 0 : 1;
+}
+
+void runArchive(benchmark::State& state, const char* what,
+                int (*work)(const fs::path&, const fs::path&, int)) {
     const int recipes = static_cast<int>(state.range(0));
     const fs::path file = archive(recipes);
     for (auto _ : state) {
-        const fs::path folder = freshFolder("archive");
+        const fs::path folder = freshFolder(what);
         double seconds = 0, peak = 0;
-        const bool ok = inChild(
-            [&] {
-                db::Session session = cookvale::makeSession();
-                cookvale::SilentPrompt prompt(false);
-                cookvale::TDataModuleFoods foods(session, folder.string(), prompt);
-                cookvale::TDataModuleRecipes r(foods);
-                auto s = cookvale::ImportRecipeFiles(r, {file}, cookvale::Duplicates::Ask);
-                return s.imported == recipes && s.refusedCount == 0 ? 0 : 1;
-            },
-            seconds, peak);
+        const bool ok = inChild([&] { return work(folder, file, recipes); }, seconds, peak);
         report(state, recipes, ok, seconds, peak);
         fs::remove_all(folder);
     }
 }
 
-// The same rows written straight through SQLite in one transaction while the file is read line
-// by line: one recipe row, two type links and ten ingredients per recipe.
+void BM_ArchiveImport(benchmark::State& state) {
+    runArchive(state, "archive", importArchive);
+}
+
 void BM_ArchiveBareInserts(benchmark::State& state) {
+    runArchive(state, "bare", bareArchive);
+}
+
+// The import and its bare twin one after the other, twice over (bare, import, bare, import), so
+// that both meet the same load of the shared machine: the ratios of the faster run of each, in
+// wall time and in the child's processor time.
+void BM_ArchiveImportBesideBare(benchmark::State& state) {
     const int recipes = static_cast<int>(state.range(0));
     const fs::path file = archive(recipes);
+    struct Best {
+        double wall = 1e300, cpu = 1e300, peak = 0;
+    } bare, import;
+    bool ok = true;
     for (auto _ : state) {
-        const fs::path folder = freshFolder("bare");
-        double seconds = 0, peak = 0;
-        const bool ok = inChild(
-            [&] {
-                db::Connection c((folder / "Data" / "cookvale.db").string());
-                db::Transaction t(c);
-                db::Statement d(
-                    c,
-                    R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
-                              VALUES (?, ?, NULL, 4, 'Mix everything together and cook it until it is done.' || char(10) || 'Serve hot.'))");
-                db::Statement ty(c,
-                                 "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)");
-                db::Statement ing(
-                    c,
-                    R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))");
-                std::int64_t id = 0;
-                {
-                    db::Statement top(c, "SELECT COALESCE(MAX(R_ID), 0) FROM Recipe_Des");
-                    top.step();
-                    id = top.getInt(0);
-                }
-                std::ifstream in(file, std::ios::binary);
-                std::string line;
-                int stored = 0;
-                while (std::getline(in, line)) {
-                    if (!line.starts_with("      Title: ")) continue;
-                    d.reset();
-                    d.bindAll(++id, line.substr(13)).run();
-                    for (int k = 1; k <= 2; ++k) {
-                        ty.reset();
-                        ty.bindAll(k, id).run();
-                    }
-                    for (int k = 0; k < 10; ++k) {
-                        ing.reset();
-                        ing.bindAll("Ingredient", id, 1.5, "cup").run();
-                    }
-                    ++stored;
-                }
-                t.commit();
-                return stored == recipes ? 0 : 1;
-            },
-            seconds, peak);
-        report(state, recipes, ok, seconds, peak);
-        fs::remove_all(folder);
+        for (int round = 0; round < 2 && ok; ++round) {
+            for (auto [best, work] :
+                 {std::pair{&bare, &bareArchive}, std::pair{&import, &importArchive}}) {
+                const fs::path folder = freshFolder("beside");
+                double seconds = 0, peak = 0;
+                ok = ok && inChild([&] { return work(folder, file, recipes); }, seconds, peak);
+                best->wall = std::min(best->wall, seconds);
+                best->cpu = std::min(best->cpu, childCpuSeconds);
+                best->peak = std::max(best->peak, peak);
+                fs::remove_all(folder);
+            }
+        }
+        state.SetIterationTime(import.wall);
     }
+    if (!ok) {
+        state.SkipWithError("a run failed");
+        return;
+    }
+    state.counters["import_per_s"] = recipes / import.wall;
+    state.counters["bare_per_s"] = recipes / bare.wall;
+    state.counters["import_per_cpu_s"] = recipes / import.cpu;
+    state.counters["bare_per_cpu_s"] = recipes / bare.cpu;
+    state.counters["wall_x_bare"] = import.wall / bare.wall;
+    state.counters["cpu_x_bare"] = import.cpu / bare.cpu;
+    state.counters["import_peak_MB"] = import.peak;
+    state.counters["bare_peak_MB"] = bare.peak;
 }
 
 void BM_HtmlRender(benchmark::State& state) {
@@ -575,6 +620,12 @@ BENCHMARK(BM_ArchiveImport)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_ArchiveBareInserts)
+    ->Arg(10000)
+    ->Arg(250000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_ArchiveImportBesideBare)
     ->Arg(10000)
     ->Arg(250000)
     ->Iterations(1)

@@ -7,7 +7,10 @@
 // 10 totals and 2 types each, names with accents and mixed case), written with bare SQLite
 // inserts and kept under /tmp between runs; each size is used through a working copy, since
 // the commands write. Every size also holds one more recipe, the one the commands work on.
+#include "process_run.h"
+
 #include "db/sqlite.h"
+#include "statements.h" // the recipe list's own statement
 
 #include <benchmark/benchmark.h>
 
@@ -23,13 +26,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -149,11 +146,16 @@ fs::path shippedDatabase() {
 }
 
 // The collection of `recipes` generated recipes plus the target recipe (R_ID recipes + 1),
-// built once and kept while the shipped schema stays the same.
+// built once and kept while the shipped schema stays the same. Its folder is named by the
+// schema too, so builds of two schemas on one machine keep a collection each instead of
+// building over each other's.
 fs::path cachedCollection(int recipes) {
-    const fs::path folder = fs::path("/tmp") / ("cookvale-scale-" + std::to_string(recipes));
-    const fs::path file = folder / "cookvale.db";
     const std::string schema = schemaOf(shippedDatabase());
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016zx", std::hash<std::string>{}(schema));
+    const fs::path folder =
+        fs::path("/tmp") / ("cookvale-scale-" + std::to_string(recipes) + "-" + tag);
+    const fs::path file = folder / "cookvale.db";
     std::error_code ec;
     if (fs::exists(file, ec) && fs::exists(folder / "complete", ec) && schemaOf(file) == schema)
         return file;
@@ -223,57 +225,10 @@ struct Removal {
     }
 } removal;
 
-struct Run {
-    bool ok = false;
-    double seconds = 0;    // wall time
-    double cpuSeconds = 0; // user and system time of the process
-    double peakMiB = 0;
-    std::string out;
-};
+using Run = bench::ProcessRun;
 
-// Runs a program to its end, its output kept (stdout) or dropped (stderr); the wall time and
-// peak resident memory are the process's own.
 Run run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-    for (const auto& e : extraEnv) envText.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    char outName[] = "/tmp/cookvale-bench-scale-out-XXXXXX";
-    const int outFd = ::mkstemp(outName);
-    Run result;
-    if (outFd < 0) return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc == 0) {
-        int status = 0;
-        rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
-        result.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        result.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-        auto seconds = [](const timeval& t) {
-            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-        };
-        result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-        result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    ::close(outFd);
-    std::ifstream in(outName);
-    result.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    ::unlink(outName);
-    return result;
+    return bench::runProcess(args, {.keepOutput = true, .extraEnv = extraEnv});
 }
 
 std::vector<std::string> cli(const Collection& c, std::vector<std::string> args) {
@@ -281,11 +236,8 @@ std::vector<std::string> cli(const Collection& c, std::vector<std::string> args)
     return args;
 }
 
-// The process's own figures beside its time: peak resident memory and processor time (wall
-// time on a shared machine also holds the waits for the disk's syncs and for other work).
 void count(benchmark::State& state, const Run& r) {
-    state.counters["peak_MiB"] = r.peakMiB;
-    state.counters["cpu_ms"] = r.cpuSeconds * 1000.0;
+    bench::countProcess(state, r);
 }
 
 // Times each process as one iteration; `before` prepares the next one, untimed.
@@ -376,6 +328,31 @@ void BM_CliDeleteRecipe(benchmark::State& state) {
         });
 }
 
+// A screenful (64 rows) of the recipe list as the program reads it, at its head and in its
+// middle, with the Linked column (the share of each recipe's weight that is linked, read from
+// its ingredient rows) and without it: what the column costs, side by side in one run.
+void BM_RecipeListScreen(benchmark::State& state) {
+    const Collection& c = sized(state);
+    const bool linked = state.range(1) != 0;
+    const bool middle = state.range(2) != 0;
+    std::string sql = cookvale::sql::kAllRecipes;
+    if (!linked) {
+        const std::string column = std::string(", ") + COOKVALE_SQL_LINKED_COLUMN;
+        sql.erase(sql.find(column), column.size());
+    }
+    sql += " LIMIT 64 OFFSET " + std::to_string(middle ? c.recipes / 2 : 0);
+    db::Connection conn((c.folder / "cookvale.db").string(), db::Connection::Mode::ReadOnly);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        db::Statement s(conn, sql);
+        int rows = 0;
+        while (s.step()) ++rows;
+        benchmark::DoNotOptimize(rows);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 // One process per repetition, the median and the least of the repetitions reported: on a
 // shared machine the least is the figure other work disturbed least.
 void sizes(benchmark::internal::Benchmark* b) {
@@ -389,6 +366,13 @@ void sizes(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(BM_StartUp)->Apply(sizes);
+BENCHMARK(BM_RecipeListScreen)
+    ->ArgsProduct({{250000}, {0, 1}, {0, 1}})
+    ->ArgNames({"recipes", "linked", "middle"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CliRecipe)->Apply(sizes);
 BENCHMARK(BM_CliLink)->Apply(sizes);
 BENCHMARK(BM_CliUnlink)->Apply(sizes);

@@ -8,6 +8,7 @@ tests=(
   platform_db_tests
   registry_tests
   reg_tool_tests
+  system_atomic_file_test
   cookvale_store_tests
   cookvale_interchange_tests
   popquell_interceptor_test

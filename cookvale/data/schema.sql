@@ -107,6 +107,9 @@ CREATE TABLE Recipe_Ingredients (
   WeightInGram REAL
 );
 CREATE INDEX Recipe_Ingredients_R_INDEX ON Recipe_Ingredients (R_ID);
+-- The recipes that use a food (asked when it is deleted or its values change) are found
+-- through it, not by reading every ingredient.
+CREATE INDEX Recipe_Ingredients_NDB_Index ON Recipe_Ingredients (NDB_No);
 
 CREATE TABLE Recipe_NUT_DATA (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -336,6 +336,20 @@ void NoPopUp::closeEvent(QCloseEvent* event) {
     hideWindow();
 }
 
+void NoPopUp::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The window asks for no minimise button, but some window managers (openbox) offer one to
+    // every window. With an icon to come back through, minimising is hiding, as the close box is.
+    if (event->type() == QEvent::WindowStateChange && s_.trayHost && !ending_ &&
+        (windowState() & Qt::WindowMinimized)) {
+        QTimer::singleShot(0, this, [this] {
+            if (!(windowState() & Qt::WindowMinimized)) return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            hide();
+        });
+    }
+}
+
 void NoPopUp::hideWindow() {
     if (s_.trayHost)
         hide();

@@ -19,7 +19,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; xwininfo -root -tree 2> /dev/null | grep -v '^$' | head -30; exit 1; }
+fail() {
+    echo "FAIL: $*"
+    xwininfo -root -tree 2> /dev/null | grep -v '^$' | head -30
+    [ -s "$work/popquell.log" ] && sed 's/^/popquell: /' "$work/popquell.log"
+    exit 1
+}
 
 # Polls a command for up to $2 seconds (default 10).
 waitFor() {
@@ -68,7 +73,8 @@ ended() { ! kill -0 "$popquell" 2> /dev/null; }
 
 # --- a first start: the agreement, declined ------------------------------------------------
 start
-waitFor 'visible "Popquell Licensing Agreement"' || fail "the first start shows no agreement"
+# A first start on a loaded machine may take long: the program is not yet warm in the page cache.
+waitFor 'visible "Popquell Licensing Agreement"' 40 || fail "the first start shows no agreement"
 # "Disagree" stands at 2640, 5400 twips, 1575 by 375: its middle is at 228, 372 pixels.
 clickIn "Popquell Licensing Agreement" 228 372 || fail "no agreement to click"
 waitFor ended || fail "Disagree did not end the program"
@@ -133,4 +139,36 @@ wait "$popquell"
 code=$?
 [ "$code" = 0 ] || fail "popquell ended on SIGTERM with $code"
 [ "$(cat "$prog/system.dat")" = $'5,0,0,0\r' ] || fail "system.dat after SIGTERM: $(cat "$prog/system.dat")"
+
+# --- under a window manager that offers minimise to every window -----------------------------
+if command -v openbox > /dev/null && command -v xprop > /dev/null; then
+    openbox --sm-disable > "$work/openbox.log" 2>&1 &
+    pids+=($!)
+    waitFor 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+    # Hide on start off, so the window comes up and stays.
+    settings=$(find "$XDG_CONFIG_HOME" -name '*.ini' | head -1)
+    [ -n "$settings" ] || fail "no settings file"
+    sed -i 's/^HideOnStart=.*/HideOnStart=0/' "$settings"
+    start
+    waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' 40 || fail "no icon under openbox"
+    read -r ix iy < <(xwininfo -root -tree | grep -A6 '"panel"' | grep '"popquell"' \
+        | sed -E 's/.* +\+(-?[0-9]+)\+(-?[0-9]+) *$/\1 \2/')
+    ix=$((ix + 8)); iy=$((iy + 8))
+    waitFor 'visible "Popquell IE PopUp Killer"' 40 || fail "no main window under openbox"
+    main=$(visible "Popquell IE PopUp Killer" | head -1)
+    # The window asks for neither minimise nor maximise (functions are the second field).
+    functions=$(xprop -id "$main" _MOTIF_WM_HINTS | sed -E 's/.*= *[^,]+, *([^,]+),.*/\1/')
+    (((functions & 0x18) == 0)) || fail "the window asks for minimise or maximise: $functions"
+    xprop -id "$main" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "openbox offers maximise"
+    # openbox offers minimise anyway: using it hides the window into the icon, not the task bar.
+    xdotool windowminimize "$main"
+    waitFor '! visible "Popquell IE PopUp Killer"' || fail "minimise left the window shown"
+    waitFor '! xprop -id "$main" WM_STATE | grep -q Iconic' 5 || fail "minimise left the window iconified"
+    ended && fail "minimise ended the program"
+    showByIcon
+    waitFor '! xprop -id "$main" _NET_WM_STATE | grep -q HIDDEN' 5 || fail "the window came back minimised"
+    kill -TERM "$popquell"
+    waitFor ended || fail "SIGTERM did not end the program under openbox"
+    wait "$popquell" || fail "popquell ended under openbox with $?"
+fi
 echo "PASS"

@@ -21,6 +21,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
+    [ -s "$sandbox/out" ] && sed 's/^/vexsetup: /' "$sandbox/out" >&2
     exit 1
 }
 
@@ -50,9 +51,9 @@ picture() {
     local file=${pictures:-$sandbox}/vexsetup-$1.png
     "$screenshot" "$file" || fail "no picture of $1"
 }
-# The page's window once it is shown.
+# The page's window once it is shown (a loaded machine may take long to start the program).
 page() {
-    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1 || fail "page \"$1\" not shown"
+    timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" | head -1 || fail "page \"$1\" not shown"
 }
 # A click, then time for the page to act on it.
 click() {

@@ -22,36 +22,19 @@ namespace cli {
 
 namespace {
 
-// The positional arguments of a command, and --yes where it takes one.
-std::vector<std::string> positional(const Invocation& inv, const char* command, std::size_t count,
-                                    bool* yes = nullptr) {
-    std::vector<std::string> out;
-    for (const auto& a : inv.args) {
-        if (yes && a == "--yes")
-            *yes = true;
-        else if (a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1])))
-            throw UsageError(std::string(command) + ": unknown option " + a);
-        else
-            out.push_back(a);
-    }
-    if (out.size() != count)
-        throw UsageError(std::string(command) + ": takes " + std::to_string(count) +
-                         " argument(s)");
-    return out;
-}
-
-long recipeId(const std::string& text) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0') throw UsageError("R_ID must be a whole number: " + text);
-    return v;
+// The positional arguments of a command that takes exactly these.
+std::vector<std::string> positional(const Invocation& inv, const char* command,
+                                    std::vector<const char*> names) {
+    const std::size_t count = names.size();
+    return readArguments(inv.args,
+                         {.command = command, .positional = std::move(names), .required = count})
+        .positional();
 }
 
 // Lists all recipes and makes the one with that R_ID the displayed recipe.
-bool display(StoreAccess& s, long id) {
+bool display(StoreAccess& s, std::int64_t id) {
     s.recipes->ShowAllRecipes();
-    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(static_cast<std::int64_t>(id))))
-        return true;
+    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(id))) return true;
     std::cerr << "No recipe with R_ID " << id << '\n';
     return false;
 }
@@ -59,8 +42,8 @@ bool display(StoreAccess& s, long id) {
 } // namespace
 
 int exportRpf(const Invocation& inv) {
-    auto args = positional(inv, "export-rpf", 2);
-    long id = recipeId(args[0]);
+    auto args = positional(inv, "export-rpf", {"R_ID", "FILE"});
+    const std::int64_t id = wholeNumber(args[0], "R_ID");
     StoreAccess s(inv, false);
     if (!display(s, id)) return 1;
     if (!cookvale::ExportRecipe(*s.recipes, args[1])) {
@@ -71,10 +54,11 @@ int exportRpf(const Invocation& inv) {
 }
 
 int importRpf(const Invocation& inv) {
-    bool yes = false;
-    auto args = positional(inv, "import-rpf", 1, &yes);
-    StoreAccess s(inv, yes);
-    std::optional<int> id = cookvale::ImportRecipe(*s.recipes, args[0]);
+    const Arguments a = readArguments(
+        inv.args,
+        {.command = "import-rpf", .options = {{"--yes"}}, .positional = {"FILE"}, .required = 1});
+    StoreAccess s(inv, a.has("--yes"));
+    std::optional<int> id = cookvale::ImportRecipe(*s.recipes, a.positional()[0]);
     if (!id) return 1;
     std::cout << *id << '\n';
     return 0;
@@ -83,32 +67,24 @@ int importRpf(const Invocation& inv) {
 // Many files of any format; a duplicate is asked on a terminal and otherwise declined, unless
 // --yes adds or --skip-duplicates skips it without a word. Exit code 1 when anything was refused.
 int importFiles(const Invocation& inv) {
-    bool yes = false, skip = false;
+    const Arguments a =
+        readArguments(inv.args, {.command = "import",
+                                 .options = {{"--yes"},
+                                             {"--skip-duplicates"},
+                                             {"--encoding", Option::Kind::Value, "a name"}},
+                                 .positional = {"FILE"},
+                                 .required = 1,
+                                 .more = true});
+    const bool yes = a.has("--yes"), skip = a.has("--skip-duplicates");
     cookvale::TextEncoding encoding = cookvale::TextEncoding::Detect;
-    std::vector<std::filesystem::path> files;
-    for (std::size_t i = 0; i < inv.args.size(); ++i) {
-        const std::string& a = inv.args[i];
-        if (a == "--yes") {
-            yes = true;
-        } else if (a == "--skip-duplicates") {
-            skip = true;
-        } else if (a == "--encoding" || a.starts_with("--encoding=")) {
-            std::string name = a.size() > 10 ? a.substr(11) : std::string();
-            if (a == "--encoding") {
-                if (i + 1 >= inv.args.size()) throw UsageError("import: --encoding needs a name");
-                name = inv.args[++i];
-            }
-            auto chosen = cookvale::EncodingNamed(name);
-            if (!chosen)
-                throw UsageError("import: unknown encoding " + name +
-                                 " (auto, utf-8, cp437 or windows-1252)");
-            encoding = *chosen;
-        } else if (a.size() > 1 && a[0] == '-')
-            throw UsageError("import: unknown option " + a);
-        else
-            files.emplace_back(a);
+    if (const auto name = a.value("--encoding")) {
+        auto chosen = cookvale::EncodingNamed(*name);
+        if (!chosen)
+            throw UsageError("import: unknown encoding " + *name +
+                             " (auto, utf-8, cp437 or windows-1252)");
+        encoding = *chosen;
     }
-    if (files.empty()) throw UsageError("import: FILE is missing");
+    const std::vector<std::filesystem::path> files(a.positional().begin(), a.positional().end());
     if (yes && skip) throw UsageError("import: --yes and --skip-duplicates exclude each other");
     StoreAccess s(inv, false, StoreAccess::Modules::Both, true);
     const auto duplicates = yes    ? cookvale::Duplicates::Add
@@ -138,22 +114,17 @@ int importFiles(const Invocation& inv) {
 
 // Recipes out as one MealMaster file: the R_IDs given, or every recipe with --all.
 int exportMealMaster(const Invocation& inv) {
-    bool all = false;
-    std::vector<std::string> args;
-    for (const auto& a : inv.args) {
-        if (a == "--all")
-            all = true;
-        else if (a.size() > 1 && a[0] == '-')
-            throw UsageError("export-mm: unknown option " + a);
-        else
-            args.push_back(a);
-    }
-    if (args.empty()) throw UsageError("export-mm: FILE is missing");
+    const Arguments a = readArguments(inv.args, {.command = "export-mm",
+                                                 .options = {{"--all"}},
+                                                 .positional = {"FILE", "R_ID"},
+                                                 .required = 1,
+                                                 .more = true});
+    const bool all = a.has("--all");
+    const auto& args = a.positional();
     if (all == (args.size() > 1))
         throw UsageError("export-mm: give the R_IDs or --all, not both or neither");
     std::vector<int> ids;
-    for (std::size_t i = 1; i < args.size(); ++i)
-        ids.push_back(static_cast<int>(recipeId(args[i])));
+    for (std::size_t i = 1; i < args.size(); ++i) ids.push_back(smallNumber(args[i], "R_ID"));
     StoreAccess s(inv, false);
     if (all) {
         db::Statement st(s.recipes->database().connection(),
@@ -174,8 +145,8 @@ int exportMealMaster(const Invocation& inv) {
 }
 
 int renderHtml(const Invocation& inv) {
-    auto args = positional(inv, "render-html", 3);
-    long id = recipeId(args[0]);
+    auto args = positional(inv, "render-html", {"R_ID", "TEMPLATE", "OUT"});
+    const std::int64_t id = wholeNumber(args[0], "R_ID");
     StoreAccess s(inv, false);
     if (!display(s, id)) return 1;
     cookvale::TemplateProblem problem = cookvale::TemplateProblem::None;
@@ -221,8 +192,8 @@ CookvaleRenderPdf loadPdfRenderer(std::string& error) {
 } // namespace
 
 int renderPdf(const Invocation& inv) {
-    auto args = positional(inv, "render-pdf", 3);
-    long id = recipeId(args[0]);
+    auto args = positional(inv, "render-pdf", {"R_ID", "TEMPLATE", "OUT.pdf"});
+    const std::int64_t id = wholeNumber(args[0], "R_ID");
     const std::filesystem::path templ = args[1];
     StoreAccess s(inv, false);
     if (!display(s, id)) return 1;

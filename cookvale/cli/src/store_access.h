@@ -3,12 +3,13 @@
 // questions answered by a flag.
 #pragma once
 
+#include "arguments.h"
 #include "commands.h"
 #include "data_location.h"
+#include "output.h"
 
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
-#include "store/numbers.h"
 #include "store/session.h"
 
 #include <cstdlib>
@@ -20,19 +21,11 @@
 
 namespace cli {
 
-inline long wholeNumber(const std::string& text, const char* what) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0')
-        throw UsageError(std::string(what) + " must be a whole number: " + text);
-    return v;
-}
+// --json, taken by every listing command.
+inline const Option kJsonOption{"--json"};
 
-// An amount given on the command line, read and refused as every window reads and refuses it.
-inline double amount(const std::string& text, const char* what) {
-    const cookvale::AmountReading read = cookvale::readAmount(what, text);
-    if (!read.value) throw UsageError(read.refusal);
-    return *read.value;
+inline Format formatOf(const Arguments& args) {
+    return args.has(kJsonOption.name) ? Format::Json : Format::Text;
 }
 
 class StreamPrompt : public cookvale::UserPrompt {
@@ -99,9 +92,8 @@ struct StoreAccess {
 
 // Makes the stored recipe current in tblRecipeDesc (its ingredients follow it); says so when
 // there is none.
-inline bool locateRecipe(StoreAccess& s, long id) {
-    if (s.recipes->tblRecipeDesc.locate("R_ID", db::Value(static_cast<std::int64_t>(id))))
-        return true;
+inline bool locateRecipe(StoreAccess& s, std::int64_t id) {
+    if (s.recipes->tblRecipeDesc.locate("R_ID", db::Value(id))) return true;
     std::cerr << "No recipe with R_ID " << id << '\n';
     return false;
 }

@@ -12,15 +12,9 @@
 #include "store/nutritioncheck.h"
 #include "store/session.h"
 
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <initializer_list>
-#include <optional>
-#include <string>
-#include <vector>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,113 +24,88 @@ namespace {
 
 using Store = StoreAccess;
 
-// Parses "ID [--flag] [--opt VALUE]..." for the commands below.
-struct Args {
-    std::string id;
-    bool yes = false;
-    std::optional<std::string> measure, amount;
-};
-
-Args parse(const Invocation& inv, const char* command, bool takesId, bool takesYes,
-           bool takesMeasure) {
-    Args a;
-    bool haveId = false;
-    for (std::size_t i = 0; i < inv.args.size(); ++i) {
-        const std::string& s = inv.args[i];
-        auto value = [&](std::optional<std::string>& slot) {
-            if (i + 1 >= inv.args.size())
-                throw UsageError(std::string(command) + ": " + s + " needs a value");
-            slot = inv.args[++i];
-        };
-        if (takesYes && s == "--yes")
-            a.yes = true;
-        else if (takesMeasure && s == "--measure")
-            value(a.measure);
-        else if (takesMeasure && s == "--amount")
-            value(a.amount);
-        else if (!s.empty() && s[0] == '-' && s.size() > 1 &&
-                 !std::isdigit(static_cast<unsigned char>(s[1])))
-            throw UsageError(std::string(command) + ": unknown option " + s);
-        else if (takesId && !haveId) {
-            a.id = s;
-            haveId = true;
-        } else
-            throw UsageError(std::string(command) + ": unexpected argument " + s);
-    }
-    if (takesId && !haveId) throw UsageError(std::string(command) + ": an identifier is missing");
-    return a;
+// A command that takes one identifier (and the options given).
+ArgumentSpec oneId(const char* command, const char* id, std::vector<Option> options = {}) {
+    return {.command = command, .options = std::move(options), .positional = {id}, .required = 1};
 }
 
-std::string twoDecimals(double v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
+Cell cellAt(const db::Cursor& c, int row, const char* field) {
+    return {c.valueAt(row, field), c.displayTextAt(row, field)};
 }
 
-std::string fmt(const db::Cursor& c, int row, const char* field) {
-    return c.displayTextAt(row, field);
-}
-
-void printRecipe(cookvale::TDataModuleRecipes& r) {
+// The displayed recipe as data: its fields, types, ingredients and nutrient totals.
+RecipeReport recipeReport(cookvale::TDataModuleRecipes& r) {
+    RecipeReport out;
     auto& q = r.qryRecipeDescDisplay;
-    for (const auto& f : q.fields()) std::cout << f.name << '\t' << q.displayText(f.name) << '\n';
-    std::cout << "Types";
+    for (const auto& f : q.fields())
+        out.fields.push_back({f.name, {q.value(f.name), q.displayText(f.name)}});
     auto& types = r.tblRecipeDesAndTypesDisplay;
     for (int i = 0; i < types.recordCount(); ++i)
-        std::cout << '\t' << types.valueAt(i, "TypeDesc").asText();
-    std::cout << "\nIngredients\n";
+        out.types.push_back(types.valueAt(i, "TypeDesc").asText());
     auto& ing = r.tblRecipeIngredientsDisplay;
-    for (int i = 0; i < ing.recordCount(); ++i)
-        std::cout << fmt(ing, i, "Quantity") << '\t' << fmt(ing, i, "Unit") << '\t'
-                  << fmt(ing, i, "Ingredient Name") << '\t' << fmt(ing, i, "NDB_FoodDesc") << '\t'
-                  << fmt(ing, i, "WeightInGram") << '\n';
+    for (int i = 0; i < ing.recordCount(); ++i) {
+        const db::Value food = ing.valueAt(i, "NDB_No");
+        out.ingredients.push_back(
+            {cellAt(ing, i, "Quantity"), cellAt(ing, i, "WeightInGram"),
+             ing.displayTextAt(i, "Unit"), ing.displayTextAt(i, "Ingredient Name"),
+             ing.displayTextAt(i, "NDB_FoodDesc"),
+             food.isNull() ? std::nullopt : std::optional<std::int64_t>(food.asInt())});
+    }
     const auto check =
         cookvale::CheckRecipeNutrition(r.database().connection(), q.value("R_ID").asInt());
-    if (!check.complete()) std::cout << check.completenessText() << '\n';
-    std::cout << "Nutrients\n";
+    out.ingredientCount = check.ingredients;
+    out.unlinked = check.unlinked;
+    out.linkedGrams = check.linkedGrams;
+    if (!check.complete()) out.completenessText = check.completenessText();
     auto& n = r.tblRecipeNutrDisplay;
-    for (int i = 0; i < n.recordCount(); ++i) {
-        const auto per100 = check.per100g(n.valueAt(i, "Nutr_Val").asDouble());
-        std::cout << fmt(n, i, "NutrDesc") << '\t' << fmt(n, i, "Nutr_Val") << '\t'
-                  << fmt(n, i, "Serve_Val") << '\t' << fmt(n, i, "Units") << '\t'
-                  << (per100 ? twoDecimals(*per100) : std::string()) << '\n';
-    }
+    for (int i = 0; i < n.recordCount(); ++i)
+        out.nutrients.push_back({n.valueAt(i, "Nutr_No").asInt(), n.displayTextAt(i, "NutrDesc"),
+                                 n.displayTextAt(i, "Units"), cellAt(n, i, "Nutr_Val"),
+                                 cellAt(n, i, "Serve_Val"),
+                                 check.per100g(n.valueAt(i, "Nutr_Val").asDouble())});
+    return out;
+}
+
+// link and unlink show the recipe as it is now stored, as text.
+int printRecipe(cookvale::TDataModuleRecipes& r) {
+    return writeOutput(toText(recipeReport(r)));
 }
 
 // Lists all recipes and makes the one with that R_ID the displayed recipe.
-bool showRecipe(Store& s, long id) {
+bool showRecipe(Store& s, std::int64_t id) {
     s.recipes->ShowAllRecipes();
-    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(static_cast<std::int64_t>(id))))
-        return true;
+    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(id))) return true;
     std::cerr << "No recipe with R_ID " << id << '\n';
     return false;
 }
 
-} // namespace
-
-// One list option of the foods and recipes commands: --NAME VALUE, at most one; --search may
-// be followed by --remember, which adds the keyword to the window's search history. Batch work
-// leaves a user's history alone unless asked.
+// The list options of foods and recipes: one of them at most; --remember goes with --search
+// and adds the keyword to the window's search history. Batch work leaves a user's history
+// alone unless asked.
 struct ListOption {
     std::string name, value;
     bool remember = false;
 };
 
-std::optional<ListOption> listOption(const Invocation& inv, const char* command,
+std::optional<ListOption> listOption(const Arguments& a, const char* command,
                                      std::initializer_list<const char*> names) {
-    if (inv.args.empty()) return std::nullopt;
-    std::vector<std::string> args = inv.args;
-    bool remember = args.size() == 3 && args[2] == "--remember";
-    if (remember) args.pop_back();
-    if (args.size() != 2)
-        throw UsageError(std::string(command) + ": one list option with its value at most");
+    std::optional<ListOption> chosen;
     for (const char* n : names) {
-        if (args[0] != n) continue;
-        if (remember && args[0] != "--search")
-            throw UsageError(std::string(command) + ": --remember goes with --search only");
-        return ListOption{args[0], args[1], remember};
+        auto v = a.value(n);
+        if (!v) continue;
+        if (chosen)
+            throw UsageError(std::string(command) + ": one list option with its value at most");
+        chosen = ListOption{n, *v, a.has("--remember")};
     }
-    throw UsageError(std::string(command) + ": unknown option " + args[0]);
+    if (a.has("--remember") && (!chosen || chosen->name != "--search"))
+        throw UsageError(std::string(command) + ": --remember goes with --search only");
+    return chosen;
+}
+
+ArgumentSpec listSpec(const char* command, std::initializer_list<const char*> names) {
+    ArgumentSpec spec{.command = command, .options = {{"--remember"}, kJsonOption}};
+    for (const char* n : names) spec.options.push_back({n, Option::Kind::Value});
+    return spec;
 }
 
 // Runs a --search or --advanced option on either side's searches; false for any other option.
@@ -152,56 +121,75 @@ bool runSearchOption(cookvale::SearchStore& searches, const ListOption& option) 
     return true;
 }
 
+} // namespace
+
 int listFoods(const Invocation& inv) {
-    auto option = listOption(inv, "foods", {"--group", "--search", "--advanced"});
+    const auto names = {"--group", "--search", "--advanced"};
+    const Arguments a = readArguments(inv.args, listSpec("foods", names));
+    const auto option = listOption(a, "foods", names);
     Store s(inv, false, Store::Modules::FoodsOnly);
     auto& f = *s.foods;
     // Without an option the list stays as the module opens it: every food.
     if (option && !runSearchOption(f, *option)) f.ShowFoodsOfGroup(option->value);
     auto& q = f.qryFoodDescDisplay;
-    // Every food can be thousands of lines: they are read in one pass, kept nowhere, and
-    // written in one piece, not line by line.
+    // Every food can be thousands of lines: they are read in one pass, not row by row through
+    // the cursor.
     const int number = q.fieldIndex("NDB_No"), name = q.fieldIndex("Desc");
-    std::string out;
-    q.forEachRow([&](const db::Statement& row) {
-        out.append(row.getTextView(number))
-            .append(1, '\t')
-            .append(row.getTextView(name))
-            .append(1, '\n');
-    });
-    std::cout << out;
-    return 0;
+    const FoodList list{[&](const ListRowVisitor& visit) {
+        q.forEachRow(
+            [&](const db::Statement& row) { visit(row.getInt(number), row.getTextView(name)); });
+    }};
+    return emit(formatOf(a), list);
 }
 
 int showFood(const Invocation& inv) {
-    Args a = parse(inv, "food", true, false, true);
-    long id = wholeNumber(a.id, "NDB_No");
+    const Arguments a = readArguments(inv.args, oneId("food", "NDB_No",
+                                                      {{"--measure", Option::Kind::Value},
+                                                       {"--amount", Option::Kind::Value},
+                                                       kJsonOption}));
+    const std::int64_t id = wholeNumber(a.positional()[0], "NDB_No");
+    const auto measureText = a.value("--measure");
     // Measures are numbered from 1, as the food's measure list prints them.
-    int measure = a.measure ? static_cast<int>(wholeNumber(*a.measure, "--measure")) - 1 : 0;
-    const double quantity = a.amount ? amount(*a.amount, "Quantity") : 1.0;
+    const int measure = measureText ? smallNumber(*measureText, "--measure") : 1;
+    const auto amountText = a.value("--amount");
+    const double quantity = amountText ? amount(*amountText, "Quantity") : 1.0;
     Store s(inv, false, Store::Modules::FoodsOnly);
     if (!s.foods->ShowFood(id)) {
         std::cerr << "No food with NDB_No " << id << '\n';
         return 1;
     }
     const auto& measures = s.foods->GetFoodMeasures();
-    if (a.measure && (measure < 0 || measure >= static_cast<int>(measures.size()))) {
-        std::cerr << "No measure number " << *a.measure << " for this food\n";
+    if (measureText && (measure < 1 || measure > static_cast<int>(measures.size()))) {
+        std::cerr << "No measure number " << *measureText << " for this food\n";
         return 1;
     }
-    if (!measures.empty()) s.foods->SelectMeasure(measure, quantity);
-    for (const auto& m : measures)
-        std::cout << m.Description << '\t' << db::formatNumber("#.##", m.GramsPerUnit) << '\n';
+    FoodReport report;
+    report.food = id;
+    report.name = s.foods->qryFoodDescDisplay.value("Desc").asText();
+    report.amount = quantity;
+    if (!measures.empty()) {
+        s.foods->SelectMeasure(measure - 1, quantity);
+        report.measure = measure;
+    }
+    report.grams = s.foods->CurrentGrams();
+    for (const auto& m : measures) report.measures.push_back({m.Description, m.GramsPerUnit});
     auto& n = s.foods->tblNutrDataDisplay;
     n.refresh();
-    for (int i = 0; i < n.recordCount(); ++i)
-        std::cout << fmt(n, i, "NutrDesc") << '\t' << n.valueAt(i, "Nutr_Val").asText() << '\t'
-                  << fmt(n, i, "ValPerMeasure") << '\t' << fmt(n, i, "Units") << '\n';
-    return 0;
+    for (int i = 0; i < n.recordCount(); ++i) {
+        const db::Value per100g = n.valueAt(i, "Nutr_Val");
+        report.nutrients.push_back({n.valueAt(i, "Nutr_No").asInt(),
+                                    n.displayTextAt(i, "NutrDesc"),
+                                    n.displayTextAt(i, "Units"),
+                                    {per100g, per100g.asText()},
+                                    cellAt(n, i, "ValPerMeasure")});
+    }
+    return emit(formatOf(a), report);
 }
 
 int listRecipes(const Invocation& inv) {
-    auto option = listOption(inv, "recipes", {"--cuisine", "--type", "--search", "--advanced"});
+    const auto names = {"--cuisine", "--type", "--search", "--advanced"};
+    const Arguments a = readArguments(inv.args, listSpec("recipes", names));
+    const auto option = listOption(a, "recipes", names);
     Store s(inv, false);
     auto& r = *s.recipes;
     // A saved search of no such name leaves the list as it is: every recipe.
@@ -213,110 +201,92 @@ int listRecipes(const Invocation& inv) {
             r.ShowRecipesOfType(option->value);
     }
     auto& q = r.qryRecipeDescDisplay;
-    for (int i = 0; i < q.recordCount(); ++i)
-        std::cout << q.valueAt(i, "R_ID").asText() << '\t' << q.valueAt(i, "Recipe Name").asText()
-                  << '\n';
-    return 0;
+    const RecipeList list{[&](const ListRowVisitor& visit) {
+        for (int i = 0; i < q.recordCount(); ++i)
+            visit(q.valueAt(i, "R_ID").asInt(), q.valueAt(i, "Recipe Name").asText());
+    }};
+    return emit(formatOf(a), list);
 }
 
 int showRecipeCommand(const Invocation& inv) {
-    Args a = parse(inv, "recipe", true, false, false);
-    long id = wholeNumber(a.id, "R_ID");
+    const Arguments a = readArguments(inv.args, oneId("recipe", "R_ID", {kJsonOption}));
+    const std::int64_t id = wholeNumber(a.positional()[0], "R_ID");
     Store s(inv, false);
     if (!showRecipe(s, id)) return 1;
-    printRecipe(*s.recipes);
-    return 0;
+    return emit(formatOf(a), recipeReport(*s.recipes));
 }
 
 int calculate(const Invocation& inv) {
-    Args a = parse(inv, "calc", true, false, false);
-    long id = wholeNumber(a.id, "R_ID");
+    const Arguments a = readArguments(inv.args, oneId("calc", "R_ID", {kJsonOption}));
+    const std::int64_t id = wholeNumber(a.positional()[0], "R_ID");
     Store s(inv, false);
     if (!s.recipes->CalculateRecipe(id)) return 1;
     if (!showRecipe(s, id)) return 1;
-    printRecipe(*s.recipes);
-    return 0;
+    return emit(formatOf(a), recipeReport(*s.recipes));
 }
 
 int deleteRecipe(const Invocation& inv) {
-    Args a = parse(inv, "delete-recipe", true, true, false);
-    long id = wholeNumber(a.id, "R_ID");
-    Store s(inv, a.yes);
+    const Arguments a = readArguments(inv.args, oneId("delete-recipe", "R_ID", {{"--yes"}}));
+    const std::int64_t id = wholeNumber(a.positional()[0], "R_ID");
+    Store s(inv, a.has("--yes"));
     return s.recipes->DeleteRecipe(id) ? 0 : 1;
 }
 
 int deleteFood(const Invocation& inv) {
-    Args a = parse(inv, "delete-food", true, true, false);
-    long id = wholeNumber(a.id, "NDB_No");
+    const Arguments a = readArguments(inv.args, oneId("delete-food", "NDB_No", {{"--yes"}}));
+    const std::int64_t id = wholeNumber(a.positional()[0], "NDB_No");
     // Recipes that use the food are told of and unlinked: both modules are needed.
-    Store s(inv, a.yes);
+    Store s(inv, a.has("--yes"));
     return s.foods->DeleteFood(id) ? 0 : 1;
 }
 
 int linkIngredient(const Invocation& inv) {
-    std::vector<std::string> positional;
-    std::optional<std::string> measureText, amountText, gramsText;
-    bool remember = false;
-    for (std::size_t i = 0; i < inv.args.size(); ++i) {
-        const std::string& s = inv.args[i];
-        if (s == "--remember") {
-            remember = true;
-            continue;
-        }
-        auto value = [&](std::optional<std::string>& slot) {
-            if (slot || i + 1 >= inv.args.size())
-                throw UsageError("link: " + s + " needs one value");
-            slot = inv.args[++i];
-        };
-        if (s == "--measure")
-            value(measureText);
-        else if (s == "--amount")
-            value(amountText);
-        else if (s == "--grams")
-            value(gramsText);
-        else if (s.size() > 1 && s[0] == '-' && !std::isdigit(static_cast<unsigned char>(s[1])))
-            throw UsageError("link: unknown option " + s);
-        else
-            positional.push_back(s);
-    }
-    if (positional.size() != 3) throw UsageError("link: R_ID POSITION NDB_No are needed");
+    const Arguments a = readArguments(inv.args, {.command = "link",
+                                                 .options = {{"--measure", Option::Kind::Value},
+                                                             {"--amount", Option::Kind::Value},
+                                                             {"--grams", Option::Kind::Value},
+                                                             {"--remember"}},
+                                                 .positional = {"R_ID", "POSITION", "NDB_No"},
+                                                 .required = 3});
+    const auto measureText = a.value("--measure"), amountText = a.value("--amount"),
+               gramsText = a.value("--grams");
+    const bool remember = a.has("--remember");
+    const auto& positional = a.positional();
     const bool byMeasure = measureText || amountText;
     if (byMeasure == gramsText.has_value())
         throw UsageError("link: either --measure N --amount X or --grams G");
     if (byMeasure && !(measureText && amountText))
         throw UsageError("link: --measure and --amount go together");
-    const long id = wholeNumber(positional[0], "R_ID");
-    const long position = wholeNumber(positional[1], "POSITION");
-    const long food = wholeNumber(positional[2], "NDB_No");
+    const std::int64_t id = wholeNumber(positional[0], "R_ID");
+    const int position = smallNumber(positional[1], "POSITION");
+    const std::int64_t food = wholeNumber(positional[2], "NDB_No");
     const double quantity =
         byMeasure ? amount(*amountText, "Quantity") : amount(*gramsText, "Grams");
-    const long measure = byMeasure ? wholeNumber(*measureText, "--measure") : 0;
+    const int measure = byMeasure ? smallNumber(*measureText, "--measure") : 0;
 
     Store s(inv, false);
-    const auto link = byMeasure
-                          ? s.recipes->MeasureLink(food, static_cast<int>(measure - 1), quantity)
-                          : s.recipes->GramsLink(food, quantity);
-    if (!link || !s.recipes->LinkStoredIngredient(id, static_cast<int>(position), link)) return 1;
+    const auto link = byMeasure ? s.recipes->MeasureLink(food, measure - 1, quantity)
+                                : s.recipes->GramsLink(food, quantity);
+    if (!link || !s.recipes->LinkStoredIngredient(id, position, link)) return 1;
     if (!showRecipe(s, id)) return 1;
     if (remember) {
         // This wording of the line goes to this food and measure from now on, in every recipe.
         auto& conn = s.foods->database().connection();
-        if (const auto line = cookvale::StoredIngredientLine(conn, id, static_cast<int>(position)))
+        if (const auto line = cookvale::StoredIngredientLine(conn, id, position))
             cookvale::ChoiceMemory(conn).remember(*line, *link);
     }
-    printRecipe(*s.recipes);
-    return 0;
+    return printRecipe(*s.recipes);
 }
 
 int unlinkIngredient(const Invocation& inv) {
-    if (inv.args.size() != 2) throw UsageError("unlink: R_ID POSITION are needed");
-    const long id = wholeNumber(inv.args[0], "R_ID");
-    const long position = wholeNumber(inv.args[1], "POSITION");
+    const Arguments a = readArguments(
+        inv.args, {.command = "unlink", .positional = {"R_ID", "POSITION"}, .required = 2});
+    const std::int64_t id = wholeNumber(a.positional()[0], "R_ID");
+    const int position = smallNumber(a.positional()[1], "POSITION");
     Store s(inv, false);
-    if (!s.recipes->LinkStoredIngredient(id, static_cast<int>(position), std::nullopt)) return 1;
+    if (!s.recipes->LinkStoredIngredient(id, position, std::nullopt)) return 1;
     if (!showRecipe(s, id)) return 1;
-    printRecipe(*s.recipes);
-    return 0;
+    return printRecipe(*s.recipes);
 }
 
 } // namespace cli

@@ -16,54 +16,45 @@
 namespace cli {
 
 int suggestFoods(const Invocation& inv) {
-    std::optional<std::string> name, quantity, unit, limit;
-    for (std::size_t i = 0; i < inv.args.size(); ++i) {
-        const std::string& a = inv.args[i];
-        auto value = [&](std::optional<std::string>& slot) {
-            if (slot || i + 1 >= inv.args.size())
-                throw UsageError("suggest: " + a + " needs one value");
-            slot = inv.args[++i];
-        };
-        if (a == "--quantity")
-            value(quantity);
-        else if (a == "--unit")
-            value(unit);
-        else if (a == "--limit")
-            value(limit);
-        else if (a.size() > 1 && a[0] == '-')
-            throw UsageError("suggest: unknown option " + a);
-        else if (name)
-            throw UsageError("suggest: one NAME only (quote a name of several words)");
-        else
-            name = a;
-    }
-    if (!name) throw UsageError("suggest: LINE is missing");
+    const Arguments a =
+        readArguments(inv.args, {.command = "suggest",
+                                 .options = {{"--quantity", Option::Kind::Value},
+                                             {"--unit", Option::Kind::Value},
+                                             {"--limit", Option::Kind::Value},
+                                             kJsonOption},
+                                 .positional = {"LINE"},
+                                 .required = 1,
+                                 .tooMany = "one NAME only (quote a name of several words)"});
+    const std::string& name = a.positional()[0];
+    const auto quantity = a.value("--quantity"), unit = a.value("--unit"),
+               limit = a.value("--limit");
     // A whole line ("2 cups all-purpose flour") is read as an import reads it; with --quantity
     // or --unit the text is the name alone.
     cookvale::IngredientLine line;
     if (quantity || unit) {
-        line = {*name, quantity ? amount(*quantity, "Quantity") : 1.0, unit.value_or("")};
+        line = {name, quantity ? amount(*quantity, "Quantity") : 1.0, unit.value_or("")};
         if (line.quantity <= 0) throw UsageError("suggest: --quantity must be above 0");
     } else {
-        const auto read = cookvale::ParseIngredientLine(*name);
+        const auto read = cookvale::ParseIngredientLine(name);
         line = {read.name, read.quantity, read.unit};
     }
-    const long n = limit ? wholeNumber(*limit, "--limit") : 5;
+    const int n = limit ? smallNumber(*limit, "--limit") : 5;
     if (n < 1) throw UsageError("suggest: --limit must be 1 or more");
 
     StoreAccess s(inv, false);
     auto& conn = s.foods->database().connection();
     cookvale::ensureFoodWordIndex(conn);
     cookvale::FoodSuggester suggester(conn);
-    auto found = suggester.suggest(line, static_cast<int>(n));
+    auto found = suggester.suggest(line, n);
     if (found.empty()) {
         std::cerr << "No food matches \"" << line.name << "\"\n";
         return 1;
     }
+    SuggestReport report{line.quantity, line.unit, line.name, {}};
     for (const auto& f : found)
-        std::cout << f.food << '\t' << f.description << '\t' << f.amountText(line) << '\t'
-                  << (f.confident ? "sure" : "-") << '\t' << f.why << '\n';
-    return 0;
+        report.foods.push_back(
+            {f.food, f.description, f.amountText(line), f.measure, f.why, f.grams, f.confident});
+    return emit(formatOf(a), report);
 }
 
 namespace {
@@ -104,24 +95,17 @@ int autolinkAll(const Invocation& inv, bool dryRun) {
 } // namespace
 
 int autolink(const Invocation& inv) {
-    std::optional<std::string> id;
-    bool dryRun = false, all = false;
-    for (const auto& a : inv.args) {
-        if (a == "--dry-run")
-            dryRun = true;
-        else if (a == "--all")
-            all = true;
-        else if (a.size() > 1 && a[0] == '-')
-            throw UsageError("autolink: unknown option " + a);
-        else if (id)
-            throw UsageError("autolink: one R_ID only");
-        else
-            id = a;
-    }
+    const Arguments a = readArguments(inv.args, {.command = "autolink",
+                                                 .options = {{"--dry-run"}, {"--all"}},
+                                                 .positional = {"R_ID"},
+                                                 .tooMany = "one R_ID only"});
+    const bool dryRun = a.has("--dry-run"), all = a.has("--all");
+    const std::optional<std::string> id =
+        a.positional().empty() ? std::nullopt : std::optional(a.positional()[0]);
     if (all && id) throw UsageError("autolink: R_ID or --all, not both");
     if (all) return autolinkAll(inv, dryRun);
     if (!id) throw UsageError("autolink: R_ID is missing");
-    const long recipe = wholeNumber(*id, "R_ID");
+    const std::int64_t recipe = wholeNumber(*id, "R_ID");
 
     StoreAccess s(inv, false);
     auto& r = *s.recipes;
@@ -158,7 +142,7 @@ int autolink(const Invocation& inv) {
 }
 
 int listChoices(const Invocation& inv) {
-    if (!inv.args.empty()) throw UsageError("choices: no arguments");
+    readArguments(inv.args, {.command = "choices", .tooMany = "no arguments"});
     StoreAccess s(inv, false);
     cookvale::ChoiceMemory memory(s.foods->database().connection());
     for (const auto& c : memory.all()) {
@@ -173,11 +157,15 @@ int listChoices(const Invocation& inv) {
 }
 
 int forgetChoice(const Invocation& inv) {
-    if (inv.args.size() != 1) throw UsageError("forget: one WORDING (as choices lists it)");
+    const Arguments a = readArguments(inv.args, {.command = "forget",
+                                                 .positional = {"WORDING"},
+                                                 .required = 1,
+                                                 .tooMany = "one WORDING (as choices lists it)"});
+    const std::string& wording = a.positional()[0];
     StoreAccess s(inv, false);
     cookvale::ChoiceMemory memory(s.foods->database().connection());
-    if (!memory.forget(inv.args[0])) {
-        std::cerr << "No remembered choice for \"" << inv.args[0] << "\"\n";
+    if (!memory.forget(wording)) {
+        std::cerr << "No remembered choice for \"" << wording << "\"\n";
         return 1;
     }
     return 0;

@@ -2,12 +2,13 @@
 // Runs cookvale-cli (COOKVALE_CLI) as a subprocess and collects its exit code and output.
 #pragma once
 
+#include "testsupport/temp_folder.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,22 +17,10 @@ namespace cli_harness {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
+// A fresh folder of the test's own, removed with everything in it.
+class TempFolder : public testsupport::TempFolder {
 public:
-    TempFolder() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() /
-                ("cookvale-cli-test-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+    TempFolder() : testsupport::TempFolder("cookvale-cli-test") {}
 };
 
 struct Result {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // cookvale-cli run as a subprocess, as scripts use it.
 #include "cli_harness.h"
-#include "db/sqlite.h"
+#include "store_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace cli_harness;
+using namespace store_fixture;
 
 TEST(CookvaleCli, MakeDataThenTablesOnAFreshEmptyFolder) {
     TempFolder dir;
@@ -90,18 +91,6 @@ TEST(CookvaleCli, DefaultsToTheShippedDataBesideTheProgram) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), "FOOD_DES\t8789"), rows.end()) << r.out;
 }
 
-std::int64_t scalar(const db::Connection& c, const std::string& sql) {
-    db::Statement s(c, sql);
-    EXPECT_TRUE(s.step()) << sql;
-    return s.getInt(0);
-}
-
-std::string text(const db::Connection& c, const std::string& sql) {
-    db::Statement s(c, sql);
-    EXPECT_TRUE(s.step()) << sql;
-    return s.getText(0);
-}
-
 TEST(ShippedData, HoldsTheWholeSr28FoodDatabase) {
     db::Connection c((fs::path(SHIPPED_DATA_DIR) / "cookvale.db").string(),
                      db::Connection::Mode::ReadOnly);
@@ -152,36 +141,6 @@ TEST(ShippedData, HoldsTheWholeSr28FoodDatabase) {
         text(c, "SELECT Msre_Desc FROM WEIGHT WHERE NDB_No = 10055 AND Msre_Desc LIKE '%1515g%'"),
         "roast, w/o refuse (Yield from 1 cooked roast, with refuse, weighing 1515g)");
 }
-
-// A data folder with two foods and one recipe, for the commands that go through the stores.
-class StoreCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        data_ = dir_.path() / "Data";
-        ASSERT_EQ(run({"make-data", data_.string()}).code, 0);
-        db::Connection c((data_ / "cookvale.db").string());
-        c.exec(R"(
-            INSERT INTO FD_GROUP VALUES (100, 'Dairy');
-            INSERT INTO FOOD_DES VALUES (1, 100, 'Milk'), (2, 100, 'Butter');
-            INSERT INTO NUTR_DEF VALUES (203, 'g', 'Protein'), (208, 'kcal', 'Energy');
-            INSERT INTO NUT_DATA VALUES (1, 203, 3.3), (1, 208, 61), (2, 203, 0.85);
-            INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES (1, 1, 'cup', 244), (1, 2, 'tbsp', 30);
-            INSERT INTO Nutr_Preference VALUES (203);
-            INSERT INTO Recipe_Cuisine (Cuisine) VALUES ('Home');
-            INSERT INTO Recipe_Types ("Recipe Type") VALUES ('Drink');
-            INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves") VALUES (1, 'Warm milk', 1, 2);
-            INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (1, 1);
-            INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit, NDB_No, WeightInGram)
-                VALUES ('milk', 1, 1, 'cup', 1, 244);
-        )");
-    }
-    Result cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--data", data_.string()});
-        return run(args, "XDG_CONFIG_HOME=" + shellQuote(dir_.path().string()));
-    }
-    TempFolder dir_;
-    fs::path data_;
-};
 
 TEST_F(StoreCommands, ListsFoodsAndRecipes) {
     EXPECT_EQ(lines(cli({"foods"}).out), (std::vector<std::string>{"2\tButter", "1\tMilk"}));
@@ -252,6 +211,7 @@ TEST_F(StoreCommands, CalcStoresTotalsAndPrintsThePerServeValues) {
     Result again = cli({"recipe", "1"});
     EXPECT_EQ(lines(again.out).back(), "Protein\t8.05\t4.03\tg\t3.30");
     EXPECT_EQ(again.out.find("not linked"), std::string::npos);
+    EXPECT_NE(again.out.find("\nLinked\t100%\n"), std::string::npos) << again.out;
 
     db::Connection c((data_ / "cookvale.db").string());
     c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID) VALUES ('salt', 1)");
@@ -259,6 +219,8 @@ TEST_F(StoreCommands, CalcStoresTotalsAndPrintsThePerServeValues) {
     EXPECT_NE(std::find(incomplete.begin(), incomplete.end(),
                         "1 of 2 ingredients are not linked; totals are incomplete"),
               incomplete.end());
+    // The salt has no amount to weigh, yet the totals leave it out: never 100%.
+    EXPECT_NE(std::find(incomplete.begin(), incomplete.end(), "Linked\t99%"), incomplete.end());
 }
 
 TEST_F(StoreCommands, CalcRefusesUnlinkedIngredientsWithTheProgramsMessage) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "datafolder/datafolder.h"
 #include "sr28.h"
-#include "test_folder.h"
+#include "testsupport/temp_folder.h"
 
 #include "db/sqlite.h"
 
@@ -13,6 +13,7 @@
 namespace fs = std::filesystem;
 using datafolder::detail::decodeWindows1252;
 using datafolder::detail::shortenToFit;
+using testsupport::TempFolder;
 
 namespace {
 

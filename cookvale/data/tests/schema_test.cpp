@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Other tools and the cursor layer rely on these exact names and declared types.
 #include "datafolder/datafolder.h"
-#include "test_folder.h"
+#include "testsupport/temp_folder.h"
 
 #include "db/sqlite.h"
 
@@ -9,6 +9,8 @@
 
 #include <set>
 #include <vector>
+
+using testsupport::TempFolder;
 
 namespace {
 
@@ -92,6 +94,7 @@ const std::vector<Index> kIndexes = {
     {"Recipe_Des_List_Index", "Recipe_Des", {"Recipe Name", "R_ID"}},
     {"Recipe_Des_Cuisine_Index", "Recipe_Des", {"Cuisine_ID"}},
     {"Recipe_Ingredients_R_INDEX", "Recipe_Ingredients", {"R_ID"}},
+    {"Recipe_Ingredients_NDB_Index", "Recipe_Ingredients", {"NDB_No"}},
     {"Recipe_NUT_DATA_R_Index", "Recipe_NUT_DATA", {"R_ID"}},
     {"Recipe_DesAndTypes_R_Index", "Recipe_DesAndTypes", {"R_ID"}},
     {"FD_AdvancedSearchRules_SQL_Index", "FD_AdvancedSearchRules", {"SID"}},

@@ -57,6 +57,12 @@ TDialogLinkRecipes::TDialogLinkRecipes(DialogContext& context, QWidget* owner)
     TreeReview->header()->setStretchLastSection(true);
     connect(TreeReview, &QTreeWidget::itemDoubleClicked, this,
             slotGuard([this] { btnAcceptClick(); }));
+    // Enter on a line or a food links it, as a double click does; the dialog would take the key.
+    new EventHook(TreeReview, [this](QEvent* e) {
+        if (!isKey(e, {Qt::Key_Return, Qt::Key_Enter})) return false;
+        btnAcceptClick();
+        return true;
+    });
 
     EditOtherFood = new QLineEdit(area);
     EditOtherFood->setObjectName("EditOtherFood");

@@ -243,6 +243,19 @@ void TFormTemplateDialog::keepSize() {
 void TFormTemplateDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     buttonsLastInTabOrder();
+    // A dialog opens on its first control, never on OK or Cancel, where Enter or Space would
+    // close it unasked. (Qt leaves the buttons first after the dialog in the focus ring when
+    // the widget before them takes the focus: Tab still walks them last, but the window's
+    // first focus would go to Cancel.) A dialog that focuses a box of its own does so after.
+    QWidget* now = focusWidget();
+    if (now && now != BtnOk && now != BtnCancel && now->isVisibleTo(this)) return;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w == BtnOk || w == BtnCancel || w->window() != this) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void TFormTemplateDialog::buttonsLastInTabOrder() {

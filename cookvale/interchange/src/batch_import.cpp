@@ -158,7 +158,7 @@ public:
     FileImport(TDataModuleRecipes& recipes, ImportSummary& summary, Duplicates duplicates,
                const fs::path& path, std::function<bool(std::size_t)> step)
         : recipes_(recipes), summary_(summary), duplicates_(duplicates), path_(path),
-          name_(path.filename().string()), step_(std::move(step)) {}
+          name_(path.filename().string()), step_(std::move(step)), idsBefore_(summary.ids.size()) {}
 
     // Inside the file's transaction, before its first recipe is stored.
     void begin() { writer_ = std::make_unique<RecipeBatch>(recipes_); }
@@ -197,7 +197,9 @@ public:
         // it is written; the file goes on.
         try {
             RecipeData data = RecipeDataOf(recipe);
-            ids_.push_back(static_cast<int>(writer_->add(data)));
+            // Kept in the summary at once (and taken out again if the file is rolled back),
+            // so an archive's keys are held once.
+            summary_.ids.push_back(static_cast<int>(writer_->add(data)));
         } catch (const RefusedValue& e) {
             RecipeRefusal r{read.line, recipe.name, e.what(), std::move(read.source)};
             refuse(r);
@@ -207,9 +209,8 @@ public:
 
     // The file is stored: its counts join the summary and its error file replaces any old one.
     void commit() {
-        summary_.imported += static_cast<int>(ids_.size());
+        summary_.imported += static_cast<int>(summary_.ids.size() - idsBefore_);
         summary_.skipped += skipped_;
-        summary_.ids.insert(summary_.ids.end(), ids_.begin(), ids_.end());
         if (!errors_.is_open()) return;
         errors_.close();
         std::error_code ec;
@@ -223,6 +224,7 @@ public:
         }
     }
     void abandon() {
+        summary_.ids.resize(idsBefore_);
         if (!errors_.is_open()) return;
         errors_.close();
         std::error_code ec;
@@ -259,7 +261,7 @@ private:
     std::function<bool(std::size_t)> step_;
     std::size_t recipe_ = 0;
     int skipped_ = 0;
-    std::vector<int> ids_;
+    std::size_t idsBefore_; // the summary's keys before this file's
     std::ofstream errors_;
     std::unique_ptr<RecipeBatch> writer_;
 };

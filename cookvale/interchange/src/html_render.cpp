@@ -3,6 +3,7 @@
 
 #include "atomic_file.h"
 
+#include "store/completeness.h"
 #include "store/nutritioncheck.h"
 
 #include <fstream>
@@ -42,6 +43,7 @@ HtmlRecipe DisplayedRecipe(TDataModuleRecipes& r) {
     auto& n = r.tblRecipeNutrDisplay;
     const auto check = CheckRecipeNutrition(r.database().connection(), q.value("R_ID").asInt());
     h.completeness = check.completenessText();
+    h.linkedShare = RecipeLinkedShare(r.database().connection(), q.value("R_ID").asInt()).text();
     for (int i = 0; i < n.recordCount(); ++i) {
         const double total = n.valueAt(i, "Nutr_Val").asDouble();
         h.nutrients.push_back({n.valueAt(i, "NutrDesc").asText(), total,

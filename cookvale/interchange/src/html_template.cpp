@@ -57,6 +57,7 @@ std::optional<std::string> tokenValue(std::string_view line, const HtmlRecipe& r
     if (startsWith(line, "#WEBNAME")) return escapeHtml(r.webName);
     if (startsWith(line, "#WEBLINK")) return escapeHtml(r.webLink);
     if (startsWith(line, "#NUTRITION_COMPLETENESS")) return escapeHtml(r.completeness);
+    if (startsWith(line, "#LINKED_SHARE")) return escapeHtml(r.linkedShare);
     return std::nullopt;
 }
 

@@ -170,11 +170,21 @@ TEST_F(BatchImport, CancelRollsBackTheFileUnderWayAndKeepsTheOnesBefore) {
         steps.push_back(step);
         return !(step.file == 1 && step.recipe == 1);
     };
+    // A window that hears of a recipe reads it at once: only committed files are announced.
+    std::vector<std::pair<cookvale::StoreChange, bool>> heard; // the change, inside a transaction
+    auto listening = recipes_->changes().subscribe([&](const cookvale::StoreChange& c) {
+        heard.emplace_back(c, recipes_->database().connection().inTransaction());
+    });
     cookvale::ImportSummary s = cookvale::ImportRecipeFiles(
         *recipes_, {fixture("graph.html"), fixture("collection.mmf"), fixture("list.json")},
         cookvale::Duplicates::Ask, progress);
     EXPECT_TRUE(s.cancelled);
     EXPECT_EQ(s.imported, 1);
+    using cookvale::Change;
+    EXPECT_EQ(heard,
+              (std::vector<std::pair<cookvale::StoreChange, bool>>{
+                  {{Change::RecipeCategories, 0}, false}, {{Change::RecipeSaved, 1}, false}}))
+        << "nothing of the rolled-back file, and nothing before a commit";
     EXPECT_EQ(names(), std::vector<std::string>{"Weeknight Curry"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recipe_Types"), 1);
     EXPECT_EQ(recipes_->tblRecipeDesc.recordCount(), 1);

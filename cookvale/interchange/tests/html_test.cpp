@@ -124,6 +124,9 @@ std::vector<RenderCase> renderCases() {
              r.nutrients[0].number = 208;
              r.nutrients[1].number = 203; // protein: no per-serve value, so no share of the day
          }},
+        {"WhatTheTotalsCover", "<body>\n#LINKED_SHARE\n",
+         join({{"<body>", "Totals of 5 of 7 ingredients (82% of the weight)"}, kEnd}),
+         [](HtmlRecipe& r) { r.linkedShare = "Totals of 5 of 7 ingredients (82% of the weight)"; }},
         {"DailyValueOfAServe",
          "<body>\n#NUTRITION_COMPLETENESS\n#LIST_NUTRIENTS_START\n#NUTRIENT_DAILY_VALUE\n"
          "#LIST_NUTRIENTS_END\n",
@@ -216,6 +219,7 @@ TEST(ShippedTemplates, UseEveryTokenAndBlock) {
                             "#NUTRIENT_VAL_SERVE",
                             "#NUTRIENT_UNIT",
                             "#LIST_NUTRIENTS_END",
+                            "#LINKED_SHARE",
                             "#LIST_TYPES_START",
                             "#TYPE_ELEMENT",
                             "#SEPERATOR",
@@ -301,6 +305,21 @@ TEST_F(RenderDisplayed, TheDisplayedRecipeWithItsDetails) {
     // A recipe without serves shows its per-serve values as 0.
     ASSERT_TRUE(recipes_->qryRecipeDescDisplay.locate("R_ID", 2));
     EXPECT_NE(render("<body>\n#NUMBEROFSERVES\n").find("<body>\n[ ]\n"), std::string::npos);
+}
+
+// The page says how much of the recipe its totals cover, and follows a new link.
+TEST_F(RenderDisplayed, WhatTheTotalsCoverFollowsTheLinks) {
+    openModules();
+    recipes_->ShowAllRecipes();
+    ASSERT_TRUE(recipes_->qryRecipeDescDisplay.locate("R_ID", 1));
+    const std::string templ = "<body>\n#LINKED_SHARE\n";
+    // Butter's 30 g of 30 g and the unlinked apples' 375 g.
+    EXPECT_NE(render(templ).find("<body>\nTotals of 1 of 2 ingredients (7% of the weight)\n"),
+              std::string::npos);
+    rows("UPDATE Recipe_Ingredients SET NDB_No = 9003 WHERE R_ID = 1;");
+    EXPECT_NE(render(templ).find("<body>\nTotals of all 2 ingredients\n"), std::string::npos);
+    ASSERT_TRUE(recipes_->qryRecipeDescDisplay.locate("R_ID", 2));
+    EXPECT_NE(render(templ).find("<body>\n\n"), std::string::npos) << "no ingredients, no words";
 }
 
 TEST_F(RenderDisplayed, TemplateProblemsAreReportedAndThePageSaysSo) {

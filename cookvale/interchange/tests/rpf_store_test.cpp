@@ -37,7 +37,7 @@ protected:
         sampleData();
         rows(R"(
             INSERT INTO Recipe_Types ("Recipe Type") VALUES ('Breakfast');
-            INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (2, 1);
+            INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (3, 1);
             UPDATE Recipe_Des SET "Preperation Time" = 12.5, "Cooking Time" = 40,
                    Procedures = 'Line the tin.' || char(13) || char(10) || char(13) || char(10) ||
                                 'Bake 40 minutes.' || char(10) || 'Serve.' || char(13),
@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(cookvale::ExportRecipe(*recipes_, file("tarte.rpf")));
         std::string text = slurp(file("tarte.rpf"));
         text.replace(text.find("RECIPECUISINE=French"), 20, "RECIPECUISINE=Basque");
-        text.replace(text.find("RECIPETYPE2=Breakfast"), 21, "RECIPETYPE2=Snack");
+        text.replace(text.find("RECIPETYPE2=Breakfast"), 21, "RECIPETYPE2=Brunch");
         text.replace(text.find("Energy=500 kcal"), 15, "Energy=500 kJ");
         spit(file("tarte.rpf"), text);
     }
@@ -156,7 +156,7 @@ TEST_F(RpfStore, RoundTripAsksAboutTheDuplicateAndStoresAnUnlinkedCopy) {
     EXPECT_EQ(ing.valueAt(0, "Unit").asText(), "tbsp");
     EXPECT_TRUE(ing.valueAt(0, "NDB_No").isNull());
     EXPECT_TRUE(ing.valueAt(1, "WeightInGram").isNull());
-    EXPECT_EQ(count("Recipe_Types"), 2);
+    EXPECT_EQ(count("Recipe_Types"), 3) << "both types matched";
     EXPECT_EQ(count("NUTR_DEF"), 3);
     // Totals by nutrient number: both existing definitions were matched.
     db::Statement st(recipes_->database().connection(),
@@ -449,7 +449,7 @@ TEST_F(RpfStore, RefusedCommitStoresNothingAndShowsNothingNew) {
     EXPECT_THROW(cookvale::ImportRecipe(*recipes_, file("tarte.rpf")), std::exception);
     EXPECT_EQ(tableDump(), before);
     EXPECT_EQ(recipes_->tblRecipeCuisine.recordCount(), 1);
-    EXPECT_EQ(recipes_->tblRecipeTypes.recordCount(), 2);
+    EXPECT_EQ(recipes_->tblRecipeTypes.recordCount(), 3);
     EXPECT_EQ(recipes_->tblRecipeDesc.recordCount(), 2);
     EXPECT_FALSE(recipes_->tblRecipeDesc.locate("R_ID", 3));
     EXPECT_EQ(recipes_->foods().tblNutrDef.recordCount(), 3);
@@ -474,19 +474,16 @@ INSTANTIATE_TEST_SUITE_P(Tables, ImportFailure,
 
 namespace {
 
-// A value longer than its field is refused by the database layer; the import then stores
-// none of what it had made so far.
+// A value longer than its field is refused, in the words of the database layer, before
+// anything of the recipe is written: not its cuisine, types or nutrient definitions either.
 TEST_F(RpfStore, ValueTooLongForItsFieldStoresNothing) {
     std::string before = tableDump();
     spit(file("long.rpf"),
          "RPFVERSION=1.0\nRECIPENAME=Soup\nRECIPECUISINE=Basque\nRECIPETYPE1=Starter\n"
          "RECIPE NUTRIENTS START\nFiber=1 g\nEnergy=5 kilojoules\nRECIPE NUTRIENTS END\n");
-    try {
-        cookvale::ImportRecipe(*recipes_, file("long.rpf"));
-        ADD_FAILURE() << "the import went through";
-    } catch (const db::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("Units"), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(cookvale::ImportRecipe(*recipes_, file("long.rpf")), std::nullopt);
+    ASSERT_FALSE(prompt_.shown.empty());
+    EXPECT_EQ(prompt_.shown.back(), "Field 'Units' holds at most 7 characters; the value has 10");
     EXPECT_EQ(tableDump(), before);
     EXPECT_FALSE(recipes_->tblRecipeCuisine.hasPendingChanges());
     EXPECT_FALSE(recipes_->foods().tblNutrDef.hasPendingChanges());

@@ -348,6 +348,8 @@ void TFormMain::FormShow() {
     for (QLabel* l : {btnmailinglist, btnForum, btnHomePage, btnPreference, btnHelp})
         setTextColour(*l, LinkColor);
     PageControlRecipe->setCurrentIndex(0);
+    // The keys work on the list from the start: arrows go through the recipes, Enter opens one.
+    DBGridRecipeList->setFocus();
 }
 
 void TFormMain::BtnRecipesClick() {

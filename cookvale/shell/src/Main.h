@@ -206,6 +206,8 @@ public:
     ui::DBGrid* DBGridRecipeList = nullptr;
     TDialogEncoding* DialogEncoding = nullptr;
     ui::DBGrid* DBGridRecipeNutrientList = nullptr;
+    // How much of the recipe the totals cover ("Totals of 5 of 7 ingredients (82% of the weight)").
+    QLabel* LabelTotalsCover = nullptr;
     QTabWidget* PageControlRecipe = nullptr;
     ui::DBGrid* DBGridIngredients = nullptr;
     ui::DBMemo* DBMemoProcedures = nullptr;
@@ -254,6 +256,7 @@ private:
     // Presses on the image where edgesAt names edges resize the window by them.
     void resizeBy(QWidget* image, std::function<Qt::Edges(QWidget&, QPoint)> edgesAt);
     void refreshTypes();
+    void refreshTotalsCover();
     // Shows the food wizard on the food row just begun and ends the edit by its answer.
     void runFoodWizard();
     void openInProgramFolder(const QString& relative);
@@ -297,6 +300,7 @@ private:
     QRect resizeStart_;
     db::Cursor::Subscription foodListSub_;
     db::Cursor::Subscription typesSub_;
+    std::vector<db::Cursor::Subscription> coverSubs_;
     db::Cursor::Subscription weightSub_;
     ChangeFeed::Subscription storeSub_;
     // Runs the end of a dialog's edit; a write that fails is told and false returned, the edit

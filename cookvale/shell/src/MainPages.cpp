@@ -11,10 +11,14 @@
 #include "dialogs/Imagecontainer.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
+#include "store/completeness.h"
 #include "RecipeBreakdown.h"
 #include "ui/dataaware.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -187,8 +191,23 @@ QWidget* TFormMain::buildRecipesPage() {
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(2);
     auto* lists = new QSplitter(Qt::Horizontal, left);
-    DBGridRecipeList = new ui::DBGrid(recipes_.qryRecipeDescDisplay, {{"Recipe Name", {}}}, lists);
+    DBGridRecipeList =
+        new ui::DBGrid(recipes_.qryRecipeDescDisplay, {{"Recipe Name", {}}, {"Linked", {}}}, lists);
     DBGridRecipeList->setObjectName("DBGridRecipeList");
+    {
+        // Beside each name the share of its weight that is linked, in a column just wide enough
+        // for its heading and "100%"; the name takes the rest. Fixed, so that no row is measured.
+        QHeaderView* h = DBGridRecipeList->horizontalHeader();
+        h->setStretchLastSection(false);
+        h->setSectionResizeMode(0, QHeaderView::Stretch);
+        h->setSectionResizeMode(1, QHeaderView::Fixed);
+        QFont bold = h->font();
+        bold.setBold(true);
+        const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 8;
+        h->resizeSection(1, std::max(QFontMetrics(bold).horizontalAdvance("Linked"),
+                                     DBGridRecipeList->fontMetrics().horizontalAdvance("100%")) +
+                                margin);
+    }
     // Several recipes at once leave as one MealMaster file.
     DBGridRecipeList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGridRecipeNutrientList = new ui::DBGrid(recipes_.tblRecipeNutrDisplay,
@@ -207,6 +226,18 @@ QWidget* TFormMain::buildRecipesPage() {
     lists->setSizes({190, 298});
     // The details share the height evenly with the lists: the Breakdown tab needs rows to show.
     leftColumn->addWidget(lists, 1);
+    LabelTotalsCover = new QLabel(left);
+    LabelTotalsCover->setObjectName("LabelTotalsCover");
+    LabelTotalsCover->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    leftColumn->addWidget(LabelTotalsCover);
+    // The recipe shown, its links and its totals change what the totals cover.
+    for (db::Cursor* c : {static_cast<db::Cursor*>(&recipes_.qryRecipeDescDisplay),
+                          static_cast<db::Cursor*>(&recipes_.tblRecipeIngredientsDisplay),
+                          static_cast<db::Cursor*>(&recipes_.tblRecipeNutrDisplay)})
+        coverSubs_.push_back(c->subscribe([this](db::CursorEvent e) {
+            if (e != db::CursorEvent::StateChanged && e != db::CursorEvent::FieldChanged)
+                refreshTotalsCover();
+        }));
     leftColumn->addWidget(buildRecipeDetails(), 1);
     split->addWidget(left);
     split->addWidget(buildNavigationPanel("Recipes Navigation", TreeViewRecipes));
@@ -285,6 +316,19 @@ QWidget* TFormMain::buildRecipeDetails() {
     RecipeBreakdown = new RecipeBreakdownView(recipes_);
     PageControlRecipe->addTab(RecipeBreakdown, "Breakdown");
     return PageControlRecipe;
+}
+
+void TFormMain::refreshTotalsCover() {
+    auto& q = recipes_.qryRecipeDescDisplay;
+    const LinkedShare share =
+        q.isOpen() && !q.isEmpty()
+            ? RecipeLinkedShare(recipes_.database().connection(), q.value("R_ID").asInt())
+            : LinkedShare{};
+    LabelTotalsCover->setText(QString::fromStdString(share.text()));
+    // Totals that leave an ingredient out stand out; complete ones read plainly.
+    LabelTotalsCover->setStyleSheet(share.complete() || share.ingredients == 0
+                                        ? QString()
+                                        : "QLabel { color: #a00000; font-weight: bold; }");
 }
 
 void TFormMain::refreshTypes() {

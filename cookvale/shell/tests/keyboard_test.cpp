@@ -7,7 +7,13 @@
 
 #include "controls/AdvButton.h"
 #include "controls/GraphicButton.h"
+#include "dialogs/DialogFood.h"
+#include "dialogs/DialogFoodGroups.h"
+#include "dialogs/DialogLinkRecipes.h"
 #include "dialogs/DialogMeasurement.h"
+#include "dialogs/DialogPreference.h"
+#include "dialogs/DialogRecipeAdvancedSearchList.h"
+#include "dialogs/DialogRecipeCuisines.h"
 #include "dialogs/DialogRecipeCuisineEdit.h"
 #include "dialogs/DialogRecipeTypeEdit.h"
 #include "dialogs/DialogRecipeTypes.h"
@@ -19,6 +25,9 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -181,6 +190,64 @@ TEST_F(Keyboard, EnterConfirmsAddMeasure) {
     EXPECT_EQ(d.PendingResult, cookvale::TFormTemplateDialog::mrOk);
     foods().tblWeight.cancel();
 }
+
+// Where a dialog opens: on its first control, never on OK or Cancel, where the Enter or Space of
+// a user who has only just opened it would close it.
+struct OpeningCase {
+    const char* name;
+    std::function<cookvale::TFormTemplateDialog&(cookvale::DialogSet&)> dialog;
+    std::function<QWidget*(cookvale::DialogSet&)> first;
+};
+
+void PrintTo(const OpeningCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DialogOpening : public Keyboard, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(DialogOpening, OpensOnItsFirstControl) {
+    const OpeningCase& c = GetParam();
+    showMain();
+    recipes().BeginNewRecipe(); // the recipe wizard's row
+    cookvale::TFormTemplateDialog& d = c.dialog(dialogs());
+    d.show();
+    d.activateWindow();
+    // A dialog's window counts as active while its opener is: wait for the application's.
+    ASSERT_TRUE(QTest::qWaitFor([&d] { return QApplication::activeWindow() == &d; }));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, c.first(dialogs()))
+        << "opens on " << (focus ? focus->objectName().toStdString() : "nothing");
+    EXPECT_NE(focus, d.BtnCancel);
+    d.hide();
+    recipes().EndRecipeEdit(cookvale::EditEnd::Cancel);
+}
+
+using Set = cookvale::DialogSet;
+using Dialog = cookvale::TFormTemplateDialog;
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogOpening,
+    ::testing::Values(
+        OpeningCase{"RecipeWizard", [](Set& s) -> Dialog& { return *s.DialogRecipe; },
+                    [](Set& s) -> QWidget* { return s.DialogRecipe->WizardMenu->PanelMenu; }},
+        OpeningCase{"FoodWizard", [](Set& s) -> Dialog& { return *s.DialogFood; },
+                    [](Set& s) -> QWidget* { return s.DialogFood->WizardMenu->PanelMenu; }},
+        OpeningCase{"LinkRecipes", [](Set& s) -> Dialog& { return *s.DialogLinkRecipes; },
+                    [](Set& s) -> QWidget* { return s.DialogLinkRecipes->TreeReview; }},
+        OpeningCase{"Cuisines", [](Set& s) -> Dialog& { return *s.DialogRecipeCuisines; },
+                    [](Set& s) -> QWidget* { return s.DialogRecipeCuisines->List; }},
+        OpeningCase{"RecipeTypes", [](Set& s) -> Dialog& { return *s.DialogRecipeTypes; },
+                    [](Set& s) -> QWidget* { return s.DialogRecipeTypes->List; }},
+        OpeningCase{"FoodGroups", [](Set& s) -> Dialog& { return *s.DialogFoodGroups; },
+                    [](Set& s) -> QWidget* { return s.DialogFoodGroups->List; }},
+        OpeningCase{"Preference", [](Set& s) -> Dialog& { return *s.DialogPreference; },
+                    [](Set& s) -> QWidget* { return s.DialogPreference->DBGrid1; }},
+        OpeningCase{"RecipeSearches",
+                    [](Set& s) -> Dialog& { return *s.DialogRecipeAdvancedSearchList; },
+                    [](Set& s) -> QWidget* {
+                        return s.DialogRecipeAdvancedSearchList->dbGridAdvancedSearch;
+                    }}),
+    [](const testing::TestParamInfo<OpeningCase>& p) { return std::string(p.param.name); });
 
 // On an empty database a cuisine and a type are made where they are chosen.
 class EmptyWorld : public Keyboard {

@@ -13,6 +13,7 @@
 #include "recipe_driving.h"
 #include "table_dump.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +119,32 @@ TEST_F(RecipeCommands, LinkRecipesLinksTheSureLinesAndTheReviewListSettlesAndRem
                        "goat cheese 1002 240.0");
     cookvale::ChoiceMemory memory(conn);
     EXPECT_TRUE(memory.all().empty()) << "the forgotten choice is gone from the table";
+}
+
+// How much of a recipe its totals cover shows beside it in the list and under the lists on its
+// page, and follows its links: "Link Recipes..." links the Tarte's apples and completes it.
+TEST_F(RecipeCommands, TheListAndThePageShowHowMuchOfTheRecipeTheTotalsCover) {
+    w().show();
+    w().BtnRecipesClick();
+    w().selectRecipeNode(w().ViewAllRecipesNode);
+    auto linkedCell = [&] {
+        const int row = static_cast<int>(recipeList().indexOf("Tarte"));
+        EXPECT_GE(row, 0);
+        auto& m = w().DBGridRecipeList->model();
+        EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Linked");
+        return m.data(m.index(row, 1), Qt::DisplayRole).toString();
+    };
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(1)));
+    QApplication::processEvents();
+    EXPECT_TRUE(w().LabelTotalsCover->isVisible());
+    EXPECT_EQ(linkedCell(), "7%");
+    EXPECT_EQ(w().LabelTotalsCover->text(), "Totals of 1 of 2 ingredients (7% of the weight)");
+
+    ui_.answerModal(ModalResult::Ok, [](QDialog&) {});
+    QTest::mouseClick(w().BtnLinkRecipes, Qt::LeftButton);
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("R_ID", db::Value(1)));
+    EXPECT_EQ(linkedCell(), "100%");
+    EXPECT_EQ(w().LabelTotalsCover->text(), "Totals of all 2 ingredients");
 }
 
 TEST_F(RecipeCommands, ANewRecipeWithLinkedIngredientsIsListedWithItsTotals) {

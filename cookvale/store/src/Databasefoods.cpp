@@ -248,7 +248,7 @@ bool TDataModuleFoods::deleteFood(std::int64_t ndbNo, const std::string& missing
                                    "NDB_Weight_ID = NULL, WeightInGram = NULL WHERE NDB_No = ?");
         unlink.bind(1, db::Value(ndbNo));
         unlink.run();
-        for (std::int64_t r : users) storeIngredientTotals(conn, r);
+        for (std::int64_t r : users) storeIngredientTotals(db_, r);
         t.commit();
     } catch (...) {
         showStoredFood(!users.empty());
@@ -439,7 +439,7 @@ void TDataModuleFoods::ConfirmFoodEdit(bool existingFood) {
         db_.applyUpdates({&tblNutrData, &tblWeight, &tblFoodDesc});
         if (existingFood) {
             users = recipesUsingFood(conn, food);
-            for (std::int64_t r : users) storeIngredientTotals(conn, r);
+            for (std::int64_t r : users) storeIngredientTotals(db_, r);
         }
         t.commit();
     }

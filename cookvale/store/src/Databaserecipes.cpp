@@ -4,16 +4,18 @@
 #include "categories.h"
 #include "searches.h"
 #include "statements.h"
-#include "totals.h"
+#include "recipewriter.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 #include "store/Databasefoods.h"
 #include "store/editunit.h"
+#include "store/recipebatch.h"
 
 namespace cookvale {
 
@@ -164,7 +166,21 @@ void TDataModuleRecipes::DeleteRecipeType() {
 }
 
 void TDataModuleRecipes::DeleteCuisine() {
-    deleteUnusedCategory(foods_.prompt(), tblRecipeCuisine, "Cuisine_ID", "Cuisine", tblRecipeDesc,
+    // A recipe using the cuisine is found through the cuisine index, not by reading every
+    // recipe; the recipe being written, if any, counts too.
+    auto inUse = [this](const db::Value& cuisine) {
+        if (tblRecipeDesc.state() != db::Cursor::State::Browse &&
+            tblRecipeDesc.value("Cuisine_ID") == cuisine)
+            return true;
+        db::Statement& used =
+            db_.prepared("SELECT EXISTS (SELECT 1 FROM Recipe_Des WHERE Cuisine_ID = ?)");
+        used.bind(1, cuisine);
+        used.step();
+        const bool any = used.getInt(0) != 0;
+        used.reset();
+        return any;
+    };
+    deleteUnusedCategory(foods_.prompt(), tblRecipeCuisine, "Cuisine_ID", "Cuisine", inUse,
                          "Can't Delete This Cuisine, one or more recipe is using it, modify or "
                          "delete recipe(s) first");
 }
@@ -315,35 +331,60 @@ void TDataModuleRecipes::BeginEditRecipe() {
     editHadLinks_ = tblRecipeIngredients.findRow("Linked", db::Value("YES")) >= 0;
 }
 
-void TDataModuleRecipes::storeRecipe(bool replaceStored) {
+RecipeRecord TDataModuleRecipes::stagedRecord() {
     // A link or an ingredient still in edit belongs to the recipe.
-    tblRecipeIngredientsAddEditOnly.post();
+    auto& staged = tblRecipeIngredientsAddEditOnly;
+    staged.post();
     tblRecipeNutrAddEditOnly.post();
-    EditUnit unit = recipeUnit();
+    auto& d = tblRecipeDesc;
+    RecipeRecord r;
+    r.id = d.value("R_ID").asInt();
+    r.name = d.value("Recipe Name");
+    r.cuisine = d.value("Cuisine_ID");
+    r.prepTime = d.value("Preperation Time");
+    r.cookTime = d.value("Cooking Time");
+    r.serves = d.value("Number of Serves");
+    r.procedures = d.value("Procedures");
+    r.author = d.value("Author");
+    r.source = d.value("Source");
+    r.webName = d.value("Web Page Name");
+    r.webLink = d.value("Web Page Link");
+    auto& links = tblRecipeDesAndTypesAddEditOnly;
+    for (int i = 0; i < links.recordCount(); ++i) r.types.push_back(links.valueAt(i, "RTYPE_ID"));
+    // Values are read as values: a null number arrives as 0 and a null flag as false; only the
+    // food link keeps its null.
+    for (int i = 0; i < staged.recordCount(); ++i) {
+        db::Value food = staged.valueAt(i, "NDB_No");
+        r.ingredients.push_back({db::Value(staged.valueAt(i, "Ingredient Name").asText()),
+                                 db::Value(staged.valueAt(i, "Quantity").asDouble()),
+                                 db::Value(staged.valueAt(i, "Unit").asText()),
+                                 food.isNull() ? db::Value() : db::Value(food.asInt()),
+                                 db::Value(staged.valueAt(i, "NDB_ByGram").asBool()),
+                                 db::Value(staged.valueAt(i, "NDB_Quantity").asDouble()),
+                                 db::Value(staged.valueAt(i, "NDB_Weight_ID").asDouble()),
+                                 db::Value(staged.valueAt(i, "WeightInGram").asDouble())});
+    }
+    auto& totals = tblRecipeNutrAddEditOnly;
+    for (int i = 0; i < totals.recordCount(); ++i)
+        r.totals.push_back({db::Value(totals.valueAt(i, "Nutr_No").asInt()),
+                            db::Value(totals.valueAt(i, "Nutr_Val").asDouble()),
+                            {}});
+    return r;
+}
+
+bool TDataModuleRecipes::storeRecipe(bool replaceStored) {
+    const RecipeRecord record = stagedRecord();
+    RecipeWriter writer(db_);
+    if (const std::string why = writer.refusal(record, RecipeRoad::Edit); !why.empty()) {
+        foods_.prompt().tell(why);
+        return false;
+    }
     editing_ = Editing::None;
-    const std::int64_t id = tblRecipeDesc.value("R_ID").asInt();
     try {
-        // One transaction holds the copy, the write of the recipe with its types, ingredients
-        // and totals (all or nothing), and the re-reads after it: one lock of the file.
+        // One transaction holds the write of the recipe with its types, ingredients and totals
+        // (all or nothing) and the drop of the working copy: one lock of the file.
         db::Transaction t(db_.connection());
-        tblRecipeDesc.post();
-        if (replaceStored) {
-            // Every ingredient and total is stored anew.
-            removeAll(tblRecipeNutr);
-            removeAll(tblRecipeIngredients);
-        }
-        for (int i = 0; i < tblRecipeIngredientsAddEditOnly.recordCount(); ++i)
-            copyIngredient(tblRecipeIngredientsAddEditOnly, i, tblRecipeIngredients);
-        for (int i = 0; i < tblRecipeNutrAddEditOnly.recordCount(); ++i)
-            copyTotal(tblRecipeNutrAddEditOnly, i, tblRecipeNutr);
-        unit.commit();
-        // Totals follow the ingredients as stored; a recipe that never had a link keeps the
-        // totals typed for it.
-        if (editHadLinks_ || hasLinkedIngredient(db_.connection(), id)) {
-            storeIngredientTotals(db_.connection(), id);
-            tblRecipeNutr.refresh();
-        }
-        refreshRecipeDetails();
+        writer.write(record, replaceStored, editHadLinks_);
         // The staging rows were the edit's working copy; they are never written. Dropped
         // before the commit, their check of the file is one read of the open transaction,
         // not a lock of its own.
@@ -351,12 +392,18 @@ void TDataModuleRecipes::storeRecipe(bool replaceStored) {
         t.commit();
     } catch (...) {
         // The transaction is gone: the cursors show what the tables hold again.
-        unit.abandon();
+        recipeUnit().abandon();
         stagingUnit().abandon();
         refreshRecipeDetails();
         throw;
     }
-    changes().announce({Change::RecipeSaved, id});
+    // The edit's buffers go; the cursors read back the rows the write noted, and stay on the
+    // recipe.
+    recipeUnit().abandon();
+    tblRecipeDesc.locate("R_ID", db::Value(record.id));
+    refreshRecipeDetails();
+    changes().announce({Change::RecipeSaved, record.id});
+    return true;
 }
 
 void TDataModuleRecipes::SaveNewRecipe() {
@@ -375,28 +422,8 @@ void TDataModuleRecipes::CancelRecipeEdit() {
 
 bool TDataModuleRecipes::SaveRecipe() {
     if (editing_ == Editing::None) throw db::Error("No recipe edit is open");
-    auto& staged = tblRecipeIngredientsAddEditOnly;
-    staged.post();
-    for (int i = 0; i < staged.recordCount(); ++i) {
-        const double quantity = staged.valueAt(i, "Quantity").asDouble();
-        std::string refusal;
-        if (!isAmount(quantity)) refusal = amountRefusal("Quantity", quantity);
-        if (refusal.empty() && !staged.valueAt(i, "NDB_No").isNull()) {
-            const double linked = staged.valueAt(i, "NDB_Quantity").asDouble();
-            const double grams = staged.valueAt(i, "WeightInGram").asDouble();
-            if (!isAmount(linked))
-                refusal = amountRefusal(
-                    staged.valueAt(i, "NDB_ByGram").asBool() ? "Grams" : "Quantity", linked);
-            else if (!isAmount(grams))
-                refusal = amountRefusal("Grams", grams);
-        }
-        if (!refusal.empty()) {
-            foods_.prompt().tell(staged.valueAt(i, "Ingredient Name").asText() + ": " + refusal);
-            return false;
-        }
-    }
-    storeRecipe(editing_ == Editing::StoredRecipe);
-    return true;
+    // A refused recipe is told and its edit stays open.
+    return storeRecipe(editing_ == Editing::StoredRecipe);
 }
 
 bool TDataModuleRecipes::EndRecipeEdit(EditEnd how) {
@@ -458,11 +485,7 @@ void TDataModuleRecipes::CalculateRecipeNutrients() {
 }
 
 bool TDataModuleRecipes::refusedLink(const IngredientLink& link) {
-    std::string refusal;
-    if (!isAmount(link.quantity))
-        refusal = amountRefusal(link.inGrams ? "Grams" : "Quantity", link.quantity);
-    else if (!isAmount(link.grams))
-        refusal = amountRefusal("Grams", link.grams);
+    const std::string refusal = linkRefusal(link.quantity, link.inGrams, link.grams);
     if (refusal.empty()) return false;
     foods_.prompt().tell(refusal);
     return true;
@@ -577,23 +600,7 @@ bool TDataModuleRecipes::LinkStoredIngredient(std::int64_t rId, int position,
     }
     const std::int64_t row = find.getInt(0);
     find.reset();
-    try {
-        db::Transaction t(conn);
-        db::Statement clear(conn, "UPDATE Recipe_Ingredients SET NDB_No = NULL, "
-                                  "NDB_Quantity = NULL, NDB_ByGram = NULL, "
-                                  "NDB_Weight_ID = NULL, WeightInGram = NULL "
-                                  "WHERE R_ING_ID = ?");
-        clear.bind(1, db::Value(row));
-        clear.run();
-        storeIngredientTotals(conn, rId);
-        t.commit();
-    } catch (...) {
-        showStoredRecipe(false);
-        throw;
-    }
-    showStoredRecipe(false);
-    changes().announce({Change::RecipeSaved, rId});
-    return true;
+    return storeLinks(rId, {{row, nullptr}});
 }
 
 bool TDataModuleRecipes::LinkStoredIngredients(
@@ -617,20 +624,20 @@ bool TDataModuleRecipes::LinkStoredIngredients(
             foods_.prompt().tell("The recipe has no ingredient number " + std::to_string(position));
             return false;
         }
+    std::vector<std::pair<std::int64_t, const IngredientLink*>> written;
+    for (const auto& [position, link] : links)
+        written.emplace_back(rows[static_cast<std::size_t>(position - 1)], &link);
+    return storeLinks(rId, written);
+}
+
+bool TDataModuleRecipes::storeLinks(
+    std::int64_t rId, const std::vector<std::pair<std::int64_t, const IngredientLink*>>& rows) {
+    // The links and the totals that follow them are one write.
     try {
-        db::Transaction t(conn);
-        db::Statement set(conn, "UPDATE Recipe_Ingredients SET NDB_No = ?, NDB_Quantity = ?, "
-                                "NDB_ByGram = ?, WeightInGram = ?, "
-                                "NDB_Weight_ID = coalesce(?, NDB_Weight_ID) WHERE R_ING_ID = ?");
-        for (const auto& [position, link] : links) {
-            set.reset();
-            db::Value weightId; // NULL keeps the measure the row has
-            if (link.weightId) weightId = db::Value(static_cast<double>(*link.weightId));
-            set.bindAll(link.food, link.quantity, link.inGrams, link.grams, weightId,
-                        rows[static_cast<std::size_t>(position - 1)]);
-            set.run();
-        }
-        storeIngredientTotals(conn, rId);
+        db::Transaction t(db_.connection());
+        RecipeWriter writer(db_);
+        for (const auto& [row, link] : rows) writer.link(row, link);
+        writer.storeTotals(rId);
         t.commit();
     } catch (...) {
         showStoredRecipe(false);
@@ -681,17 +688,7 @@ bool TDataModuleRecipes::CalculateRecipe(std::int64_t rId) {
         return false;
     }
     unlinked.reset();
-    try {
-        db::Transaction t(conn);
-        storeIngredientTotals(conn, rId);
-        t.commit();
-    } catch (...) {
-        showStoredRecipe(false);
-        throw;
-    }
-    showStoredRecipe(false);
-    changes().announce({Change::RecipeSaved, rId});
-    return true;
+    return storeLinks(rId, {});
 }
 
 namespace {
@@ -712,21 +709,6 @@ std::string categoryStem(const std::string& name) {
     return t;
 }
 
-// The key of the row whose name field matches ignoring case (pending rows included), else of
-// the first that is the same category by name ("Desserts" for "Dessert"), appending a row of
-// that name when none is.
-db::Value findOrAdd(db::Cursor& c, const char* nameField, const char* keyField,
-                    const std::string& name) {
-    for (int i = 0; i < c.recordCount(); ++i)
-        if (equalsNoCase(c.valueAt(i, nameField).asText(), name)) return c.valueAt(i, keyField);
-    for (int i = 0; i < c.recordCount(); ++i)
-        if (SameCategoryName(c.valueAt(i, nameField).asText(), name)) return c.valueAt(i, keyField);
-    c.append();
-    c.setValue(nameField, name);
-    c.post();
-    return c.value(keyField);
-}
-
 } // namespace
 
 bool SameCategoryName(const std::string& a, const std::string& b) {
@@ -734,127 +716,21 @@ bool SameCategoryName(const std::string& a, const std::string& b) {
     return !x.empty() && equalsNoCase(x, categoryStem(b));
 }
 
-namespace {
-
-// A file's numbers: an amount, or -1, the files' mark of an empty number.
-void checkFileAmount(const std::string& what, double v) {
-    if (!isAmount(v) && v != -1.0) throw RefusedValue(amountRefusal(what, v));
-}
-
-db::Value optionalNumber(const std::optional<double>& v) {
-    return v ? db::Value(*v) : db::Value();
-}
-
-} // namespace
-
 std::int64_t TDataModuleRecipes::AddRecipe(RecipeData& recipe) {
-    for (const auto& ing : recipe.ingredients)
-        checkFileAmount("Quantity of " + ing.name, ing.quantity);
-    for (const auto& n : recipe.nutrients) checkFileAmount(n.description, n.value);
-    for (const auto* v : {&recipe.serves, &recipe.prepTime, &recipe.cookTime})
-        if (*v && !std::isfinite(**v)) throw RefusedValue(amountRefusal("Number", **v));
-
-    TDataModuleFoods& foods = foods_;
-    // Everything the import adds is one edit: written in one transaction, or not at all. The
-    // recipe row is written last, as a save writes it, so its name index joins the
-    // transaction only at the end. The type links go through the new recipe's own links, as a
-    // save's do: the list of every link is then not read, nor searched at each import.
-    auto& links = tblRecipeDesAndTypesAddEditOnly;
-    EditUnit unit(db_, {&tblRecipeCuisine, &tblRecipeTypes, &foods.tblNutrDef, &links,
-                        &tblRecipeIngredients, &tblRecipeNutr, &tblRecipeDesc});
+    // An imported recipe is an archive's batch of one: the same rules and the same write, in a
+    // transaction of its own.
+    std::unique_ptr<RecipeBatch> batch;
     std::int64_t id = 0;
-    const int cuisinesBefore = tblRecipeCuisine.recordCount();
-    const int typesBefore = tblRecipeTypes.recordCount();
-    bool newCategories = false;
     try {
-        // One transaction also holds the key of every new row, the write and the reads back
-        // after it: outside one, each of those reads locks and unlocks the file on its own,
-        // some two hundred times an import, which costs more than the write itself.
         db::Transaction t(db_.connection());
-        // A file without a cuisine links none rather than inventing a nameless one.
-        db::Value cuisine;
-        if (recipe.cuisine.find_first_not_of(' ') != std::string::npos)
-            cuisine = findOrAdd(tblRecipeCuisine, "Cuisine", "Cuisine_ID", recipe.cuisine);
-        for (auto& type : recipe.types)
-            type.id = findOrAdd(tblRecipeTypes, "Recipe Type", "RTYPE_ID", type.name).asInt();
-        newCategories = tblRecipeCuisine.recordCount() != cuisinesBefore ||
-                        tblRecipeTypes.recordCount() != typesBefore;
-
-        auto& defs = foods.tblNutrDef;
-        const int known = defs.recordCount();
-        const std::int64_t largest = db_.largestValue("NUTR_DEF", "Nutr_No");
-        int added = 0;
-        for (auto& n : recipe.nutrients) {
-            int match = -1;
-            for (int i = 0; i < known && match < 0; ++i)
-                if (defs.valueAt(i, "NutrDesc").asText() == n.description &&
-                    defs.valueAt(i, "Units").asText() == n.units)
-                    match = i;
-            if (match >= 0) {
-                n.number = defs.valueAt(match, "Nutr_No").asInt();
-                continue;
-            }
-            n.number = largest + ++added;
-            defs.append();
-            defs.setValue("Nutr_No", n.number);
-            defs.setValue("NutrDesc", n.description);
-            defs.setValue("Units", n.units);
-            defs.post();
-        }
-
-        id = NewRecipeID();
-        auto& desc = tblRecipeDesc;
-        desc.append();
-        desc.setValue("R_ID", id);
-        desc.setValue("Recipe Name", recipe.name);
-        desc.setValue("Cuisine_ID", cuisine);
-        desc.setValue("Number of Serves", optionalNumber(recipe.serves));
-        desc.setValue("Preperation Time", optionalNumber(recipe.prepTime));
-        desc.setValue("Cooking Time", optionalNumber(recipe.cookTime));
-        desc.setValue("Procedures", recipe.procedures);
-        desc.setValue("Author", recipe.author);
-        desc.setValue("Source", recipe.source);
-        desc.setValue("Web Page Name", recipe.webName);
-        desc.setValue("Web Page Link", recipe.webLink);
-        desc.post();
-
-        for (const auto& type : recipe.types) {
-            links.append();
-            links.setValue("R_ID", id);
-            links.setValue("RTYPE_ID", type.id);
-            links.post();
-        }
-        for (const auto& ing : recipe.ingredients) {
-            tblRecipeIngredients.append();
-            tblRecipeIngredients.setValue("Ingredient Name", ing.name);
-            tblRecipeIngredients.setValue("R_ID", id);
-            tblRecipeIngredients.setValue("Quantity", ing.quantity);
-            tblRecipeIngredients.setValue("Unit", ing.unit);
-            tblRecipeIngredients.post();
-        }
-        for (const auto& n : recipe.nutrients) {
-            tblRecipeNutr.append();
-            tblRecipeNutr.setValue("R_ID", id);
-            tblRecipeNutr.setValue("Nutr_No", n.number);
-            tblRecipeNutr.setValue("Nutr_Val", n.value);
-            tblRecipeNutr.post();
-        }
-        unit.commit();
-        refreshRecipeDetails();
-        // New nutrient definitions must reach the lookups that name the totals; without any,
-        // the lookup keeps its rows rather than reading every definition again.
-        if (added > 0) qryNutrDef_Lookup.refresh();
+        batch = std::make_unique<RecipeBatch>(*this);
+        id = batch->add(recipe);
         t.commit();
     } catch (...) {
-        // The transaction is gone: the edited cursors read their tables again as their change
-        // sets go, and the views refreshed inside it must not keep rows it had written.
-        unit.abandon();
-        refreshRecipeDetails();
-        qryNutrDef_Lookup.refresh();
+        if (batch) batch->finish(false);
         throw;
     }
-    if (newCategories) changes().announce({Change::RecipeCategories, 0});
-    changes().announce({Change::RecipeSaved, id});
+    batch->finish(true);
     return id;
 }
 

@@ -39,6 +39,7 @@ std::string stem(std::string w) {
         return w.size() > tail.size() + 2 && w.ends_with(tail);
     };
     if (ends("ies")) return w.substr(0, w.size() - 3) + "y";
+    if (w == "leaves") return "leaf";
     if (ends("oes") || ends("ches") || ends("shes") || ends("sses"))
         return w.substr(0, w.size() - 2);
     if (w.size() > 3 && w.back() == 's' && !w.ends_with("ss") && !w.ends_with("us")) w.pop_back();
@@ -89,7 +90,7 @@ const std::set<std::string, std::less<>> kPreparedWords = {
     "sprouted", "dry",       "simmered",   "cured",       "seasoned",   "creamed",    "style",
     "drink",    "beverage",  "whipped",    "skim",        "commercial", "made",       "home",
     "recipe",   "ready",     "oil",        "pan",         "bottled",    "shelf",      "stable",
-    "packaged",
+    "packaged", "peeled",    "cubed",
 };
 
 // Description words of the plain, raw or generic entry.
@@ -196,6 +197,7 @@ std::string canonicalUnit(std::string_view text) {
     if (one == "packet" || one == "pkg" || one == "envelope" || one == "sachet") return "package";
     if (one == "tin") return "can";
     if (one == "rib") return "stalk";
+    if (one == "strip" || one == "rasher") return "slice";
     return one;
 }
 
@@ -358,8 +360,12 @@ struct ReadLine {
     std::string size;                        // "large", "medium", ... when the line names one
     std::string unit;                        // canonical
     double quantity = 1;
-    bool toTaste = false; // no amount given: nothing to weigh
-    bool fresh = false;   // "fresh" or "raw" named
+    bool toTaste = false;            // no amount given: nothing to weigh
+    bool fresh = false;              // "fresh" or "raw" named
+    bool dried = false;              // "dried" or "dry" named: not the fresh herb or fruit
+    std::string extraOf;             // "extra firm": the word "extra" raises
+    std::set<std::string> namedSoft; // qualifiers the name itself gives ("dried", "smoked")
+    bool fatLevel = false;           // "low-fat", "skim", "fat-free" named
 };
 
 // Two words that name one food by another name the food data uses.
@@ -382,6 +388,13 @@ const Synonym kSynonyms[] = {
     {{"plain", "flour"}, {"all", "purpose", "flour"}},
     {{"aubergine"}, {"eggplant"}},
     {{"courgette"}, {"zucchini"}},
+    {{"chile"}, {"chili"}},
+    {{"vegetable", "oil"}, {"soybean", "oil"}},
+    {{"chily"}, {"chili"}},
+    {{"lemongrass"}, {"lemon", "grass"}},
+    {{"zest"}, {"peel"}},
+    {{"bean", "sprout"}, {"mung", "bean", "sprouted"}},
+    {{"creamy", "peanut"}, {"smooth", "peanut"}},
     {{"scallion"}, {"scallion"}},
 };
 
@@ -396,19 +409,20 @@ const std::set<std::string, std::less<>> kFlourGrains = {
     "buckwheat", "chickpea",  "soy",      "spelt",  "barley", "tapioca", "sorghum",
     "millet",    "arrowroot", "semolina", "peanut", "sesame", "carob",   "cassava",
 };
-// Words that favour a food when it has them and do not count against one without them.
+// Words of a line that favour a food when it has them and do not count against one without them.
+// A line word is in one of kIgnoredWords and this list; "dried" or "toasted" here and among the
+// description words of kPreparedWords are two different roles of the same word.
 const std::set<std::string, std::less<>> kSoftWords = {
-    "ground",  "dried",   "dry",      "lean",   "virgin",  "extra",   "toasted",
-    "basmati", "jasmine", "smooth",   "creamy", "rolled",  "old",     "fashioned",
-    "ripe",    "bell",    "raw",      "plain",  "natural", "italian", "greek",
-    "white",   "regular", "uncooked", "wild",   "farmed",
+    "ground",  "dried",  "dry",    "lean",    "virgin",    "extra", "toasted", "basmati", "jasmine",
+    "smooth",  "creamy", "rolled", "old",     "fashioned", "bell",  "raw",     "plain",   "natural",
+    "italian", "greek",  "white",  "regular", "uncooked",  "wild",  "farmed",  "sharp",   "mild",
 };
 // First words of a description that name a kind of food, not the food: "Spices, cumin seed".
 const std::set<std::string, std::less<>> kKindWords = {
-    "spice",     "soup",     "nut",   "seed", "leavening",  "cereal",  "beverage",
-    "alcoholic", "candie",   "snack", "fish", "crustacean", "mollusk", "game",
-    "chicken",   "turkey",   "beef",  "pork", "lamb",       "veal",    "cheese",
-    "salad",     "dressing", "agent", "meat", "game",
+    "spice",  "soup",      "nut",      "seed",  "leavening", "cereal",     "beverage",
+    "milk",   "alcoholic", "candie",   "snack", "fish",      "crustacean", "mollusk",
+    "game",   "chicken",   "turkey",   "beef",  "pork",      "lamb",       "veal",
+    "cheese", "salad",     "dressing", "agent", "meat",
 };
 // Words of a fat level; where the line names a percentage, that decides and these do not count.
 const std::set<std::string, std::less<>> kFatWords = {
@@ -431,15 +445,41 @@ const char* const kGenericPhrases[] = {
     "broilers or fryers",
     "solids and liquids",
     "prepared with calcium sulfate",
+    "prepared with nigari",
+    "canned or bottled",
+    "without peel",
     "all-purpose",
     "long-grain",
     "double-acting",
     "packed in tomato juice",
+    "with skin",
+    "smooth style",
+    "cut off cob",
+    "broiler or fryers",
 };
+// Description words of a way of cooking: a food with one is cooked, and is not the raw food a
+// line means unless it names a cooking state.
+const std::set<std::string, std::less<>> kCookingWords = {
+    "cooked",     "boiled",  "fried",   "roasted", "baked",     "braised",
+    "stewed",     "grilled", "broiled", "heated",  "simmered",  "steamed",
+    "microwaved", "toasted", "sauteed", "poached", "scrambled", "rotisserie",
+};
+// Foods named after another food: "rice noodles", "peanut butter", "coconut milk".
+const std::set<std::string, std::less<>> kAfterHeadFoods = {
+    "noodle", "butter", "milk", "cream",   "water",  "flour",  "bread", "cheese", "wine", "vinegar",
+    "shake",  "drink",  "bar",  "cracker", "cookie", "muffin", "peel",  "rind",   "zest", "skin",
+};
+// Words of how a food is cut, which change how much of it a cup holds.
+const std::set<std::string, std::less<>> kCutWords = {
+    "shredded", "grated", "chopped", "diced", "sliced", "crumbled", "cubed", "mashed",
+};
+// Ways of cooking that add fat or a coating: not what a line's plain "cooked" means.
+const std::set<std::string, std::less<>> kRichCookingWords = {"fried", "batter", "breaded",
+                                                              "flour"};
 // Description words of another food in a food's name: a meatless bacon is not bacon.
 const std::set<std::string, std::less<>> kOtherFoodWords = {
     "meatless", "imitation", "substitute", "vegetarian", "vegan",
-    "analog",   "simulated", "evaporated", "condensed",
+    "analog",   "simulated", "evaporated", "condensed",  "blend",
 };
 
 std::vector<std::string> replacePhrases(std::vector<std::string> w) {
@@ -543,6 +583,20 @@ ReadLine readLine(const IngredientLine& line) {
         r.unit = canonicalUnit(stems.front());
         stems.erase(stems.begin());
     }
+    // The last word names the food; a cut or a count after it does not: "salmon fillets",
+    // "bacon strips", "basil leaves" (counted when no unit is given).
+    if (stems.size() > 1) {
+        const std::string last = stems.back();
+        if (last == "leaf" || last == "fillet" || last == "strip" || last == "cube" ||
+            last == "chunk" || last == "wedge") {
+            if (r.unit.empty() && last == "leaf") r.unit = "leaf";
+            r.soft.insert(last);
+            r.all.insert(last);
+            stems.pop_back();
+        }
+    }
+    for (std::size_t i = 0; i + 1 < stems.size(); ++i)
+        if (stems[i] == "extra" && stems[i + 1] != "large") r.extraOf = stems[i + 1];
     stems = replacePhrases(std::move(stems));
     for (std::size_t i = 0; i < stems.size(); ++i) {
         const std::string& s = stems[i];
@@ -565,8 +619,33 @@ ReadLine readLine(const IngredientLine& line) {
             continue;
         }
         if (kIgnoredWords.count(s) || kIgnoredWords.count(stems[i])) continue;
-        if (kSoftWords.count(s)) {
+        // A fat level qualifies the food; the food data words it several ways.
+        if (s == "reduced" || s == "low" || s == "lowfat" || s == "light" || s == "lite" ||
+            s == "fat" || s == "free" || s == "nonfat" || s == "skim") {
+            const bool none = s == "free" || s == "nonfat" || s == "skim" ||
+                              (s == "fat" && i + 1 < stems.size() && stems[i + 1] == "free");
+            // "Light" cream is a kind of cream as much as a fat level: it stays "light".
+            const bool light = s == "light" || s == "lite";
+            const auto& same = none    ? std::vector<std::string>{"nonfat", "fat", "free", "skim"}
+                               : light ? std::vector<std::string>{"light", "lite"}
+                               : s == "reduced"
+                                   ? std::vector<std::string>{"reduced", "low", "lowfat", "fat"}
+                                   : std::vector<std::string>{"low", "lowfat", "fat"};
+            for (const auto& x : same) r.soft.insert(x);
+            r.namedSoft.insert(s);
+            continue;
+        }
+        // Ground meat is its own cut; a ground spice is the spice.
+        if (s == "ground" && std::any_of(stems.begin(), stems.end(), [](const std::string& x) {
+                return x == "beef" || x == "pork" || x == "turkey" || x == "chicken" ||
+                       x == "lamb" || x == "veal" || x == "bison";
+            })) {
+            r.main.push_back(s);
+            continue;
+        }
+        if (kSoftWords.count(s) && !(s == "white" && i + 1 == stems.size() && !r.main.empty())) {
             r.soft.insert(s);
+            r.namedSoft.insert(s);
             continue;
         }
         if (kPastaShapes.count(s)) {
@@ -582,7 +661,8 @@ ReadLine readLine(const IngredientLine& line) {
             if (kSoftWords.count(stem(x))) r.main.push_back(stem(x));
     }
     if (!r.main.empty()) r.head = r.main.back();
-    if (r.head == "without" || r.head == "salt") {
+    if ((r.head == "without" || r.head == "salt") &&
+        std::find(r.main.begin(), r.main.end(), "without") != r.main.end()) {
         // "unsalted butter": the head is still the butter.
         for (auto it = r.main.rbegin(); it != r.main.rend(); ++it)
             if (*it != "without" && *it != "salt") {
@@ -591,8 +671,23 @@ ReadLine readLine(const IngredientLine& line) {
             }
     }
     r.fresh = r.all.count("fresh") || r.all.count("raw");
+    r.dried = r.all.count("dried") || r.all.count("dry");
+    // Kinds of salt are all the one salt of the food data.
+    if (r.head == "salt") {
+        for (const char* kind : {"kosher", "sea", "coarse", "flaky", "fine", "rock"}) {
+            auto at = std::find(r.main.begin(), r.main.end(), kind);
+            if (at == r.main.end()) continue;
+            r.main.erase(at);
+            r.soft.insert(kind);
+        }
+    }
     // A food named without a part is the whole food: an egg, not its white.
-    if (r.head != "flour" && r.head != "wheat") r.soft.insert("whole");
+    const bool fatNamed = std::any_of(r.namedSoft.begin(), r.namedSoft.end(), [](const auto& x) {
+        return x == "reduced" || x == "low" || x == "lowfat" || x == "fat" || x == "free" ||
+               x == "nonfat" || x == "skim";
+    });
+    r.fatLevel = fatNamed;
+    if (r.head != "flour" && r.head != "wheat" && !fatNamed) r.soft.insert("whole");
     // What the name leaves unsaid and a cook takes for granted.
     auto names = [&](const char* x) { return r.all.count(x) > 0; };
     if (r.head == "flour" && std::none_of(r.main.begin(), r.main.end(), [](const std::string& s) {
@@ -613,6 +708,22 @@ ReadLine readLine(const IngredientLine& line) {
         r.soft.insert("regular");
     }
     if (r.head == "milk" && r.main.size() == 1 && !r.percent) r.soft.insert("whole");
+    // The corn of a recipe is yellow sweet corn; its salmon the Atlantic fish of the counter.
+    if (names("corn") && !names("white")) {
+        r.soft.insert("sweet");
+        r.soft.insert("yellow");
+    }
+    if (r.head == "salmon") r.soft.insert("atlantic");
+    // Coconut milk and cream come from a can unless the line says otherwise.
+    if (names("coconut") && (r.head == "milk" || r.head == "cream") && !r.fresh)
+        r.soft.insert("canned");
+    // Pepper by the spoonful or to taste is the ground black spice, not the vegetable.
+    if (r.head == "pepper" && r.main.size() == 1 &&
+        (r.toTaste || r.unit == "tsp" || r.unit == "tbsp" || r.unit == "pinch" ||
+         r.unit == "dash")) {
+        r.soft.insert("black");
+        r.soft.insert("spice");
+    }
     if (r.head == "sugar" && r.main.size() == 1) r.soft.insert("granulated");
     if (names("rolled") && r.head == "oat") {
         r.soft.insert("cereal");
@@ -757,6 +868,8 @@ namespace {
 struct Ranked {
     FoodSuggestion s;
     bool allWords = false, headFound = false;
+    bool cookedUnasked = false; // the food is cooked and the line names no cooking
+    bool otherKind = false; // a word before the head the line does not name: "poultry seasoning"
 };
 struct Ranking {
     std::vector<Ranked> top;
@@ -840,7 +953,12 @@ struct FoodSuggester::Impl {
         return same.front();
     }
 
+    // Set by fillGrams when the measure it took names another cut than the line ("cup, halves"
+    // for sliced strawberries): the grams are a guess, and the link is not sure.
+    bool doubtfulMeasure = false;
+
     void fillGrams(FoodSuggestion& s, const ReadLine& r) {
+        doubtfulMeasure = false;
         if (r.toTaste) {
             s.why = "no amount (to taste): choose one";
             return;
@@ -887,6 +1005,12 @@ struct FoodSuggester::Impl {
             return out;
         };
         auto useMeasure = [&](const Measure* m, const std::string& named) {
+            const auto qualifier = words(m->parts.qualifier);
+            for (const auto& cut : r.all)
+                if (kCutWords.count(cut) && !qualifier.empty() &&
+                    std::none_of(qualifier.begin(), qualifier.end(),
+                                 [&](const std::string& w) { return root(w) == root(cut); }))
+                    doubtfulMeasure = true;
             s.weightId = m->weightId;
             s.measure = m->desc;
             s.grams = q * m->gramsPerUnit();
@@ -901,10 +1025,15 @@ struct FoodSuggester::Impl {
         };
         if (unit.empty()) {
             // A count: the size the line names, else the food's everyday piece.
-            // Measures named after the food itself ("1 cucumber", "1 Potato, large").
+            // Measures named after the food itself ("1 cucumber", "1 Potato, large", "1 pepper"
+            // of "Peppers, jalapeno").
+            std::set<std::string> namesFood;
+            for (const auto& w : words(segmentsOf(lower(s.description)).front()))
+                namesFood.insert(stem(w));
             std::vector<const Measure*> own;
             for (const auto& m : all)
-                if (r.all.count(stem(m.parts.unit))) own.push_back(&m);
+                if (r.all.count(stem(m.parts.unit)) || namesFood.count(stem(m.parts.unit)))
+                    own.push_back(&m);
             auto ownSized = [&](const std::string& size) -> const Measure* {
                 for (const Measure* m : own)
                     if (m->parts.qualifier.find(size) != std::string::npos) return m;
@@ -933,6 +1062,18 @@ struct FoodSuggester::Impl {
             s.why = "choose a measure: the food has no weight for one piece";
             return;
         }
+        // A cut the line names that none of the food's measures in its unit has ("a cup of
+        // shredded cheddar" where the food lists only a cup diced): the typical weight of it.
+        {
+            const auto same = inUnit(unit);
+            for (const auto& w : r.all) {
+                if (!kCutWords.count(w)) continue;
+                const bool listed = std::any_of(same.begin(), same.end(), [&](const Measure* m) {
+                    return m->parts.qualifier.find(w) != std::string::npos;
+                });
+                if (!listed && typical(unit + ", " + w)) return;
+            }
+        }
         if (const Measure* m = pick(inUnit(unit), r)) return useMeasure(m, unit);
         const UnitDef* d = unitDef(unit);
         if (d && d->millilitres > 0 && density) {
@@ -950,9 +1091,9 @@ struct FoodSuggester::Impl {
 // How many of the best foods a line's ranking keeps for its suggestions.
 constexpr std::size_t kKept = 10;
 
-// How much worse the runner-up must score for the first food to be sure: about one
-// qualifier the line does not ask for.
-constexpr double kSureMargin = 3.0;
+// How much worse the runner-up must score for the first food to be sure: more than one plain
+// qualifier the line does not ask for (a state such as "canned" or "cooked" is worth more).
+constexpr double kSureMargin = 3.5;
 
 FoodSuggester::FoodSuggester(db::Connection& conn) : impl_(std::make_unique<Impl>(conn)) {}
 FoodSuggester::~FoodSuggester() = default;
@@ -985,6 +1126,7 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
         FoodSuggestion s = x.s;
         impl_->fillGrams(s, r);
         s.confident = !chosen && i == 0 && x.allWords && x.headFound && ranking.clearLead &&
+                      !x.cookedUnasked && !x.otherKind && !impl_->doubtfulMeasure &&
                       s.grams.has_value();
         if (!chosen && i == 0 && x.allWords && s.grams && !ranking.clearLead)
             s.why += "; not sure: the next food matches almost as well";
@@ -1042,6 +1184,14 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         }
         std::set<std::string> descStems;
         for (const auto& ss : segStems) descStems.insert(ss.begin(), ss.end());
+        // Roasted, boiled or stewed food is the cooked food a line names.
+        const bool cookedFood = std::any_of(descStems.begin(), descStems.end(), [](const auto& w) {
+            return kCookingWords.count(w) > 0;
+        });
+        if (cookedFood) descStems.insert("cooked");
+        const bool lineCooks = std::any_of(r.all.begin(), r.all.end(), [](const std::string& w) {
+            return kCookingWords.count(w) > 0;
+        });
         // "Spices", "Pork", "Leavening agents": a first part that only names the kind of food.
         const bool kindFirst = std::all_of(
             segStems.front().begin(), segStems.front().end(),
@@ -1058,6 +1208,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
 
         // The head word where the food names itself: first, or after the kind of food.
         bool headFound = false;
+        bool otherKind = false;
         for (std::size_t i = 0; i < segStems.size(); ++i) {
             if (!segStems[i].count(r.head)) continue;
             headFound = true;
@@ -1080,6 +1231,35 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 for (const auto& w : segWordsBefore(segments[i], r.head))
                     if (!r.all.count(stem(w)) && !r.soft.count(stem(w)) && !kNeutralWords.count(w))
                         score -= 2;
+            // "Salad dressing, sesame seed dressing" is a dressing: a word after the head in its
+            // own part names another food.
+            {
+                const auto ws = words(segments[i]);
+                bool after = false;
+                for (const auto& w : ws) {
+                    if (w == "made" || w == "from" || w == "with" || w == "in" || w == "for" ||
+                        w == "or" || w == "and")
+                        break;
+                    if (after && !r.all.count(stem(w)) && !r.soft.count(stem(w)) &&
+                        (kPreparedWords.count(w) || kAfterHeadFoods.count(stem(w)))) {
+                        score -= 4;
+                        break;
+                    }
+                    if (stem(w) == r.head) after = true;
+                }
+            }
+            // A word just before the head that the line does not name makes another kind of the
+            // food ("Spices, poultry seasoning" for "Italian seasoning"); alternatives ("spring
+            // or scallions") do not.
+            for (const auto& w : segWordsBefore(segments[i], r.head)) {
+                if (w == "or" || w == "and") {
+                    otherKind = false;
+                    continue;
+                }
+                if (!r.all.count(stem(w)) && !r.soft.count(stem(w)) && !kNeutralWords.count(w) &&
+                    !kPlainWords.count(w) && !kPreparedWords.count(w))
+                    otherKind = true;
+            }
             // "Chicken, canned, no broth" has none of it.
             const auto segWords = words(segments[i]);
             for (std::size_t k = 0; k + 1 < segWords.size(); ++k)
@@ -1126,10 +1306,33 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         std::set<std::string> naming; // "Pork, cured, bacon": words that lead to the food
         if (kindFirst && headFound)
             for (std::size_t k = 0; k < headSegment; ++k)
-                for (const auto& w : words(segments[k])) naming.insert(w);
+                for (const auto& w : words(segments[k]))
+                    if (k > 0 || !kPreparedWords.count(w)) naming.insert(w); // a dressing stays one
+        // "Buttermilk" is not milk, nor "pineapple" apple: a longer word ending in the head.
+        for (const auto& w : descStems)
+            if (w.size() > r.head.size() + 2 && w.ends_with(r.head) && !r.all.count(w)) {
+                score -= 3;
+                break;
+            }
+        // A fat level named passes over the whole-milk entry; an addition the line does not
+        // name ("with added nonfat milk solids") is a further qualifier.
+        if (r.fatLevel && descStems.count("whole") && !r.all.count("whole")) score -= 3;
+        if (desc.find("milk solids") != std::string::npos && !r.all.count("solid")) score -= 2.5;
+        // A cook's chicken or turkey is skinless and boneless unless the line names the skin.
+        const bool poultry =
+            (r.all.count("chicken") || r.all.count("turkey")) && !r.all.count("skin");
+        if (poultry && descStems.count("skin")) score -= 3;
+        // "Extra firm" is its own grade: the plain "firm" entry is another food.
+        if (!r.extraOf.empty() && descStems.count(r.extraOf) && !descStems.count("extra"))
+            score -= 4;
         for (const auto& w : words(plain)) {
             std::string sw = stem(w);
             if (naming.count(w)) continue;
+            if (poultry && (w == "skinless" || w == "boneless")) continue;
+            if (lineCooks && r.all.count("cooked") && kRichCookingWords.count(w)) {
+                score -= 5; // "cooked chicken" is not fried in batter
+                continue;
+            }
             if (r.all.count(sw) || r.soft.count(sw) || kNeutralWords.count(w) ||
                 std::isdigit(static_cast<unsigned char>(w[0])) || (r.percent && kFatWords.count(w)))
                 continue;
@@ -1138,6 +1341,12 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             else if (r.fresh && (w == "ground" || w == "dried" || w == "dehydrated" ||
                                  w == "powder" || w == "dry"))
                 score -= 4; // "fresh ginger" is not the ground spice
+            else if (r.dried && w == "fresh")
+                score -= 4; // "dried basil" is not the fresh herb
+            else if (!lineCooks && kCookingWords.count(w))
+                score -= 5; // raw unless the line names a cooking state
+            else if (w == "canned" || w == "frozen")
+                score -= 4; // a can or a freezer bag the line would name
             else if (kPreparedWords.count(w) || kPreparedWords.count(sw))
                 score -= 3.5;
             else if (w == "raw" || w == "fresh")
@@ -1158,8 +1367,11 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         }
         if (kDishGroups.count(group)) score -= 6;
         if (group == kLuncheonMeats) score -= 3;
+        // "Fresh dill" is the herb, not the dried spice.
+        if (r.fresh && segStems.front().count("spice") && !r.all.count("spice")) score -= 4;
         s.score = score;
-        ranked.push_back({std::move(s), found == static_cast<int>(r.main.size()), headFound});
+        ranked.push_back({std::move(s), found == static_cast<int>(r.main.size()), headFound,
+                          cookedFood && !lineCooks, otherKind});
     }
 
     std::stable_sort(ranked.begin(), ranked.end(),
@@ -1176,6 +1388,24 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         }
     }
     if (ranked.size() > kKept) ranked.resize(kKept);
+    // A qualifier the line names that the first food lacks and another food has: the line
+    // may mean that other food, so the first is not sure ("dried basil" and "Basil, fresh").
+    if (out.clearLead && !ranked.empty() && !r.namedSoft.empty()) {
+        auto stemsOf = [](const std::string& d) {
+            std::set<std::string> st;
+            for (const auto& w : words(d)) st.insert(stem(w));
+            return st;
+        };
+        const auto first = stemsOf(ranked[0].s.description);
+        std::set<std::string> missing;
+        for (const auto& w : r.namedSoft)
+            if (!first.count(w)) missing.insert(w);
+        for (std::size_t i = 1; i < ranked.size() && !missing.empty() && out.clearLead; ++i) {
+            const auto other = stemsOf(ranked[i].s.description);
+            for (const auto& w : missing)
+                if (other.count(w)) out.clearLead = false;
+        }
+    }
     out.top = std::move(ranked);
     return out;
 }

@@ -57,8 +57,12 @@ TEST_F(DataModules, FoodDisplayFollowsTheFoodListWithLookupsAndMeasureFields) {
     sampleData();
     openModules();
     auto& list = foods_->qryFoodDescDisplay;
-    EXPECT_EQ(column(list, "Desc"), (std::vector<std::string>{"Apples", "Butter"}));
+    EXPECT_EQ(column(list, "Desc"),
+              (std::vector<std::string>{"Apples, frozen, raw", "Apples, raw", "Butter, salted",
+                                        "Cheese, raw milk"}));
     auto& nutr = foods_->tblNutrDataDisplay;
+    EXPECT_EQ(column(nutr, "NutrDesc"), (std::vector<std::string>{"Energy"}));
+    list.next();
     EXPECT_EQ(column(nutr, "NutrDesc"), (std::vector<std::string>{"Protein", "Energy"}));
     EXPECT_EQ(column(nutr, "ValPerMeasure"), (std::vector<std::string>{"0", "0"}))
         << "no measure chosen yet";
@@ -75,6 +79,7 @@ TEST_F(DataModules, PreferenceFilterReachesBothNutrientDisplays) {
     sampleData();
     rows("INSERT INTO Nutr_Preference VALUES (208)");
     openModules();
+    foods_->qryFoodDescDisplay.next(); // the raw apples: protein and energy
     EXPECT_EQ(column(foods_->tblNutrDataDisplay, "NutrDesc"), (std::vector<std::string>{"Energy"}));
     recipes_->qryRecipeDescDisplay.open();
     ASSERT_TRUE(recipes_->qryRecipeDescDisplay.locate("R_ID", 1));
@@ -104,7 +109,7 @@ TEST_F(DataModules, RecipeDisplayShowsTypesIngredientsAndPerServeValues) {
     EXPECT_EQ(column(recipes_->tblRecipeDesAndTypesDisplay, "TypeDesc"),
               (std::vector<std::string>{"Dessert"}));
     auto& ing = recipes_->tblRecipeIngredientsDisplay;
-    EXPECT_EQ(column(ing, "NDB_FoodDesc"), (std::vector<std::string>{"Butter", ""}));
+    EXPECT_EQ(column(ing, "NDB_FoodDesc"), (std::vector<std::string>{"Butter, salted", ""}));
     EXPECT_EQ(column(ing, "NDB_WeightDesc"), (std::vector<std::string>{"tbsp", "cup"}));
     EXPECT_EQ(column(recipes_->tblRecipeNutrDisplay, "Serve_Val"),
               (std::vector<std::string>{"2.5", "125"}));

@@ -184,7 +184,7 @@ TEST_F(Edits, ALinkIsPostedAtOnceAndAnUnlinkEmptiesEveryLinkField) {
     recipes_->LinkIngredient(rows, {9003, 0.5, false, 3, 62.5});
     EXPECT_EQ(rows.state(), db::Cursor::State::Browse);
     EXPECT_EQ(rows.value("Linked").asText(), "YES");
-    EXPECT_EQ(rows.value("NDB_FoodDesc").asText(), "Apples");
+    EXPECT_EQ(rows.value("NDB_FoodDesc").asText(), "Apples, raw");
     EXPECT_EQ(rows.value("NDB_Unit").asText(), "cup");
     EXPECT_EQ(rows.value("WeightInGram").asDouble(), 62.5);
     recipes_->LinkIngredient(rows, {1001, 75, true, std::nullopt, 75});

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Suggestions on the shipped food data for two sets of everyday ingredient lines, each line with
+// Suggestions on the shipped food data for four sets of everyday ingredient lines, each line with
 // the food (or the equivalent foods) and the grams a careful cook would choose: forty lines given
-// as quantity, unit and name, and fifty whole lines read as an import reads them. Each set must
-// reach the same four figures: the right food first, the right food among the first three, the
-// right grams, and links called sure that are right.
+// as quantity, unit and name, fifty whole lines read as an import reads them, sixty whole lines
+// written for developing the ranking, and fifty more whole lines kept apart from the ranking's
+// development. Four figures are measured on each: the right food first, the right food among the
+// first three, the right grams, and links called sure that are right.
 #include "store/suggest.h"
 
 #include "db/sqlite.h"
@@ -93,10 +94,10 @@ std::vector<Line> fortyLines() {
     return out;
 }
 
-// The fifty whole lines: "line<TAB>foods<TAB>grams", foods separated by commas, grams empty when
-// the line has no right weight; each line is read as an import reads it.
-std::vector<Line> fiftyLines() {
-    std::ifstream in(std::filesystem::path(TEST_DATA_DIR) / "everyday_lines.tsv");
+// Whole lines: "line<TAB>foods<TAB>grams", foods separated by commas, grams empty when the line
+// has no right weight; each line is read as an import reads it.
+std::vector<Line> wholeLines(const char* file) {
+    std::ifstream in(std::filesystem::path(TEST_DATA_DIR) / file);
     std::vector<Line> out;
     std::string row;
     while (std::getline(in, row)) {
@@ -116,6 +117,16 @@ std::vector<Line> fiftyLines() {
         out.push_back(std::move(l));
     }
     return out;
+}
+
+std::vector<Line> fiftyLines() {
+    return wholeLines("everyday_lines.tsv");
+}
+std::vector<Line> developmentLines() {
+    return wholeLines("development_lines.tsv");
+}
+std::vector<Line> heldOutLines() {
+    return wholeLines("held_out_lines.tsv");
 }
 
 struct Figures {
@@ -170,9 +181,21 @@ Figures measure(const std::vector<Line>& lines) {
     return f;
 }
 
+// The least share of lines each figure must reach: what was last measured on each set less a
+// margin of about one line, and never less than the goals on the sets the ranking was developed
+// on; for the held-out set, its one measurement after the ranking's last change less a margin, so
+// that the test guards against getting worse without the set being tuned to. Its misses are not
+// printed, so that nobody changing the ranking reads them by accident (SUGGEST_VERBOSE shows
+// them).
+struct Floors {
+    double best, topThree, grams, sureRight;
+};
+
 struct Set {
     const char* name;
     std::vector<Line> (*lines)();
+    Floors floors;
+    bool heldOut;
 };
 
 class EverydaySuggestions : public ::testing::TestWithParam<Set> {};
@@ -182,18 +205,21 @@ TEST_P(EverydaySuggestions, PickTheFoodAndGramsACarefulCookWould) {
     std::cout << GetParam().name << ": first " << f.best << "/" << f.lines << ", top three "
               << f.topThree << "/" << f.lines << ", grams " << f.gramsRight << "/" << f.weighed
               << ", sure right " << f.sureRight << "/" << f.sure << '\n'
-              << f.misses;
-    EXPECT_GE(f.share(f.best, f.lines), 0.90);
-    EXPECT_GE(f.share(f.topThree, f.lines), 0.97);
-    EXPECT_GE(f.share(f.gramsRight, f.weighed), 0.90);
-    EXPECT_GE(f.share(f.sureRight, f.sure), 0.97);
+              << (GetParam().heldOut && !std::getenv("SUGGEST_VERBOSE") ? "" : f.misses);
+    const Floors& least = GetParam().floors;
+    EXPECT_GE(f.share(f.best, f.lines), least.best);
+    EXPECT_GE(f.share(f.topThree, f.lines), least.topThree);
+    EXPECT_GE(f.share(f.gramsRight, f.weighed), least.grams);
+    EXPECT_GE(f.share(f.sureRight, f.sure), least.sureRight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, EverydaySuggestions,
-                         ::testing::Values(Set{"FortyGivenLines", fortyLines},
-                                           Set{"FiftyWholeLines", fiftyLines}),
-                         [](const testing::TestParamInfo<Set>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sets, EverydaySuggestions,
+    ::testing::Values(Set{"FortyGivenLines", fortyLines, Floors{0.95, 0.97, 0.95, 0.97}, false},
+                      Set{"FiftyWholeLines", fiftyLines, Floors{0.96, 0.97, 0.96, 0.97}, false},
+                      Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.95, 0.93, 0.93},
+                          false},
+                      Set{"FiftyHeldOutLines", heldOutLines, Floors{0.80, 0.84, 0.73, 0.90}, true}),
+    [](const testing::TestParamInfo<Set>& p) { return std::string(p.param.name); });
 
 } // namespace

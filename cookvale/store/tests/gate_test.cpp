@@ -234,6 +234,40 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, RefusedAmounts,
                                     std::get<1>(tested.param).name;
                          });
 
+// A text longer than its field is refused in the same words by the wizard's save and by an
+// import, before anything is written; the wizard's edit stays open to be mended.
+TEST_F(Operations, ATextTooLongForItsFieldIsRefusedOnEveryRecipeWrite) {
+    const std::string longName(180, 'x');
+    const std::string refusal =
+        "Field 'Recipe Name' holds at most 179 characters; the value has 180";
+    std::string before = dump();
+
+    ASSERT_TRUE(recipes_->tblRecipeDesc.locate("R_ID", 1));
+    recipes_->BeginEditRecipe();
+    recipes_->tblRecipeDesc.setValue("Recipe Name", longName);
+    EXPECT_FALSE(recipes_->EndRecipeEdit(cookvale::EditEnd::Ok));
+    EXPECT_EQ(lastTold(prompt_), refusal);
+    EXPECT_EQ(recipes_->tblRecipeDesc.state(), db::Cursor::State::Edit) << "the edit stays open";
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(changes_.empty());
+    recipes_->tblRecipeDesc.setValue("Recipe Name", "Tarte");
+    EXPECT_TRUE(recipes_->EndRecipeEdit(cookvale::EditEnd::Ok)) << "mended, it is saved";
+    changes_.clear();
+    before = dump();
+
+    cookvale::RecipeData data;
+    data.name = longName;
+    data.cuisine = "Basque"; // not made for a refused recipe
+    try {
+        recipes_->AddRecipe(data);
+        ADD_FAILURE() << "stored";
+    } catch (const cookvale::RefusedValue& e) {
+        EXPECT_EQ(std::string(e.what()), refusal);
+    }
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(changes_.empty());
+}
+
 TEST_F(Operations, AMeasureLinkOfAnAbsurdQuantityIsRefusedForItsGrams) {
     // 100,000 tbsp pass as a quantity, but weigh 1.5 t: more than any ingredient.
     EXPECT_FALSE(recipes_->MeasureLink(1001, 1, 100'000));
@@ -364,9 +398,11 @@ TEST_F(Operations, DeletingAFoodNamesTheRecipesThatUseItAndUnlinksThem) {
     const std::string before = dump();
     prompt_.answers = {false};
     EXPECT_FALSE(foods_->DeleteFood(1001));
-    EXPECT_EQ(lastTold(prompt_),
-              "Confirmation!: Are you sure you want to delete [ Butter ]\n1 recipe uses this food: "
-              "its ingredients will be left unlinked and its totals computed again");
+    EXPECT_EQ(
+        lastTold(prompt_),
+        "Confirmation!: Are you sure you want to delete [ Butter, salted ]\n1 recipe uses this "
+        "food: "
+        "its ingredients will be left unlinked and its totals computed again");
     EXPECT_EQ(dump(), before) << "No leaves everything";
     EXPECT_EQ(foods_->RecipesUsingFood(1001), 1);
 
@@ -388,7 +424,8 @@ TEST_F(Operations, DeletingAFoodNamesTheRecipesThatUseItAndUnlinksThem) {
 
     prompt_.answers = {true};
     ASSERT_TRUE(foods_->DeleteFood(9003));
-    EXPECT_EQ(prompt_.shown.back(), "Confirmation!: Are you sure you want to delete [ Apples ]")
+    EXPECT_EQ(prompt_.shown.back(),
+              "Confirmation!: Are you sure you want to delete [ Apples, raw ]")
         << "a food no recipe uses is asked about as before";
 }
 
@@ -469,7 +506,7 @@ const AnnounceCase kAnnounced[] = {
          f.tblFoodDesc.setValue("Desc", "Cream");
          ASSERT_TRUE(f.EndFoodEdit(true));
      },
-     {{Change::FoodSaved, 9004}}},
+     {{Change::FoodSaved, 9005}}},
     {"NewSavedSearch",
      [](auto& f, auto&, auto&) {
          f.BeginNewAdvancedSearch();

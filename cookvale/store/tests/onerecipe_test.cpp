@@ -102,6 +102,26 @@ const OneRecipeCase kCases[] = {
          r.DeleteRecipe();
      },
      3, "SELECT count(*) = 0 FROM Recipe_Des WHERE R_ID = 1"},
+    {"RefuseToDeleteACuisineInUse",
+     [](cookvale::TDataModuleRecipes& r, ScriptedPrompt& prompt) {
+         ASSERT_TRUE(r.tblRecipeCuisine.locate("Cuisine", db::Value("French")));
+         r.DeleteCuisine();
+         r.EndRecipeCategoryEdit(cookvale::RecipeCategory::Cuisines, cookvale::EditEnd::Ok);
+         ASSERT_FALSE(prompt.shown.empty());
+         EXPECT_EQ(prompt.shown.back(), "Can't Delete This Cuisine, one or more recipe is using "
+                                        "it, modify or delete recipe(s) first");
+     },
+     1, "SELECT count(*) FROM Recipe_Cuisine WHERE Cuisine = 'French'"},
+    {"DeleteACuisineNoRecipeUses",
+     [](cookvale::TDataModuleRecipes& r, ScriptedPrompt& prompt) {
+         r.database().connection().exec("INSERT INTO Recipe_Cuisine (Cuisine) VALUES ('Thai')");
+         r.tblRecipeCuisine.refresh();
+         ASSERT_TRUE(r.tblRecipeCuisine.locate("Cuisine", db::Value("Thai")));
+         prompt.answers.push_back(true);
+         r.DeleteCuisine();
+         r.EndRecipeCategoryEdit(cookvale::RecipeCategory::Cuisines, cookvale::EditEnd::Ok);
+     },
+     1, "SELECT count(*) = 0 FROM Recipe_Cuisine WHERE Cuisine = 'Thai'"},
 };
 
 std::string oneRecipeCaseName(const testing::TestParamInfo<OneRecipeCase>& c) {

@@ -100,9 +100,10 @@ TEST_F(FoodOperations, DeleteFoodRemovesItsNutrientsAndMeasuresTogether) {
     ASSERT_TRUE(list.locate("NDB_No", 1001));
     prompt_.answers = {false};
     foods_->DeleteFood();
-    EXPECT_EQ(prompt_.shown.back(),
-              "Confirmation!: Are you sure you want to delete [ Butter ]\n1 recipe uses this "
-              "food: its ingredients will be left unlinked and its totals computed again");
+    EXPECT_EQ(
+        prompt_.shown.back(),
+        "Confirmation!: Are you sure you want to delete [ Butter, salted ]\n1 recipe uses this "
+        "food: its ingredients will be left unlinked and its totals computed again");
     EXPECT_EQ(stored("SELECT count(*) FROM NUT_DATA WHERE NDB_No = 1001"), 3);
 
     prompt_.answers = {true};
@@ -110,8 +111,8 @@ TEST_F(FoodOperations, DeleteFoodRemovesItsNutrientsAndMeasuresTogether) {
     EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE NDB_No = 1001"), 0);
     EXPECT_EQ(stored("SELECT count(*) FROM NUT_DATA WHERE NDB_No = 1001"), 0);
     EXPECT_EQ(stored("SELECT count(*) FROM WEIGHT WHERE NDB_No = 1001"), 0);
-    EXPECT_EQ(stored("SELECT count(*) FROM NUT_DATA"), 2) << "other foods keep theirs";
-    EXPECT_EQ(list.value("Desc").asText(), "Butter") << "the list is not run again";
+    EXPECT_EQ(stored("SELECT count(*) FROM NUT_DATA"), 4) << "other foods keep theirs";
+    EXPECT_EQ(list.value("Desc").asText(), "Butter, salted") << "the list is not run again";
     EXPECT_TRUE(foods_->tblNutrDataDisplay.isEmpty());
 
     foods_->DeleteFood();
@@ -139,7 +140,7 @@ TEST_F(FoodOperations, FoodEditIsWrittenWholeOrDropped) {
     foods_->tblNutrData.setValue("Nutr_Val", 0.4);
     foods_->tblNutrData.post();
     foods_->AbandonFoodEdit();
-    EXPECT_EQ(stored("SELECT count(*) FROM NUT_DATA WHERE NDB_No = 9004"), 0);
+    EXPECT_EQ(stored("SELECT count(*) FROM NUT_DATA WHERE NDB_No = 9005"), 0);
     EXPECT_FALSE(foods_->tblNutrData.hasPendingChanges());
 
     food.append();
@@ -151,8 +152,8 @@ TEST_F(FoodOperations, FoodEditIsWrittenWholeOrDropped) {
     foods_->tblWeight.setValue("Gm_Wgt", 178);
     foods_->tblWeight.post();
     foods_->ConfirmFoodEdit(false);
-    EXPECT_EQ(stored("SELECT count(*) FROM WEIGHT WHERE NDB_No = 9004 AND Msre_Desc = 'fruit'"), 1);
-    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE NDB_No = 9004"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM WEIGHT WHERE NDB_No = 9005 AND Msre_Desc = 'fruit'"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE NDB_No = 9005"), 1);
 }
 
 TEST_F(FoodOperations, FoodEditPairsBeginWithEndAndAFailedWriteLeavesNothing) {
@@ -160,10 +161,10 @@ TEST_F(FoodOperations, FoodEditPairsBeginWithEndAndAFailedWriteLeavesNothing) {
     openModules();
     foods_->BeginNewFood();
     EXPECT_EQ(foods_->tblFoodDesc.state(), db::Cursor::State::Insert);
-    EXPECT_EQ(foods_->EditedFoodNumber(), 9004);
+    EXPECT_EQ(foods_->EditedFoodNumber(), 9005);
     foods_->tblFoodDesc.setValue("Desc", "Pears");
     foods_->EndFoodEdit(true);
-    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE NDB_No = 9004"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE NDB_No = 9005"), 1);
 
     // The list's row is no longer in the table: said so, and nothing begun.
     rows("INSERT INTO FOOD_DES VALUES (1000, 100, 'Aaa ghost')");
@@ -191,14 +192,14 @@ TEST_F(FoodOperations, FoodEditPairsBeginWithEndAndAFailedWriteLeavesNothing) {
     foods_->tblNutrData.post();
     rows("INSERT INTO NUT_DATA VALUES (9003, 204, 0.17)");
     EXPECT_THROW(foods_->EndFoodEdit(true), db::Error);
-    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE \"Desc\" = 'Apples'"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE \"Desc\" = 'Apples, raw'"), 1);
     EXPECT_EQ(stored("SELECT count(*) FROM WEIGHT WHERE NDB_No = 9003"), 1);
     EXPECT_TRUE(foods_->FoodEditOpen());
     EXPECT_EQ(foods_->tblFoodDesc.value("Desc").asText(), "Apples, renamed");
     EXPECT_EQ(foods_->tblWeight.recordCount(), 2);
     EXPECT_TRUE(foods_->EndFoodEdit(false));
     EXPECT_FALSE(foods_->FoodEditOpen());
-    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE \"Desc\" = 'Apples'"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM FOOD_DES WHERE \"Desc\" = 'Apples, raw'"), 1);
     for (db::Cursor* c : {static_cast<db::Cursor*>(&foods_->tblFoodDesc),
                           static_cast<db::Cursor*>(&foods_->tblNutrData),
                           static_cast<db::Cursor*>(&foods_->tblWeight)})
@@ -209,6 +210,7 @@ TEST_F(FoodOperations, PostingAPreferenceRefiltersButDeletingDoesNot) {
     sampleData();
     rows("INSERT INTO Nutr_Preference VALUES (203)");
     openModules();
+    foods_->qryFoodDescDisplay.next(); // the raw apples: protein and energy
     auto& shown = foods_->tblNutrDataDisplay;
     EXPECT_EQ(column(shown, "Nutr_No"), (std::vector<std::string>{"203"}));
     foods_->tblNutrPref.append();

@@ -346,6 +346,7 @@ TEST_F(StoreFixture, OldDataFolderGetsTheSearchIndexesOnFirstOpen) {
     rows(R"(
         DROP INDEX FOOD_DES_Name_Index; DROP INDEX NUT_DATA_Nutr_Index;
         DROP INDEX Recipe_Des_List_Index; DROP INDEX Recipe_Des_Cuisine_Index;
+        DROP INDEX Recipe_Ingredients_NDB_Index;
         DROP TABLE FOOD_DES_Search; DROP TABLE Recipe_Des_Search;
         DROP TRIGGER FOOD_DES_Search_Insert; DROP TRIGGER FOOD_DES_Search_Delete;
         DROP TRIGGER FOOD_DES_Search_Update; DROP TRIGGER Recipe_Des_Search_Insert;
@@ -359,17 +360,27 @@ TEST_F(StoreFixture, OldDataFolderGetsTheSearchIndexesOnFirstOpen) {
     };
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name IN ('FOOD_DES_Name_Index', "
                     "'NUT_DATA_Nutr_Index', 'Recipe_Des_List_Index', 'Recipe_Des_Cuisine_Index', "
-                    "'FOOD_DES_Search', 'Recipe_Des_Search') "
+                    "'Recipe_Ingredients_NDB_Index', 'FOOD_DES_Search', 'Recipe_Des_Search') "
                     "OR (type = 'trigger' AND name GLOB '*_Search_*')"),
-              6 + 6);
+              7 + 6);
+    {
+        // The recipes that use a food are found through it, not by reading every ingredient.
+        db::Statement plan(foods_->database().connection(),
+                           "EXPLAIN QUERY PLAN SELECT DISTINCT R_ID FROM Recipe_Ingredients "
+                           "WHERE NDB_No = 1001 ORDER BY R_ID");
+        std::string steps;
+        while (plan.step()) steps += plan.getText(3) + "\n";
+        EXPECT_NE(steps.find("Recipe_Ingredients_NDB_Index"), std::string::npos) << steps;
+    }
     foods_->RunSimpleSearch("UTT");
     ASSERT_NE(foods_->qryFoodDescDisplay.sql().find("MATCH"), std::string::npos);
-    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Butter"}) << "rows stored before";
+    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Butter, salted"})
+        << "rows stored before";
     recipes_->RunSimpleSearch("snack");
     EXPECT_EQ(column(recipes_->qryRecipeDescDisplay, "Recipe Name"), Names{"Apple snack"});
-    foods_->database().connection().exec("INSERT INTO FOOD_DES VALUES (1002, 100, 'Buttermilk')");
+    foods_->database().connection().exec("INSERT INTO FOOD_DES VALUES (1003, 100, 'Buttermilk')");
     foods_->RunSimpleSearch("utter");
-    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), (Names{"Butter", "Buttermilk"}))
+    EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), (Names{"Butter, salted", "Buttermilk"}))
         << "rows stored after";
 
     const auto schemaVersion = count("PRAGMA schema_version");

@@ -6,6 +6,8 @@
 #include "store/session.h"
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
+#include "small_world.h"
+#include "testsupport/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +38,11 @@ public:
 // A program folder with an empty Data folder; rows() fills tables before the modules open.
 class StoreFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        program_ = std::filesystem::temp_directory_path() /
-                   ("storetest-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(program_);
-        datafolder::createEmpty(program_ / "Data");
-    }
+    void SetUp() override { datafolder::createEmpty(program_ / "Data"); }
     void TearDown() override {
         recipes_.reset();
         foods_.reset();
         session_.reset();
-        std::filesystem::remove_all(program_);
     }
 
     void rows(const std::string& sql) {
@@ -55,28 +50,7 @@ protected:
         c.exec(sql);
     }
 
-    // A small food world: two foods with nutrients and measures, a recipe with ingredients.
-    void sampleData() {
-        rows(R"(
-            INSERT INTO FD_GROUP VALUES (100, 'Dairy'), (900, 'Fruits');
-            INSERT INTO FOOD_DES VALUES (1001, 100, 'Butter'), (9003, 900, 'Apples');
-            INSERT INTO NUTR_DEF VALUES (203, 'g', 'Protein'), (204, 'g', 'Total lipid (fat)'),
-                                        (208, 'kcal', 'Energy');
-            INSERT INTO NUT_DATA VALUES (1001, 203, 0.85), (1001, 204, 81.11), (1001, 208, 717),
-                                        (9003, 203, 0.26), (9003, 208, 52);
-            INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
-                (1001, 1, 'pat', 5), (1001, 2, 'tbsp', 30), (9003, 1, 'cup', 125);
-            INSERT INTO Recipe_Cuisine (Cuisine) VALUES ('French');
-            INSERT INTO Recipe_Types ("Recipe Type") VALUES ('Dessert');
-            INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves")
-                VALUES (1, 'Tarte', 1, 4), (2, 'Apple snack', 1, NULL);
-            INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (1, 1);
-            INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit, NDB_No,
-                                            NDB_Weight_ID, WeightInGram)
-                VALUES ('butter', 1, 2, 'tbsp', 1001, 2, 30), ('apples', 1, 3, '', NULL, 3, 375);
-            INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (1, 203, 10), (1, 208, 500);
-        )");
-    }
+    void sampleData() { rows(cookvaletest::kSmallWorld); }
 
     void openModules() {
         session_ = std::make_unique<db::Session>(cookvale::makeSession());
@@ -85,7 +59,8 @@ protected:
         recipes_ = std::make_unique<cookvale::TDataModuleRecipes>(*foods_);
     }
 
-    std::filesystem::path program_;
+    testsupport::TempFolder folder_{"storetest"};
+    std::filesystem::path program_ = folder_.path();
     ScriptedPrompt prompt_;
     std::unique_ptr<db::Session> session_;
     std::unique_ptr<cookvale::TDataModuleFoods> foods_;

@@ -1,65 +1,68 @@
 // SPDX-License-Identifier: MIT
 // reg as a user meets it, one whole process per command, beside Wine's reg in the same run:
 //   - query one value and add one value in a key of 1,000 and of 100,000 values;
-//   - query a small key of a 1 MB hive and of a 100 MB hive (one 50 MB string beside it), with
-//     the peak resident memory of each.
-// Prints the median of several runs and the ratios. Wine's side is skipped when Wine is missing.
+//   - 1,000 adds of new values into each key, one process each: the mean cost of an add with the
+//     rewrites of the whole hive those adds make, then a query while changes are appended;
+//   - query a small key, and add a value to it, beside a 1 MB hive and a 100 MB hive (one 50 MB
+//     string beside it), with the peak resident memory of each.
+// Prints medians of wall time and of processor time, and their ratios. Wine's side is skipped
+// when Wine is missing.
+#include "testsupport/process.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Run {
-    double seconds = 0;
+using testsupport::RunResult;
+
+struct Figure {
+    double seconds = 0, cpuSeconds = 0;
     long maxRssKb = 0;
-    int exitCode = -1;
+    bool failed = false;
 };
 
-Run runOnce(const std::vector<std::string>& argv) {
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
+// Run k runs argvOf(k), so that each add writes data of its own.
+Figure median(const std::function<std::vector<std::string>(int)>& argvOf, int times) {
+    std::vector<double> wall, cpu;
+    Figure f;
+    for (int i = 0; i < times; ++i) {
+        RunResult r = testsupport::run(argvOf(i));
+        wall.push_back(r.seconds);
+        cpu.push_back(r.cpuSeconds);
+        f.maxRssKb = std::max(f.maxRssKb, r.maxRssKb);
+        f.failed = f.failed || r.exitCode != 0;
     }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    Run r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.maxRssKb = usage.ru_maxrss;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    f.seconds = wall[wall.size() / 2];
+    f.cpuSeconds = cpu[cpu.size() / 2];
+    return f;
 }
 
-Run median(const std::vector<std::string>& argv, int times) {
-    std::vector<Run> runs;
-    for (int i = 0; i < times; ++i) runs.push_back(runOnce(argv));
-    std::sort(runs.begin(), runs.end(),
-              [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
-    Run m = runs[runs.size() / 2];
-    for (const Run& r : runs) m.maxRssKb = std::max(m.maxRssKb, r.maxRssKb);
-    for (const Run& r : runs)
-        if (r.exitCode != 0) m.exitCode = r.exitCode;
-    return m;
+Figure median(const std::vector<std::string>& argv, int times) {
+    return median([&](int) { return argv; }, times);
+}
+
+// The mean of one run of each command.
+Figure mean(const std::vector<std::vector<std::string>>& commands) {
+    Figure f;
+    for (const auto& argv : commands) {
+        RunResult r = testsupport::run(argv);
+        f.seconds += r.seconds / static_cast<double>(commands.size());
+        f.cpuSeconds += r.cpuSeconds / static_cast<double>(commands.size());
+        f.maxRssKb = std::max(f.maxRssKb, r.maxRssKb);
+        f.failed = f.failed || r.exitCode != 0;
+    }
+    return f;
 }
 
 // A .reg file (UTF-8, which both tools read) with one key of n values.
@@ -77,9 +80,20 @@ std::string bigString(const std::string& path, const std::string& key, std::size
     return path;
 }
 
-void print(const char* label, const Run& r) {
-    std::printf("  %-58s %8.3f s %8ld KB%s\n", label, r.seconds, r.maxRssKb,
-                r.exitCode ? "  (FAILED)" : "");
+void print(const char* label, const Figure& f) {
+    std::printf("  %-52s %8.4f s wall %8.4f s cpu %8ld KB%s\n", label, f.seconds, f.cpuSeconds,
+                f.maxRssKb, f.failed ? "  (FAILED)" : "");
+}
+
+void ratio(const char* label, const Figure& a, const Figure& b) {
+    std::printf("  ratio %-46s %6.2f wall %6.2f cpu\n", label, a.seconds / b.seconds,
+                a.cpuSeconds / b.cpuSeconds);
+}
+
+std::vector<std::string> with(std::vector<std::string> prefix,
+                              const std::vector<std::string>& args) {
+    prefix.insert(prefix.end(), args.begin(), args.end());
+    return prefix;
 }
 
 } // namespace
@@ -96,7 +110,7 @@ int main(int argc, char** argv) {
     ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
     ::unsetenv("DISPLAY");
     const bool wine = std::system("command -v wine >/dev/null 2>&1") == 0 &&
-                      runOnce({"wine", "wineboot", "-i"}).exitCode == 0;
+                      testsupport::run({"wine", "wineboot", "-i"}).exitCode == 0;
     const std::string small = "HKEY_CURRENT_USER\\Software\\Bench\\Small",
                       large = "HKEY_CURRENT_USER\\Software\\Bench\\Large";
     // Each key in a hive of its own, so that the hive grows with the key.
@@ -105,65 +119,97 @@ int main(int argc, char** argv) {
          {std::tuple{small, 1000, smallHive}, std::tuple{large, 100000, largeHive}}) {
         const std::string file = manyValues(root + "/values.reg", key, n);
         ::setenv("REGISTRY_DIR", dir.c_str(), 1);
-        runOnce({reg, "import", file});
-        if (wine) runOnce({"wine", "reg", "import", "Z:" + file});
+        testsupport::run({reg, "import", file});
+        if (wine) testsupport::run({"wine", "reg", "import", "Z:" + file});
     }
     std::printf("One key of many values (median of %d runs, whole processes):\n", times);
-    struct Row {
-        const char* label;
-        std::vector<std::string> args;
-    };
     auto query = [&](const std::string& key) {
         return std::vector<std::string>{"query", key, "/v", "v500"};
     };
-    auto add = [&](const std::string& key) {
-        return std::vector<std::string>{"add", key, "/v", "v500", "/d", "changed", "/f"};
+    // Every add writes new data (an add that changes nothing writes nothing).
+    auto add = [&](const std::string& key, const std::string& name = "v500") {
+        return [=](int run) {
+            return std::vector<std::string>{
+                "add", key, "/v", name, "/d", "changed " + std::to_string(run) + " " + name, "/f"};
+        };
     };
-    auto with = [](std::vector<std::string> prefix, const std::vector<std::string>& args) {
-        prefix.insert(prefix.end(), args.begin(), args.end());
-        return prefix;
+    auto withEach = [](std::vector<std::string> prefix,
+                       std::function<std::vector<std::string>(int)> args) {
+        return [=](int run) { return with(prefix, args(run)); };
     };
     ::setenv("REGISTRY_DIR", smallHive.c_str(), 1);
-    const Run q1 = median(with({reg}, query(small)), times);
-    const Run a1 = median(with({reg}, add(small)), times);
+    const Figure q1 = median(with({reg}, query(small)), times);
+    const Figure a1 = median(withEach({reg}, add(small)), times);
     ::setenv("REGISTRY_DIR", largeHive.c_str(), 1);
-    const Run q2 = median(with({reg}, query(large)), times);
-    const Run a2 = median(with({reg}, add(large)), times);
+    const Figure q2 = median(with({reg}, query(large)), times);
+    const Figure a2 = median(withEach({reg}, add(large)), times);
     print("reg query /v, 1,000 values", q1);
     print("reg query /v, 100,000 values", q2);
     print("reg add, 1,000 values", a1);
     print("reg add, 100,000 values", a2);
-    Run wq, wa;
+    Figure wq, wa;
     if (wine) {
         wq = median(with({"wine", "reg"}, query(large)), times);
-        wa = median(with({"wine", "reg"}, add(large)), times);
+        wa = median(withEach({"wine", "reg"}, add(large)), times);
         print("Wine reg query /v, 100,000 values", wq);
         print("Wine reg add, 100,000 values", wa);
     }
-    std::printf("  ratios: query 100,000/1,000 %.2f, add 100,000/1,000 %.2f\n",
-                q2.seconds / q1.seconds, a2.seconds / a1.seconds);
-    if (wine)
-        std::printf("  ratios: query ours/Wine %.2f, add ours/Wine %.2f\n", q2.seconds / wq.seconds,
-                    a2.seconds / wa.seconds);
+    ratio("query 100,000 / 1,000", q2, q1);
+    ratio("add 100,000 / 1,000", a2, a1);
+    if (wine) {
+        ratio("query ours / Wine", q2, wq);
+        ratio("add ours / Wine", a2, wa);
+    }
+
+    // New values, one process each: the rewrites of the whole hive these adds cause are in the
+    // mean, and the query after them reads the changes appended since the last one.
+    const int adds = 1000;
+    std::printf("%d adds of new values, one process each (mean), then a query (median):\n", adds);
+    std::vector<Figure> addMeans, queriesAfter;
+    for (const auto& [key, dir] : {std::pair{small, smallHive}, std::pair{large, largeHive}}) {
+        ::setenv("REGISTRY_DIR", dir.c_str(), 1);
+        std::vector<std::vector<std::string>> commands;
+        for (int i = 0; i < adds; ++i)
+            commands.push_back(with({reg}, add(key, "new" + std::to_string(i))(0)));
+        addMeans.push_back(mean(commands));
+        queriesAfter.push_back(median(with({reg}, query(key)), times));
+    }
+    print("reg add of a new value, 1,000 values", addMeans[0]);
+    print("reg add of a new value, 100,000 values", addMeans[1]);
+    print("reg query /v after them, 1,000 values", queriesAfter[0]);
+    print("reg query /v after them, 100,000 values", queriesAfter[1]);
+    ratio("add of a new value 100,000 / 1,000", addMeans[1], addMeans[0]);
+    ratio("query after them 100,000 / 1,000", queriesAfter[1], queriesAfter[0]);
+    if (wine) ratio("add of a new value, ours / Wine's add", addMeans[1], wa);
 
     std::printf("A small key beside a large hive (median of %d runs):\n", times);
     const std::string other = "HKEY_CURRENT_USER\\Software\\Bench\\Other";
+    const std::string hive = root + "/registry/HKEY_CURRENT_USER.reg";
     ::setenv("REGISTRY_DIR", (root + "/registry").c_str(), 1);
-    runOnce({reg, "add", other, "/v", "x", "/d", "1", "/f"});
-    runOnce({reg, "import",
-             bigString(root + "/big.reg", "HKEY_CURRENT_USER\\Software\\Big", 500 * 1000)});
-    const Run h1 = median({reg, "query", other}, times);
-    std::printf("  hive of %.1f MB\n",
-                std::filesystem::file_size(root + "/registry/HKEY_CURRENT_USER.reg") / 1e6);
-    runOnce({reg, "import",
-             bigString(root + "/big.reg", "HKEY_CURRENT_USER\\Software\\Big", 50 * 1000 * 1000)});
-    std::printf("  hive of %.1f MB\n",
-                std::filesystem::file_size(root + "/registry/HKEY_CURRENT_USER.reg") / 1e6);
-    const Run h100 = median({reg, "query", other}, times);
+    testsupport::run({reg, "add", other, "/v", "x", "/d", "1", "/f"});
+    testsupport::run(
+        {reg, "import",
+         bigString(root + "/big.reg", "HKEY_CURRENT_USER\\Software\\Big", 500 * 1000)});
+    std::printf("  hive of %.1f MB\n", std::filesystem::file_size(hive) / 1e6);
+    const Figure h1 = median({reg, "query", other}, times);
+    auto addOther = [&](int run) {
+        return std::vector<std::string>{reg, "add", other, "/v", "x", "/d", std::to_string(run),
+                                        "/f"};
+    };
+    const Figure ha1 = median(addOther, times);
+    testsupport::run(
+        {reg, "import",
+         bigString(root + "/big.reg", "HKEY_CURRENT_USER\\Software\\Big", 50 * 1000 * 1000)});
+    std::printf("  hive of %.1f MB\n", std::filesystem::file_size(hive) / 1e6);
+    const Figure h100 = median({reg, "query", other}, times);
+    const Figure ha100 = median(addOther, times);
     print("reg query of a small key, 1 MB hive", h1);
     print("reg query of a small key, 100 MB hive", h100);
-    std::printf("  ratio: 100 MB/1 MB %.2f\n", h100.seconds / h1.seconds);
-    if (wine) runOnce({"wineserver", "-k"});
+    print("reg add to a small key, 1 MB hive", ha1);
+    print("reg add to a small key, 100 MB hive", ha100);
+    ratio("query 100 MB / 1 MB", h100, h1);
+    ratio("add 100 MB / 1 MB", ha100, ha1);
+    if (wine) testsupport::run({"wineserver", "-k"});
     std::filesystem::remove_all(root);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "registry/desktopentry.h"
 #include "store.h"
+#include "system/atomic_file.h"
 
 namespace registry::detail {
 
@@ -145,16 +146,11 @@ void syncRunEntries(const Key* before, const Key* after) {
              << "Exec=" << desktopExec(commandText(v)) << "\n"
              << "X-GNOME-Autostart-enabled=true\n"
              << kMarker << registry::desktopEntryString(v.name) << "\n";
-        std::string tmp = path + ".new";
-        {
-            std::ofstream out(tmp, std::ios::trunc);
-            out << text.str();
-            if (!out.flush()) {
-                ::unlink(tmp.c_str());
-                continue;
-            }
-        }
-        if (std::rename(tmp.c_str(), path.c_str()) != 0) ::unlink(tmp.c_str());
+        // All at once, so that the session never starts a half-written entry. Entries are
+        // written with the HKCU hive's lock held, so a new file of this entry left beside it is
+        // a killed writer's.
+        removeStaleTemporaries(path);
+        platform::writeFileAtomically(path, text.str());
     }
 }
 

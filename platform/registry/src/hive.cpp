@@ -594,6 +594,9 @@ public:
     void setMaxLine(std::size_t n) { maxLine_ = n; }
     void decide(Encoding e) { encoding_ = e; }
     int lineNo() const { return lineNo_; }
+    // Where the last line read starts, in bytes of the input, and whether a line break ends it.
+    std::uint64_t lineStart() const { return lineStart_; }
+    bool lineEnded() const { return ended_; }
 
     bool next(std::string* line) {
         const bool wide = encoding_ == Encoding::Utf16;
@@ -604,10 +607,12 @@ public:
             if (nl != std::string::npos) {
                 take(nl - pos_, line);
                 pos_ = nl + unit;
+                ended_ = true;
                 return true;
             }
             if (eof_) {
                 if (pos_ >= buf_.size()) return false;
+                ended_ = false;
                 take(buf_.size() - pos_, line);
                 pos_ = buf_.size();
                 return true;
@@ -624,6 +629,7 @@ private:
     // Reads at least `atLeast` more bytes unless the input ends first.
     void fill(std::size_t atLeast) {
         if (pos_ > (1u << 20) && pos_ * 2 > buf_.size()) {
+            dropped_ += pos_;
             buf_.erase(0, pos_);
             pos_ = 0;
         }
@@ -649,9 +655,19 @@ private:
 
     void take(std::size_t length, std::string* line) {
         ++lineNo_;
+        lineStart_ = dropped_ + pos_;
         std::string_view raw = std::string_view(buf_).substr(pos_, length);
         switch (encoding_) {
         case Encoding::Utf16: {
+            // Most lines are ASCII: those are taken one byte in two, without conversion.
+            bool ascii = raw.size() % 2 == 0;
+            for (std::size_t k = 0; ascii && k < raw.size(); k += 2)
+                ascii = raw[k + 1] == 0 && static_cast<unsigned char>(raw[k]) < 0x80;
+            if (ascii) {
+                line->resize(raw.size() / 2);
+                for (std::size_t k = 0; k < line->size(); ++k) (*line)[k] = raw[2 * k];
+                break;
+            }
             auto narrow = fromUtf16le(std::vector<std::uint8_t>(raw.begin(), raw.end()));
             line->assign(narrow.begin(), narrow.end());
             break;
@@ -672,12 +688,34 @@ private:
     std::size_t maxLine_;
     std::string buf_;
     std::size_t pos_ = 0;
+    std::uint64_t dropped_ = 0; // bytes of the input erased from the front of buf_
+    std::uint64_t lineStart_ = 0;
+    bool ended_ = false;
     bool eof_ = false;
     Encoding encoding_ = Encoding::Undecided;
     int lineNo_ = 0;
 };
 
+// The byte count an end-of-change line gives, or nullopt when the line is no such line.
+std::optional<std::uint64_t> changeEndLength(std::string_view line) {
+    if (line.size() <= kChangeEnd.size() + kChangeEndTail.size() ||
+        line.substr(0, kChangeEnd.size()) != kChangeEnd ||
+        line.substr(line.size() - kChangeEndTail.size()) != kChangeEndTail)
+        return std::nullopt;
+    std::string_view digits =
+        line.substr(kChangeEnd.size(), line.size() - kChangeEnd.size() - kChangeEndTail.size());
+    std::uint64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9' || n > (std::uint64_t(-1) - 9) / 10) return std::nullopt;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return n;
+}
+
 std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t maxLine);
+void parseLine(LineReader& in, RegText kind, bool inChange, bool unicode, int lineNo,
+               std::string_view line, std::vector<Section>* sections, Section** current,
+               std::string* continued);
 
 } // namespace
 
@@ -694,7 +732,6 @@ std::vector<Section> parseRegFile(int fd, RegText kind, std::size_t maxLine) {
 namespace {
 
 std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t maxLine) {
-    const bool allowErase = kind == RegText::Import;
     // The header line is short: a long first line is no .reg text, and is not read to its end.
     LineReader in(source, std::min<std::size_t>(maxLine, 4096));
     std::string raw;
@@ -720,10 +757,57 @@ std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t ma
     std::vector<Section> sections;
     Section* current = nullptr;
     std::string continued;
+    // A change appended to a hive counts only once its end line is there: the sections of one
+    // that the file ends inside (a writer stopped part way) are dropped, and a fault inside it is
+    // a fault only when the change turns out complete.
+    bool inChange = false;
+    std::uint64_t changeStart = 0;
+    std::size_t sectionsBefore = 0;
+    std::optional<ParseError> faultInChange;
     while (in.next(&raw)) {
         const int lineNo = in.lineNo();
         std::string_view line = trim(raw);
-        if (line.empty() || line.front() == ';') continue;
+        if (line == kChangeBegin) {
+            if (inChange) throw ParseError(lineNo, "a change begins inside another");
+            inChange = true;
+            changeStart = in.lineStart();
+            sectionsBefore = sections.size();
+            current = nullptr;
+            continue;
+        }
+        // (An end line is one only with its line break: a writer stopped inside it is cut short.)
+        if (std::optional<std::uint64_t> length = changeEndLength(line);
+            length && (in.lineEnded() || !inChange)) {
+            if (!inChange) throw ParseError(lineNo, "the end of a change that did not begin");
+            if (faultInChange) throw *faultInChange;
+            if (*length != in.lineStart() - changeStart)
+                throw ParseError(lineNo, "a change of another length than its end line gives");
+            inChange = false;
+            current = nullptr;
+            continue;
+        }
+        if (faultInChange) continue;
+        try {
+            parseLine(in, kind, inChange, unicode, lineNo, line, &sections, &current, &continued);
+        } catch (const ParseError& e) {
+            if (!inChange) throw;
+            faultInChange = e;
+        }
+    }
+    if (inChange) sections.resize(sectionsBefore);
+    return sections;
+}
+
+void parseLine(LineReader& in, RegText kind, bool inChange, bool unicode, int lineNo,
+               std::string_view line, std::vector<Section>* sectionList, Section** currentAt,
+               std::string* continuedLine) {
+    // A hive's own text is the form we write; the changes appended to it may delete.
+    const bool allowErase = kind == RegText::Import || inChange;
+    std::vector<Section>& sections = *sectionList;
+    Section*& current = *currentAt;
+    std::string& continued = *continuedLine;
+    {
+        if (line.empty() || line.front() == ';') return;
         if (line.front() == '[') {
             if (line.back() != ']') throw ParseError(lineNo, "key line without closing ']'");
             std::string_view body = line.substr(1, line.size() - 2);
@@ -752,7 +836,7 @@ std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t ma
             if (s.aliased) s.path.insert(s.path.begin(), rn.prefix.begin(), rn.prefix.end());
             sections.push_back(std::move(s));
             current = &sections.back();
-            continue;
+            return;
         }
         if (!current) throw ParseError(lineNo, "value line before any key line");
         if (current->eraseKey) throw ParseError(lineNo, "value line in a key deletion");
@@ -842,7 +926,6 @@ std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t ma
         }
         current->values.push_back(std::move(op));
     }
-    return sections;
 }
 
 } // namespace
@@ -961,6 +1044,41 @@ void appendValue(std::string& out, const Value& v) {
 
 std::string regFileText(const Key& top, const std::string& fullPath) {
     return regFileText(top, fullPath, nullptr);
+}
+
+std::string changeText(const std::vector<Section>& sections, Root r) {
+    std::string out(kChangeBegin);
+    out += kEol;
+    for (const Section& s : sections) {
+        out += s.eraseKey ? "[-" : "[";
+        out += rootName(r);
+        for (const auto& part : s.path) {
+            out += '\\';
+            out += part;
+        }
+        out += ']';
+        out += kEol;
+        for (const ValueOp& op : s.values) {
+            if (op.erase) {
+                if (op.name.empty())
+                    out += '@';
+                else
+                    appendQuoted(out, op.name);
+                out += "=-";
+                out += kEol;
+            } else {
+                appendValue(out, Value{op.name, op.type, op.data, op.oddTail});
+            }
+        }
+        out += kEol;
+    }
+    std::vector<std::uint8_t> wide = toUtf16le(std::vector<std::uint8_t>(out.begin(), out.end()));
+    std::string text(wide.begin(), wide.end());
+    const std::string end = std::string(kChangeEnd) + std::to_string(text.size()) +
+                            std::string(kChangeEndTail) + std::string(kEol);
+    wide = toUtf16le(std::vector<std::uint8_t>(end.begin(), end.end()));
+    text.append(wide.begin(), wide.end());
+    return text;
 }
 
 std::string regFileText(const Key& top, const std::string& fullPath,

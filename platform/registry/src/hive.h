@@ -109,9 +109,11 @@ struct ParseError : std::runtime_error {
 // Parses "Windows Registry Editor Version 5.00" text. Hive files may hold keys deeper than
 // Windows allows (earlier versions could write them): they are read, and the caller refuses them. (UTF-16LE with BOM as regedit writes it,
 // UTF-8 with or without BOM, or Windows-1252 when it is not UTF-8) or "REGEDIT4" text
-// (Windows-1252, its string data too). allowErase: imports yes, hive files no. Imports may
-// also shorten dword: data as regedit accepts; a hive file is held to the form we write,
-// so that a file cut short is refused instead of read in part.
+// (Windows-1252, its string data too). Deletions ("name"=- and [-KEY]): in imports, and in a
+// hive file only inside the changes appended to it (see kChangeBegin), whose sections are
+// dropped when the text ends before a change's end line. Imports may also shorten dword: data
+// as regedit accepts; a hive file is held to the form we write, so that a file cut short is
+// refused instead of read in part.
 enum class RegText { Import, Hive };
 std::vector<Section> parseRegText(std::string_view text, RegText kind);
 // The same, read from a file as it goes; a line longer than maxLine bytes is refused.
@@ -135,6 +137,17 @@ struct SectionSpan {
 std::string regFileText(const Key& key, const std::string& fullPath,
                         std::vector<SectionSpan>* spans);
 inline constexpr std::string_view kRegHeader = "Windows Registry Editor Version 5.00";
+
+// A hive is its text as written whole, then the changes appended to it since, each a block of
+// .reg sections as regedit merges them (a key again, a value again overrides, "name"=- and
+// [-KEY] delete) between two comment lines; the end line gives the block's length in bytes from
+// the start of its first line to the start of the end line. A block without its end line (a
+// writer stopped part way) is ignored.
+inline constexpr std::string_view kChangeBegin = ";[change]";
+inline constexpr std::string_view kChangeEnd = ";[end of change: ";
+inline constexpr std::string_view kChangeEndTail = " bytes]";
+// One block of sections (of root r) in UTF-16LE without byte order mark, ready to be appended.
+std::string changeText(const std::vector<Section>& sections, Root r);
 
 // Strings are UTF-8 in memory and UTF-16LE in hex(1)/hex(2)/hex(7) data, as regedit writes them.
 // Bytes that are not UTF-8 travel as U+DC80..U+DCFF so that nothing is lost on the way back.

@@ -97,16 +97,19 @@ Reading read(HKEY h, REGSAM need) {
     return r;
 }
 
-// Changes the key behind a handle under the hive lock.
+// Changes the key behind a handle under the hive lock. A change of one value (named by
+// oneValue) reads and writes only that value: it is appended to the hive.
 LONG modify(HKEY h, REGSAM need,
             const std::function<LONG(Key& key, Key& root, const std::vector<std::string>& path,
-                                     bool* changed)>& f) {
+                                     bool* changed)>& f,
+            const std::string* oneValue = nullptr) {
     Root root;
     std::vector<std::string> path;
     REGSAM access;
     if (!resolve(h, &root, &path, &access)) return finish(ERROR_INVALID_HANDLE);
     if ((access & need) != need) return finish(ERROR_ACCESS_DENIED);
     std::string message;
+    const detail::Scope scope{path, detail::Scope::Values::One, oneValue ? *oneValue : ""};
     LONG rc = detail::modifyHive(
         root,
         [&](Key& hiveRoot, bool* changed) {
@@ -114,7 +117,7 @@ LONG modify(HKEY h, REGSAM need,
             if (!key) return ERROR_KEY_DELETED;
             return f(*key, hiveRoot, path, changed);
         },
-        &message);
+        &message, oneValue ? &scope : nullptr);
     return finish(rc, message);
 }
 
@@ -232,20 +235,25 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* d
     std::string n = name ? name : "";
     if (detail::utf16Length(n) > detail::kMaxValueNameLength)
         return finish(ERROR_INVALID_PARAMETER, "value name too long");
-    return modify(key, KEY_SET_VALUE,
-                  [&](Key& k, Key&, const std::vector<std::string>&, bool* changed) {
-                      k.setValue(Value{n, type, std::vector<BYTE>(data, data + size)});
-                      *changed = true;
-                      return ERROR_SUCCESS;
-                  });
+    return modify(
+        key, KEY_SET_VALUE,
+        [&](Key& k, Key&, const std::vector<std::string>&, bool* changed) {
+            k.setValue(Value{n, type, std::vector<BYTE>(data, data + size)});
+            *changed = true;
+            return ERROR_SUCCESS;
+        },
+        &n);
 }
 
 LONG RegDeleteValueA(HKEY key, const char* name) {
-    return modify(key, KEY_SET_VALUE,
-                  [&](Key& k, Key&, const std::vector<std::string>&, bool* changed) {
-                      *changed = k.eraseValue(name ? name : "");
-                      return *changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-                  });
+    const std::string n = name ? name : "";
+    return modify(
+        key, KEY_SET_VALUE,
+        [&](Key& k, Key&, const std::vector<std::string>&, bool* changed) {
+            *changed = k.eraseValue(n);
+            return *changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        },
+        &n);
 }
 
 namespace {

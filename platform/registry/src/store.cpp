@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "store.h"
 
+#include "system/atomic_file.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -122,52 +124,29 @@ std::string serialise(const Key& root, Root r) {
     return regFileText(root, rootName(r));
 }
 
-// The new file is written beside the hive as .NAME.XXXXXX (mkstemp's six characters).
-std::string temporaryPrefix(const std::string& path) {
-    return "." + path.substr(path.rfind('/') + 1) + ".";
-}
-
 } // namespace
 
 bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
                  std::string* message, bool durable) {
-    const std::size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string tmpl = dir + "/" + temporaryPrefix(path) + "XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back(0);
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        *message = path + ": cannot create a new file: " + std::strerror(errno);
-        return false;
+    const int error = platform::writeFileAtomically(path, text, {mode, {}, durable});
+    if (error == 0) return true;
+    *message = path + ": cannot write: " + std::strerror(error) + "; the previous file is kept";
+    return false;
+}
+
+// Only a writer holding the lock has a new file in progress, so under the lock every one left
+// beside the hive belongs to a writer that died before it could rename or remove it.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string dir = path.substr(0, path.rfind('/'));
+    const std::string prefix = platform::temporaryPrefix(path);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
     }
-    ::fchmod(fd, mode);
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    int err = errno;
-    if (ok && durable && ::fsync(fd) != 0) ok = false, err = errno;
-    if (::close(fd) != 0 && ok) ok = false, err = errno;
-    if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false, err = errno;
-    if (!ok) {
-        ::unlink(name.data());
-        *message = path + ": cannot write: " + std::strerror(err) + "; the previous file is kept";
-        return false;
-    }
-    if (!durable) return true;
-    if (int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
-        ::fsync(d);
-        ::close(d);
-    }
-    return true;
+    ::closedir(d);
 }
 
 namespace {
@@ -216,21 +195,6 @@ struct CacheEntry {
 std::atomic<bool> damageReports{true};
 std::mutex cacheMutex;
 std::map<std::string, CacheEntry> cache;
-
-// Only a writer holding the lock has a new file in progress, so under the lock every one left
-// beside the hive belongs to a writer that died before it could rename or remove it.
-void removeStaleTemporaries(const std::string& path) {
-    const std::string dir = path.substr(0, path.rfind('/'));
-    const std::string prefix = temporaryPrefix(path);
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (const dirent* e = ::readdir(d)) {
-        std::string_view name = e->d_name;
-        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
-            ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
-}
 
 Identity identityOf(const struct stat& st) {
     return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
@@ -322,18 +286,23 @@ const Key* runKey(const Key* root) {
 
 } // namespace
 
-// ---- the index of a hive's sections ----
+// ---- the index of a hive's sections, and the changes appended to a hive ----
 //
 // For each hive, an index lists where every key's section lies in the hive file, sorted by
 // the key's folded path, so that one key is read without reading the hive: a binary search in
 // the index, then one read of that section. It names the hive file it describes (device, inode,
 // size, time); any other file (edited by hand, written by an earlier version) is read whole as
-// before. The hive stays the only record: the index is rewritten after each write and is never
-// needed.
+// before. The hive stays the only record: the index is never needed.
+//
+// A small change (one value, one key) is appended to the hive as a block of .reg sections
+// (see kChangeBegin) and synced, and the index's first line is rewritten in place to name the
+// longer file; the index's lines keep describing the text written whole, and a reader of one key
+// applies the appended blocks, which are few, after it. Once the appended part passes a bound
+// (tailLimit), the next change writes the hive whole again, with a new index.
 
 namespace {
 
-constexpr char kIndexMagic[] = "REGINDEX1";
+constexpr char kIndexMagic[] = "REGINDEX2";
 
 // Derived data, so it lives with the user's caches, not beside the hives (a program that takes
 // back the registry files it made finds only those it knows); named after the hive file's path.
@@ -346,10 +315,34 @@ std::string indexPath(Root r) {
     return dir + "/" + hash + "-" + rootName(r) + ".index";
 }
 
-std::string identityLine(const Identity& id) {
-    return std::string(kIndexMagic) + "\t" + std::to_string(id.dev) + "\t" +
-           std::to_string(id.ino) + "\t" + std::to_string(id.size) + "\t" +
-           std::to_string(id.mtime.tv_sec) + "\t" + std::to_string(id.mtime.tv_nsec) + "\n";
+// The index's first line: the hive file it describes and where its text written whole ends.
+// Every number has a fixed width, so that the line is rewritten in place after an append.
+std::string headLine(const Identity& id, std::uint64_t baseEnd) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%s\t%020llu\t%020llu\t%020llu\t%020lld\t%020lld\t%020llu\n",
+                  kIndexMagic, static_cast<unsigned long long>(id.dev),
+                  static_cast<unsigned long long>(id.ino), static_cast<unsigned long long>(id.size),
+                  static_cast<long long>(id.mtime.tv_sec), static_cast<long long>(id.mtime.tv_nsec),
+                  static_cast<unsigned long long>(baseEnd));
+    return buf;
+}
+
+bool parseHeadLine(std::string_view text, Identity* id, std::uint64_t* baseEnd) {
+    const std::size_t length = headLine(Identity{}, 0).size();
+    if (text.size() < length) return false;
+    const std::string line(text.substr(0, length));
+    unsigned long long dev = 0, ino = 0, size = 0, end = 0;
+    long long sec = 0, nsec = 0;
+    if (std::sscanf(line.c_str() + sizeof kIndexMagic, "%llu\t%llu\t%llu\t%lld\t%lld\t%llu", &dev,
+                    &ino, &size, &sec, &nsec, &end) != 6)
+        return false;
+    id->dev = static_cast<dev_t>(dev);
+    id->ino = static_cast<ino_t>(ino);
+    id->size = static_cast<off_t>(size);
+    id->mtime.tv_sec = static_cast<time_t>(sec);
+    id->mtime.tv_nsec = static_cast<long>(nsec);
+    *baseEnd = end;
+    return headLine(*id, end) == line && end <= size;
 }
 
 // Path parts are joined with \x01, which sorts below every character a name may hold here, so
@@ -402,7 +395,7 @@ void writeIndex(Root r, const Identity& id, const std::vector<SectionSpan>& span
     }
     std::sort(lines.begin(), lines.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string text = identityLine(id);
+    std::string text = headLine(id, static_cast<std::uint64_t>(id.size));
     for (const auto& [key, rest] : lines) {
         text += key;
         text += '\t';
@@ -413,13 +406,24 @@ void writeIndex(Root r, const Identity& id, const std::vector<SectionSpan>& span
     if (!replaceFile(path, text, 0600, &ignored, false)) ::unlink(path.c_str());
 }
 
-struct Mapped {
-    const char* data = nullptr;
-    std::size_t size = 0;
-    ~Mapped() {
-        if (data) ::munmap(const_cast<char*>(data), size);
-    }
-};
+// After an append: the index names the longer file. One that cannot be updated is removed (the
+// hive is then read whole until the next time it is written whole).
+void updateIndexHead(Root r, const Identity& id, std::uint64_t baseEnd) {
+    const std::string path = indexPath(r);
+    const std::string line = headLine(id, baseEnd);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool ok =
+        fd >= 0 && ::pwrite(fd, line.data(), line.size(), 0) == static_cast<ssize_t>(line.size());
+    if (fd >= 0) ::close(fd);
+    if (!ok) ::unlink(path.c_str());
+}
+
+// How long the appended part may grow before the hive is written whole again: a fixed share of
+// the text written whole, so that rewriting is paid for by the appends before it, and at most
+// 128 KiB, so that a reader of one key reads little besides it.
+std::uint64_t tailLimit(std::uint64_t baseEnd) {
+    return std::min<std::uint64_t>(128 * 1024, std::max<std::uint64_t>(8 * 1024, baseEnd / 2));
+}
 
 struct IndexLine {
     std::string_view key, stored;
@@ -427,66 +431,55 @@ struct IndexLine {
     std::size_t next = 0; // where the next line starts
 };
 
-bool parseIndexLine(const Mapped& m, std::size_t at, IndexLine* line) {
-    const char* base = m.data;
-    const char* endOfLine = static_cast<const char*>(std::memchr(base + at, '\n', m.size - at));
-    if (!endOfLine) return false;
-    std::string_view text(base + at, static_cast<std::size_t>(endOfLine - (base + at)));
-    std::size_t tabs[4];
-    std::size_t from = 0;
-    for (std::size_t& t : tabs) {
-        t = text.find('\t', from);
-        if (t == std::string_view::npos) return false;
-        from = t + 1;
+// A hive file and its index, when the index describes the file as it is now.
+class IndexView {
+public:
+    IndexView() = default;
+    IndexView(const IndexView&) = delete;
+    IndexView& operator=(const IndexView&) = delete;
+    ~IndexView() {
+        if (data_) ::munmap(const_cast<char*>(data_), size_);
+        if (hive_ >= 0) ::close(hive_);
     }
-    auto number = [&](int k) {
-        return std::strtoull(
-            std::string(text.substr(tabs[k] + 1, tabs[k + 1] - tabs[k] - 1)).c_str(), nullptr, 10);
-    };
-    line->key = text.substr(0, tabs[0]);
-    line->start = number(0);
-    line->end = number(1);
-    line->headEnd = number(2);
-    line->stored = text.substr(tabs[3] + 1);
-    line->next = static_cast<std::size_t>(endOfLine - base) + 1;
-    return line->end >= line->start;
-}
 
-} // namespace
-
-LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<const Key>* out,
-                 const std::string* valueName) {
-    struct Fd {
-        int fd;
-        ~Fd() {
-            if (fd >= 0) ::close(fd);
+    bool open(Root r) {
+        hive_ = ::open(hivePath(r).c_str(), O_RDONLY | O_CLOEXEC);
+        const int index = ::open(indexPath(r).c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat hs {
+        }, is{};
+        const bool ok = hive_ >= 0 && index >= 0 && ::fstat(hive_, &hs) == 0 &&
+                        ::fstat(index, &is) == 0 && is.st_size > 0;
+        if (ok) {
+            size_ = static_cast<std::size_t>(is.st_size);
+            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, index, 0);
+            data_ = p == MAP_FAILED ? nullptr : static_cast<const char*>(p);
         }
-    };
-    Fd hive{::open(hivePath(r).c_str(), O_RDONLY | O_CLOEXEC)};
-    Fd index{::open(indexPath(r).c_str(), O_RDONLY | O_CLOEXEC)};
-    struct stat hs {
-    }, is{};
-    if (hive.fd < 0 || index.fd < 0 || ::fstat(hive.fd, &hs) != 0 || ::fstat(index.fd, &is) != 0 ||
-        is.st_size <= 0)
-        return kNoIndex;
-    Mapped m;
-    m.size = static_cast<std::size_t>(is.st_size);
-    void* p = ::mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE, index.fd, 0);
-    if (p == MAP_FAILED) return kNoIndex;
-    m.data = static_cast<const char*>(p);
-    const std::string expected = identityLine(identityOf(hs));
-    if (m.size < expected.size() || std::memcmp(m.data, expected.data(), expected.size()) != 0)
-        return kNoIndex;
-    bool damaged = false;
+        if (index >= 0) ::close(index);
+        if (!data_) return false;
+        Identity described;
+        if (!parseHeadLine(std::string_view(data_, size_), &described, &baseEnd_) ||
+            !(described == identityOf(hs)))
+            return false;
+        id_ = described;
+        linesStart_ = headLine(described, baseEnd_).size();
+        return true;
+    }
+
+    const Identity& identity() const { return id_; }
+    std::uint64_t fileSize() const { return static_cast<std::uint64_t>(id_.size); }
+    std::uint64_t baseEnd() const { return baseEnd_; }
+    std::uint64_t tailSize() const { return fileSize() - baseEnd_; }
+    bool damaged() const { return damaged_; }
+
     // Binary search over the lines.
-    auto find = [&](const std::string& target, IndexLine* found) {
-        std::size_t lo = expected.size(), hi = m.size;
+    bool find(const std::string& target, IndexLine* found) {
+        std::size_t lo = linesStart_, hi = size_;
         while (lo < hi) {
             std::size_t mid = lo + (hi - lo) / 2;
-            while (mid > lo && m.data[mid - 1] != '\n') --mid;
+            while (mid > lo && data_[mid - 1] != '\n') --mid;
             IndexLine line;
-            if (!parseIndexLine(m, mid, &line)) {
-                damaged = true;
+            if (!parse(mid, &line)) {
+                damaged_ = true;
                 return false;
             }
             if (line.key == target) {
@@ -499,66 +492,301 @@ LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<c
                 hi = mid;
         }
         return false;
-    };
-    // Bytes of the hive file the index describes.
-    auto readSpan = [&](std::uint64_t start, std::uint64_t end, std::string* to) {
-        if (end < start || end > static_cast<std::uint64_t>(hs.st_size)) return false;
+    }
+
+    bool parse(std::size_t at, IndexLine* line) const {
+        const char* endOfLine = static_cast<const char*>(std::memchr(data_ + at, '\n', size_ - at));
+        if (!endOfLine) return false;
+        std::string_view text(data_ + at, static_cast<std::size_t>(endOfLine - (data_ + at)));
+        std::size_t tabs[4];
+        std::size_t from = 0;
+        for (std::size_t& t : tabs) {
+            t = text.find('\t', from);
+            if (t == std::string_view::npos) return false;
+            from = t + 1;
+        }
+        auto number = [&](int k) {
+            return std::strtoull(
+                std::string(text.substr(tabs[k] + 1, tabs[k + 1] - tabs[k] - 1)).c_str(), nullptr,
+                10);
+        };
+        line->key = text.substr(0, tabs[0]);
+        line->start = number(0);
+        line->end = number(1);
+        line->headEnd = number(2);
+        line->stored = text.substr(tabs[3] + 1);
+        line->next = static_cast<std::size_t>(endOfLine - data_) + 1;
+        return line->end >= line->start;
+    }
+    std::size_t indexSize() const { return size_; }
+
+    // Bytes of the hive file as the index describes it.
+    bool readSpan(std::uint64_t start, std::uint64_t end, std::string* to) const {
+        if (end < start || end > fileSize()) return false;
         const std::size_t at = to->size();
         to->resize(at + static_cast<std::size_t>(end - start));
         std::size_t done = 0;
         while (at + done < to->size()) {
-            ssize_t n = ::pread(hive.fd, to->data() + at + done, to->size() - at - done,
+            ssize_t n = ::pread(hive_, to->data() + at + done, to->size() - at - done,
                                 static_cast<off_t>(start + done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             done += static_cast<std::size_t>(n);
         }
         return true;
-    };
-    std::string target;
-    for (std::size_t k = 0; k < path.size(); ++k) {
-        if (k) target += kJoin;
-        target += fold(path[k]);
     }
-    IndexLine found;
-    if (!find(target, &found)) return damaged ? kNoIndex : ERROR_FILE_NOT_FOUND;
+
+private:
+    int hive_ = -1;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0, linesStart_ = 0;
+    Identity id_;
+    std::uint64_t baseEnd_ = 0;
+    bool damaged_ = false;
+};
+
+// The start of a .reg text, for reading pieces of a hive on their own.
+std::string wideHeader() {
     std::string text("\xFF\xFE");
     for (char c : std::string(kRegHeader) + "\r\n") text += std::string{c, '\0'};
-    if (valueName) {
-        // The [key] line and the one value's lines only.
-        if (!readSpan(found.start, found.headEnd, &text)) return kNoIndex;
-        IndexLine value;
-        if (find(target + kValueMark + fold(*valueName), &value) &&
-            !readSpan(value.start, value.end, &text))
-            return kNoIndex;
-        if (damaged) return kNoIndex;
-    } else if (!readSpan(found.start, found.end, &text)) {
-        return kNoIndex;
+    return text;
+}
+
+bool alongPath(const std::vector<std::string>& a, const std::vector<std::string>& b,
+               std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k)
+        if (!equalsFolded(a[k], b[k])) return false;
+    return true;
+}
+
+// What of the appended sections reaches what scope reads: the key, the keys above it, and with
+// all its values, the names of its sub-keys.
+std::vector<Section> sectionsFor(const std::vector<Section>& sections, const Scope& scope) {
+    const std::size_t n = scope.path.size();
+    const std::size_t reach = n + (scope.values == Scope::Values::All ? 1 : 0);
+    std::vector<Section> out;
+    for (const Section& s : sections) {
+        if (!alongPath(s.path, scope.path, std::min(s.path.size(), n))) continue;
+        if (s.eraseKey) {
+            if (s.path.size() <= reach) out.push_back(s);
+            continue;
+        }
+        Section t;
+        t.root = s.root;
+        t.path.assign(s.path.begin(),
+                      s.path.begin() + static_cast<std::ptrdiff_t>(std::min(s.path.size(), reach)));
+        if (s.path.size() == n)
+            for (const ValueOp& op : s.values)
+                if (scope.values == Scope::Values::All ||
+                    (scope.values == Scope::Values::One && equalsFolded(op.name, scope.value)))
+                    t.values.push_back(op);
+        out.push_back(std::move(t));
     }
+    return out;
+}
+
+// The keys down to scope's key as the hive holds them now, with what scope reads of that key,
+// through the index and the appended changes. kNoIndex when the index does not serve.
+LONG readScope(IndexView& view, Root r, const Scope& scope, std::unique_ptr<Key>* out) {
     auto root = std::make_unique<Key>();
     root->name = rootName(r);
-    try {
-        std::vector<Section> sections = parseRegText(text, RegText::Hive);
-        if (sections.size() != 1 || sections[0].root != r || sections[0].path.size() != path.size())
+    auto apply = [&](const std::string& text, std::size_t depth) {
+        try {
+            std::vector<Section> sections = parseRegText(text, RegText::Hive);
+            if (sections.size() != 1 || sections[0].root != r || sections[0].aliased ||
+                sections[0].path.size() != depth)
+                return false;
+            applySections(*root, r, sections);
+            return true;
+        } catch (const ParseError&) {
+            return false;
+        }
+    };
+    std::string target;
+    std::vector<std::size_t> prefixEnds; // target's length after each part
+    for (std::size_t k = 0; k < scope.path.size(); ++k) {
+        if (k) target += kJoin;
+        target += fold(scope.path[k]);
+        prefixEnds.push_back(target.size());
+    }
+    IndexLine found;
+    std::string text = wideHeader();
+    if (view.find(target, &found)) {
+        if (scope.values == Scope::Values::All) {
+            if (!view.readSpan(found.start, found.end, &text)) return kNoIndex;
+        } else {
+            // The [key] line, and the one value's lines only.
+            if (!view.readSpan(found.start, found.headEnd, &text)) return kNoIndex;
+            IndexLine value;
+            if (scope.values == Scope::Values::One &&
+                view.find(target + kValueMark + fold(scope.value), &value) &&
+                !view.readSpan(value.start, value.end, &text))
+                return kNoIndex;
+        }
+        if (view.damaged() || !apply(text, scope.path.size())) return kNoIndex;
+        Key* key = root.get();
+        for (const auto& part : scope.path)
+            if (!(key = key->find(part))) return kNoIndex;
+        // Its sub-keys' names: the lines of its children, which follow it.
+        const std::string childPrefix = target.empty() ? std::string() : target + kJoin;
+        for (std::size_t at = found.next;
+             scope.values == Scope::Values::All && at < view.indexSize();) {
+            IndexLine line;
+            if (!view.parse(at, &line)) return kNoIndex;
+            if (line.key.substr(0, childPrefix.size()) != childPrefix) break;
+            if (line.key.find_first_of(std::string{kJoin, kValueMark}, childPrefix.size()) ==
+                std::string_view::npos)
+                key->child(line.stored);
+            at = line.next;
+        }
+    } else {
+        if (view.damaged()) return kNoIndex;
+        // The deepest key above it that the hive holds, with the names it is stored with.
+        for (std::size_t depth = scope.path.empty() ? 0 : scope.path.size() - 1; depth > 0;
+             --depth) {
+            if (!view.find(target.substr(0, prefixEnds[depth - 1]), &found)) {
+                if (view.damaged()) return kNoIndex;
+                continue;
+            }
+            if (!view.readSpan(found.start, found.headEnd, &text) || !apply(text, depth))
+                return kNoIndex;
+            break;
+        }
+    }
+    if (view.tailSize() > 0) {
+        std::string tail = wideHeader();
+        if (!view.readSpan(view.baseEnd(), view.fileSize(), &tail)) return kNoIndex;
+        try {
+            std::vector<Section> sections = parseRegText(tail, RegText::Hive);
+            for (const Section& s : sections)
+                if (s.root != r || s.aliased) return kNoIndex;
+            applySections(*root, r, sectionsFor(sections, scope));
+        } catch (const ParseError&) {
             return kNoIndex;
-        applySections(*root, r, sections);
-    } catch (const ParseError&) {
+        }
+    }
+    *out = std::move(root);
+    return ERROR_SUCCESS;
+}
+
+// The sections that take a hive from before to after, two trees read for the same scope: keys
+// gone, keys made (with their values), values set or gone.
+std::vector<Section> changesBetween(const Key& before, const Key& after, Root r) {
+    std::vector<Section> out;
+    struct Item {
+        const Key* before;
+        const Key* after;
+        std::vector<std::string> path;
+    };
+    std::vector<Item> work{{&before, &after, {}}};
+    while (!work.empty()) {
+        Item item = std::move(work.back());
+        work.pop_back();
+        Section s;
+        s.root = r;
+        s.path = item.path;
+        if (!item.after) {
+            s.eraseKey = true;
+            out.push_back(std::move(s));
+            continue;
+        }
+        const Key* was = item.before;
+        for (const Value& v : item.after->values) {
+            const Value* old = was ? was->findValue(v.name) : nullptr;
+            if (!old || old->type != v.type || old->data != v.data || old->oddTail != v.oddTail)
+                s.values.push_back(ValueOp{v.name, false, v.type, v.data, v.oddTail});
+        }
+        if (was)
+            for (const Value& v : was->values)
+                if (!item.after->findValue(v.name))
+                    s.values.push_back(ValueOp{v.name, true, 0, {}, false});
+        if ((!was && !item.path.empty()) || !s.values.empty()) out.push_back(std::move(s));
+        for (const auto& [folded, child] : item.after->subkeys) {
+            const Key* old = nullptr;
+            if (was)
+                if (auto it = was->subkeys.find(folded); it != was->subkeys.end())
+                    old = it->second.get();
+            std::vector<std::string> path = item.path;
+            path.push_back(child->name);
+            work.push_back({old, child.get(), std::move(path)});
+        }
+        if (was)
+            for (const auto& [folded, child] : was->subkeys)
+                if (!item.after->subkeys.count(folded)) {
+                    std::vector<std::string> path = item.path;
+                    path.push_back(child->name);
+                    work.push_back({child.get(), nullptr, std::move(path)});
+                }
+    }
+    return out;
+}
+
+// Whether a change of scope can be appended: the autostart entries follow the Run key's values,
+// so a change that could take the Run key with it is written whole, where all of them are seen.
+bool appendable(Root r, const Scope& scope) {
+    if (r != Root::CurrentUser) return true;
+    const std::size_t runDepth = std::size(kRunKey);
+    const std::size_t n = std::min(scope.path.size(), runDepth);
+    for (std::size_t k = 0; k < n; ++k)
+        if (!equalsFolded(scope.path[k], kRunKey[k])) return true;
+    if (scope.path.size() < runDepth) return false;
+    return scope.path.size() > runDepth || scope.values != Scope::Values::None;
+}
+
+// Appends one block to the hive the view describes and syncs it; the index then names the
+// longer file. A failed write is cut off again (and were that to fail too, the block lacks its
+// end line and is not read).
+LONG appendChange(Root r, const IndexView& view, const std::string& block, std::string* message) {
+    const std::string path = hivePath(r);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !(identityOf(st) == view.identity())) {
+        if (fd >= 0) ::close(fd);
         return kNoIndex;
     }
-    Key* key = root.get();
-    for (const auto& part : path)
-        if (!(key = key->find(part))) return kNoIndex;
-    // Its sub-keys' names: the lines of its children, which follow it.
-    const std::string childPrefix = target.empty() ? std::string() : target + kJoin;
-    for (std::size_t at = found.next; !valueName && at < m.size;) {
-        IndexLine line;
-        if (!parseIndexLine(m, at, &line)) return kNoIndex;
-        if (line.key.substr(0, childPrefix.size()) != childPrefix) break;
-        if (line.key.find_first_of(std::string{kJoin, kValueMark}, childPrefix.size()) ==
-            std::string_view::npos)
-            key->child(line.stored);
-        at = line.next;
+    const auto at = static_cast<off_t>(view.fileSize());
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < block.size()) {
+        ssize_t n =
+            ::pwrite(fd, block.data() + done, block.size() - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
     }
+    int err = errno;
+    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (!ok) {
+        if (::ftruncate(fd, at) == 0) ::fsync(fd);
+        ::close(fd);
+        ::unlink(indexPath(r).c_str());
+        *message =
+            path + ": cannot write: " + std::strerror(err) + "; the previous content is kept";
+        return ERROR_CANTWRITE;
+    }
+    ::fstat(fd, &st);
+    ::close(fd);
+    updateIndexHead(r, identityOf(st), view.baseEnd());
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<const Key>* out,
+                 const std::string* valueName) {
+    IndexView view;
+    if (!view.open(r)) return kNoIndex;
+    Scope scope{path, valueName ? Scope::Values::One : Scope::Values::All,
+                valueName ? *valueName : std::string()};
+    std::unique_ptr<Key> root;
+    if (LONG rc = readScope(view, r, scope, &root); rc != ERROR_SUCCESS) return rc;
+    const Key* key = root.get();
+    for (const auto& part : path)
+        if (!(key = key->find(part))) return ERROR_FILE_NOT_FOUND;
     *out = std::move(root);
     return ERROR_SUCCESS;
 }
@@ -614,15 +842,11 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
     return rc;
 }
 
-LONG modifyHive(Root r, const Change& change, std::string* message) {
+namespace {
+
+// The change on the whole hive, written whole: under the lock, from the file itself.
+LONG rewriteHive(Root r, const Change& change, std::string* message) {
     const std::string path = hivePath(r);
-    HiveLock lock(r);
-    if (!lock.held()) {
-        *message = registryDirectory() + ": cannot create the registry folder or its lock file";
-        return ERROR_CANTWRITE;
-    }
-    removeStaleTemporaries(path);
-    removeStaleTemporaries(indexPath(r));
     bool missing = false;
     Identity id;
     std::unique_ptr<Key> before;
@@ -662,6 +886,53 @@ LONG modifyHive(Root r, const Change& change, std::string* message) {
     }
     if (r == Root::CurrentUser) syncRunEntries(runBefore.get(), runKey(after.get()));
     return ERROR_SUCCESS;
+}
+
+} // namespace
+
+LONG modifyHive(Root r, const Change& change, std::string* message, const Scope* scope) {
+    const std::string path = hivePath(r);
+    HiveLock lock(r);
+    if (!lock.held()) {
+        *message = registryDirectory() + ": cannot create the registry folder or its lock file";
+        return ERROR_CANTWRITE;
+    }
+    removeStaleTemporaries(path);
+    removeStaleTemporaries(indexPath(r));
+    IndexView view;
+    std::unique_ptr<Key> before;
+    if (scope && appendable(r, *scope) && view.open(r) &&
+        view.tailSize() < tailLimit(view.baseEnd()) &&
+        readScope(view, r, *scope, &before) == ERROR_SUCCESS) {
+        std::unique_ptr<Key> after = before->clone();
+        bool changed = false;
+        LONG rc = change(*after, &changed);
+        if (rc != ERROR_SUCCESS || !changed) return rc;
+        const std::vector<Section> sections = changesBetween(*before, *after, r);
+        if (sections.empty()) {
+            // Nothing to write; an autostart entry the user removed still comes back.
+            if (r == Root::CurrentUser) syncRunEntries(runKey(before.get()), runKey(after.get()));
+            return ERROR_SUCCESS;
+        }
+        const std::string block = changeText(sections, r);
+        if (view.tailSize() + block.size() <= tailLimit(view.baseEnd())) {
+            rc = appendChange(r, view, block, message);
+            if (rc == ERROR_SUCCESS && r == Root::CurrentUser)
+                syncRunEntries(runKey(before.get()), runKey(after.get()));
+            if (rc != kNoIndex) return rc;
+        }
+        // Too much to append (or the file is not the one the index describes): the same change,
+        // written whole.
+        return rewriteHive(
+            r,
+            [&](Key& root, bool* written) {
+                applySections(root, r, sections);
+                *written = true;
+                return ERROR_SUCCESS;
+            },
+            message);
+    }
+    return rewriteHive(r, change, message);
 }
 
 } // namespace registry::detail

@@ -20,6 +20,11 @@ std::string hivePath(Root r);
 bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
                  std::string* message, bool durable = true); // durable: synced to disk first
 
+// Removes the new files (path's name with six characters after it) that writers of path killed
+// before they could rename or remove them. Only for callers that hold the lock every writer of
+// path holds.
+void removeStaleTemporaries(const std::string& path);
+
 // Writes a file the user named (an export): through symbolic links to the file they name; a FIFO
 // or character device is written to; a regular file is replaced only when the new text is
 // complete, keeping its owner and permissions, or rewritten in place when it has other hard links.
@@ -43,8 +48,18 @@ LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<c
 // change returns ERROR_SUCCESS and sets *changed, the copy replaces the hive file atomically; a
 // failed write leaves the old file and returns ERROR_CANTWRITE. Changes to the HKCU Run key are
 // then mirrored into the XDG autostart folder.
+//
+// With a scope, the change is given only the keys down to the scope's key and what the scope
+// reads of it, and what it changes there is appended to the hive (see changeText) instead of
+// the hive being written whole; it may set or delete the values it was given, create the key and
+// the keys above it, and delete the key or (given all values) one of its sub-keys.
 using Change = std::function<LONG(Key& root, bool* changed)>;
-LONG modifyHive(Root r, const Change& change, std::string* message);
+struct Scope {
+    std::vector<std::string> path;
+    enum class Values { All, One, None } values = Values::All;
+    std::string value; // the one value's name
+};
+LONG modifyHive(Root r, const Change& change, std::string* message, const Scope* scope = nullptr);
 
 // Damaged hive files are reported on stderr once per file state unless a caller that reports them
 // itself (the `reg` tool) turns this off.

@@ -550,6 +550,15 @@ TEST_F(RegTool, AQueryThroughTheIndexAnswersAsTheWholeHive) {
     ok({"add", kKey + "\\Sub A\\Deeper", "/f"});
     ok({"add", kKey + "\\sub_b", "/f"});
     ok({"add", "HKCU\\Software\\Examply\\Sweepapp2", "/v", "y", "/d", "2", "/f"});
+    // Changes appended after the indexed text: values and keys deleted, set again and made.
+    ok({"delete", kKey, "/v", "blob", "/f"});
+    ok({"add", kKey, "/v", "LAST", "/t", "REG_DWORD", "/d", "8", "/f"});
+    ok({"delete", kKey + "\\sub_b", "/f"});
+    ok({"add", kKey + "\\Sub C\\Below", "/v", "z", "/d", "3", "/f"});
+    ok({"delete", kKey + "\\Sub A", "/v", "x", "/f"});
+    ok({"add", kKey + "\\Sub A", "/v", "x", "/d", "again", "/f"});
+    ASSERT_NE(testsupport::readRegText(env.hive("HKEY_CURRENT_USER")).find(";[change]"),
+              std::string::npos);
     const std::vector<std::vector<std::string>> queries = {
         {"query", kKey},
         {"query", "HKCU\\SOFTWARE\\examply\\SWEEPAPP"},
@@ -561,6 +570,9 @@ TEST_F(RegTool, AQueryThroughTheIndexAnswersAsTheWholeHive) {
         {"query", kKey + "\\Sub A"},
         {"query", kKey + "\\Sub A\\Deeper", "/ve"},
         {"query", kKey + "\\Missing"},
+        {"query", kKey + "\\sub_b"},
+        {"query", kKey + "\\Sub C"},
+        {"query", kKey + "\\Sub C\\Below", "/v", "z"},
         {"query", "HKCU\\Software\\Examply"},
         {"query", "HKCU"},
     };

@@ -552,4 +552,35 @@ TEST_F(WineReg, NamesRootsSwitchesAndDataAsWindowsHasThem) {
     }
 }
 
+// Small changes are appended to a hive as .reg sections (a key again, a value again, "name"=-,
+// [-KEY]): Windows' import of the hive file as it is gives the state our reader reads from it.
+TEST_F(WineReg, AHiveWithChangesAppendedImportsAsTheStateItHolds) {
+    const std::string key = "HKEY_USERS\\.DEFAULT\\Software\\Merged";
+    for (const auto& command : std::vector<std::vector<std::string>>{
+             {"add", "KEY", "/v", "keep", "/d", "base", "/f"},
+             {"add", "KEY", "/v", "over", "/d", "base", "/f"},
+             {"add", "KEY", "/v", "gone", "/d", "base", "/f"},
+             {"add", "KEY\\Old", "/v", "x", "/t", "REG_DWORD", "/d", "1", "/f"},
+             {"add", "KEY", "/v", "over", "/d", "tail", "/f"},
+             {"delete", "KEY", "/v", "gone", "/f"},
+             {"delete", "KEY\\Old", "/f"},
+             {"add", "KEY\\New", "/v", "y", "/t", "REG_MULTI_SZ", "/d", "a\\0b", "/f"},
+             {"add", "KEY", "/ve", "/d", "default", "/f"}})
+        ASSERT_EQ(ours(replaceKey(command, key)).exitCode, 0);
+    const std::string hive = env->hive("HKEY_USERS");
+    const std::string text = testsupport::readRegText(hive);
+    EXPECT_NE(text.find(";[change]\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n\"gone\"=-\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n[-" + key + "\\Old]\r\n"), std::string::npos) << text;
+
+    ASSERT_EQ(wine({"import", winePath(hive)}).exitCode, 0);
+    const std::string mine = env->root() + "/mine.reg", theirs = env->root() + "/theirs.reg";
+    ASSERT_EQ(ours({"export", key, mine, "/y"}).exitCode, 0);
+    ASSERT_EQ(wine({"export", key, winePath(theirs), "/y"}).exitCode, 0);
+    const Sections merged = sectionsOf(mine);
+    EXPECT_EQ(merged, (Sections{{key, {"\"keep\"=\"base\"", "\"over\"=\"tail\"", "@=\"default\""}},
+                                {key + "\\New", {"\"y\"=hex(7):61,00,00,00,62,00,00,00,00,00"}}}));
+    EXPECT_EQ(sectionsOf(theirs), merged);
+}
+
 } // namespace

@@ -512,6 +512,25 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair(
             "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=hex:01,\\\n\n",
             3),
+        // changes appended to a hive that are not as its writers append them: a deletion
+        // outside a change, an end line of another length, an end without a beginning, a
+        // change inside another, a bad line in a complete change
+        std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\n"
+                       "[HKEY_LOCAL_MACHINE\\S]\n\"a\"=-\n",
+                       5),
+        std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n"
+                       ";[change]\n[HKEY_LOCAL_MACHINE\\S]\n;[end of change: 99 bytes]\n",
+                       5),
+        std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n"
+                       ";[end of change: 0 bytes]\n",
+                       3),
+        std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n"
+                       ";[change]\n;[change]\n",
+                       4),
+        std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n"
+                       ";[change]\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=bogus\n"
+                       ";[end of change: 41 bytes]\n",
+                       5),
         // beyond Windows' limits: a 256-character name
         std::make_pair("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\" +
                            std::string(256, 'k') + "]\n",
@@ -519,6 +538,97 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) {
         return "damage" + std::to_string(p.index) + "_line" + std::to_string(p.param.second);
     });
+
+// ---- changes appended to a hive ----
+
+// A hive as written whole, and one change appended to it the way its writers append one: the
+// end line gives the change's length in UTF-16 bytes up to that line.
+const std::string kWholeHive =
+    "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER]\r\n\r\n"
+    "[HKEY_CURRENT_USER\\Software]\r\n\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Examply]\r\n\"keep\"=\"base\"\r\n\"over\"=\"base\"\r\n"
+    "\"gone\"=\"base\"\r\n\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Examply\\Old]\r\n\"x\"=dword:00000001\r\n\r\n";
+const std::string kChangeBody =
+    "[HKEY_CURRENT_USER\\Software\\Examply]\r\n\"over\"=\"tail\"\r\n\"gone\"=-\r\n\r\n"
+    "[-HKEY_CURRENT_USER\\Software\\Examply\\Old]\r\n\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Examply\\New]\r\n\"y\"=\"new\"\r\n\r\n";
+
+std::string appended(const std::string& body, std::size_t extra = 0) {
+    const std::string begin = ";[change]\r\n";
+    return begin + body +
+           ";[end of change: " + std::to_string(2 * (begin.size() + body.size()) + extra) +
+           " bytes]\r\n";
+}
+
+TEST_F(RegistryTest, AppendedChangesReadAsTheHiveTheyMergeInto) {
+    testsupport::writeRegText(
+        env.hive("HKEY_CURRENT_USER"),
+        kWholeHive + appended(kChangeBody) +
+            appended("[HKEY_CURRENT_USER\\Software\\Examply\\New]\r\n\"y\"=\"newer\"\r\n\r\n"
+                     "[HKEY_CURRENT_USER\\Software\\Examply\\Old]\r\n\r\n"));
+    auto key = open(HKEY_CURRENT_USER, "Software\\Examply");
+    EXPECT_EQ(getString(key.get(), "keep"), "base");
+    EXPECT_EQ(getString(key.get(), "over"), "tail");
+    EXPECT_EQ(getString(key.get(), "gone"), "<absent>");
+    auto fresh = open(HKEY_CURRENT_USER, "Software\\Examply\\New");
+    EXPECT_EQ(getString(fresh.get(), "y"), "newer");
+    // The key deleted and made again is empty.
+    auto old = open(HKEY_CURRENT_USER, "Software\\Examply\\Old");
+    EXPECT_EQ(getString(old.get(), "x"), "<absent>");
+}
+
+// A writer stopped part way through an append leaves a change without its end line: whereever it
+// stopped, the hive reads as before, and the next write leaves a hive holding both.
+TEST_F(RegistryTest, AChangeCutShortAnywhereReadsAsTheHiveBeforeIt) {
+    const std::string path = env.hive("HKEY_CURRENT_USER");
+    const std::string whole = "\xFF\xFE" + testsupport::wideText(kWholeHive);
+    const std::string change = testsupport::wideText(appended(kChangeBody));
+    for (std::size_t cut = 0; cut < change.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        writeFile(path, whole + change.substr(0, cut));
+        env.forceReread();
+        auto key = open(HKEY_CURRENT_USER, "Software\\Examply");
+        ASSERT_TRUE(key) << RegLastErrorText();
+        EXPECT_EQ(getString(key.get(), "over"), "base");
+        EXPECT_EQ(getString(key.get(), "gone"), "base");
+        open(HKEY_CURRENT_USER, "Software\\Examply\\Old");
+        open(HKEY_CURRENT_USER, "Software\\Examply\\New", KEY_READ, ERROR_FILE_NOT_FOUND);
+    }
+    auto key = open(HKEY_CURRENT_USER, "Software\\Examply", KEY_ALL_ACCESS);
+    ASSERT_EQ(setString(key.get(), "later", "1"), ERROR_SUCCESS);
+    env.forceReread();
+    EXPECT_EQ(getString(key.get(), "later"), "1");
+    EXPECT_EQ(getString(key.get(), "over"), "base");
+    const std::string text = testsupport::readRegText(path);
+    EXPECT_EQ(text.find("\"tail\""), std::string::npos) << text;
+}
+
+// Small changes are appended until they pass a bound (a share of the hive, at least 8 KiB), then
+// the next one writes the hive whole: what a reader reads besides the hive's text stays small.
+TEST_F(RegistryTest, AppendedChangesAreWrittenWholeOncePastTheirBound) {
+    auto key = create(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS);
+    const std::string marker = testsupport::wideText(";[change]");
+    bool rewritten = false;
+    std::size_t longest = 0;
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(setString(key.get(), ("value" + std::to_string(i)).c_str(), "x"), ERROR_SUCCESS);
+        const std::string file = readFile(env.hive("HKEY_CURRENT_USER"));
+        const std::size_t first = file.find(marker);
+        if (first == std::string::npos) {
+            rewritten = rewritten || i > 0;
+            continue;
+        }
+        const std::size_t tail = file.size() - first;
+        longest = std::max(longest, tail);
+        EXPECT_LE(tail, std::max<std::size_t>(8 * 1024, first / 2)) << i;
+    }
+    EXPECT_TRUE(rewritten);
+    EXPECT_GT(longest, 0u);
+    env.forceReread();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(getString(key.get(), ("value" + std::to_string(i)).c_str()), "x") << i;
+}
 
 // Earlier versions could write a key deeper than Windows allows: the hive still opens, only that
 // key is refused, and later writes keep it until it is removed.
@@ -563,22 +673,29 @@ int inChild(F f) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
+// A small value is appended to the hive, a large one makes it written whole: either write, failing
+// part-way, leaves the hive as it was.
 TEST_F(RegistryTest, AFailedWriteKeepsTheOldFile) {
     auto key = create(HKEY_CURRENT_USER, kProductKey);
     ASSERT_EQ(setString(key.get(), "kept", "yes"), ERROR_SUCCESS);
     const std::string before = readFile(env.hive("HKEY_CURRENT_USER"));
-    int rc = inChild([&] {
-        // The new file cannot grow past the old one's size, so the write fails part-way.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{static_cast<rlim_t>(before.size()), static_cast<rlim_t>(before.size())};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        LONG r = setString(key.get(), "big", std::string(4096, 'x'));
-        return r == ERROR_CANTWRITE &&
-                       RegLastErrorText().find("previous file is kept") != std::string::npos
-                   ? 0
-                   : 1;
-    });
-    EXPECT_EQ(rc, 0);
+    for (std::size_t size : {10u, 4096u}) {
+        SCOPED_TRACE(size);
+        int rc = inChild([&] {
+            // No file can grow past the hive's size now, so the write fails part-way.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{static_cast<rlim_t>(before.size() + 8),
+                         static_cast<rlim_t>(before.size() + 8)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            LONG r = setString(key.get(), "big", std::string(size, 'x'));
+            return r == ERROR_CANTWRITE &&
+                           RegLastErrorText().find("; the previous") != std::string::npos
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
+    }
     EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
     for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
         EXPECT_EQ(entry.path().extension() == ".reg" || entry.path().extension() == ".lock" ||
@@ -602,6 +719,7 @@ TEST_F(RegistryTest, AKilledWriterLeavesACompleteHive) {
     }
     create(HKEY_CURRENT_USER, "Software\\Counter");
     int written = 0;
+    bool appended = false;
     for (int round = 0; round < 8; ++round) {
         int started[2];
         ASSERT_EQ(::pipe(started), 0);
@@ -632,9 +750,14 @@ TEST_F(RegistryTest, AKilledWriterLeavesACompleteHive) {
         for (DWORD i = 0; i < values; ++i)
             ASSERT_EQ(getString(counter.get(), ("n" + std::to_string(i)).c_str()), "x");
         written += static_cast<int>(values);
+        // Most of those writes were appends, the one killed perhaps too.
+        appended =
+            appended || testsupport::readRegText(env.hive("HKEY_CURRENT_USER")).find(";[change]") !=
+                            std::string::npos;
         ASSERT_EQ(RegDeleteTreeA(counter.get(), nullptr), ERROR_SUCCESS);
     }
     EXPECT_GT(written, 0);
+    EXPECT_TRUE(appended);
     // Each round ended with a write, which removes what killed writers left behind.
     for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry"))
         EXPECT_TRUE(entry.path().extension() == ".reg" || entry.path().extension() == ".lock" ||
@@ -717,6 +840,16 @@ TEST_F(RegistryTest, RunValuesBecomeAutostartEntries) {
 
     ASSERT_EQ(RegDeleteValueA(run.get(), "BLOCKAPP"), ERROR_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(env.autostart("Blockapp")));
+
+    // An entry's new file that a killed writer left goes when the entry is written again; the
+    // user's own files stay.
+    const std::string dir = env.root() + "/config/autostart/";
+    writeFile(dir + ".Blockapp.desktop.a1B2c3", "partial");
+    writeFile(dir + ".Blockapp.desktop.mine", "the user's");
+    ASSERT_EQ(setString(run.get(), "Blockapp", "/bin/blockapp"), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(dir + ".Blockapp.desktop.a1B2c3"));
+    EXPECT_TRUE(std::filesystem::exists(dir + ".Blockapp.desktop.mine"));
+    EXPECT_TRUE(std::filesystem::exists(env.autostart("Blockapp")));
 }
 
 TEST_F(RegistryTest, RemovingTheRunKeyRemovesItsEntriesButNotTheUsersOwn) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Test helpers: a private registry and XDG environment per test, and running programs as
-// subprocesses.
+// Test helpers: a private registry and XDG environment per test; programs run as whole processes
+// through testsupport/process.h.
 #pragma once
 
+#include "testsupport/process.h"
 #include "testsupport/scoped_env.h"
 
 #include <cstdlib>
@@ -66,6 +67,19 @@ inline std::string readRegText(const std::string& path) {
     return out;
 }
 
+// Writes text (ASCII) as regedit writes a .reg file: UTF-16LE after a byte order mark.
+inline std::string wideText(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+inline void writeRegText(const std::string& path, const std::string& ascii) {
+    writeFile(path, "\xFF\xFE" + wideText(ascii));
+}
+
 // Points REGISTRY_DIR, HOME and the XDG folders into a fresh temporary folder, and puts every
 // variable back afterwards. The real home is never touched.
 class TempEnvironment {
@@ -116,40 +130,5 @@ private:
     std::string root_;
     testsupport::ScopedEnv env_;
 };
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a program with the current environment, feeding input on stdin.
-inline RunResult run(const std::vector<std::string>& argv, const std::string& input = {}) {
-    char tmpl[] = "/tmp/registry-run-XXXXXX";
-    std::string dir = ::mkdtemp(tmpl);
-    writeFile(dir + "/in", input);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int in = ::open((dir + "/in").c_str(), O_RDONLY);
-        int out = ::open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(dir + "/out");
-    r.err = readFile(dir + "/err");
-    std::filesystem::remove_all(dir);
-    return r;
-}
 
 } // namespace testsupport

@@ -580,8 +580,9 @@ TypedData encodeData(const Options& o) {
 }
 
 // Runs change on the key under the hive lock; nothing is written when it fails.
+// With a scope (what the change reads and changes), a small change is appended to the hive.
 void changeKey(const KeyName& k, bool create, const std::function<LONG(Key&)>& change,
-               std::size_t depth = std::size_t(-1)) {
+               std::size_t depth = std::size_t(-1), const detail::Scope* scope = nullptr) {
     std::string message;
     LONG rc = detail::modifyHive(
         k.root,
@@ -594,7 +595,7 @@ void changeKey(const KeyName& k, bool create, const std::function<LONG(Key&)>& c
             *changed = r == ERROR_SUCCESS;
             return r;
         },
-        &message);
+        &message, scope);
     printWarning(k.root);
     if (rc != ERROR_SUCCESS)
         fail(rc == ERROR_FILE_NOT_FOUND ? kNotFound
@@ -621,10 +622,14 @@ int add(const Options& o) {
             throw Cancelled{};
     }
     // The key and its value are written in one change, so a failure leaves no new key behind.
-    changeKey(k, true, [&](Key& key) {
-        key.setValue(Value{name, value.type, value.data});
-        return ERROR_SUCCESS;
-    });
+    const detail::Scope scope{k.path, detail::Scope::Values::One, name};
+    changeKey(
+        k, true,
+        [&](Key& key) {
+            key.setValue(Value{name, value.type, value.data});
+            return ERROR_SUCCESS;
+        },
+        std::size_t(-1), &scope);
     std::cout << "The operation completed successfully.\n";
     return 0;
 }
@@ -644,29 +649,36 @@ int remove(const Options& o) {
         if (!o.f && !confirm("Delete the registry value " +
                              (o.ve ? std::string("(Default)") : name) + " (Yes/No)?"))
             throw Cancelled{};
-        changeKey(k, false, [&](Key& key) {
-            return key.eraseValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-        });
+        const detail::Scope scope{k.path, detail::Scope::Values::One, name};
+        changeKey(
+            k, false,
+            [&](Key& key) { return key.eraseValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; },
+            std::size_t(-1), &scope);
     } else if (o.va) {
         if (!o.f &&
             !confirm("Delete all values under the registry key " + o.positional[0] + " (Yes/No)?"))
             throw Cancelled{};
-        changeKey(k, false, [&](Key& key) {
-            key.clearValues();
-            return ERROR_SUCCESS;
-        });
+        const detail::Scope scope{k.path, detail::Scope::Values::All, {}};
+        changeKey(
+            k, false,
+            [&](Key& key) {
+                key.clearValues();
+                return ERROR_SUCCESS;
+            },
+            std::size_t(-1), &scope);
     } else {
         if (k.path.size() == k.prefixLength) fail("A root key cannot be deleted.");
         if (!o.f &&
             !confirm("Permanently delete the registry key " + o.positional[0] + " (Yes/No)?"))
             throw Cancelled{};
         const std::string last = detail::fold(k.path.back());
+        const detail::Scope scope{k.path, detail::Scope::Values::None, {}};
         changeKey(
             k, false,
             [&](Key& parent) {
                 return parent.subkeys.erase(last) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
             },
-            k.path.size() - 1);
+            k.path.size() - 1, &scope);
     }
     std::cout << "The operation completed successfully.\n";
     return 0;

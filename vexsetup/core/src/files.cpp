@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "vexsetup/files.h"
 
+#include "system/atomic_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -91,16 +93,7 @@ int CopyFileOver(const std::string& source, const std::string& target, mode_t mo
 }
 
 int WriteFileOver(const std::string& target, const std::string& text, mode_t mode) {
-    std::string temp = FolderOf(target) + "/" + kPartialCopyPrefix + "XXXXXX";
-    int out = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0) return errno;
-    int error = WriteAll(out, text.data(), text.size());
-    if (!error && ::fchmod(out, mode) != 0) error = errno;
-    if (!error && ::fsync(out) != 0) error = errno;
-    if (::close(out) != 0 && !error) error = errno;
-    if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (error) ::unlink(temp.c_str());
-    return error;
+    return platform::writeFileAtomically(target, text, {mode, kPartialCopyPrefix, true});
 }
 
 int CopyProductFile(const std::string& source, const std::string& target, mode_t mode,

@@ -31,6 +31,9 @@ struct HtmlRecipe {
     std::vector<Nutrient> nutrients; // only those to be shown
     // "3 of 9 ingredients are not linked; totals are incomplete", or empty.
     std::string completeness = {};
+    // What the totals cover: "Totals of 5 of 7 ingredients (82% of the weight)", "Totals of all
+    // 7 ingredients", or empty without ingredients.
+    std::string linkedShare = {};
 };
 
 // The daily value of a nutrient for food labels (adults and children of 4 years and over), in

@@ -17,6 +17,7 @@
 namespace cookvale {
 
 class TDataModuleFoods;
+struct RecipeRecord;
 
 // An ingredient's link to a food: by a measure of the food (quantity in measure units) or in
 // grams (quantity in grams).
@@ -194,7 +195,15 @@ private:
     EditUnit stagingUnit();
     void clearStaging();
     void copyIngredient(db::Cursor& from, int row, db::Cursor& to);
-    void storeRecipe(bool replaceStored);
+    // The open edit as it would be written: the recipe row's buffer, its type links and the
+    // staging ingredients and totals.
+    RecipeRecord stagedRecord();
+    // Writes the open edit (refused: told, false, the edit stays open).
+    bool storeRecipe(bool replaceStored);
+    // Writes links (none: an unlink) of stored ingredient rows (R_ING_ID) of one recipe and the
+    // totals that follow them in one transaction, then shows and announces the recipe.
+    bool storeLinks(std::int64_t rId,
+                    const std::vector<std::pair<std::int64_t, const IngredientLink*>>& rows);
 
     bool refusedLink(const IngredientLink& link);
     bool deleteRecipe(std::int64_t rId, const std::string& missing);

@@ -10,9 +10,10 @@
 
 namespace cookvale {
 
-// Adds recipes inside a transaction the caller holds (one per file), with AddRecipe's rules:
-// the cuisine and types found by name (any case) or added, missing nutrient definitions added,
-// every amount and every text checked. Statements are prepared once and the names read once,
+// Adds recipes inside a transaction the caller holds (one per file; AddRecipe is a batch of one):
+// the cuisine and types found by name (any case, or the same category by name) or added, missing
+// nutrient definitions added, every amount and every text checked, and the recipe written by the
+// store's one recipe writer. Statements are prepared once and the names read once,
 // and no cursor keeps the rows: through the cursors every recipe would stay in their views and
 // take a savepoint, and an archive of a quarter of a million recipes would grow the program
 // with each one and slow down as it went. After the caller's commit (or rollback), finish()

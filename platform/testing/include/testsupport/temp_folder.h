@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A fresh folder under the system's temp folder for one test, removed with everything in it.
 #pragma once
 
 #include <filesystem>
@@ -6,13 +7,15 @@
 #include <random>
 #include <string>
 
-// A fresh folder under the system's temp folder, removed with everything in it.
+namespace testsupport {
+
 class TempFolder {
 public:
-    TempFolder() {
+    // The name starts with `prefix` so a folder left by a crashed test says whose it was.
+    explicit TempFolder(const std::string& prefix = "suite-test") {
         std::random_device rd;
         path_ = std::filesystem::temp_directory_path() /
-                ("cookvale-test-" + std::to_string(rd()) + std::to_string(rd()));
+                (prefix + "-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {
@@ -21,13 +24,17 @@ public:
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
+
     const std::filesystem::path& path() const { return path_; }
 
+    // Writes `bytes` as the file `name` inside the folder, replacing what was there.
     void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary);
+        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
 
 private:
     std::filesystem::path path_;
 };
+
+} // namespace testsupport
