@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DialogFixture : public ::testing::Test {
 protected:
@@ -43,6 +44,19 @@ protected:
     void rows(const std::string& sql) {
         db::Connection c((program_ / "Data" / "cookvale.db").string());
         c.exec(sql);
+    }
+
+    // One line per stored row ("a|b|"), for comparing a table before and after.
+    std::vector<std::string> storedRows(const std::string& sql) {
+        db::Connection c((program_ / "Data" / "cookvale.db").string());
+        db::Statement st(c, sql);
+        std::vector<std::string> out;
+        while (st.step()) {
+            std::string line;
+            for (int i = 0; i < st.columnCount(); ++i) line += st.getText(i) + "|";
+            out.push_back(line);
+        }
+        return out;
     }
 
     // The store tests' small world. Override (or add rows before open()) for other worlds.

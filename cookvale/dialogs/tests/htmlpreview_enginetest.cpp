@@ -8,6 +8,8 @@
 #include "dialogs/DialogSaveHTM.h"
 #include "paper.h"
 
+#include "engine_driving.h"
+
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPrintDialog>
@@ -26,27 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using ui::ModalResult;
 
-QString q(const fs::path& p) {
-    return QString::fromStdString(p.string());
-}
-
-// Waits, running the event loop, until done() holds or the engine has had long enough.
-bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QTest::qWait(20);
-    return done();
-}
-
-std::string pdfText(const fs::path& pdf) {
-    const fs::path txt = pdf.string() + ".txt";
-    const std::string cmd = "pdftotext '" + pdf.string() + "' '" + txt.string() + "'";
-    if (std::system(cmd.c_str()) != 0) return {};
-    std::ifstream in(txt);
-    std::ostringstream b;
-    b << in.rdbuf();
-    return b.str();
-}
+using enginetest::pdfText;
+using enginetest::q;
+using enginetest::waitFor;
 
 class HtmlPreviewEngine : public DialogFixture {
 protected:

@@ -44,18 +44,6 @@ protected:
              "\" BEGIN SELECT RAISE(ABORT, '" + kRefusal + "'); END;");
     }
 
-    std::vector<std::string> stored(const std::string& sql) {
-        db::Connection c((program_ / "Data" / "cookvale.db").string());
-        db::Statement st(c, sql);
-        std::vector<std::string> out;
-        while (st.step()) {
-            std::string line;
-            for (int i = 0; i < st.columnCount(); ++i) line += st.getText(i) + "|";
-            out.push_back(line);
-        }
-        return out;
-    }
-
     void expectToldOnce() {
         EXPECT_EQ(ui_.pendingAnswers(), 0u);
         ASSERT_EQ(ui_.messages().size(), 1);
@@ -64,8 +52,8 @@ protected:
 };
 
 TEST_F(FailedSave, RecipeWizardComesBackWithItsRecipe) {
-    const auto recipesBefore = stored("SELECT * FROM Recipe_Des ORDER BY R_ID");
-    const auto ingredientsBefore = stored("SELECT * FROM Recipe_Ingredients ORDER BY R_ID");
+    const auto recipesBefore = storedRows("SELECT * FROM Recipe_Des ORDER BY R_ID");
+    const auto ingredientsBefore = storedRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID");
     refuseWritesTo("Recipe_Des");
     ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
         wizard().show();
@@ -91,14 +79,14 @@ TEST_F(FailedSave, RecipeWizardComesBackWithItsRecipe) {
     });
     click(w().BtnNewRecipe);
     expectToldOnce();
-    EXPECT_EQ(stored("SELECT * FROM Recipe_Des ORDER BY R_ID"), recipesBefore);
-    EXPECT_EQ(stored("SELECT * FROM Recipe_Ingredients ORDER BY R_ID"), ingredientsBefore);
+    EXPECT_EQ(storedRows("SELECT * FROM Recipe_Des ORDER BY R_ID"), recipesBefore);
+    EXPECT_EQ(storedRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID"), ingredientsBefore);
     EXPECT_FALSE(recipes().RecipeEditOpen());
     EXPECT_EQ(recipeList(), (QStringList{"Apple snack", "Tarte"}));
 }
 
 TEST_F(FailedSave, EditedRecipeComesBackAsEdited) {
-    const auto before = stored("SELECT * FROM Recipe_Ingredients ORDER BY R_ID");
+    const auto before = storedRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID");
     refuseWritesTo("Recipe_Ingredients");
     ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("Recipe Name", db::Value("Tarte")));
     ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
@@ -121,14 +109,14 @@ TEST_F(FailedSave, EditedRecipeComesBackAsEdited) {
     click(w().BtnEditRecipes);
     EXPECT_EQ(ui_.pendingAnswers(), 0u);
     EXPECT_EQ(ui_.messages().size(), 2);
-    EXPECT_EQ(stored("SELECT * FROM Recipe_Ingredients ORDER BY R_ID"), before);
-    EXPECT_EQ(stored(R"(SELECT "Recipe Name" FROM Recipe_Des ORDER BY R_ID)"),
+    EXPECT_EQ(storedRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID"), before);
+    EXPECT_EQ(storedRows(R"(SELECT "Recipe Name" FROM Recipe_Des ORDER BY R_ID)"),
               (std::vector<std::string>{"Tarte|", "Apple snack|"}));
 }
 
 TEST_F(FailedSave, FoodWizardComesBackWithItsFood) {
     w().BtnFoodsClick();
-    const auto before = stored("SELECT * FROM FOOD_DES ORDER BY NDB_No");
+    const auto before = storedRows("SELECT * FROM FOOD_DES ORDER BY NDB_No");
     refuseWritesTo("FOOD_DES");
     ui_.answerModal(ModalResult::Ok, [this](QDialog& d) {
         auto& wz = dynamic_cast<cookvale::TDialogFood&>(d);
@@ -156,8 +144,8 @@ TEST_F(FailedSave, FoodWizardComesBackWithItsFood) {
     });
     click(w().BtnNewFood);
     expectToldOnce();
-    EXPECT_EQ(stored("SELECT * FROM FOOD_DES ORDER BY NDB_No"), before);
-    EXPECT_TRUE(stored("SELECT * FROM WEIGHT WHERE NDB_No = 9005").empty());
+    EXPECT_EQ(storedRows("SELECT * FROM FOOD_DES ORDER BY NDB_No"), before);
+    EXPECT_TRUE(storedRows("SELECT * FROM WEIGHT WHERE NDB_No = 9005").empty());
     EXPECT_FALSE(foods().FoodEditOpen());
     EXPECT_FALSE(foodList().contains("Apricots, raw"));
 }
@@ -178,7 +166,8 @@ TEST_F(FailedSave, NewCuisineComesBackWithItsName) {
     answerName(ModalResult::Cancel, {});
     w().selectRecipeNode(child(w().CuisinesNode, "New Cuisine"));
     expectToldOnce();
-    EXPECT_EQ(stored("SELECT Cuisine FROM Recipe_Cuisine"), std::vector<std::string>{"French|"});
+    EXPECT_EQ(storedRows("SELECT Cuisine FROM Recipe_Cuisine"),
+              std::vector<std::string>{"French|"});
     EXPECT_EQ(childTexts(w().CuisinesNode),
               (QStringList{"New Cuisine", "Edit Cuisines", "French"}));
     EXPECT_FALSE(recipes().tblRecipeCuisine.hasPendingChanges());
@@ -200,7 +189,7 @@ TEST_F(FailedSave, NewSavedSearchComesBackWithItsName) {
     answerName(ModalResult::Cancel, {});
     w().selectRecipeNode(child(w().RecipeAdvancedSearchNode, "New Search"));
     expectToldOnce();
-    EXPECT_TRUE(stored("SELECT * FROM R_AdvancedSearch").empty());
+    EXPECT_TRUE(storedRows("SELECT * FROM R_AdvancedSearch").empty());
     EXPECT_EQ(childTexts(w().RecipeAdvancedSearchNode),
               (QStringList{"New Search", "Edit Advanced Search"}));
 }
@@ -222,7 +211,7 @@ TEST_F(FailedSave, PreferenceComesBackWithItsNutrients) {
     });
     click(w().btnPreference);
     expectToldOnce();
-    EXPECT_TRUE(stored("SELECT * FROM Nutr_Preference").empty());
+    EXPECT_TRUE(storedRows("SELECT * FROM Nutr_Preference").empty());
     EXPECT_TRUE(foods().tblNutrPref.isEmpty());
     EXPECT_FALSE(foods().tblNutrPref.hasPendingChanges());
 }

@@ -14,6 +14,8 @@
 #include "dialogs/DialogSaveHTM.h"
 #include "dialogs/HtmlPreview.h"
 
+#include "engine_driving.h"
+
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -35,27 +37,9 @@ namespace fs = std::filesystem;
 using cookvale::TFormTemplateDialog;
 using ui::ModalResult;
 
-QString q(const fs::path& p) {
-    return QString::fromStdString(p.string());
-}
-
-// Runs the event loop until done() holds or the engine has had long enough.
-bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QTest::qWait(20);
-    return done();
-}
-
-std::string pdfText(const fs::path& pdf) {
-    const fs::path txt = pdf.string() + ".txt";
-    if (std::system(("pdftotext '" + pdf.string() + "' '" + txt.string() + "'").c_str()) != 0)
-        return {};
-    std::ifstream in(txt);
-    std::ostringstream b;
-    b << in.rdbuf();
-    return b.str();
-}
+using enginetest::pdfText;
+using enginetest::q;
+using enginetest::waitFor;
 
 QWidget* focused() {
     return QApplication::focusWidget();
