@@ -47,7 +47,7 @@ protected:
     }
 
     // One line per stored row ("a|b|"), for comparing a table before and after.
-    std::vector<std::string> storedRows(const std::string& sql) {
+    std::vector<std::string> tableRows(const std::string& sql) {
         db::Connection c((program_ / "Data" / "cookvale.db").string());
         db::Statement st(c, sql);
         std::vector<std::string> out;

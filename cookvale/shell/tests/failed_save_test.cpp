@@ -52,8 +52,8 @@ protected:
 };
 
 TEST_F(FailedSave, RecipeWizardComesBackWithItsRecipe) {
-    const auto recipesBefore = storedRows("SELECT * FROM Recipe_Des ORDER BY R_ID");
-    const auto ingredientsBefore = storedRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID");
+    const auto recipesBefore = tableRows("SELECT * FROM Recipe_Des ORDER BY R_ID");
+    const auto ingredientsBefore = tableRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID");
     refuseWritesTo("Recipe_Des");
     ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
         wizard().show();
@@ -79,14 +79,14 @@ TEST_F(FailedSave, RecipeWizardComesBackWithItsRecipe) {
     });
     click(w().BtnNewRecipe);
     expectToldOnce();
-    EXPECT_EQ(storedRows("SELECT * FROM Recipe_Des ORDER BY R_ID"), recipesBefore);
-    EXPECT_EQ(storedRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID"), ingredientsBefore);
+    EXPECT_EQ(tableRows("SELECT * FROM Recipe_Des ORDER BY R_ID"), recipesBefore);
+    EXPECT_EQ(tableRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID"), ingredientsBefore);
     EXPECT_FALSE(recipes().RecipeEditOpen());
     EXPECT_EQ(recipeList(), (QStringList{"Apple snack", "Tarte"}));
 }
 
 TEST_F(FailedSave, EditedRecipeComesBackAsEdited) {
-    const auto before = storedRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID");
+    const auto before = tableRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID");
     refuseWritesTo("Recipe_Ingredients");
     ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("Recipe Name", db::Value("Tarte")));
     ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
@@ -109,14 +109,14 @@ TEST_F(FailedSave, EditedRecipeComesBackAsEdited) {
     click(w().BtnEditRecipes);
     EXPECT_EQ(ui_.pendingAnswers(), 0u);
     EXPECT_EQ(ui_.messages().size(), 2);
-    EXPECT_EQ(storedRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID"), before);
-    EXPECT_EQ(storedRows(R"(SELECT "Recipe Name" FROM Recipe_Des ORDER BY R_ID)"),
+    EXPECT_EQ(tableRows("SELECT * FROM Recipe_Ingredients ORDER BY R_ID"), before);
+    EXPECT_EQ(tableRows(R"(SELECT "Recipe Name" FROM Recipe_Des ORDER BY R_ID)"),
               (std::vector<std::string>{"Tarte|", "Apple snack|"}));
 }
 
 TEST_F(FailedSave, FoodWizardComesBackWithItsFood) {
     w().BtnFoodsClick();
-    const auto before = storedRows("SELECT * FROM FOOD_DES ORDER BY NDB_No");
+    const auto before = tableRows("SELECT * FROM FOOD_DES ORDER BY NDB_No");
     refuseWritesTo("FOOD_DES");
     ui_.answerModal(ModalResult::Ok, [this](QDialog& d) {
         auto& wz = dynamic_cast<cookvale::TDialogFood&>(d);
@@ -144,8 +144,8 @@ TEST_F(FailedSave, FoodWizardComesBackWithItsFood) {
     });
     click(w().BtnNewFood);
     expectToldOnce();
-    EXPECT_EQ(storedRows("SELECT * FROM FOOD_DES ORDER BY NDB_No"), before);
-    EXPECT_TRUE(storedRows("SELECT * FROM WEIGHT WHERE NDB_No = 9005").empty());
+    EXPECT_EQ(tableRows("SELECT * FROM FOOD_DES ORDER BY NDB_No"), before);
+    EXPECT_TRUE(tableRows("SELECT * FROM WEIGHT WHERE NDB_No = 9005").empty());
     EXPECT_FALSE(foods().FoodEditOpen());
     EXPECT_FALSE(foodList().contains("Apricots, raw"));
 }
@@ -166,8 +166,7 @@ TEST_F(FailedSave, NewCuisineComesBackWithItsName) {
     answerName(ModalResult::Cancel, {});
     w().selectRecipeNode(child(w().CuisinesNode, "New Cuisine"));
     expectToldOnce();
-    EXPECT_EQ(storedRows("SELECT Cuisine FROM Recipe_Cuisine"),
-              std::vector<std::string>{"French|"});
+    EXPECT_EQ(tableRows("SELECT Cuisine FROM Recipe_Cuisine"), std::vector<std::string>{"French|"});
     EXPECT_EQ(childTexts(w().CuisinesNode),
               (QStringList{"New Cuisine", "Edit Cuisines", "French"}));
     EXPECT_FALSE(recipes().tblRecipeCuisine.hasPendingChanges());
@@ -189,7 +188,7 @@ TEST_F(FailedSave, NewSavedSearchComesBackWithItsName) {
     answerName(ModalResult::Cancel, {});
     w().selectRecipeNode(child(w().RecipeAdvancedSearchNode, "New Search"));
     expectToldOnce();
-    EXPECT_TRUE(storedRows("SELECT * FROM R_AdvancedSearch").empty());
+    EXPECT_TRUE(tableRows("SELECT * FROM R_AdvancedSearch").empty());
     EXPECT_EQ(childTexts(w().RecipeAdvancedSearchNode),
               (QStringList{"New Search", "Edit Advanced Search"}));
 }
@@ -211,7 +210,7 @@ TEST_F(FailedSave, PreferenceComesBackWithItsNutrients) {
     });
     click(w().btnPreference);
     expectToldOnce();
-    EXPECT_TRUE(storedRows("SELECT * FROM Nutr_Preference").empty());
+    EXPECT_TRUE(tableRows("SELECT * FROM Nutr_Preference").empty());
     EXPECT_TRUE(foods().tblNutrPref.isEmpty());
     EXPECT_FALSE(foods().tblNutrPref.hasPendingChanges());
 }

@@ -77,12 +77,12 @@ TEST_F(FoodCommands, NewFoodWithTwoNutrientsAndAMeasureIsListedAndConverts) {
     EXPECT_EQ(ui_.pendingAnswers(), 0u);
     EXPECT_TRUE(ui_.messages().isEmpty());
 
-    EXPECT_EQ(storedRows(R"(SELECT NDB_No, FdGrp_Cd, "Desc" FROM FOOD_DES WHERE NDB_No = 9005)"),
+    EXPECT_EQ(tableRows(R"(SELECT NDB_No, FdGrp_Cd, "Desc" FROM FOOD_DES WHERE NDB_No = 9005)"),
               std::vector<std::string>{"9005|900|Apricots, raw|"});
     EXPECT_EQ(
-        storedRows("SELECT Nutr_No, Nutr_Val FROM NUT_DATA WHERE NDB_No = 9005 ORDER BY Nutr_No"),
+        tableRows("SELECT Nutr_No, Nutr_Val FROM NUT_DATA WHERE NDB_No = 9005 ORDER BY Nutr_No"),
         (std::vector<std::string>{"203|1.4|", "208|48.0|"}));
-    EXPECT_EQ(storedRows("SELECT Amount, Msre_Desc, Gm_Wgt FROM WEIGHT WHERE NDB_No = 9005"),
+    EXPECT_EQ(tableRows("SELECT Amount, Msre_Desc, Gm_Wgt FROM WEIGHT WHERE NDB_No = 9005"),
               std::vector<std::string>{"2.0|halves|70.0|"});
 
     // Listed, selected, and converted by its measure: 3 halves of 35 g.
@@ -97,9 +97,9 @@ TEST_F(FoodCommands, NewFoodWithTwoNutrientsAndAMeasureIsListedAndConverts) {
 }
 
 TEST_F(FoodCommands, EditThenCancelLeavesWeightAndNutrientsAsTheyWere) {
-    const auto weights = storedRows("SELECT * FROM WEIGHT ORDER BY Weight_ID");
-    const auto nutrients = storedRows("SELECT * FROM NUT_DATA ORDER BY NDB_No, Nutr_No");
-    const auto foodRows = storedRows(R"(SELECT * FROM FOOD_DES ORDER BY NDB_No)");
+    const auto weights = tableRows("SELECT * FROM WEIGHT ORDER BY Weight_ID");
+    const auto nutrients = tableRows("SELECT * FROM NUT_DATA ORDER BY NDB_No, Nutr_No");
+    const auto foodRows = tableRows(R"(SELECT * FROM FOOD_DES ORDER BY NDB_No)");
     ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1001)));
 
     ui_.answerModal(ModalResult::Cancel, [this](QDialog& d) {
@@ -123,9 +123,9 @@ TEST_F(FoodCommands, EditThenCancelLeavesWeightAndNutrientsAsTheyWere) {
     click(w().BtnEditFood);
     EXPECT_EQ(ui_.pendingAnswers(), 0u);
 
-    EXPECT_EQ(storedRows("SELECT * FROM WEIGHT ORDER BY Weight_ID"), weights);
-    EXPECT_EQ(storedRows("SELECT * FROM NUT_DATA ORDER BY NDB_No, Nutr_No"), nutrients);
-    EXPECT_EQ(storedRows(R"(SELECT * FROM FOOD_DES ORDER BY NDB_No)"), foodRows);
+    EXPECT_EQ(tableRows("SELECT * FROM WEIGHT ORDER BY Weight_ID"), weights);
+    EXPECT_EQ(tableRows("SELECT * FROM NUT_DATA ORDER BY NDB_No, Nutr_No"), nutrients);
+    EXPECT_EQ(tableRows(R"(SELECT * FROM FOOD_DES ORDER BY NDB_No)"), foodRows);
     for (db::Cursor* c : {static_cast<db::Cursor*>(&foods().tblFoodDesc),
                           static_cast<db::Cursor*>(&foods().tblNutrData),
                           static_cast<db::Cursor*>(&foods().tblWeight)}) {
@@ -146,9 +146,9 @@ TEST_F(FoodCommands, EditThenOkWritesTheChangesTogether) {
         click(wz.BtnOk);
     });
     click(w().BtnEditFood);
-    EXPECT_EQ(storedRows(R"(SELECT "Desc" FROM FOOD_DES WHERE NDB_No = 1001)"),
+    EXPECT_EQ(tableRows(R"(SELECT "Desc" FROM FOOD_DES WHERE NDB_No = 1001)"),
               std::vector<std::string>{"Butter, unsalted|"});
-    EXPECT_EQ(storedRows("SELECT Msre_Desc FROM WEIGHT WHERE NDB_No = 1001"),
+    EXPECT_EQ(tableRows("SELECT Msre_Desc FROM WEIGHT WHERE NDB_No = 1001"),
               std::vector<std::string>{"tbsp|"});
     EXPECT_EQ(foods().qryFoodDescDisplay.value("Desc").asText(), "Butter, unsalted");
     EXPECT_EQ(w().ComboBoxMeasures->currentText(), "tbsp");
@@ -188,7 +188,7 @@ TEST_F(PreferenceCommand, AddingTwoThenCancelKeepsTheListAndItsFilter) {
         click(p.BtnCancel);
     });
     click(w().btnPreference);
-    EXPECT_EQ(storedRows("SELECT Nutr_No FROM Nutr_Preference ORDER BY Nutr_No"),
+    EXPECT_EQ(tableRows("SELECT Nutr_No FROM Nutr_Preference ORDER BY Nutr_No"),
               (std::vector<std::string>{"203|", "204|"}));
     EXPECT_EQ(shownNutrients(), (std::vector<std::string>{"203", "204"}));
 }
@@ -207,7 +207,7 @@ TEST_F(PreferenceCommand, RemovingEveryNutrientThenOkShowsAllNutrients) {
         click(p.BtnOk);
     });
     click(w().btnPreference);
-    EXPECT_TRUE(storedRows("SELECT Nutr_No FROM Nutr_Preference").empty());
+    EXPECT_TRUE(tableRows("SELECT Nutr_No FROM Nutr_Preference").empty());
     EXPECT_EQ(shownNutrients(), (std::vector<std::string>{"203", "204", "208"}));
 }
 
