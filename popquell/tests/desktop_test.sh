@@ -4,6 +4,8 @@
 # the icon's right-click menu and "Exit", a second copy, and SIGTERM.
 # Usage: desktop_test.sh BIN_DIR   (the folder holding popquell and its icons)
 set -uo pipefail
+# The programs must reach the X server, whatever platform the caller chose for other tests.
+export QT_QPA_PLATFORM=xcb
 
 bin=$1
 for tool in Xvfb trayer xdotool xwininfo; do

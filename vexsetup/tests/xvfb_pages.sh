@@ -7,6 +7,8 @@
 # during the copy and must leave nothing behind. With PICTURE_DIR, each page's picture is kept there.
 # usage: xvfb_pages.sh VEXSETUP SCREENSHOT [PICTURE_DIR]
 set -euo pipefail
+# The programs must reach the X server, whatever platform the caller chose for other tests.
+export QT_QPA_PLATFORM=xcb
 vexsetup=$1
 screenshot=$2
 pictures=${3:-}
