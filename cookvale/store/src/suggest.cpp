@@ -802,8 +802,8 @@ std::vector<std::string> segmentsOf(const std::string& desc) {
 const std::set<std::string, std::less<>> kSameFoodWords = {
     "unenriched", "bleached", "unbleached", "without", "added", "vitamin", "a", "d", "e",
 };
-std::set<std::string> distinctWords(const std::string& desc) {
-    std::set<std::string> out;
+// A description with its bracketed asides left out.
+std::string outsideBrackets(const std::string& desc) {
     std::string plain;
     for (int depth = 0; char c : desc) {
         if (c == '(')
@@ -813,7 +813,12 @@ std::set<std::string> distinctWords(const std::string& desc) {
         else if (depth == 0)
             plain += c;
     }
-    for (const auto& w : words(plain))
+    return plain;
+}
+
+std::set<std::string> distinctWords(const std::string& desc) {
+    std::set<std::string> out;
+    for (const auto& w : words(outsideBrackets(desc)))
         if (!kNeutralWords.count(w) && !kSameFoodWords.count(w)) out.insert(stem(w));
     return out;
 }
@@ -1289,15 +1294,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         }
 
         // What the description adds to the name: the generic entry has little.
-        std::string plain;
-        for (int depth = 0; char c : desc) {
-            if (c == '(')
-                ++depth;
-            else if (c == ')')
-                depth = std::max(0, depth - 1);
-            else if (depth == 0)
-                plain += c;
-        }
+        std::string plain = outsideBrackets(desc);
         for (const char* g : kGenericPhrases)
             if (auto at = plain.find(g); at != std::string::npos) {
                 plain.erase(at, std::string_view(g).size());
