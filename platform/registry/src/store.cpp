@@ -736,7 +736,8 @@ bool appendable(Root r, const Scope& scope) {
 // Appends one block to the hive the view describes and syncs it; the index then names the
 // longer file. A failed write is cut off again (and were that to fail too, the block lacks its
 // end line and is not read).
-LONG appendChange(Root r, const IndexView& view, const std::string& block, std::string* message) {
+LONG appendChange(Root r, const IndexView& view, const std::string& block, std::string* message,
+                  Identity* written) {
     const std::string path = hivePath(r);
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     struct stat st {};
@@ -770,8 +771,32 @@ LONG appendChange(Root r, const IndexView& view, const std::string& block, std::
     }
     ::fstat(fd, &st);
     ::close(fd);
-    updateIndexHead(r, identityOf(st), view.baseEnd());
+    *written = identityOf(st);
+    updateIndexHead(r, *written, view.baseEnd());
     return ERROR_SUCCESS;
+}
+
+// After this process appended block to the hive: a cached tree of the file just before takes the
+// block as a reader of the file would take it, so that the next read does not read the whole hive
+// again. The tree is changed in place when the cache alone holds it, else a copy is.
+void rememberAppend(Root r, const Identity& before, const Identity& after,
+                    const std::string& block) {
+    std::lock_guard<std::mutex> g(cacheMutex);
+    auto it = cache.find(hivePath(r));
+    if (it == cache.end()) return;
+    CacheEntry& e = it->second;
+    if (!(e.id == before) || e.error != ERROR_SUCCESS || !e.tree || !e.warning.empty()) return;
+    try {
+        const std::vector<Section> sections = parseRegText(wideHeader() + block, RegText::Hive);
+        std::shared_ptr<Key> tree = e.tree.use_count() == 1 ? std::const_pointer_cast<Key>(e.tree)
+                                                            : std::shared_ptr<Key>(e.tree->clone());
+        e.tree.reset();
+        applySections(*tree, r, sections);
+        e.tree = std::move(tree);
+        e.id = after;
+    } catch (const ParseError&) {
+        cache.erase(it); // read from the file next time
+    }
 }
 
 } // namespace
@@ -1045,7 +1070,9 @@ LONG modifyHive(Root r, const Change& change, std::string* message, const Scope*
         }
         const std::string block = changeText(sections, r);
         if (view.tailSize() + block.size() <= tailLimit(view.baseEnd())) {
-            rc = appendChange(r, view, block, message);
+            Identity written;
+            rc = appendChange(r, view, block, message, &written);
+            if (rc == ERROR_SUCCESS) rememberAppend(r, view.identity(), written, block);
             if (rc == ERROR_SUCCESS && r == Root::CurrentUser)
                 syncRunEntries(runKey(before.get()), runKey(after.get()));
             if (rc != kNoIndex) return rc;
