@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <linux/fs.h>
@@ -518,6 +519,79 @@ TEST_P(TwoHiveImport, ChangesBothHivesOrNeither) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, TwoHiveImport, ::testing::ValuesIn(kTwoHiveFailures),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A hive whose last appended change a writer left cut short (no end line): neither an export nor
+// the next write of the hive whole carries any of its lines, whole ones included, and the complete
+// change before it goes out merged. Cut at each kind of place in the change.
+struct CutChange {
+    const char* name;
+    const char* after; // the change's text reached the disk up to the end of this
+};
+
+class HiveEndingInACutChange : public RegTool, public ::testing::WithParamInterface<CutChange> {
+protected:
+    static std::string block(const std::string& body) {
+        const std::string begin = ";[change]\r\n";
+        return begin + body +
+               ";[end of change: " + std::to_string(2 * (begin.size() + body.size())) +
+               " bytes]\r\n";
+    }
+    static inline const std::string kCutBody =
+        "[HKEY_CURRENT_USER\\Software\\Examply\\Sweepapp]\r\n\"torn\"=\"1\"\r\n\"keep\"=-\r\n\r\n"
+        "[-HKEY_CURRENT_USER\\Software\\Examply\\Other]\r\n\r\n";
+};
+
+TEST_P(HiveEndingInACutChange, GoesOutWithoutIt) {
+    // The hive as reg leaves it (written whole with its index, then one change appended), and the
+    // start of a second change as a writer killed part way leaves it.
+    writeFile(env.root() + "/base.reg",
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Examply\\Other]\r\n\"o\"=\"1\"\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Examply\\Sweepapp]\r\n\"keep\"=\"1\"\r\n");
+    ok({"import", env.root() + "/base.reg"});
+    ok({"add", kKey, "/v", "done", "/d", "1", "/f"});
+    const std::string path = env.hive("HKEY_CURRENT_USER");
+    ASSERT_NE(testsupport::readRegText(path).find(";[change]"), std::string::npos);
+    const std::string full = block(kCutBody);
+    const std::size_t at = full.find(GetParam().after);
+    ASSERT_NE(at, std::string::npos);
+    writeFile(path, readFile(path) +
+                        testsupport::wideText(full.substr(0, at + std::strlen(GetParam().after))));
+    auto check = [&](const std::string& text, const std::string& what) {
+        SCOPED_TRACE(what);
+        EXPECT_NE(text.find("\"done\"=\"1\""), std::string::npos) << text;
+        EXPECT_NE(text.find("\"keep\"=\"1\""), std::string::npos) << text;
+        EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Examply\\Other]"), std::string::npos)
+            << text;
+        for (const char* line : {"\"torn\"", "\"keep\"=-", "[-", ";[change]"})
+            EXPECT_EQ(text.find(line), std::string::npos) << line << " in\n" << text;
+    };
+    ok({"export", "HKCU\\Software\\Examply", env.root() + "/key.reg", "/y"});
+    check(testsupport::readRegText(env.root() + "/key.reg"), "export of the key");
+    ok({"export", "HKCU", env.root() + "/hive.reg", "/y"});
+    check(testsupport::readRegText(env.root() + "/hive.reg"), "export of the hive");
+    // The next change writes the hive whole.
+    ok({"add", kKey, "/v", "later", "/d", "1", "/f"});
+    const std::string hive = testsupport::readRegText(env.hive("HKEY_CURRENT_USER"));
+    check(hive, "the hive written whole");
+    EXPECT_NE(hive.find("\"later\"=\"1\""), std::string::npos) << hive;
+}
+
+const CutChange kCutChanges[] = {
+    {"after_its_first_line", ";[change]\r\n"},
+    {"after_its_key_line", "Sweepapp]\r\n"},
+    {"after_a_whole_value_line", "\"torn\"=\"1\"\r\n"},
+    {"in_a_value_line", "\"torn\"=\"1\"\r\n\"ke"},
+    {"after_a_deletion", "\"keep\"=-\r\n"},
+    {"after_a_key_deletion", "Other]\r\n"},
+    {"before_its_end_line", "Other]\r\n\r\n"},
+    {"in_its_end_line", ";[end of change: "},
+    {"before_its_last_line_break", " bytes]"},
+    {"between_cr_and_lf", " bytes]\r"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, HiveEndingInACutChange, ::testing::ValuesIn(kCutChanges),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RegTool, ADamagedHiveIsReportedByFileAndLineAndKept) {
