@@ -1263,6 +1263,9 @@ struct FoodSuggester::Impl {
             }
             for (const char* u : kCountUnits)
                 if (const Measure* m = pick(inUnit(u), r)) return useMeasure(m, "one");
+            // A kind the line names that has its own typical weight ("cherry tomatoes").
+            for (const auto& w : r.all)
+                if (typical(w)) return;
             if (typical("")) return;
             if (typical("medium")) return;
             for (const char* u : {"large", "small"})
