@@ -460,12 +460,13 @@ const Synonym kSynonyms[] = {
     {{"bittersweet", "chocolate"}, {"dark", "chocolate"}},
     {{"white", "vinegar"}, {"distilled", "vinegar"}},
     {{"breadcrumb"}, {"bread", "crumb"}},
+    {{"vegetable", "stock"}, {"vegetable", "broth"}},
 };
 
 // Last words of a name that say what form the food takes, where the food data may name the food
 // alone: "pumpkin puree", "chocolate chips", "parsley flakes".
-const std::set<std::string, std::less<>> kFormWords = {"puree", "chip", "morsel", "flake",
-                                                       "powder"};
+const std::set<std::string, std::less<>> kFormWords = {"puree", "chip",   "morsel",
+                                                       "flake", "powder", "paste"};
 
 // Count units a line may write after the food: "2 garlic cloves", "4 rosemary sprigs".
 const std::set<std::string, std::less<>> kTrailingPieces = {
@@ -549,7 +550,8 @@ const std::set<std::string, std::less<>> kAfterHeadFoods = {
 };
 // What a description adds "with" that is not another food: "with added vitamin D", "with salt".
 const std::set<std::string, std::less<>> kWithAsides = {
-    "added", "salt", "skin", "bone", "peel", "vitamin", "calcium", "iron", "hull", "liquid",
+    "added",   "salt", "skin", "bone",   "peel",  "vitamin",
+    "calcium", "iron", "hull", "liquid", "water", "tap",
 };
 // Words of how a food is cut, which change how much of it a cup holds.
 const std::set<std::string, std::less<>> kCutWords = {
@@ -560,8 +562,8 @@ const std::set<std::string, std::less<>> kRichCookingWords = {"fried", "batter",
                                                               "flour"};
 // Description words of another food in a food's name: a meatless bacon is not bacon.
 const std::set<std::string, std::less<>> kOtherFoodWords = {
-    "meatless", "imitation", "substitute", "vegetarian", "vegan",
-    "analog",   "simulated", "evaporated", "condensed",  "blend",
+    "meatless",  "imitation",  "substitute", "vegetarian", "vegan",   "analog",
+    "simulated", "evaporated", "condensed",  "blend",      "variety",
 };
 
 std::vector<std::string> replacePhrases(std::vector<std::string> w,
@@ -1481,6 +1483,8 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 std::none_of(named.begin(), named.end(),
                              [&](const std::string& w) { return stem(w) == r.head; }))
                 continue;
+            // "Nuts, mixed nuts, ..., with peanuts" are not peanuts.
+            if (afterWith(segments[i], r.head)) continue;
             headFound = true;
             headSegment = i;
             // Between the kind and the head only words of state: "Pork, cured, bacon".
@@ -1494,12 +1498,11 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 score += 6;
             else if (kindFirst && stateBetween)
                 score += 5;
-            else if (leadNamed && stateBetween && !afterWith(segments[i], r.head))
+            else if (leadNamed && stateBetween)
                 score += 4;
             else
                 score += 1;
-            strongHead = i == 0 || (kindFirst && stateBetween) ||
-                         (leadNamed && stateBetween && !afterWith(segments[i], r.head));
+            strongHead = i == 0 || (kindFirst && stateBetween) || (leadNamed && stateBetween);
             // "Nuts, coconut water" is not water: words before the head name another food.
             if (i > 0 && kindFirst)
                 for (const auto& w : segWordsBefore(segments[i], r.head))
@@ -1611,6 +1614,13 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         if (auto at = plain.find("made from"); at != std::string::npos)
             plain.erase(at, plain.find(',', at) == std::string::npos ? std::string::npos
                                                                      : plain.find(',', at) - at);
+        // How a cooked food was salted ("boiled, drained, without salt") says nothing the line
+        // would name.
+        if (cookedFood)
+            for (std::string_view cookedSalt :
+                 {"without added salt", "with added salt", "without salt", "with salt"})
+                if (auto at = plain.find(cookedSalt); at != std::string::npos)
+                    plain.erase(at, cookedSalt.size());
         const auto plainWords = words(plain);
         for (std::size_t k = 0; k + 1 < plainWords.size(); ++k) {
             const std::string next = stem(plainWords[k + 1]);
@@ -1627,9 +1637,15 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         // Dried is how the food data keeps nuts and seeds that are not roasted.
         const bool nutsOrSeeds = segStems.front().size() == 1 &&
                                  (segStems.front().count("nut") || segStems.front().count("seed"));
-        for (const auto& w : plainWords) {
+        for (std::size_t k = 0; k < plainWords.size(); ++k) {
+            const std::string& w = plainWords[k];
             std::string sw = stem(w);
             if (naming.count(w)) continue;
+            // "plain or vegetarian": the plain entry, whatever else it may also be.
+            if (k >= 2 && plainWords[k - 1] == "or" &&
+                (plainWords[k - 2] == "plain" || plainWords[k - 2] == "regular" ||
+                 plainWords[k - 2] == "original"))
+                continue;
             if (nutsOrSeeds && (w == "dried" || w == "kernels")) continue;
             if (r.solidForm && (w == "fluid" || sw == "beverage" || w == "drink")) {
                 score -= 4; // chocolate chips are not chocolate milk
@@ -1677,8 +1693,11 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         }
         if (kDishGroups.count(group)) score -= 6;
         if (group == kLuncheonMeats) score -= 3;
-        // "Fresh dill" is the herb, not the dried spice.
-        if (r.fresh && segStems.front().count("spice") && !r.all.count("spice")) score -= 4;
+        // "Fresh dill" is the herb, not the dried spice; nor is "1 inch piece ginger" counted out
+        // of a jar.
+        if ((r.fresh || r.unit.empty() || r.unit == "piece" || r.unit == "inch") &&
+            segStems.front().count("spice") && !r.all.count("spice"))
+            score -= 4;
         s.score = score;
         ranked.push_back({std::move(s), found == static_cast<int>(r.main.size()), headFound,
                           cookedFood && !lineCooks, otherKind, strongHead});
