@@ -461,16 +461,29 @@ const Synonym kSynonyms[] = {
     {{"white", "vinegar"}, {"distilled", "vinegar"}},
     {{"breadcrumb"}, {"bread", "crumb"}},
     {{"vegetable", "stock"}, {"vegetable", "broth"}},
+    {{"free", "range"}, {"organic"}},
+    {{"cage", "free"}, {"organic"}},
+    {{"mayo"}, {"mayonnaise"}},
+    {{"parmigiano", "reggiano"}, {"parmesan"}},
+    {{"parmigiano"}, {"parmesan"}},
+    {{"pecorino", "romano"}, {"romano"}},
+    {{"pecorino"}, {"romano"}},
+    {{"nori"}, {"seaweed", "laver"}},
+    {{"rice", "vermicelli"}, {"rice", "noodle"}},
+    {{"semi", "skimmed"}, {"reduced", "fat"}},
+    {{"skimmed"}, {"skim"}},
+    {{"fast", "action", "yeast"}, {"dry", "yeast"}},
+    {{"easy", "blend", "yeast"}, {"dry", "yeast"}},
 };
 
 // Last words of a name that say what form the food takes, where the food data may name the food
 // alone: "pumpkin puree", "chocolate chips", "parsley flakes".
-const std::set<std::string, std::less<>> kFormWords = {"puree", "chip",   "morsel",
-                                                       "flake", "powder", "paste"};
+const std::set<std::string, std::less<>> kFormWords = {"puree",  "chip",  "morsel", "flake",
+                                                       "powder", "paste", "ball"};
 
 // Count units a line may write after the food: "2 garlic cloves", "4 rosemary sprigs".
 const std::set<std::string, std::less<>> kTrailingPieces = {
-    "clove", "stalk", "sprig", "head", "bunch", "stick", "link", "ear",
+    "clove", "stalk", "sprig", "head", "bunch", "stick", "link", "ear", "pod",
 };
 
 // Pasta shapes are all the one dry pasta of the food data.
@@ -751,6 +764,8 @@ ReadLine readLine(const IngredientLine& line) {
             continue;
         }
         // A fat level qualifies the food; the food data words it several ways.
+        // "free" alone ("gluten-free", "sugar free") says nothing of the fat.
+        if (s == "free" && !(i > 0 && stems[i - 1] == "fat")) continue;
         if (s == "reduced" || s == "low" || s == "lowfat" || s == "light" || s == "lite" ||
             s == "fat" || s == "free" || s == "nonfat" || s == "skim") {
             const bool none = s == "free" || s == "nonfat" || s == "skim" ||
@@ -808,6 +823,12 @@ ReadLine readLine(const IngredientLine& line) {
     }
     r.fresh = r.all.count("fresh") || r.all.count("raw");
     r.dried = r.all.count("dried") || r.all.count("dry");
+    // The food data says "dry" and "dried", "roasted" and "toasted", alike.
+    for (const auto& [one, other] : {std::pair<const char*, const char*>{"dried", "dry"},
+                                     {"dry", "dried"},
+                                     {"toasted", "roasted"},
+                                     {"roasted", "toasted"}})
+        if (r.soft.count(one)) r.soft.insert(other);
     // Kinds of salt are all the one salt of the food data.
     if (r.head == "salt") {
         for (const char* kind : {"kosher", "sea", "coarse", "flaky", "fine", "rock"}) {
