@@ -1213,6 +1213,9 @@ struct FoodSuggester::Impl {
         auto gramsPerMl = [&]() {
             return density->gramsPerUnit() / unitDef(density->parts.unit)->millilitres;
         };
+        // "1 cup (200 g) sugar": the weight the line gives for the whole amount.
+        if (const UnitDef* d = unitDef(unit); d && d->millilitres > 0 && r.packGrams)
+            return byGrams(*r.packGrams, grams1(*r.packGrams) + " g as the line gives them");
         const std::string packName = unit.empty() ? std::string("piece") : unit;
         if (kPackUnits.count(unit)) {
             if (r.packGrams)

@@ -157,6 +157,7 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
         {"pumpkin puree", 1, "cup", 26, 245},
         {"refried beans", 1, "cup", 27, 238}, // not the fat-free ones
         {"marinara sauce", 2, "cups", 29, 528},
+        {"(250 g) milk", 1, "cup", 4, 250}, // the weight the line gives, not the cup's 244 g
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
