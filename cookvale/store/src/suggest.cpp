@@ -1057,8 +1057,9 @@ struct Ranked {
     bool allWords = false, headFound = false;
     bool cookedUnasked = false; // the food is cooked and the line names no cooking
     bool otherKind = false; // a word before the head the line does not name: "poultry seasoning"
-    bool strongHead =
-        false; // the head names the food, not a part of another ("chocolate chip" bar)
+    // The head names the food, not a part of another (the "chocolate chip" of a granola bar).
+    bool strongHead = false;
+    std::string kin; // the description up to the part naming the head: "nuts, cashew nuts"
 };
 struct Ranking {
     std::vector<Ranked> top;
@@ -1169,6 +1170,33 @@ struct FoodSuggester::Impl {
                 return m;
         }
         return same.front();
+    }
+
+    // A volume of a food with no measure of volume ("½ cup raw cashews"), through the volume
+    // measure of another entry of the same food ("Nuts, cashew nuts, dry roasted": 137 g a
+    // cup): near enough to suggest, never sure.
+    bool borrowDensity(FoodSuggestion& s, const ReadLine& r, const Ranking& ranking,
+                       const Ranked& self) {
+        const UnitDef* d = unitDef(r.unit);
+        if (r.toTaste || !d || d->millilitres == 0 || self.kin.empty()) return false;
+        for (const Ranked& other : ranking.top) {
+            if (other.s.food == self.s.food || other.kin != self.kin) continue;
+            auto all = measuresOf(other.s.food);
+            std::vector<const Measure*> volumes;
+            for (const auto& m : all)
+                if (const UnitDef* md = unitDef(m.parts.unit); md && md->millilitres > 0)
+                    volumes.push_back(&m);
+            const Measure* m = pick(volumes, r);
+            if (!m) continue;
+            const double perMl = m->gramsPerUnit() / unitDef(m->parts.unit)->millilitres;
+            s.inGrams = true;
+            s.measure = "g";
+            s.grams = r.quantity * d->millilitres * perMl;
+            s.why = r.unit + " \u2192 " + grams1(d->millilitres * perMl) + " g through the " +
+                    m->desc + " of " + other.s.description + " (this entry has no volume)";
+            return true;
+        }
+        return false;
     }
 
     // Set by fillGrams when the measure it took names another cut than the line ("cup, halves"
@@ -1362,8 +1390,9 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
         if (!out.empty() && out.front().food == x.s.food && chosen) continue;
         FoodSuggestion s = x.s;
         impl_->fillGrams(s, r);
+        const bool borrowed = !s.grams && impl_->borrowDensity(s, r, ranking, x);
         s.confident = !chosen && i == 0 && x.allWords && x.headFound && ranking.clearLead &&
-                      !x.cookedUnasked && !x.otherKind && !impl_->doubtfulMeasure &&
+                      !x.cookedUnasked && !x.otherKind && !impl_->doubtfulMeasure && !borrowed &&
                       s.grams.has_value();
         if (!chosen && i == 0 && x.allWords && s.grams && !ranking.leftOut.empty())
             s.why += "; not sure: no food is called \"" + ranking.leftOut + "\"";
@@ -1723,8 +1752,13 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             segStems.front().count("spice") && !r.all.count("spice"))
             score -= 4;
         s.score = score;
+        // Two parts at least: "Seeds, chia seeds", not every seed.
+        std::string kin;
+        if (headFound && segments.size() > 1)
+            for (std::size_t k = 0; k <= std::max<std::size_t>(headSegment, 1); ++k)
+                kin += segments[k] + ",";
         ranked.push_back({std::move(s), found == static_cast<int>(r.main.size()), headFound,
-                          cookedFood && !lineCooks, otherKind, strongHead});
+                          cookedFood && !lineCooks, otherKind, strongHead, std::move(kin)});
     }
 
     std::stable_sort(ranked.begin(), ranked.end(),

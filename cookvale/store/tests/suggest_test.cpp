@@ -134,12 +134,14 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
           (27, 1600, 'Refried beans, canned, traditional style'),
           (28, 1600, 'Refried beans, canned, fat-free'),
           (29, 600, 'Sauce, pasta, spaghetti/marinara, ready-to-serve'),
-          (30, 500, 'Chicken, broilers or fryers, breast, skinless, boneless, meat only, raw');
+          (30, 500, 'Chicken, broilers or fryers, breast, skinless, boneless, meat only, raw'),
+          (31, 1200, 'Nuts, cashew nuts, raw'),
+          (32, 1200, 'Nuts, cashew nuts, dry roasted, without salt added');
         INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
           (20, 1, 'pepper', 14), (11215, 1, 'cup', 136), (22, 1, 'tsp', 2.1),
           (23, 1, 'tsp', 6), (24, 1, 'tbsp', 6), (25, 1, 'fruit', 58), (26, 1, 'cup', 245),
           (27, 1, 'cup', 238), (28, 1, 'cup', 231), (29, 1, 'serving, 1/2 cup', 132),
-          (30, 1, 'piece', 272);
+          (30, 1, 'piece', 272), (31, 1, 'oz', 28.35), (32, 1, 'cup, whole', 137);
     )");
     struct Case {
         const char* name;
@@ -157,7 +159,8 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
         {"pumpkin puree", 1, "cup", 26, 245},
         {"refried beans", 1, "cup", 27, 238}, // not the fat-free ones
         {"marinara sauce", 2, "cups", 29, 528},
-        {"(250 g) milk", 1, "cup", 4, 250}, // the weight the line gives, not the cup's 244 g
+        {"(250 g) milk", 1, "cup", 4, 250},    // the weight the line gives, not the cup's 244 g
+        {"raw cashews", 0.5, "cup", 31, 68.5}, // through the cup of the roasted ones
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,8 +171,9 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
             EXPECT_NEAR(*s.grams, *c.grams, 1e-9);
         }
     }
-    // Read as a form of the food ("puree"): a guess, never sure.
+    // Read as a form of the food ("puree"), or weighed through another entry: never sure.
     EXPECT_FALSE(best("pumpkin puree", 1, "cup").confident);
+    EXPECT_FALSE(best("raw cashews", 0.5, "cup").confident);
 }
 
 TEST_F(Suggest, LinksAndTextsFollowTheMeasure) {
