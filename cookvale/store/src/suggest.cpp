@@ -1733,7 +1733,9 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             else if (!kPlainWords.count(w))
                 score -= 2.5; // each further qualifier makes the entry less generic
         }
-        // Branded entries carry their brand in capitals.
+        // Branded entries carry their brand in capitals: a part ("KRAFT, ...") or a word of one
+        // ("SILK Coffee, soymilk").
+        bool brandPart = false, brandWord = false;
         for (const auto& seg : segmentsOf(s.description)) {
             int upper = 0, lowerCase = 0;
             for (char c : seg) {
@@ -1742,8 +1744,24 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 else if (std::islower(static_cast<unsigned char>(c)))
                     ++lowerCase;
             }
-            if (upper >= 3 && lowerCase == 0) score -= 8;
+            if (upper >= 3 && lowerCase == 0) {
+                score -= 8;
+                brandPart = true;
+            }
         }
+        std::string capitals;
+        for (char c : outsideBrackets(s.description) + " ") {
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                capitals += c;
+                continue;
+            }
+            if (capitals.size() >= 3 && capitals != "USDA" &&
+                std::all_of(capitals.begin(), capitals.end(),
+                            [](char ch) { return std::isupper(static_cast<unsigned char>(ch)); }))
+                brandWord = true;
+            capitals.clear();
+        }
+        if (brandWord && !brandPart) score -= 8;
         if (kDishGroups.count(group)) score -= 6;
         if (group == kLuncheonMeats) score -= 3;
         // "Fresh dill" is the herb, not the dried spice; nor is "1 inch piece ginger" counted out
