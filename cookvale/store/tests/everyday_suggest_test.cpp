@@ -221,9 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Set{"FortyGivenLines", fortyLines, Floors{0.95, 0.97, 0.95, 0.97}, false},
         Set{"FiftyWholeLines", fiftyLines, Floors{0.96, 0.97, 0.96, 0.97}, false},
-        Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.95, 0.93, 0.93}, false},
-        Set{"ThirdRoundLines", thirdRoundLines, Floors{0.74, 0.82, 0.72, 0.87}, false},
-        Set{"FiftyHeldOutLines", heldOutLines, Floors{0.80, 0.84, 0.73, 0.90}, true}),
+        Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.97, 0.93, 0.93}, false},
+        Set{"ThirdRoundLines", thirdRoundLines, Floors{0.96, 0.97, 0.95, 0.94}, false},
+        Set{"FiftyHeldOutLines", heldOutLines, Floors{0.92, 0.92, 0.87, 0.95}, true}),
     [](const testing::TestParamInfo<Set>& p) { return std::string(p.param.name); });
 
 } // namespace
