@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <cstdio>
@@ -205,7 +206,7 @@ void NoPopUp::build() {
     connect(mnuEnable, &QAction::triggered, this, [this] { Toggle_Enable(); });
     connect(mnuAbout, &QAction::triggered, this, [this] { mnuAboutClick(); });
     connect(mnuExit, &QAction::triggered, this, [this] { closeForGood(); });
-    connect(mnuStartBrowser, &QAction::triggered, this, [this] { emit startBrowserRequested(); });
+    connect(mnuStartBrowser, &QAction::triggered, this, [this] { startBrowser(); });
     connect(cmd_Enable, &QPushButton::clicked, this, [this] { Toggle_Enable(); });
     connect(Usage_Info, &QPushButton::clicked, this, [this] { First_Run(); });
     connect(cmd_Close, &QPushButton::clicked, this, [this] { hideWindow(); });
@@ -348,6 +349,16 @@ void NoPopUp::changeEvent(QEvent* event) {
             hide();
         });
     }
+}
+
+void NoPopUp::startBrowser(const std::vector<std::string>& arguments) {
+    if (s_.starter == nullptr || ending_) return;
+    QPointer<NoPopUp> self(this);
+    s_.starter->start(arguments, [self](const std::string& failure) {
+        if (failure.empty() || !self || self->ending_) return;
+        self->s_.services.message(QString::fromLatin1(kProgramTitle), text(failure), ui::Button::Ok,
+                                  ui::Icon::Warning);
+    });
 }
 
 void NoPopUp::hideWindow() {

@@ -633,6 +633,17 @@ TEST_F(Program, ASecondStartAsksTheRunningCopyToStartTheBrowser) {
     EXPECT_TRUE(terminate(first));
 }
 
+// A headless run asked to start a browser that cannot be started says what failed and ends as a
+// failure: it has nothing to watch.
+TEST_F(Program, AHeadlessStartWhoseBrowserIsMissingSaysSoAndFails) {
+    QProcess p;
+    start(p, {"--headless", "--chromium", home_.path() + "/no-chromium", "--start-browser"});
+    ASSERT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("could not start the browser: the program \""));
+}
+
 // The processes whose command line holds the text, and the TCP sockets they listen on, from the
 // system's socket list.
 std::vector<pid_t> processesWith(const QString& text) {

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "browser/chromium.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -67,17 +69,20 @@ protected:
         put(program_ / "system.dat", counters);
     }
 
-    NoPopUp& make(bool trayHost = true, bool anotherCopy = false) {
+    NoPopUp& make(bool trayHost = true, bool anotherCopy = false,
+                  browser::Windows* windows = nullptr,
+                  popquell::BrowserStarter* starter = nullptr) {
         settings_ = std::make_unique<popquell::Settings>((root_ / "settings.ini").string());
         main_ = std::make_unique<NoPopUp>(
             popquell::gui::Surroundings{{program_, (program_ / "popquell").string()},
-                                        browser_,
+                                        windows != nullptr ? *windows : browser_,
                                         keys_,
                                         sound_,
                                         *settings_,
                                         services_,
                                         trayHost,
-                                        anotherCopy});
+                                        anotherCopy,
+                                        starter});
         return *main_;
     }
     NoPopUp& started(bool trayHost = true) {
@@ -276,10 +281,6 @@ TEST_F(Window, TheIconsMenuShowsShowOptionsInBoldAndTheDoubleClickBringsTheWindo
     QStringList items;
     for (QAction* a : w.mnuTrayIconPopup->actions()) items << a->text();
     EXPECT_EQ(items, (QStringList{"Show Options", "Disable", "About", "Start browser", "Exit"}));
-    int asked = 0;
-    QObject::connect(&w, &NoPopUp::startBrowserRequested, [&] { ++asked; });
-    w.mnuStartBrowser->trigger();
-    EXPECT_EQ(asked, 1);
     EXPECT_EQ(w.mnuTrayIconPopup->defaultAction(), w.mnuShow);
     EXPECT_TRUE(w.mnuShow->font().bold());
 
@@ -636,3 +637,80 @@ TEST_F(Window, TheSplashClosesOnItsTwentyFifthTick) {
 }
 
 } // namespace
+
+// --- starting the browser ------------------------------------------------------------------
+
+// "Start browser" in the icon's menu, with the real browser layer and real programs: a start
+// that failed is said in a warning box with what failed, and a browser that answers is not
+// taken for a failure.
+struct StartCase {
+    const char* name;
+    const char* script; // the browser program's text; empty: a program that does not exist
+    bool pipe;          // a browser of popquell's own, or one reached by its port
+    const char* said;   // a part of the warning; empty: no box at all
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BrowserStart : public Window, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(BrowserStart, AFailedStartIsToldWithWhatFailed) {
+    const StartCase& c = GetParam();
+    storedStart();
+    popquell::BrowserReach reach;
+    reach.pipe = c.pipe;
+    reach.program = (root_ / "no such folder" / "chromium").string();
+    if (*c.script != '\0') {
+        reach.program = (root_ / "browser").string();
+        put(root_ / "browser", c.script);
+        fs::permissions(root_ / "browser", fs::perms::owner_all);
+    }
+    browser::Location where = reach.where;
+    if (c.pipe)
+        where.pipeOnly = true;
+    else
+        where.port = reach.where.port = 1; // nothing answers there
+    browser::Chromium layer(where, std::chrono::milliseconds(500));
+    const bool fails = *c.said != '\0';
+    // A real browser may take long to come up on a busy machine.
+    popquell::BrowserStarter starter(layer, reach, std::chrono::milliseconds(fails ? 1500 : 30000));
+    if (fails) services_.answerMessage(ui::Button::Ok);
+    // The window goes before the layer and the starter it uses.
+    const std::shared_ptr<void> dropWindow(nullptr, [this](void*) { main_.reset(); });
+    NoPopUp& w = make(true, false, &layer, &starter);
+    ASSERT_TRUE(w.start());
+    w.mnuStartBrowser->trigger();
+    if (!fails) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return layer.connected(); }, 30000));
+        QTest::qWait(300);
+        EXPECT_TRUE(services_.shown().empty()) << services_.messages().join('|').toStdString();
+        starter.endOwnBrowser();
+        return;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !services_.messages().isEmpty(); }, 4000));
+    starter.endOwnBrowser(std::chrono::milliseconds(500));
+    ASSERT_EQ(services_.shown().size(), 1u) << services_.messages().join('|').toStdString();
+    EXPECT_EQ(services_.shown()[0].caption, "Popquell");
+    EXPECT_EQ(services_.shown()[0].icon, ui::Icon::Warning);
+    EXPECT_TRUE(services_.shown()[0].text.contains(c.said))
+        << services_.shown()[0].text.toStdString();
+    EXPECT_FALSE(layer.connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, BrowserStart,
+    testing::Values(
+        StartCase{"ProgramNotFound", "", true, "could not start the browser: the program"},
+        StartCase{"EndsAtOnce", "#!/bin/sh\nexit 3\n", true, "ended at once (exit status 3)"},
+        StartCase{"NeverAnswersOnItsPipe", "#!/bin/sh\nexec sleep 30\n", true,
+                  "did not answer on its DevTools pipe within 2 seconds"},
+        StartCase{"NoPortAnswers", "#!/bin/sh\nexit 0\n", false,
+                  "no DevTools port answered on port 1 within 2 seconds"},
+        StartCase{"ProgramNotFoundForAPort", "", false, "was not found"},
+        StartCase{"AChromiumThatAnswers",
+                  "#!/bin/sh\nexec chromium --headless --no-sandbox --disable-gpu --no-first-run "
+                  "--user-data-dir=\"$(dirname \"$0\")/profile\" \"$@\" about:blank 2>/dev/null\n",
+                  true, ""}),
+    [](const testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
