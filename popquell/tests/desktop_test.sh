@@ -59,7 +59,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" REGISTRY_DIR="$wor
 export XDG_RUNTIME_DIR="$work/run"
 
 start() {
-    "$prog/popquell" --browser-port 1 > "$work/popquell.log" 2>&1 &
+    "$prog/popquell" --browser-port 1 "$@" > "$work/popquell.log" 2>&1 &
     popquell=$!
     pids+=($popquell)
 }
@@ -109,7 +109,7 @@ waitFor '! visible "Popquell IE PopUp Killer"' || fail "Hide left the window sho
 ended && fail "Hide ended the program"
 showByIcon
 
-# A right-click pops the menu up at the icon: four items, the last of them "Exit".
+# A right-click pops the menu up at the icon: five items, the last of them "Exit".
 windows() { xdotool search --onlyvisible --classname '^popquell$' | sort; }
 before=$(windows)
 xdotool mousemove "$ix" "$iy" click 3
@@ -125,8 +125,20 @@ code=$?
 [ "$(cat "$prog/system.dat")" = $'4,0,0,0\r' ] || fail "system.dat after Exit: $(cat "$prog/system.dat")"
 xwininfo -root -tree | grep -A6 '"panel"' | grep -q '"popquell"' && fail "the icon stayed after Exit"
 # --- one copy only; SIGTERM ends the program as "Exit" does ----------------------------------------------
-start
+start --chromium "$work/no-such-browser"
 waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' || fail "no icon on the third start"
+# "Start browser" (the menu's fourth item of five) with no browser program to start: a box tells
+# the user so; nothing passes for a started browser.
+before=$(windows)
+xdotool mousemove "$ix" "$iy" click 3
+waitFor '[ "$(windows)" != "$before" ]' || fail "a right-click on the icon showed no menu"
+menu=$(comm -13 <(echo "$before") <(windows) | head -1)
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 7 / 10)) click 1
+waitFor 'visible Popquell' || fail "a failed browser start showed no box"
+xdotool key --window "$(visible Popquell | head -1)" Return
+waitFor '! visible Popquell' || fail "the box about the failed start stayed"
+ended && fail "a failed browser start ended the program"
 # A second copy while this one runs saves, ends at once, and leaves the first running.
 "$prog/popquell" --browser-port 1 > "$work/second.log" 2>&1 &
 second=$!
