@@ -270,6 +270,8 @@ int runHeadless(const BrowserReach& reach) {
 
     QCoreApplication::exec();
     timer.stop();
+    // The browser this run started goes with it: nobody would stop its popups any more.
+    starter.endOwnBrowser();
 
     const auto saved = session.exitSequence();
     if (!saved.whitelistSaved && !session.kept(popquell::kWhitelistFile))

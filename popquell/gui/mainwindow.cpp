@@ -205,7 +205,7 @@ void NoPopUp::build() {
     connect(mnuShow, &QAction::triggered, this, [this] { mnuShowClick(); });
     connect(mnuEnable, &QAction::triggered, this, [this] { Toggle_Enable(); });
     connect(mnuAbout, &QAction::triggered, this, [this] { mnuAboutClick(); });
-    connect(mnuExit, &QAction::triggered, this, [this] { closeForGood(); });
+    connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });
     connect(mnuStartBrowser, &QAction::triggered, this, [this] { startBrowser(); });
     connect(cmd_Enable, &QPushButton::clicked, this, [this] { Toggle_Enable(); });
     connect(Usage_Info, &QPushButton::clicked, this, [this] { First_Run(); });
@@ -307,6 +307,9 @@ void NoPopUp::closeForGood() {
     if (!saved.settingsSaved) std::fprintf(stderr, "popquell: could not write the settings\n");
     if (!saved.runEntrySet)
         std::fprintf(stderr, "popquell: could not change the start-at-log-on entry\n");
+    // The browser this program started would run on with nothing to stop its popups: it goes
+    // too, unless the user chose at "Exit" to keep it. A browser the user started stays.
+    if (s_.starter != nullptr) s_.starter->endOwnBrowser();
     tray_.hide();
     // The small windows go with the main window.
     advanced.hide();
@@ -486,6 +489,19 @@ void NoPopUp::mnuAboutClick() {
                         QStringLiteral("Popquell Popup Killer\n\nStops the popup windows that web "
                                        "pages open.\n\nMade by the Popquell team."),
                         ui::Button::Ok, ui::Icon::Information);
+}
+
+void NoPopUp::mnuExitClick() {
+    if (ending_) return;
+    if (s_.starter != nullptr && s_.starter->ownBrowserRuns() &&
+        s_.services.message(QString::fromLatin1(kProgramTitle),
+                            QStringLiteral("Popquell started the browser that is open. Close it "
+                                           "as well?\n\nIf it stays open, its popups are no "
+                                           "longer stopped."),
+                            ui::Buttons(ui::Button::Yes) | ui::Button::No,
+                            ui::Icon::Question) == ui::Button::No)
+        s_.starter->keepOwnBrowser();
+    closeForGood();
 }
 
 void NoPopUp::mnuShowClick() {

@@ -71,6 +71,7 @@ public:
     void Add_URLClick();
     void mnuAboutClick();
     void mnuShowClick();
+    void mnuExitClick();
     // The icon's mouse messages; a context click pops the menu up at the given place.
     void Tray_Window_Proc(QSystemTrayIcon::ActivationReason reason, QPoint at = {});
     // Hides the window into the notification area, or, with no notification area, minimises

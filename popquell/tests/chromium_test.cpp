@@ -718,9 +718,10 @@ TEST_F(Program, ProtectsABrowserItStartsThroughAPipeWithNoPortOpen) {
     EXPECT_EQ(server.hits("/popup.html"), 0);
     EXPECT_EQ(server.hits("/popup-ran"), 0);
     EXPECT_TRUE(terminate(p));
-    // The browser runs on without popquell; this test started it, so it ends it.
-    for (const pid_t pid : processesWith("--user-data-dir=" + profile.path())) ::kill(pid, SIGTERM);
-    waitUntil([&] { return processesWith("--user-data-dir=" + profile.path()).empty(); }, 10000ms);
+    // The browser popquell started ends with it: nothing would stop its popups any more.
+    EXPECT_TRUE(waitUntil(
+        [&] { return processesWith("--user-data-dir=" + profile.path()).empty(); }, 5000ms));
+    for (const pid_t pid : processesWith("--user-data-dir=" + profile.path())) ::kill(pid, SIGKILL);
 }
 
 } // namespace

@@ -50,6 +50,8 @@ public:
     // and ends it when it does not go within the time given. Nothing for a browser it did not
     // start. Waits, without the event loop, until it is gone.
     void endOwnBrowser(std::chrono::milliseconds grace = std::chrono::seconds(10));
+    // The user keeps the browser this program started: endOwnBrowser leaves it running.
+    void keepOwnBrowser() { own_ = -1; }
 
     const BrowserReach& reach() const { return reach_; }
 
