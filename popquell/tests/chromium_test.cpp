@@ -381,6 +381,64 @@ INSTANTIATE_TEST_SUITE_P(
             0, true}),
     [](const testing::TestParamInfo<TrickCase>& i) { return std::string(i.param.name); });
 
+// A tab-under is a page sending itself to another site: hosts of one site as a user means it
+// (with or without "www.", under one registrable domain) are no tab-under, and the page goes
+// where it sends itself; the popup it asked for is stopped all the same.
+struct SiteCase {
+    const char* name;
+    const char* page; // the page's host
+    const char* to;   // the host it sends itself to
+    bool refused;     // the page keeps its address, and the refusal counts as a stop
+};
+
+void PrintTo(const SiteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TabUnderSites : public Popups, public testing::WithParamInterface<SiteCase> {};
+
+TEST_P(TabUnderSites, AreJudgedAsAUserMeansASite) {
+    const auto& c = GetParam();
+    const auto at = [this](const char* host, const QByteArray& path) {
+        return server_.url(path).replace("127.0.0.1", QString::fromLatin1(host));
+    };
+    server_.page("/trick.html", "<html><body style='margin:0'><div " + kWholePage +
+                                    " onclick=\"window.open('/popup.html'); location.href = '" +
+                                    at(c.to, "/ad.html").toUtf8() + "'\">x</div></body></html>");
+    server_.page("/ad.html", "<html><body>ad</body></html>");
+    const QString page = at(c.page, "/trick.html");
+    ticks_.start();
+    const std::string target = BrowserTest::open(page);
+    const QString session = attach(target);
+    ASSERT_TRUE(waitUntil([&] { return watched(session); }));
+    ASSERT_TRUE(testsupport::bringToFront(*layer_, QString::fromStdString(target), session));
+    const int stops = c.refused ? 2 : 1;
+    ASSERT_EQ(click(session, 50, 50, 0, [&] { return filter_->Blocked_Total >= stops; }), "");
+    ASSERT_TRUE(waitUntil([&] { return filter_->Blocked_Total >= stops; }, 10000ms))
+        << filter_->Blocked_Total;
+    if (!c.refused) {
+        EXPECT_TRUE(waitUntil([&] { return server_.hits("/ad.html") == 1; }, 5000ms));
+    }
+    testsupport::spin(2000ms); // past anything the page does later
+    EXPECT_EQ(filter_->Blocked_Total, stops);
+    EXPECT_EQ(server_.hits("/popup.html"), 0);
+    EXPECT_EQ(server_.hits("/ad.html"), c.refused ? 0 : 1);
+    EXPECT_EQ(QString::fromStdString(layer_->locationUrl(target)),
+              c.refused ? page : at(c.to, "/ad.html"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, TabUnderSites,
+    testing::Values(
+        SiteCase{"WwwToBare", "www.example.test", "example.test", false},
+        SiteCase{"BareToWww", "example.test", "www.example.test", false},
+        SiteCase{"SubdomainToWww", "shop.example.test", "www.example.test", false},
+        SiteCase{"ToAnotherSite", "www.example.test", "www.other.test", true},
+        SiteCase{"ToALookAlikeUnderAnotherSite", "example.test", "example.test.other.test", true},
+        SiteCase{"ToANameThatOnlyBeginsWithWww", "example.test", "wwwexample.test", true},
+        SiteCase{"BetweenTwoUsersOfAHostingSite", "alice.github.io", "bob.github.io", true}),
+    [](const testing::TestParamInfo<SiteCase>& p) { return std::string(p.param.name); });
+
 // A popup opened while no filter ran is judged by the sweep on its own address, which is known
 // only once its page arrives: a slow whitelisted popup stays, a slow other one is closed and
 // logged with its address.
