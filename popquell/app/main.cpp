@@ -187,10 +187,15 @@ void takeRequests(QLocalServer& server,
     });
 }
 
+// One running copy per user, windowed or headless: two would watch the same browser and both
+// act on it. The lock lives in the user's runtime folder.
+QString lockFile() {
+    return QDir(runtimeFolder()).filePath(QStringLiteral("popquell.lock"));
+}
+
 int runWindowed(const BrowserReach& reach) {
     QApplication::setQuitOnLastWindowClosed(false);
-    // One running copy per user: the lock lives in the user's runtime folder.
-    QLockFile lock(QDir(runtimeFolder()).filePath(QStringLiteral("popquell.lock")));
+    QLockFile lock(lockFile());
     lock.setStaleLockTime(0);
     const bool anotherCopy = !lock.tryLock(0);
     // The launcher's start while a copy runs: that copy starts the browser, and this one ends.
@@ -231,6 +236,17 @@ int runWindowed(const BrowserReach& reach) {
 }
 
 int runHeadless(const BrowserReach& reach) {
+    QLockFile lock(lockFile());
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        // As a windowed start does: the running copy starts the browser asked for.
+        if (reach.startNow && askRunningCopy(reach.startArguments)) return 0;
+        std::fprintf(stderr,
+                     "popquell: another copy of popquell is already running for this user (it "
+                     "holds %s); two would both act on the same browser, so this one ends\n",
+                     qPrintable(lockFile()));
+        return 1;
+    }
     const popquell::ProgramPlace place = programPlace();
     browser::Location where = reach.where;
     where.pipeOnly = reach.pipe;
@@ -254,6 +270,13 @@ int runHeadless(const BrowserReach& reach) {
 
     QObject context;
     if (!onTermination(&context, [] { QCoreApplication::quit(); })) return 1;
+    // Starts asked for by the launcher or a second start; what failed is said on stderr.
+    QLocalServer requests;
+    takeRequests(requests, [&starter](const std::vector<std::string>& arguments) {
+        starter.start(arguments, [](const std::string& failure) {
+            if (!failure.empty()) std::fprintf(stderr, "popquell: %s\n", failure.c_str());
+        });
+    });
     // The first sweep tells the browser that blocking is on before the browser starts.
     session.filter.sweep();
     // Without a browser to watch, a run asked to start one has nothing to do: it says what

@@ -534,6 +534,7 @@ TEST_F(Popups, TheHeadlessProgramLogsStopsAndSavesOnSigterm) {
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("REGISTRY_DIR", home.path() + "/registry");
+    env.insert("XDG_RUNTIME_DIR", home.path());
     env.remove("DISPLAY");
     popquell.setProcessEnvironment(env);
     popquell.start(program,
@@ -701,6 +702,67 @@ TEST_F(Program, AHeadlessStartWhoseBrowserIsMissingSaysSoAndFails) {
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("could not start the browser: the program \""));
 }
+
+// One copy per user, headless or windowed: with a headless copy running, a second headless copy
+// refuses to run (two would both act on the same browser), a windowed one ends at once, and a
+// start of the browser is handed to the running copy.
+struct SecondCopyCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    const char* said;   // a part of what the second copy says on stderr
+    bool startsBrowser; // the running copy starts the browser with the arguments
+};
+
+void PrintTo(const SecondCopyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SecondCopy : public Program, public testing::WithParamInterface<SecondCopyCase> {};
+
+TEST_P(SecondCopy, LeavesTheBrowserToTheHeadlessCopyRunning) {
+    const SecondCopyCase& c = GetParam();
+    const QString fake = home_.path() + "/fake-chromium";
+    QFile script(fake);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$@\" >> \"$0.log\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess first;
+    start(first, {"--headless", "--chromium", fake});
+    // The first copy holds the lock once its start has written the counters.
+    ASSERT_TRUE(waitUntil([&] { return !counters().isEmpty(); }, 15000ms));
+    QProcess second;
+    start(second, c.arguments);
+    ASSERT_TRUE(second.waitForFinished(15000)) << "the second copy kept running";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), c.exitCode);
+    EXPECT_TRUE(second.readAllStandardError().contains(c.said));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the second copy ended the first";
+    QFile log(fake + ".log");
+    if (c.startsBrowser) {
+        EXPECT_TRUE(waitUntil([&] { return log.exists() && log.size() > 0; }, 10000ms));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll(), "--remote-debugging-pipe http://one.example/\n");
+    } else {
+        testsupport::spin(300ms);
+        EXPECT_FALSE(log.exists());
+    }
+    EXPECT_TRUE(terminate(first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, SecondCopy,
+    testing::Values(
+        SecondCopyCase{
+            "Headless", {"--headless", "--browser-port", "1"}, 1, "already running", false},
+        SecondCopyCase{"Windowed", {"--browser-port", "1"}, 0, "", false},
+        SecondCopyCase{"StartingTheBrowser",
+                       {"--headless", "--start-browser", "http://one.example/"},
+                       0,
+                       "",
+                       true}),
+    [](const testing::TestParamInfo<SecondCopyCase>& p) { return std::string(p.param.name); });
 
 // The processes whose command line holds the text, and the TCP sockets they listen on, from the
 // system's socket list.

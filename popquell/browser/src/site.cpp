@@ -49,8 +49,7 @@ PublicSuffixes::PublicSuffixes(const std::string& path) {
 std::string PublicSuffixes::site(const std::string& given) const {
     std::string host = QString::fromStdString(given).toLower().toStdString();
     if (!host.empty() && host.back() == '.') host.pop_back();
-    if (host.empty() || !QHostAddress(QString::fromStdString(host)).isNull() ||
-        host.front() == '[')
+    if (host.empty() || !QHostAddress(QString::fromStdString(host)).isNull() || host.front() == '[')
         return {};
     if (empty()) return host.rfind("www.", 0) == 0 ? host.substr(4) : host;
 

@@ -13,7 +13,8 @@ namespace {
 
 // The layout of the published list: a licence header, section markers, comments before groups,
 // Unicode names, wildcard and exception rules, and the private section.
-constexpr const char* kList = R"(// This Source Code Form is subject to the terms of the Mozilla Public
+constexpr const char* kList =
+    R"(// This Source Code Form is subject to the terms of the Mozilla Public
 // License, v. 2.0.
 
 // ===BEGIN ICANN DOMAINS===
@@ -93,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SiteCase{"UnicodeRuleItself", "xn--55qx5d.cn", ""},
                     SiteCase{"PrivateSection", "alice.github.io", "alice.github.io"},
                     SiteCase{"UnlistedTopLevel", "www.example.test", "example.test"},
-                    SiteCase{"SingleLabel", "localhost", ""},
-                    SiteCase{"Ipv4", "127.0.0.1", ""},
+                    SiteCase{"SingleLabel", "localhost", ""}, SiteCase{"Ipv4", "127.0.0.1", ""},
                     SiteCase{"Ipv6", "[::1]", ""}),
     [](const testing::TestParamInfo<SiteCase>& p) { return std::string(p.param.name); });
 
