@@ -889,6 +889,8 @@ Chromium::Chromium(Location where, std::chrono::milliseconds timeout)
     d_->where = std::move(where);
     d_->timeout = timeout;
     d_->pipeOnly = d_->where.pipeOnly;
+    // Read now, not while the first page waits for its rule.
+    PublicSuffixes::system();
     d_->worker = new QObject;
     d_->worker->moveToThread(&d_->thread);
     d_->thread.setObjectName(QStringLiteral("devtools"));
