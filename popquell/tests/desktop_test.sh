@@ -127,14 +127,10 @@ xwininfo -root -tree | grep -A6 '"panel"' | grep -q '"popquell"' && fail "the ic
 # --- one copy only; SIGTERM ends the program as "Exit" does ----------------------------------------------
 start --chromium "$work/no-such-browser"
 waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' || fail "no icon on the third start"
-# "Start browser" (the menu's fourth item of five) with no browser program to start: a box tells
-# the user so; nothing passes for a started browser.
-before=$(windows)
-xdotool mousemove "$ix" "$iy" click 3
-waitFor '[ "$(windows)" != "$before" ]' || fail "a right-click on the icon showed no menu"
-menu=$(comm -13 <(echo "$before") <(windows) | head -1)
-eval "$(xdotool getwindowgeometry --shell "$menu")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 7 / 10)) click 1
+# "Start browser" asked for with no browser program to start (the launcher's road: a second
+# start hands it to the running copy): a box tells the user so; nothing passes for a started
+# browser.
+"$prog/popquell" --start-browser > "$work/second.log" 2>&1 || fail "the launcher's start failed: $(cat "$work/second.log")"
 waitFor 'visible Popquell' || fail "a failed browser start showed no box"
 xdotool key --window "$(visible Popquell | head -1)" Return
 waitFor '! visible Popquell' || fail "the box about the failed start stayed"
@@ -153,6 +149,27 @@ wait "$popquell"
 code=$?
 [ "$code" = 0 ] || fail "popquell ended on SIGTERM with $code"
 [ "$(cat "$prog/system.dat")" = $'5,0,0,0\r' ] || fail "system.dat after SIGTERM: $(cat "$prog/system.dat")"
+
+# --- a browser popquell started ends with it ---------------------------------------------------
+if command -v chromium > /dev/null && command -v pgrep > /dev/null; then
+    printf '#!/bin/sh\nexec chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="%s" "$@" about:blank 2> /dev/null\n' \
+        "$work/profile" > "$work/browser"
+    chmod +x "$work/browser"
+    browserRuns() { pgrep -f -- "--user-data-dir=$work/profile" > /dev/null; }
+    "$prog/popquell" --chromium "$work/browser" > "$work/popquell.log" 2>&1 &
+    popquell=$!
+    pids+=($popquell)
+    waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' 40 || fail "no icon for the browser's start"
+    "$prog/popquell" --start-browser > "$work/second.log" 2>&1 || fail "the launcher's start failed: $(cat "$work/second.log")"
+    waitFor browserRuns 30 || fail "the launcher's start started no browser"
+    sleep 1
+    visible Popquell && fail "a browser that started was told as a failure"
+    # Logging out or SIGTERM ends it unasked ("Exit" asks first).
+    kill -TERM "$popquell"
+    waitFor ended 20 || fail "SIGTERM did not end the program"
+    wait "$popquell" || fail "popquell ended with $?"
+    waitFor '! browserRuns' 15 || fail "the browser popquell started runs on after popquell ended"
+fi
 
 # --- under a window manager that offers minimise to every window -----------------------------
 if command -v openbox > /dev/null && command -v xprop > /dev/null; then
