@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Suggestions on the shipped food data for five sets of everyday ingredient lines, each line with
+// Suggestions on the shipped food data for six sets of everyday ingredient lines, each line with
 // the food (or the equivalent foods) and the grams a careful cook would choose: forty lines given
 // as quantity, unit and name, fifty whole lines read as an import reads them, sixty whole lines
-// written for developing the ranking, eighty-six more written for its third round, and fifty
-// whole lines kept apart from the ranking's development. Four figures are measured on each: the right food first, the right food among the
-// first three, the right grams, and links called sure that are right.
+// written for developing the ranking, eighty-six more written for its third round, and two sets
+// of fifty whole lines kept apart from the ranking's development (the second written later, by a
+// developer who has not worked on the ranking). Four figures are measured on each: the right food
+// first, the right food among the first three, the right grams, and links called sure that are
+// right.
 #include "store/suggest.h"
 
 #include "db/sqlite.h"
@@ -131,6 +133,9 @@ std::vector<Line> thirdRoundLines() {
 std::vector<Line> heldOutLines() {
     return wholeLines("held_out_lines.tsv");
 }
+std::vector<Line> secondHeldOutLines() {
+    return wholeLines("held_out_2_lines.tsv");
+}
 
 struct Figures {
     int lines = 0, best = 0, topThree = 0;
@@ -186,10 +191,10 @@ Figures measure(const std::vector<Line>& lines) {
 
 // The least share of lines each figure must reach: what was last measured on each set less a
 // margin of about one line, and never less than the goals on the sets the ranking was developed
-// on; for the held-out set, its one measurement after the ranking's last change less a margin, so
-// that the test guards against getting worse without the set being tuned to. Its misses are not
-// printed, so that nobody changing the ranking reads them by accident (SUGGEST_VERBOSE shows
-// them).
+// on; for each held-out set, its one measurement after the ranking's last change (for the second,
+// its first measurement) less a margin, so that the test guards against getting worse without the
+// set being tuned to. Their misses are not printed, so that nobody changing the ranking reads them
+// by accident (SUGGEST_VERBOSE shows them).
 struct Floors {
     double best, topThree, grams, sureRight;
 };
@@ -223,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         Set{"FiftyWholeLines", fiftyLines, Floors{0.96, 0.97, 0.96, 0.97}, false},
         Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.97, 0.93, 0.93}, false},
         Set{"ThirdRoundLines", thirdRoundLines, Floors{0.96, 0.97, 0.95, 0.94}, false},
-        Set{"FiftyHeldOutLines", heldOutLines, Floors{0.92, 0.92, 0.87, 0.95}, true}),
+        Set{"FiftyHeldOutLines", heldOutLines, Floors{0.92, 0.92, 0.87, 0.95}, true},
+        Set{"SecondFiftyHeldOutLines", secondHeldOutLines, Floors{0.84, 0.92, 0.83, 0.94}, true}),
     [](const testing::TestParamInfo<Set>& p) { return std::string(p.param.name); });
 
 } // namespace
