@@ -18,40 +18,57 @@ void JsonWriter::separate() {
         afterKey_ = false;
         return;
     }
-    if (first_.empty()) return;
-    if (!first_.back()) out_ += ',';
-    first_.back() = false;
+    if (levels_.empty()) return;
+    if (!levels_.back().first) out_ += ',';
+    levels_.back().first = false;
 }
 
-JsonWriter& JsonWriter::beginObject() {
+JsonWriter& JsonWriter::open(char bracket, bool map) {
+    std::string under = afterKey_ ? lastKey_ : std::string();
     separate();
-    out_ += '{';
-    first_.push_back(true);
+    out_ += bracket;
+    levels_.push_back({.first = true, .map = map, .key = std::move(under), .outOfRange = {}});
     return *this;
 }
 
+JsonWriter& JsonWriter::beginObject() {
+    return open('{', false);
+}
+
+JsonWriter& JsonWriter::beginMap() {
+    return open('{', true);
+}
+
 JsonWriter& JsonWriter::endObject() {
+    Level& level = levels_.back();
+    if (level.map && levels_.size() > 1) {
+        auto& enclosing = levels_[levels_.size() - 2].outOfRange;
+        for (const auto& k : level.outOfRange) enclosing.push_back(level.key + '/' + k);
+    } else if (!level.outOfRange.empty()) {
+        const std::vector<std::string> keys = std::move(level.outOfRange);
+        key("out_of_range").beginArray();
+        for (const auto& k : keys) text(k);
+        endArray();
+    }
+    levels_.pop_back();
     out_ += '}';
-    first_.pop_back();
     return *this;
 }
 
 JsonWriter& JsonWriter::beginArray() {
-    separate();
-    out_ += '[';
-    first_.push_back(true);
-    return *this;
+    return open('[', false);
 }
 
 JsonWriter& JsonWriter::endArray() {
     out_ += ']';
-    first_.pop_back();
+    levels_.pop_back();
     return *this;
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
     text(name);
     out_ += ':';
+    lastKey_ = name;
     afterKey_ = true;
     return *this;
 }
@@ -148,7 +165,10 @@ JsonWriter& JsonWriter::text(std::string_view v) {
 }
 
 JsonWriter& JsonWriter::number(double v) {
-    if (!std::isfinite(v)) return null();
+    if (!std::isfinite(v)) {
+        if (afterKey_ && !levels_.empty()) levels_.back().outOfRange.push_back(lastKey_);
+        return null();
+    }
     separate();
     char buf[32];
     // The shortest text that reads back as the same double.
@@ -184,10 +204,18 @@ JsonWriter& JsonWriter::value(const db::Value& v) {
 
 namespace {
 
-std::string decimals(const char* format, double v) {
+// A figure the data overflows reads as such, never as "inf" or "nan" a user cannot tell from
+// a value.
+std::string decimals(const char* format, double v, const char* suffix = "") {
+    if (!std::isfinite(v)) return kOutOfRange;
     char buf[48];
     std::snprintf(buf, sizeof buf, format, v);
-    return buf;
+    return buf + std::string(suffix);
+}
+
+const std::string& shown(const Cell& c) {
+    static const std::string outOfRange = kOutOfRange;
+    return c.value.isReal() && !std::isfinite(c.value.asDouble()) ? outOfRange : c.text;
 }
 
 std::string listText(const ListRows& rows) {
@@ -251,9 +279,13 @@ std::string toJson(const RecipeList& r) {
 std::string toText(const FoodReport& r) {
     std::string out;
     for (const auto& m : r.measures)
-        out += m.description + '\t' + db::formatNumber("#.##", m.gramsPerUnit) + '\n';
+        out += m.description + '\t' +
+               (std::isfinite(m.gramsPerUnit) ? db::formatNumber("#.##", m.gramsPerUnit)
+                                              : kOutOfRange) +
+               '\n';
     for (const auto& n : r.nutrients)
-        out += n.name + '\t' + n.per100g.text + '\t' + n.perMeasure.text + '\t' + n.units + '\n';
+        out +=
+            n.name + '\t' + shown(n.per100g) + '\t' + shown(n.perMeasure) + '\t' + n.units + '\n';
     return out;
 }
 
@@ -295,17 +327,17 @@ std::string toJson(const FoodReport& r) {
 
 std::string toText(const RecipeReport& r) {
     std::string out;
-    for (const auto& f : r.fields) out += f.name + '\t' + f.cell.text + '\n';
+    for (const auto& f : r.fields) out += f.name + '\t' + shown(f.cell) + '\n';
     out += "Types";
     for (const auto& t : r.types) out += '\t' + t;
     out += "\nIngredients\n";
     for (const auto& i : r.ingredients)
-        out += i.quantity.text + '\t' + i.unit + '\t' + i.name + '\t' + i.foodName + '\t' +
-               i.grams.text + '\n';
+        out += shown(i.quantity) + '\t' + i.unit + '\t' + i.name + '\t' + i.foodName + '\t' +
+               shown(i.grams) + '\n';
     if (!r.completenessText.empty()) out += r.completenessText + '\n';
     out += "Nutrients\n";
     for (const auto& n : r.nutrients)
-        out += n.name + '\t' + n.total.text + '\t' + n.perServe.text + '\t' + n.units + '\t' +
+        out += n.name + '\t' + shown(n.total) + '\t' + shown(n.perServe) + '\t' + n.units + '\t' +
                (n.per100g ? decimals("%.2f", *n.per100g) : std::string()) + '\n';
     return out;
 }
@@ -388,13 +420,13 @@ std::string toText(const BreakdownReport& r) {
         }
         out += decimals("%.1f", i.grams);
         for (const auto& share : i.shares)
-            out += '\t' + (share ? decimals("%.1f", *share * 100.0) + "%" : std::string("-"));
+            out += '\t' + (share ? decimals("%.1f", *share * 100.0, "%") : std::string("-"));
         out += '\n';
     }
     out += "Total\t" + decimals("%.1f", r.linkedGrams);
     for (std::size_t k = 0; k < r.nutrients.size(); ++k)
-        out += '\t' + (r.totals[k] ? decimals("%.1f", *r.totals[k]) + " " +
-                                         r.nutrients[k].units.value_or("")
+        out += '\t' + (r.totals[k] ? decimals("%.1f", *r.totals[k],
+                                              (" " + r.nutrients[k].units.value_or("")).c_str())
                                    : std::string("-"));
     out += '\n';
     if (!r.completenessText.empty()) out += r.completenessText + '\n';
@@ -417,7 +449,7 @@ std::string toJson(const BreakdownReport& r) {
     for (const auto& i : r.ingredients) {
         j.beginObject().key("name").text(i.name).key("ndb_no").optional(i.food);
         if (i.food) {
-            j.key("grams").number(i.grams).key("shares").beginObject();
+            j.key("grams").number(i.grams).key("shares").beginMap();
             for (std::size_t k = 0; k < r.nutrients.size(); ++k)
                 j.key(std::to_string(r.nutrients[k].number)).optional(i.shares[k]);
             j.endObject();
@@ -425,7 +457,7 @@ std::string toJson(const BreakdownReport& r) {
         j.endObject();
     }
     j.endArray().key("total").beginObject().key("grams").number(r.linkedGrams);
-    j.key("nutrients").beginObject();
+    j.key("nutrients").beginMap();
     for (std::size_t k = 0; k < r.nutrients.size(); ++k)
         j.key(std::to_string(r.nutrients[k].number)).optional(r.totals[k]);
     j.endObject().endObject();

@@ -20,10 +20,15 @@ enum class Format { Text, Json };
 
 // Compact JSON, written as it is built. Texts are escaped (quotes, backslashes, control
 // characters) and kept valid UTF-8: a byte that starts no UTF-8 character becomes U+FFFD.
-// A number that is not finite is written as null, since JSON has no such number.
+// A number that is not finite is written as null, since JSON has no such number, and its key is
+// listed in the object's "out_of_range" array (written last, only when there is one) so a
+// script can tell a figure the data overflows from one the database does not have. A map's
+// keys are data (nutrient numbers): its entries are listed on the enclosing object as
+// "MAP_KEY/KEY".
 class JsonWriter {
 public:
     JsonWriter& beginObject();
+    JsonWriter& beginMap();
     JsonWriter& endObject();
     JsonWriter& beginArray();
     JsonWriter& endArray();
@@ -47,9 +52,17 @@ public:
     const std::string& str() const { return out_; }
 
 private:
+    struct Level {
+        bool first = true; // nothing written in it yet
+        bool map = false;
+        std::string key; // the key it was written under, if any
+        std::vector<std::string> outOfRange;
+    };
     void separate();
+    JsonWriter& open(char bracket, bool map);
     std::string out_;
-    std::vector<bool> first_; // per open object or array: nothing written in it yet
+    std::vector<Level> levels_; // the open objects and arrays
+    std::string lastKey_;
     bool afterKey_ = false;
 };
 
@@ -66,6 +79,9 @@ std::string toJson(const FoodReport& r);
 std::string toJson(const RecipeReport& r);
 std::string toJson(const SuggestReport& r);
 std::string toJson(const BreakdownReport& r);
+
+// What the text output shows for a figure the data overflows (or that is no number at all).
+inline constexpr const char* kOutOfRange = "out of range";
 
 // Writes a finished output to stdout in one piece. Whether it could be written is checked once
 // for every command when the command is done (main.cpp).

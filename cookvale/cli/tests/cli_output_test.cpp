@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
@@ -284,20 +285,104 @@ TEST_F(StoreCommands, JsonEscapesEveryNameAndStaysValidUtf8) {
     EXPECT_EQ(r["unlinked"].toInteger(), 1);
 }
 
-// A value a database can hold but no sum can (a damaged or hand-edited file): a product that
-// overflows is null in the JSON, which has no infinity, and the rest of the output stands.
-TEST_F(StoreCommands, JsonHoldsNoInfinity) {
-    {
-        db::Connection c((data_ / "cookvale.db").string());
-        c.exec("UPDATE NUT_DATA SET Nutr_Val = 1e308 WHERE NDB_No = 1 AND Nutr_No = 203");
-    }
-    const Result r = cli({"food", "1", "--amount", "1000", "--json"});
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out.find("inf"), std::string::npos) << r.out;
-    const QJsonObject protein = parse(r.out).toObject()["nutrients"].toArray()[0].toObject();
-    EXPECT_EQ(protein["per_100g"].toDouble(), 1e308);
-    EXPECT_TRUE(protein["per_measure"].isNull()) << r.out;
+// A value a database can hold but no sum can (a damaged or hand-edited file, a total summed past
+// what single precision holds). The text says "out of range" where it would have said "inf" or
+// "nan"; the JSON, which has no infinity, has null and names the key in the object's
+// "out_of_range"; the rest of the output stands and the command still answers.
+struct OutOfRangeCase {
+    const char* name;
+    const char* sql; // what makes the fixture's data overflow
+    std::vector<std::string> args;
+    std::string textLine;                // a line of the text output
+    std::vector<std::string> jsonPath;   // keys and array indices down to the flagged object
+    std::vector<std::string> outOfRange; // its "out_of_range"
+};
+void PrintTo(const OutOfRangeCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class OutOfRange : public StoreCommands, public ::testing::WithParamInterface<OutOfRangeCase> {};
+
+TEST_P(OutOfRange, IsSaidSoInTextAndFlaggedInJson) {
+    const auto& c = GetParam();
+    {
+        db::Connection conn((data_ / "cookvale.db").string());
+        conn.exec(c.sql);
+    }
+    const Result text = cli(c.args);
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out.find("inf"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("nan"), std::string::npos) << text.out;
+    const auto shown = lines(text.out);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), c.textLine), shown.end()) << text.out;
+
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    const Result json = cli(args);
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(json.out.find("inf"), std::string::npos) << json.out;
+    QJsonValue v = parse(json.out);
+    for (const auto& step : c.jsonPath)
+        v = v.isArray() ? v.toArray()[std::stoi(step)] : v.toObject()[QString::fromStdString(step)];
+    const QJsonObject flagged = v.toObject();
+    std::vector<std::string> flags;
+    for (const auto& f : flagged["out_of_range"].toArray()) flags.push_back(str(f));
+    EXPECT_EQ(flags, c.outOfRange) << json.out;
+    for (const auto& key : c.outOfRange) {
+        QJsonValue at = flagged;
+        for (const auto& part : QString::fromStdString(key).split('/')) at = at.toObject()[part];
+        EXPECT_TRUE(at.isNull()) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, OutOfRange,
+    ::testing::Values(
+        OutOfRangeCase{"StoredValueInfinite",
+                       "UPDATE NUT_DATA SET Nutr_Val = 9e999 WHERE NDB_No = 1 AND Nutr_No = 203",
+                       {"food", "1"},
+                       "Protein\tout of range\tout of range\tg",
+                       {"nutrients", "0"},
+                       {"per_100g", "per_measure"}},
+        OutOfRangeCase{"StoredValueNegativeInfinite",
+                       "UPDATE NUT_DATA SET Nutr_Val = -9e999 WHERE NDB_No = 1 AND Nutr_No = 203",
+                       {"food", "1"},
+                       "Protein\tout of range\tout of range\tg",
+                       {"nutrients", "0"},
+                       {"per_100g", "per_measure"}},
+        OutOfRangeCase{"PerMeasureOverflows",
+                       "UPDATE NUT_DATA SET Nutr_Val = 1e308 WHERE NDB_No = 1 AND Nutr_No = 203",
+                       {"food", "1", "--amount", "1000"},
+                       "Protein\t1e+308\tout of range\tg",
+                       {"nutrients", "0"},
+                       {"per_measure"}},
+        OutOfRangeCase{"MeasureWeightInfinite",
+                       "UPDATE WEIGHT SET Gm_Wgt = 9e999 WHERE Msre_Desc = 'cup'",
+                       {"food", "1", "--measure", "2"},
+                       "cup\tout of range",
+                       {"measures", "0"},
+                       {"grams"}},
+        OutOfRangeCase{
+            "RecipeTotalInfinite",
+            "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (1, 203, 9e999)",
+            {"recipe", "1"},
+            "Protein\tout of range\tout of range\tg\tout of range",
+            {"nutrients", "0"},
+            {"total", "per_serve", "per_100g"}},
+        // The single-precision sum of a cup's protein overflows: its share is no figure either.
+        OutOfRangeCase{"BreakdownTotalOverflows",
+                       "UPDATE NUT_DATA SET Nutr_Val = 1e300 WHERE NDB_No = 1 AND Nutr_No = 203",
+                       {"breakdown", "1"},
+                       "Total\t244.0\t148.8 kcal\tout of range\t-\t-\t-",
+                       {"total"},
+                       {"nutrients/203"}},
+        OutOfRangeCase{"BreakdownShareOfAnOverflow",
+                       "UPDATE NUT_DATA SET Nutr_Val = 1e300 WHERE NDB_No = 1 AND Nutr_No = 203",
+                       {"breakdown", "1"},
+                       "milk\t244.0\t100.0%\tout of range\t-\t-\t-",
+                       {"ingredients", "0"},
+                       {"shares/203"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Every command reads its arguments through one reader: the same refusals in the same words,
 // exit code 2 and the usage text; with --json too, and nothing on stdout.
