@@ -164,15 +164,17 @@ JsonWriter& JsonWriter::text(std::string_view v) {
     return *this;
 }
 
-JsonWriter& JsonWriter::number(double v) {
+JsonWriter& JsonWriter::number(double v, Precision p) {
     if (!std::isfinite(v)) {
         if (afterKey_ && !levels_.empty()) levels_.back().outOfRange.push_back(lastKey_);
         return null();
     }
     separate();
     char buf[32];
-    // The shortest text that reads back as the same double.
-    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    const auto single = static_cast<float>(v);
+    const auto end = p == Precision::Single && std::isfinite(single)
+                         ? std::to_chars(buf, buf + sizeof buf, single).ptr
+                         : std::to_chars(buf, buf + sizeof buf, v).ptr;
     out_.append(buf, end);
     return *this;
 }
@@ -195,10 +197,10 @@ JsonWriter& JsonWriter::null() {
     return *this;
 }
 
-JsonWriter& JsonWriter::value(const db::Value& v) {
+JsonWriter& JsonWriter::value(const db::Value& v, Precision p) {
     if (v.isNull()) return null();
     if (v.isInteger()) return integer(v.asInt());
-    if (v.isReal()) return number(v.asDouble());
+    if (v.isReal()) return number(v.asDouble(), p);
     return text(v.asText());
 }
 
@@ -342,6 +344,8 @@ std::string toText(const RecipeReport& r) {
     return out;
 }
 
+// A nutrient's total, per serve and per 100 g are figures of a single-precision sum: the digits
+// a double would add to them are noise, written out they look like a fault (8.052000045776367).
 std::string toJson(const RecipeReport& r) {
     JsonWriter j;
     j.beginObject();
@@ -368,13 +372,13 @@ std::string toJson(const RecipeReport& r) {
             .key("name")
             .text(n.name)
             .key("total")
-            .value(n.total.value)
+            .value(n.total.value, Precision::Single)
             .key("per_serve")
-            .value(n.perServe.value)
+            .value(n.perServe.value, Precision::Single)
             .key("units")
             .text(n.units)
             .key("per_100g")
-            .optional(n.per100g)
+            .optional(n.per100g, Precision::Single)
             .endObject();
     j.endArray().endObject();
     return j.str() + '\n';
@@ -451,7 +455,8 @@ std::string toJson(const BreakdownReport& r) {
         if (i.food) {
             j.key("grams").number(i.grams).key("shares").beginMap();
             for (std::size_t k = 0; k < r.nutrients.size(); ++k)
-                j.key(std::to_string(r.nutrients[k].number)).optional(i.shares[k]);
+                j.key(std::to_string(r.nutrients[k].number))
+                    .optional(i.shares[k], Precision::Single);
             j.endObject();
         }
         j.endObject();
@@ -459,7 +464,7 @@ std::string toJson(const BreakdownReport& r) {
     j.endArray().key("total").beginObject().key("grams").number(r.linkedGrams);
     j.key("nutrients").beginMap();
     for (std::size_t k = 0; k < r.nutrients.size(); ++k)
-        j.key(std::to_string(r.nutrients[k].number)).optional(r.totals[k]);
+        j.key(std::to_string(r.nutrients[k].number)).optional(r.totals[k], Precision::Single);
     j.endObject().endObject();
     j.key("ingredient_count").integer(r.ingredientCount).key("unlinked").integer(r.unlinked);
     j.endObject();

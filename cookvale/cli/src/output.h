@@ -18,6 +18,10 @@ namespace cli {
 
 enum class Format { Text, Json };
 
+// How many digits a number holds: a recipe's nutrient totals are summed and stored in single
+// precision, so every digit a double would add to them is noise.
+enum class Precision { Double, Single };
+
 // Compact JSON, written as it is built. Texts are escaped (quotes, backslashes, control
 // characters) and kept valid UTF-8: a byte that starts no UTF-8 character becomes U+FFFD.
 // A number that is not finite is written as null, since JSON has no such number, and its key is
@@ -34,16 +38,18 @@ public:
     JsonWriter& endArray();
     JsonWriter& key(std::string_view name);
     JsonWriter& text(std::string_view v);
-    JsonWriter& number(double v);
+    // The shortest text that reads back as the same number in its precision. A value too large
+    // for single precision is written as the double it is.
+    JsonWriter& number(double v, Precision p = Precision::Double);
     JsonWriter& integer(std::int64_t v);
     JsonWriter& boolean(bool v);
     JsonWriter& null();
-    JsonWriter& value(const db::Value& v);
+    JsonWriter& value(const db::Value& v, Precision p = Precision::Double);
     template <class T>
-    JsonWriter& optional(const std::optional<T>& v) {
+    JsonWriter& optional(const std::optional<T>& v, Precision p = Precision::Double) {
         if (!v) return null();
         if constexpr (std::is_same_v<T, double>)
-            return number(*v);
+            return number(*v, p);
         else if constexpr (std::is_same_v<T, std::string>)
             return text(*v);
         else

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -72,9 +73,10 @@ void checkRecipeJson(const QJsonValue& v, const db::Connection& c) {
         real(c, "SELECT Nutr_Val FROM Recipe_NUT_DATA WHERE R_ID = 1 AND Nutr_No = 203");
     EXPECT_EQ(protein["nutr_no"].toInteger(), 203);
     EXPECT_EQ(str(protein["name"]), "Protein");
-    EXPECT_DOUBLE_EQ(protein["total"].toDouble(), stored);
-    EXPECT_DOUBLE_EQ(protein["per_serve"].toDouble(), stored / 2);
-    EXPECT_DOUBLE_EQ(protein["per_100g"].toDouble(), stored / 244 * 100);
+    // In the precision the total is stored with.
+    EXPECT_EQ(static_cast<float>(protein["total"].toDouble()), static_cast<float>(stored));
+    EXPECT_FLOAT_EQ(protein["per_serve"].toDouble(), stored / 2);
+    EXPECT_FLOAT_EQ(protein["per_100g"].toDouble(), stored / 244 * 100);
     EXPECT_EQ(str(protein["units"]), "g");
 }
 
@@ -218,9 +220,12 @@ class Listings : public StoreCommands,
 protected:
     void SetUp() override {
         StoreCommands::SetUp();
-        // The totals calc stores for the fixture's recipe (a cup of milk at 3.3 g protein).
+        // The totals calc stores for the fixture's recipe (a cup of milk at 3.3 g protein), in
+        // single precision.
         db::Connection c((data_ / "cookvale.db").string());
-        c.exec("INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (1, 203, 8.052)");
+        db::Statement total(c, "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) "
+                               "VALUES (1, 203, ?)");
+        total.bindAll(static_cast<double>(8.052f)).run();
     }
 };
 
@@ -382,6 +387,59 @@ INSTANTIATE_TEST_SUITE_P(
                        "milk\t244.0\t100.0%\tout of range\t-\t-\t-",
                        {"ingredients", "0"},
                        {"shares/203"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Totals are summed and stored in single precision: the JSON writes them, and what is worked
+// out from them alone, as the shortest text of that float, not with every digit of a double
+// (8.052000045776367). A stored value single precision cannot hold is written as it is.
+struct PrecisionCase {
+    const char* name;
+    std::optional<double> stored; // Recipe_NUT_DATA's protein total of the fixture's recipe
+    std::vector<std::string> args;
+    std::vector<std::string> written; // in the JSON, as written
+};
+void PrintTo(const PrecisionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SinglePrecision : public StoreCommands,
+                        public ::testing::WithParamInterface<PrecisionCase> {};
+
+TEST_P(SinglePrecision, TotalsAreWrittenWithTheDigitsTheyHold) {
+    const auto& c = GetParam();
+    if (c.stored) {
+        db::Connection conn((data_ / "cookvale.db").string());
+        db::Statement total(conn, "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) "
+                                  "VALUES (1, 203, ?)");
+        total.bindAll(*c.stored).run();
+    }
+    const Result r = cli(c.args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const auto& text : c.written) EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    EXPECT_EQ(r.out.find("0000"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("9999"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, SinglePrecision,
+    ::testing::Values(
+        PrecisionCase{"RecipeTotal",
+                      static_cast<double>(0.3f),
+                      {"recipe", "1", "--json"},
+                      {R"("total":0.3,)", R"("per_serve":0.15,)", R"("per_100g":0.12295082})"}},
+        PrecisionCase{"CalcTotal",
+                      std::nullopt, // calc stores 3.3 g a 100 g of a 244 g cup as a float
+                      {"calc", "1", "--json"},
+                      {R"("total":8.052,)", R"("per_serve":4.026,)", R"("per_100g":3.3})"}},
+        PrecisionCase{"TooLargeForSinglePrecision",
+                      1e300,
+                      {"recipe", "1", "--json"},
+                      {R"("total":1e+300,)", R"("per_serve":5e+299,)"}},
+        // The breakdown sums the fixture's milk as the totals are summed.
+        PrecisionCase{"BreakdownTotals",
+                      std::nullopt,
+                      {"breakdown", "1", "--json"},
+                      {R"("203":8.052,)", R"("208":148.84,)", R"("grams":244,)"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Every command reads its arguments through one reader: the same refusals in the same words,
