@@ -2,7 +2,7 @@
 // The listing commands' output as text and as JSON, and the arguments every command reads
 // through one reader: run as a process, as scripts run the tool.
 #include "cli_harness.h"
-#include "store_fixture.h"
+#include "milk_recipe_folder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,7 +21,7 @@
 namespace {
 
 using namespace cli_harness;
-using namespace store_fixture;
+using namespace milk_recipe_folder;
 
 QJsonValue parse(const std::string& out) {
     QJsonParseError error{};

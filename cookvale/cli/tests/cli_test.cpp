@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // cookvale-cli run as a subprocess, as scripts use it.
 #include "cli_harness.h"
-#include "store_fixture.h"
+#include "milk_recipe_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace cli_harness;
-using namespace store_fixture;
+using namespace milk_recipe_folder;
 
 TEST(CookvaleCli, MakeDataThenTablesOnAFreshEmptyFolder) {
     TempFolder dir;
