@@ -50,8 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"BottomLeftOut", Qt::BottomEdge | Qt::LeftEdge, {-10, 20}, {90, 100, 410, 320}},
         ResizeCase{
             "BottomRightOut", Qt::BottomEdge | Qt::RightEdge, {10, 20}, {100, 100, 410, 320}},
-        ResizeCase{
-            "TopLeftInPastTheMinimum", Qt::TopEdge | Qt::LeftEdge, {500, 500}, {300, 250, 200, 150}},
+        ResizeCase{"TopLeftInPastTheMinimum",
+                   Qt::TopEdge | Qt::LeftEdge,
+                   {500, 500},
+                   {300, 250, 200, 150}},
         ResizeCase{"BottomRightInPastTheMinimum",
                    Qt::BottomEdge | Qt::RightEdge,
                    {-500, -500},
