@@ -423,6 +423,16 @@ TEST_F(StoreCommands, AutolinkLinksTheConfidentAndLeavesTheRest) {
               "Linked 0 ingredients; 2 ingredients are left for you to link")
         << "a linked ingredient is left as it is";
 
+    // A remembered choice for the wording makes the line sure in another recipe too.
+    ASSERT_EQ(cli({"link", "2", "2", "2", "--grams", "5", "--remember"}).code, 0);
+    c.exec("INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (3, 'Toast');"
+           "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit) VALUES "
+           "('butter', 3, 2, 'slice')");
+    ASSERT_EQ(cli({"autolink", "3"}).code, 0);
+    EXPECT_EQ(text(c, "SELECT NDB_No || ' ' || WeightInGram FROM Recipe_Ingredients "
+                      "WHERE R_ID = 3"),
+              "2 10.0");
+
     EXPECT_EQ(cli({"autolink", "9"}).code, 1);
     EXPECT_EQ(cli({"autolink"}).code, 2);
     EXPECT_EQ(cli({"autolink", "2", "--all"}).code, 2);

@@ -30,17 +30,15 @@ TEST_P(TextHelpers, TrimBlanksAndLowerAscii) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, TextHelpers,
-    ::testing::Values(TextCase{"Empty", "", "", ""},
-                      TextCase{"OnlyBlanks", " \t \r", "", " \t \r"},
-                      TextCase{"SpacesAndTabsAround", " \tServes: 4\t ", "Serves: 4",
-                               " \tserves: 4\t "},
-                      // A DOS line's CR goes at the end; a leading one is no blank.
-                      TextCase{"TrailingCarriageReturn", "MMMMM\r", "MMMMM", "mmmmm\r"},
-                      TextCase{"LeadingCarriageReturnStays", "\rTitle", "\rTitle", "\rtitle"},
-                      TextCase{"InnerBlanksStay", "2  Cups\tFlour", "2  Cups\tFlour",
-                               "2  cups\tflour"},
-                      // Bytes beyond ASCII (UTF-8 of "CRÈME") are left as they are.
-                      TextCase{"BeyondAscii", "CR\xC3\x88ME", "CR\xC3\x88ME", "cr\xC3\x88me"}),
+    ::testing::Values(
+        TextCase{"Empty", "", "", ""}, TextCase{"OnlyBlanks", " \t \r", "", " \t \r"},
+        TextCase{"SpacesAndTabsAround", " \tServes: 4\t ", "Serves: 4", " \tserves: 4\t "},
+        // A DOS line's CR goes at the end; a leading one is no blank.
+        TextCase{"TrailingCarriageReturn", "MMMMM\r", "MMMMM", "mmmmm\r"},
+        TextCase{"LeadingCarriageReturnStays", "\rTitle", "\rTitle", "\rtitle"},
+        TextCase{"InnerBlanksStay", "2  Cups\tFlour", "2  Cups\tFlour", "2  cups\tflour"},
+        // Bytes beyond ASCII (UTF-8 of "CRÈME") are left as they are.
+        TextCase{"BeyondAscii", "CR\xC3\x88ME", "CR\xC3\x88ME", "cr\xC3\x88me"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
