@@ -61,6 +61,26 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"NoEdgeHeld", Qt::Edges(), {60, 70}, kStart}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The pointer says what a press would do: a corner resizes diagonally, an edge across itself.
+TEST(EdgeCursor, FollowsTheEdgesUnderThePointer) {
+    const struct {
+        Qt::Edges edges;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {Qt::LeftEdge, Qt::SizeHorCursor},
+        {Qt::RightEdge, Qt::SizeHorCursor},
+        {Qt::LeftEdge | Qt::RightEdge, Qt::SizeHorCursor}, // a window narrower than two grips
+        {Qt::TopEdge, Qt::SizeVerCursor},
+        {Qt::BottomEdge, Qt::SizeVerCursor},
+        {Qt::TopEdge | Qt::LeftEdge, Qt::SizeFDiagCursor},
+        {Qt::BottomEdge | Qt::RightEdge, Qt::SizeFDiagCursor},
+        {Qt::TopEdge | Qt::RightEdge, Qt::SizeBDiagCursor},
+        {Qt::BottomEdge | Qt::LeftEdge, Qt::SizeBDiagCursor},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(controls::edgeCursor(c.edges), c.shape) << c.edges.toInt();
+}
+
 // A resize starts at the press and measures the pointer from there.
 TEST(EdgeResizeState, MeasuresThePointerFromThePress) {
     controls::EdgeResize r;

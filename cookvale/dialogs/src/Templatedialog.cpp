@@ -377,15 +377,8 @@ void TFormTemplateDialog::frameMouse(QObject* watched, QEvent* e) {
         }
         if (!Dragging && !(m->buttons() & Qt::LeftButton)) {
             // The pointer over the frame says what a press there would do.
-            if (edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge))
-                part->setCursor(Qt::SizeFDiagCursor);
-            else if (edges == (Qt::TopEdge | Qt::RightEdge) ||
-                     edges == (Qt::BottomEdge | Qt::LeftEdge))
-                part->setCursor(Qt::SizeBDiagCursor);
-            else if (edges & (Qt::LeftEdge | Qt::RightEdge))
-                part->setCursor(Qt::SizeHorCursor);
-            else if (edges)
-                part->setCursor(Qt::SizeVerCursor);
+            if (edges)
+                part->setCursor(controls::edgeCursor(edges));
             else
                 part->unsetCursor();
             return;

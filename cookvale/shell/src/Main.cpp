@@ -380,14 +380,8 @@ void TFormMain::resizeBy(QWidget* image, std::function<Qt::Edges(QWidget&, QPoin
                 return true;
             }
             const Qt::Edges edges = edgesAt(*image, m->position().toPoint());
-            if (edges == (Qt::BottomEdge | Qt::LeftEdge))
-                image->setCursor(Qt::SizeBDiagCursor);
-            else if (edges == (Qt::BottomEdge | Qt::RightEdge))
-                image->setCursor(Qt::SizeFDiagCursor);
-            else if (edges == Qt::BottomEdge)
-                image->setCursor(Qt::SizeVerCursor);
-            else if (edges)
-                image->setCursor(Qt::SizeHorCursor);
+            if (edges)
+                image->setCursor(controls::edgeCursor(edges));
             else
                 image->unsetCursor();
             return false;

@@ -14,6 +14,9 @@ namespace controls {
 // moved by `moved` since.
 QRect resizedByEdges(const QRect& start, Qt::Edges edges, QPoint moved, QSize least);
 
+// The pointer's shape over held edges: a diagonal one at a corner, else across the edge.
+Qt::CursorShape edgeCursor(Qt::Edges edges);
+
 // One resize, from the press on the frame to the release; held by the window it resizes.
 struct EdgeResize {
     Qt::Edges edges; // none while no resize is under way
