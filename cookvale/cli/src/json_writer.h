@@ -92,7 +92,6 @@ private:
     template <class T>
     struct IsOptional<std::optional<T>> : std::true_type {};
 
-private:
     struct Level {
         bool first = true; // nothing written in it yet
         bool map = false;
