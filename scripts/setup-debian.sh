@@ -19,7 +19,7 @@ if [ "${1:-}" != cookvale ]; then
     libgtest-dev libbenchmark-dev
     libcurl4-openssl-dev
     chromium xvfb xauth x11-utils xdotool trayer openbox
-    desktop-file-utils poppler-utils
+    desktop-file-utils poppler-utils publicsuffix
     libx11-dev libasound2-dev
     g++-mingw-w64-x86-64-posix wine wine64
     clang libclang-rt-14-dev clang-format

@@ -2,6 +2,7 @@
 // popquell's entry point: the windowed program in the notification area, or with --headless
 // both filters without windows or tray, logging each stop on stdout.
 #include "mainwindow.h"
+#include "popquell/browser_start.h"
 #include "popquell/session.h"
 
 #include "browser/chromium.h"
@@ -92,33 +93,11 @@ bool onTermination(QObject* context, std::function<void()> end) {
     return true;
 }
 
-// How the browser is reached: through a pipe to a browser this program starts (nobody else can
-// use it), or through a DevTools port or socket given on the command line (any local process can).
-struct BrowserReach {
-    bool pipe = true;
-    browser::Location where;
-    std::string program = "chromium";
+// The command line's word on the browser: how it is reached, and a start asked for at once.
+struct BrowserReach : popquell::BrowserReach {
     std::vector<std::string> startArguments; // the user's, for a browser started at once
     bool startNow = false;
 };
-
-// Starts the protected browser with the user's arguments: through a new pipe when none is
-// connected, else as a plain start that hands the arguments (the pages) to the running browser.
-void startBrowser(browser::Chromium& layer, const BrowserReach& reach,
-                  const std::vector<std::string>& arguments) {
-    std::string error;
-    // A browser reached through its port, or the protected one running: a plain start hands the
-    // pages over to it (the same profile), and nothing else starts.
-    if (!reach.pipe || layer.connected()) {
-        if (!browser::launchPlain(reach.program, arguments, &error))
-            std::fprintf(stderr, "popquell: could not start the browser: %s\n", error.c_str());
-        return;
-    }
-    if (const auto ends = browser::launchWithPipe(reach.program, arguments, &error))
-        layer.usePipe(ends->readFd, ends->writeFd);
-    else
-        std::fprintf(stderr, "popquell: could not start the browser: %s\n", error.c_str());
-}
 
 QString connectionNote(const BrowserReach& reach) {
     if (reach.pipe)
@@ -186,14 +165,15 @@ bool askRunningCopy(const std::vector<std::string>& arguments) {
     return true;
 }
 
-void takeRequests(QLocalServer& server, browser::Chromium& layer, const BrowserReach& reach) {
+void takeRequests(QLocalServer& server,
+                  std::function<void(const std::vector<std::string>&)> startBrowser) {
     QLocalServer::removeServer(requestSocket());
     server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!server.listen(requestSocket())) return;
-    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, &layer, &reach] {
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, startBrowser] {
         while (QLocalSocket* s = server.nextPendingConnection()) {
             QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            QObject::connect(s, &QLocalSocket::readyRead, s, [s, &layer, &reach] {
+            QObject::connect(s, &QLocalSocket::readyRead, s, [s, startBrowser] {
                 QByteArray text = s->property("request").toByteArray() + s->readAll();
                 s->setProperty("request", text);
                 if (!text.endsWith('\n')) return;
@@ -201,16 +181,21 @@ void takeRequests(QLocalServer& server, browser::Chromium& layer, const BrowserR
                 for (const QByteArray& a : text.chopped(1).split('\0'))
                     if (!a.isEmpty()) arguments.push_back(a.toStdString());
                 s->setProperty("request", QByteArray());
-                startBrowser(layer, reach, arguments);
+                startBrowser(arguments);
             });
         }
     });
 }
 
+// One running copy per user, windowed or headless: two would watch the same browser and both
+// act on it. The lock lives in the user's runtime folder.
+QString lockFile() {
+    return QDir(runtimeFolder()).filePath(QStringLiteral("popquell.lock"));
+}
+
 int runWindowed(const BrowserReach& reach) {
     QApplication::setQuitOnLastWindowClosed(false);
-    // One running copy per user: the lock lives in the user's runtime folder.
-    QLockFile lock(QDir(runtimeFolder()).filePath(QStringLiteral("popquell.lock")));
+    QLockFile lock(lockFile());
     lock.setStaleLockTime(0);
     const bool anotherCopy = !lock.tryLock(0);
     // The launcher's start while a copy runs: that copy starts the browser, and this one ends.
@@ -219,12 +204,13 @@ int runWindowed(const BrowserReach& reach) {
     browser::Location where = reach.where;
     where.pipeOnly = reach.pipe;
     browser::Chromium windows(where);
+    popquell::BrowserStarter starter(windows, reach);
     SystemKeys keys;
     SystemSound sound;
     popquell::Settings settings;
     ui::QtUiServices services;
     popquell::gui::NoPopUp main({programPlace(), windows, keys, sound, settings, services,
-                                 QSystemTrayIcon::isSystemTrayAvailable(), anotherCopy});
+                                 QSystemTrayIcon::isSystemTrayAvailable(), anotherCopy, &starter});
     QObject::connect(&main, &popquell::gui::NoPopUp::ended, &main,
                      [] { QCoreApplication::quit(); });
     // Logging out ends the program as "Exit" does.
@@ -232,28 +218,40 @@ int runWindowed(const BrowserReach& reach) {
                      [&main] { main.closeForGood(); });
     if (!onTermination(&main, [&main] { main.closeForGood(); })) return 1;
     main.setConnectionNote(connectionNote(reach));
-    QObject::connect(&main, &popquell::gui::NoPopUp::startBrowserRequested, &main,
-                     [&windows, &reach] { startBrowser(windows, reach, {}); });
     QLocalServer requests;
     if (!anotherCopy) {
-        takeRequests(requests, windows, reach);
+        takeRequests(requests, [&main](const std::vector<std::string>& arguments) {
+            main.startBrowser(arguments);
+        });
         if (reach.pipe) installLauncher(QCoreApplication::applicationFilePath());
     }
     // The start may show message boxes, and an end requested meanwhile (a signal, logging out)
     // ends it: the event loop is then never entered.
     if (!main.start() || main.hasEnded()) return 0;
     if (!main.isVisible() && main.isEnabled()) main.show();
-    if (reach.startNow) startBrowser(windows, reach, reach.startArguments);
+    if (reach.startNow) main.startBrowser(reach.startArguments);
     QCoreApplication::exec();
     main.closeForGood();
     return 0;
 }
 
 int runHeadless(const BrowserReach& reach) {
+    QLockFile lock(lockFile());
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        // As a windowed start does: the running copy starts the browser asked for.
+        if (reach.startNow && askRunningCopy(reach.startArguments)) return 0;
+        std::fprintf(stderr,
+                     "popquell: another copy of popquell is already running for this user (it "
+                     "holds %s); two would both act on the same browser, so this one ends\n",
+                     qPrintable(lockFile()));
+        return 1;
+    }
     const popquell::ProgramPlace place = programPlace();
     browser::Location where = reach.where;
     where.pipeOnly = reach.pipe;
     browser::Chromium windows(where);
+    popquell::BrowserStarter starter(windows, reach);
     SystemKeys keys;
     SystemSound sound;
     LogUi ui;
@@ -272,12 +270,31 @@ int runHeadless(const BrowserReach& reach) {
 
     QObject context;
     if (!onTermination(&context, [] { QCoreApplication::quit(); })) return 1;
+    // Starts asked for by the launcher or a second start; what failed is said on stderr.
+    QLocalServer requests;
+    takeRequests(requests, [&starter](const std::vector<std::string>& arguments) {
+        starter.start(arguments, [](const std::string& failure) {
+            if (!failure.empty()) std::fprintf(stderr, "popquell: %s\n", failure.c_str());
+        });
+    });
     // The first sweep tells the browser that blocking is on before the browser starts.
     session.filter.sweep();
-    if (reach.startNow) startBrowser(windows, reach, reach.startArguments);
+    // Without a browser to watch, a run asked to start one has nothing to do: it says what
+    // failed and ends as a failure.
+    int code = 0;
+    if (reach.startNow)
+        starter.start(reach.startArguments, [&code](const std::string& failure) {
+            if (failure.empty()) return;
+            std::fprintf(stderr, "popquell: %s\n", failure.c_str());
+            code = 1;
+            // Queued: the failure may be known before the event loop has begun.
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
 
     QCoreApplication::exec();
     timer.stop();
+    // The browser this run started goes with it: nobody would stop its popups any more.
+    starter.endOwnBrowser();
 
     const auto saved = session.exitSequence();
     if (!saved.whitelistSaved && !session.kept(popquell::kWhitelistFile))
@@ -289,7 +306,7 @@ int runHeadless(const BrowserReach& reach) {
     if (!saved.settingsSaved) std::fprintf(stderr, "popquell: could not write the settings\n");
     if (!saved.runEntrySet)
         std::fprintf(stderr, "popquell: could not change the start-at-log-on entry\n");
-    return 0;
+    return code;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <cstdio>
@@ -204,8 +205,8 @@ void NoPopUp::build() {
     connect(mnuShow, &QAction::triggered, this, [this] { mnuShowClick(); });
     connect(mnuEnable, &QAction::triggered, this, [this] { Toggle_Enable(); });
     connect(mnuAbout, &QAction::triggered, this, [this] { mnuAboutClick(); });
-    connect(mnuExit, &QAction::triggered, this, [this] { closeForGood(); });
-    connect(mnuStartBrowser, &QAction::triggered, this, [this] { emit startBrowserRequested(); });
+    connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });
+    connect(mnuStartBrowser, &QAction::triggered, this, [this] { startBrowser(); });
     connect(cmd_Enable, &QPushButton::clicked, this, [this] { Toggle_Enable(); });
     connect(Usage_Info, &QPushButton::clicked, this, [this] { First_Run(); });
     connect(cmd_Close, &QPushButton::clicked, this, [this] { hideWindow(); });
@@ -306,6 +307,9 @@ void NoPopUp::closeForGood() {
     if (!saved.settingsSaved) std::fprintf(stderr, "popquell: could not write the settings\n");
     if (!saved.runEntrySet)
         std::fprintf(stderr, "popquell: could not change the start-at-log-on entry\n");
+    // The browser this program started would run on with nothing to stop its popups: it goes
+    // too, unless the user chose at "Exit" to keep it. A browser the user started stays.
+    if (s_.starter != nullptr) s_.starter->endOwnBrowser();
     tray_.hide();
     // The small windows go with the main window.
     advanced.hide();
@@ -348,6 +352,16 @@ void NoPopUp::changeEvent(QEvent* event) {
             hide();
         });
     }
+}
+
+void NoPopUp::startBrowser(const std::vector<std::string>& arguments) {
+    if (s_.starter == nullptr || ending_) return;
+    QPointer<NoPopUp> self(this);
+    s_.starter->start(arguments, [self](const std::string& failure) {
+        if (failure.empty() || !self || self->ending_) return;
+        self->s_.services.message(QString::fromLatin1(kProgramTitle), text(failure), ui::Button::Ok,
+                                  ui::Icon::Warning);
+    });
 }
 
 void NoPopUp::hideWindow() {
@@ -475,6 +489,19 @@ void NoPopUp::mnuAboutClick() {
                         QStringLiteral("Popquell Popup Killer\n\nStops the popup windows that web "
                                        "pages open.\n\nMade by the Popquell team."),
                         ui::Button::Ok, ui::Icon::Information);
+}
+
+void NoPopUp::mnuExitClick() {
+    if (ending_) return;
+    if (s_.starter != nullptr && s_.starter->ownBrowserRuns() &&
+        s_.services.message(QString::fromLatin1(kProgramTitle),
+                            QStringLiteral("Popquell started the browser that is open. Close it "
+                                           "as well?\n\nIf it stays open, its popups are no "
+                                           "longer stopped."),
+                            ui::Buttons(ui::Button::Yes) | ui::Button::No,
+                            ui::Icon::Question) == ui::Button::No)
+        s_.starter->keepOwnBrowser();
+    closeForGood();
 }
 
 void NoPopUp::mnuShowClick() {

@@ -4,6 +4,7 @@
 // filters and the stored state through the session, and runs the start-up and exit sequences.
 #pragma once
 
+#include "popquell/browser_start.h"
 #include "popquell/session.h"
 #include "smallwindows.h"
 
@@ -35,8 +36,9 @@ struct Surroundings {
     Sound& sound;
     Settings& settings;
     ui::UiServices& services;
-    bool trayHost = true;     // a notification area exists on this desktop
-    bool anotherCopy = false; // another copy of the program holds the user's lock
+    bool trayHost = true;              // a notification area exists on this desktop
+    bool anotherCopy = false;          // another copy of the program holds the user's lock
+    BrowserStarter* starter = nullptr; // starts the browser the program protects
 };
 
 class NoPopUp final : public QWidget, public Ui {
@@ -69,11 +71,15 @@ public:
     void Add_URLClick();
     void mnuAboutClick();
     void mnuShowClick();
+    void mnuExitClick();
     // The icon's mouse messages; a context click pops the menu up at the given place.
     void Tray_Window_Proc(QSystemTrayIcon::ActivationReason reason, QPoint at = {});
     // Hides the window into the notification area, or, with no notification area, minimises
     // it so that it stays reachable.
     void hideWindow();
+    // "Start browser" (and the launcher's request): starts the protected browser and tells the
+    // user, in a message box, when that failed and what failed.
+    void startBrowser(const std::vector<std::string>& arguments = {});
 
     Session& session() { return *session_; }
     QSystemTrayIcon& trayIcon() { return tray_; }
@@ -130,7 +136,6 @@ public:
 
 signals:
     void ended();
-    void startBrowserRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

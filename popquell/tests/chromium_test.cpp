@@ -381,6 +381,64 @@ INSTANTIATE_TEST_SUITE_P(
             0, true}),
     [](const testing::TestParamInfo<TrickCase>& i) { return std::string(i.param.name); });
 
+// A tab-under is a page sending itself to another site: hosts of one site as a user means it
+// (with or without "www.", under one registrable domain) are no tab-under, and the page goes
+// where it sends itself; the popup it asked for is stopped all the same.
+struct SiteCase {
+    const char* name;
+    const char* page; // the page's host
+    const char* to;   // the host it sends itself to
+    bool refused;     // the page keeps its address, and the refusal counts as a stop
+};
+
+void PrintTo(const SiteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TabUnderSites : public Popups, public testing::WithParamInterface<SiteCase> {};
+
+TEST_P(TabUnderSites, AreJudgedAsAUserMeansASite) {
+    const auto& c = GetParam();
+    const auto at = [this](const char* host, const QByteArray& path) {
+        return server_.url(path).replace("127.0.0.1", QString::fromLatin1(host));
+    };
+    server_.page("/trick.html", "<html><body style='margin:0'><div " + kWholePage +
+                                    " onclick=\"window.open('/popup.html'); location.href = '" +
+                                    at(c.to, "/ad.html").toUtf8() + "'\">x</div></body></html>");
+    server_.page("/ad.html", "<html><body>ad</body></html>");
+    const QString page = at(c.page, "/trick.html");
+    ticks_.start();
+    const std::string target = BrowserTest::open(page);
+    const QString session = attach(target);
+    ASSERT_TRUE(waitUntil([&] { return watched(session); }));
+    ASSERT_TRUE(testsupport::bringToFront(*layer_, QString::fromStdString(target), session));
+    const int stops = c.refused ? 2 : 1;
+    ASSERT_EQ(click(session, 50, 50, 0, [&] { return filter_->Blocked_Total >= stops; }), "");
+    ASSERT_TRUE(waitUntil([&] { return filter_->Blocked_Total >= stops; }, 10000ms))
+        << filter_->Blocked_Total;
+    if (!c.refused) {
+        EXPECT_TRUE(waitUntil([&] { return server_.hits("/ad.html") == 1; }, 5000ms));
+    }
+    testsupport::spin(2000ms); // past anything the page does later
+    EXPECT_EQ(filter_->Blocked_Total, stops);
+    EXPECT_EQ(server_.hits("/popup.html"), 0);
+    EXPECT_EQ(server_.hits("/ad.html"), c.refused ? 0 : 1);
+    EXPECT_EQ(QString::fromStdString(layer_->locationUrl(target)),
+              c.refused ? page : at(c.to, "/ad.html"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, TabUnderSites,
+    testing::Values(
+        SiteCase{"WwwToBare", "www.example.test", "example.test", false},
+        SiteCase{"BareToWww", "example.test", "www.example.test", false},
+        SiteCase{"SubdomainToWww", "shop.example.test", "www.example.test", false},
+        SiteCase{"ToAnotherSite", "www.example.test", "www.other.test", true},
+        SiteCase{"ToALookAlikeUnderAnotherSite", "example.test", "example.test.other.test", true},
+        SiteCase{"ToANameThatOnlyBeginsWithWww", "example.test", "wwwexample.test", true},
+        SiteCase{"BetweenTwoUsersOfAHostingSite", "alice.github.io", "bob.github.io", true}),
+    [](const testing::TestParamInfo<SiteCase>& p) { return std::string(p.param.name); });
+
 // A popup opened while no filter ran is judged by the sweep on its own address, which is known
 // only once its page arrives: a slow whitelisted popup stays, a slow other one is closed and
 // logged with its address.
@@ -476,6 +534,7 @@ TEST_F(Popups, TheHeadlessProgramLogsStopsAndSavesOnSigterm) {
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("REGISTRY_DIR", home.path() + "/registry");
+    env.insert("XDG_RUNTIME_DIR", home.path());
     env.remove("DISPLAY");
     popquell.setProcessEnvironment(env);
     popquell.start(program,
@@ -633,6 +692,78 @@ TEST_F(Program, ASecondStartAsksTheRunningCopyToStartTheBrowser) {
     EXPECT_TRUE(terminate(first));
 }
 
+// A headless run asked to start a browser that cannot be started says what failed and ends as a
+// failure: it has nothing to watch.
+TEST_F(Program, AHeadlessStartWhoseBrowserIsMissingSaysSoAndFails) {
+    QProcess p;
+    start(p, {"--headless", "--chromium", home_.path() + "/no-chromium", "--start-browser"});
+    ASSERT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("could not start the browser: the program \""));
+}
+
+// One copy per user, headless or windowed: with a headless copy running, a second headless copy
+// refuses to run (two would both act on the same browser), a windowed one ends at once, and a
+// start of the browser is handed to the running copy.
+struct SecondCopyCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    const char* said;   // a part of what the second copy says on stderr
+    bool startsBrowser; // the running copy starts the browser with the arguments
+};
+
+void PrintTo(const SecondCopyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SecondCopy : public Program, public testing::WithParamInterface<SecondCopyCase> {};
+
+TEST_P(SecondCopy, LeavesTheBrowserToTheHeadlessCopyRunning) {
+    const SecondCopyCase& c = GetParam();
+    const QString fake = home_.path() + "/fake-chromium";
+    QFile script(fake);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$@\" >> \"$0.log\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess first;
+    start(first, {"--headless", "--chromium", fake});
+    // The first copy holds the lock once its start has written the counters.
+    ASSERT_TRUE(waitUntil([&] { return !counters().isEmpty(); }, 15000ms));
+    QProcess second;
+    start(second, c.arguments);
+    ASSERT_TRUE(second.waitForFinished(15000)) << "the second copy kept running";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), c.exitCode);
+    EXPECT_TRUE(second.readAllStandardError().contains(c.said));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the second copy ended the first";
+    QFile log(fake + ".log");
+    if (c.startsBrowser) {
+        EXPECT_TRUE(waitUntil([&] { return log.exists() && log.size() > 0; }, 10000ms));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll(), "--remote-debugging-pipe http://one.example/\n");
+    } else {
+        testsupport::spin(300ms);
+        EXPECT_FALSE(log.exists());
+    }
+    EXPECT_TRUE(terminate(first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, SecondCopy,
+    testing::Values(
+        SecondCopyCase{
+            "Headless", {"--headless", "--browser-port", "1"}, 1, "already running", false},
+        SecondCopyCase{"Windowed", {"--browser-port", "1"}, 0, "", false},
+        SecondCopyCase{"StartingTheBrowser",
+                       {"--headless", "--start-browser", "http://one.example/"},
+                       0,
+                       "",
+                       true}),
+    [](const testing::TestParamInfo<SecondCopyCase>& p) { return std::string(p.param.name); });
+
 // The processes whose command line holds the text, and the TCP sockets they listen on, from the
 // system's socket list.
 std::vector<pid_t> processesWith(const QString& text) {
@@ -707,9 +838,10 @@ TEST_F(Program, ProtectsABrowserItStartsThroughAPipeWithNoPortOpen) {
     EXPECT_EQ(server.hits("/popup.html"), 0);
     EXPECT_EQ(server.hits("/popup-ran"), 0);
     EXPECT_TRUE(terminate(p));
-    // The browser runs on without popquell; this test started it, so it ends it.
-    for (const pid_t pid : processesWith("--user-data-dir=" + profile.path())) ::kill(pid, SIGTERM);
-    waitUntil([&] { return processesWith("--user-data-dir=" + profile.path()).empty(); }, 10000ms);
+    // The browser popquell started ends with it: nothing would stop its popups any more.
+    EXPECT_TRUE(waitUntil(
+        [&] { return processesWith("--user-data-dir=" + profile.path()).empty(); }, 5000ms));
+    for (const pid_t pid : processesWith("--user-data-dir=" + profile.path())) ::kill(pid, SIGKILL);
 }
 
 } // namespace

@@ -59,7 +59,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" REGISTRY_DIR="$wor
 export XDG_RUNTIME_DIR="$work/run"
 
 start() {
-    "$prog/popquell" --browser-port 1 > "$work/popquell.log" 2>&1 &
+    "$prog/popquell" --browser-port 1 "$@" > "$work/popquell.log" 2>&1 &
     popquell=$!
     pids+=($popquell)
 }
@@ -109,7 +109,7 @@ waitFor '! visible "Popquell IE PopUp Killer"' || fail "Hide left the window sho
 ended && fail "Hide ended the program"
 showByIcon
 
-# A right-click pops the menu up at the icon: four items, the last of them "Exit".
+# A right-click pops the menu up at the icon: five items, the last of them "Exit".
 windows() { xdotool search --onlyvisible --classname '^popquell$' | sort; }
 before=$(windows)
 xdotool mousemove "$ix" "$iy" click 3
@@ -125,8 +125,16 @@ code=$?
 [ "$(cat "$prog/system.dat")" = $'4,0,0,0\r' ] || fail "system.dat after Exit: $(cat "$prog/system.dat")"
 xwininfo -root -tree | grep -A6 '"panel"' | grep -q '"popquell"' && fail "the icon stayed after Exit"
 # --- one copy only; SIGTERM ends the program as "Exit" does ----------------------------------------------
-start
+start --chromium "$work/no-such-browser"
 waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' || fail "no icon on the third start"
+# "Start browser" asked for with no browser program to start (the launcher's road: a second
+# start hands it to the running copy): a box tells the user so; nothing passes for a started
+# browser.
+"$prog/popquell" --start-browser > "$work/second.log" 2>&1 || fail "the launcher's start failed: $(cat "$work/second.log")"
+waitFor 'visible Popquell' || fail "a failed browser start showed no box"
+xdotool key --window "$(visible Popquell | head -1)" Return
+waitFor '! visible Popquell' || fail "the box about the failed start stayed"
+ended && fail "a failed browser start ended the program"
 # A second copy while this one runs saves, ends at once, and leaves the first running.
 "$prog/popquell" --browser-port 1 > "$work/second.log" 2>&1 &
 second=$!
@@ -141,6 +149,27 @@ wait "$popquell"
 code=$?
 [ "$code" = 0 ] || fail "popquell ended on SIGTERM with $code"
 [ "$(cat "$prog/system.dat")" = $'5,0,0,0\r' ] || fail "system.dat after SIGTERM: $(cat "$prog/system.dat")"
+
+# --- a browser popquell started ends with it ---------------------------------------------------
+if command -v chromium > /dev/null && command -v pgrep > /dev/null; then
+    printf '#!/bin/sh\nexec chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="%s" "$@" about:blank 2> /dev/null\n' \
+        "$work/profile" > "$work/browser"
+    chmod +x "$work/browser"
+    browserRuns() { pgrep -f -- "--user-data-dir=$work/profile" > /dev/null; }
+    "$prog/popquell" --chromium "$work/browser" > "$work/popquell.log" 2>&1 &
+    popquell=$!
+    pids+=($popquell)
+    waitFor 'xwininfo -root -tree | grep -A6 "\"panel\"" | grep -q "\"popquell\""' 40 || fail "no icon for the browser's start"
+    "$prog/popquell" --start-browser > "$work/second.log" 2>&1 || fail "the launcher's start failed: $(cat "$work/second.log")"
+    waitFor browserRuns 30 || fail "the launcher's start started no browser"
+    sleep 1
+    visible Popquell && fail "a browser that started was told as a failure"
+    # Logging out or SIGTERM ends it unasked ("Exit" asks first).
+    kill -TERM "$popquell"
+    waitFor ended 20 || fail "SIGTERM did not end the program"
+    wait "$popquell" || fail "popquell ended with $?"
+    waitFor '! browserRuns' 15 || fail "the browser popquell started runs on after popquell ended"
+fi
 
 # --- under a window manager that offers minimise to every window -----------------------------
 if command -v openbox > /dev/null && command -v xprop > /dev/null; then

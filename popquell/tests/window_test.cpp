@@ -17,6 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "browser/chromium.h"
+#include "test_browser.h"
+
+#include <csignal>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -67,17 +72,20 @@ protected:
         put(program_ / "system.dat", counters);
     }
 
-    NoPopUp& make(bool trayHost = true, bool anotherCopy = false) {
+    NoPopUp& make(bool trayHost = true, bool anotherCopy = false,
+                  browser::Windows* windows = nullptr,
+                  popquell::BrowserStarter* starter = nullptr) {
         settings_ = std::make_unique<popquell::Settings>((root_ / "settings.ini").string());
         main_ = std::make_unique<NoPopUp>(
             popquell::gui::Surroundings{{program_, (program_ / "popquell").string()},
-                                        browser_,
+                                        windows != nullptr ? *windows : browser_,
                                         keys_,
                                         sound_,
                                         *settings_,
                                         services_,
                                         trayHost,
-                                        anotherCopy});
+                                        anotherCopy,
+                                        starter});
         return *main_;
     }
     NoPopUp& started(bool trayHost = true) {
@@ -276,10 +284,6 @@ TEST_F(Window, TheIconsMenuShowsShowOptionsInBoldAndTheDoubleClickBringsTheWindo
     QStringList items;
     for (QAction* a : w.mnuTrayIconPopup->actions()) items << a->text();
     EXPECT_EQ(items, (QStringList{"Show Options", "Disable", "About", "Start browser", "Exit"}));
-    int asked = 0;
-    QObject::connect(&w, &NoPopUp::startBrowserRequested, [&] { ++asked; });
-    w.mnuStartBrowser->trigger();
-    EXPECT_EQ(asked, 1);
     EXPECT_EQ(w.mnuTrayIconPopup->defaultAction(), w.mnuShow);
     EXPECT_TRUE(w.mnuShow->font().bold());
 
@@ -411,14 +415,14 @@ TEST_P(Declining, EndsTheProgramAndTheNextStartAsksAgain) {
 
 // An end requested while a box of the start is open, or the agreement waits (a signal, logging
 // out), ends the start then and there; a first start so ended is no agreement.
-struct EndCase {
+struct ExitCase {
     const char* name;
     bool firstStart;
     bool trayHost; // without one, the start says so in a box
     const char* counters;
 };
 
-class EndingTheStart : public Window, public testing::WithParamInterface<EndCase> {};
+class EndingTheStart : public Window, public testing::WithParamInterface<ExitCase> {};
 
 TEST_P(EndingTheStart, EndsItAndKeepsTheAgreementForTheNextStart) {
     const auto& c = GetParam();
@@ -443,10 +447,10 @@ TEST_P(EndingTheStart, EndsItAndKeepsTheAgreementForTheNextStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndingTheStart,
-    testing::Values(EndCase{"LaterStartInTheNoTrayBox", false, false, "4,0,0,0\r\n"},
-                    EndCase{"FirstStartInTheNoTrayBox", true, false, "0,0,1,1\r\n"},
-                    EndCase{"FirstStartAtTheAgreement", true, true, "0,0,1,1\r\n"}),
-    [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+    testing::Values(ExitCase{"LaterStartInTheNoTrayBox", false, false, "4,0,0,0\r\n"},
+                    ExitCase{"FirstStartInTheNoTrayBox", true, false, "0,0,1,1\r\n"},
+                    ExitCase{"FirstStartAtTheAgreement", true, true, "0,0,1,1\r\n"}),
+    [](const testing::TestParamInfo<ExitCase>& i) { return std::string(i.param.name); });
 
 // Ending while the introduction after "Agree" is still being read: agreed, and nothing of the
 // start goes on after the end.
@@ -633,6 +637,178 @@ TEST_F(Window, TheSplashClosesOnItsTwentyFifthTick) {
     EXPECT_TRUE(w.mainSplash.isVisible());
     w.mainSplash.Timer1Timer();
     EXPECT_FALSE(w.mainSplash.isVisible());
+}
+
+// --- starting the browser ------------------------------------------------------------------
+
+// "Start browser" in the icon's menu, with the real browser layer and real programs: a start
+// that failed is said in a warning box with what failed, and a browser that answers is not
+// taken for a failure.
+// A real headless Chromium with a profile of its own beside the script.
+constexpr const char* kChromium =
+    "#!/bin/sh\nexec chromium --headless --no-sandbox --disable-gpu --no-first-run "
+    "--user-data-dir=\"$(dirname \"$0\")/profile\" \"$@\" about:blank 2>/dev/null\n";
+
+struct StartCase {
+    const char* name;
+    const char* script; // the browser program's text; empty: a program that does not exist
+    bool pipe;          // a browser of popquell's own, or one reached by its port
+    const char* said;   // a part of the warning; empty: no box at all
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BrowserStart : public Window, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(BrowserStart, AFailedStartIsToldWithWhatFailed) {
+    const StartCase& c = GetParam();
+    storedStart();
+    popquell::BrowserReach reach;
+    reach.pipe = c.pipe;
+    reach.program = (root_ / "no such folder" / "chromium").string();
+    if (*c.script != '\0') {
+        reach.program = (root_ / "browser").string();
+        put(root_ / "browser", c.script);
+        fs::permissions(root_ / "browser", fs::perms::owner_all);
+    }
+    browser::Location where = reach.where;
+    if (c.pipe)
+        where.pipeOnly = true;
+    else
+        where.port = reach.where.port = 1; // nothing answers there
+    browser::Chromium layer(where, std::chrono::milliseconds(500));
+    const bool fails = *c.said != '\0';
+    // A real browser may take long to come up on a busy machine.
+    popquell::BrowserStarter starter(layer, reach, std::chrono::milliseconds(fails ? 1500 : 30000));
+    if (fails) services_.answerMessage(ui::Button::Ok);
+    // The window goes before the layer and the starter it uses.
+    const std::shared_ptr<void> dropWindow(nullptr, [this](void*) { main_.reset(); });
+    NoPopUp& w = make(true, false, &layer, &starter);
+    ASSERT_TRUE(w.start());
+    w.mnuStartBrowser->trigger();
+    if (!fails) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return layer.connected(); }, 30000));
+        QTest::qWait(300);
+        EXPECT_TRUE(services_.shown().empty()) << services_.messages().join('|').toStdString();
+        starter.endOwnBrowser();
+        return;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !services_.messages().isEmpty(); }, 4000));
+    starter.endOwnBrowser(std::chrono::milliseconds(500));
+    ASSERT_EQ(services_.shown().size(), 1u) << services_.messages().join('|').toStdString();
+    EXPECT_EQ(services_.shown()[0].caption, "Popquell");
+    EXPECT_EQ(services_.shown()[0].icon, ui::Icon::Warning);
+    EXPECT_TRUE(services_.shown()[0].text.contains(c.said))
+        << services_.shown()[0].text.toStdString();
+    EXPECT_FALSE(layer.connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, BrowserStart,
+    testing::Values(
+        StartCase{"ProgramNotFound", "", true, "could not start the browser: the program"},
+        StartCase{"EndsAtOnce", "#!/bin/sh\nexit 3\n", true, "ended at once (exit status 3)"},
+        StartCase{"NeverAnswersOnItsPipe", "#!/bin/sh\nexec sleep 30\n", true,
+                  "did not answer on its DevTools pipe within 2 seconds"},
+        StartCase{"NoPortAnswers", "#!/bin/sh\nexit 0\n", false,
+                  "no DevTools port answered on port 1 within 2 seconds"},
+        StartCase{"ProgramNotFoundForAPort", "", false, "was not found"},
+        StartCase{"AChromiumThatAnswers", kChromium, true, ""}),
+    [](const testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
+
+// The processes whose command line holds the text.
+std::vector<pid_t> processesWith(const std::string& text) {
+    std::vector<pid_t> pids;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), {});
+        if (line.find(text) != std::string::npos) pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
+// The browser popquell started itself ends with popquell: at "Exit" the user says whether it goes
+// too (it would run on with nothing to stop its popups); a signal or logging out ends it unasked.
+struct BrowserEndCase {
+    const char* name;
+    bool byExit;      // "Exit" in the icon's menu, or an end without the user (a signal)
+    ui::Button said;  // the answer to "Close it as well?" at "Exit"
+    bool browserGoes; // the browser has ended after popquell
+};
+
+void PrintTo(const BrowserEndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OwnBrowser : public Window, public testing::WithParamInterface<BrowserEndCase> {};
+
+TEST_P(OwnBrowser, EndsWithPopquellUnlessTheUserKeepsIt) {
+    const BrowserEndCase& c = GetParam();
+    storedStart();
+    put(root_ / "browser", kChromium);
+    fs::permissions(root_ / "browser", fs::perms::owner_all);
+    const std::string profile = "--user-data-dir=" + (root_ / "profile").string();
+    popquell::BrowserReach reach;
+    reach.program = (root_ / "browser").string();
+    browser::Location where;
+    where.pipeOnly = true;
+    browser::Chromium layer(where);
+    popquell::BrowserStarter starter(layer, reach);
+    const std::shared_ptr<void> dropWindow(nullptr, [this](void*) { main_.reset(); });
+    // Whatever the test's outcome, no browser of its own outlives it.
+    const std::shared_ptr<void> endBrowser(nullptr, [&profile](void*) {
+        for (const pid_t pid : processesWith(profile)) ::kill(pid, SIGKILL);
+    });
+    NoPopUp& w = make(true, false, &layer, &starter);
+    ASSERT_TRUE(w.start());
+    w.mnuStartBrowser->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer.connected(); }, 30000));
+    ASSERT_FALSE(processesWith(profile).empty());
+    if (c.byExit) {
+        services_.answerMessage(c.said);
+        w.mnuExit->trigger();
+        ASSERT_EQ(services_.shown().size(), 1u);
+        EXPECT_EQ(services_.shown()[0].icon, ui::Icon::Question);
+        EXPECT_TRUE(services_.shown()[0].text.startsWith("Popquell started the browser"));
+    } else {
+        w.closeForGood();
+        EXPECT_TRUE(services_.shown().empty());
+    }
+    EXPECT_TRUE(w.hasEnded());
+    // Its helper processes follow the browser within moments.
+    EXPECT_EQ(QTest::qWaitFor([&] { return processesWith(profile).empty(); }, 5000), c.browserGoes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, OwnBrowser,
+    testing::Values(BrowserEndCase{"ExitAndClosingItToo", true, ui::Button::Yes, true},
+                    BrowserEndCase{"ExitKeepingIt", true, ui::Button::No, false},
+                    BrowserEndCase{"ASignalOrLoggingOut", false, ui::Button::None, true}),
+    [](const testing::TestParamInfo<BrowserEndCase>& p) { return std::string(p.param.name); });
+
+// A browser the user started, reached through its port, is never touched, nor asked about.
+TEST_F(Window, ABrowserTheUserStartedRunsOnAfterExit) {
+    storedStart();
+    testsupport::HeadlessChromium users;
+    ASSERT_TRUE(users.started()) << users.failure().toStdString();
+    popquell::BrowserReach reach;
+    reach.pipe = false;
+    reach.where.webSocketUrl = users.webSocketUrl();
+    browser::Chromium layer(reach.where);
+    popquell::BrowserStarter starter(layer, reach);
+    const std::shared_ptr<void> dropWindow(nullptr, [this](void*) { main_.reset(); });
+    NoPopUp& w = make(true, false, &layer, &starter);
+    ASSERT_TRUE(w.start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer.connected(); }, 10000));
+    w.mnuExit->trigger();
+    EXPECT_TRUE(w.hasEnded());
+    EXPECT_TRUE(services_.shown().empty());
+    QTest::qWait(500);
+    EXPECT_FALSE(processesWith("--user-data-dir=" + users.profileDir().toStdString()).empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string_view>
@@ -23,6 +24,31 @@ namespace {
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Latin letters with accents as their plain letters, so "jalapeño" and "sautéed" meet the food
+// data's "jalapeno" and "sauteed" (UTF-8: the two-byte letters of Latin-1).
+std::string foldAccents(std::string_view s) {
+    // The plain letters of U+00C0 to U+00FF, upper and lower case alike; '\0' keeps the letter.
+    static constexpr char kPlain[] = "aaaaaaaceeeeiiiidnooooo\0ouuuuyts"
+                                     "aaaaaaaceeeeiiiidnooooo\0ouuuuyty";
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == 0xC3 && i + 1 < s.size()) {
+            const auto next = static_cast<unsigned char>(s[i + 1]);
+            if (next >= 0x80 && next <= 0xBF && kPlain[next - 0x80] != '\0') {
+                out += kPlain[next - 0x80];
+                if (next == 0x86 || next == 0xA6) out += 'e'; // æ
+                if (next == 0x9F) out += 's';                 // ß
+                ++i;
+                continue;
+            }
+        }
+        out += s[i];
+    }
     return out;
 }
 
@@ -97,7 +123,7 @@ const std::set<std::string, std::less<>> kPreparedWords = {
 const std::set<std::string, std::less<>> kPlainWords = {
     "raw",     "fresh",   "plain",  "regular", "whole",      "table",    "granulated", "all",
     "purpose", "average", "year",   "round",   "ripe",       "red",      "salted",     "green",
-    "white",   "generic", "yellow", "common",  "unprepared", "uncooked",
+    "white",   "generic", "yellow", "common",  "unprepared", "uncooked", "original",
 };
 
 // Description words that say nothing of how generic a food is.
@@ -111,6 +137,8 @@ const std::set<std::string, std::less<>> kNeutralWords = {
 const std::set<std::int64_t> kDishGroups = {300, 2100, 2200, 2500, 3500, 3600};
 // Sliced, cured and deli forms of meats: rarely what a recipe's "chicken breast" means.
 constexpr std::int64_t kLuncheonMeats = 700;
+// Legumes and grains, whose dry, uncooked entries the food data calls "raw".
+constexpr std::int64_t kLegumes = 1600, kGrains = 2000;
 
 struct UnitDef {
     const char* canonical;
@@ -366,11 +394,14 @@ struct ReadLine {
     std::string extraOf;             // "extra firm": the word "extra" raises
     std::set<std::string> namedSoft; // qualifiers the name itself gives ("dried", "smoked")
     bool fatLevel = false;           // "low-fat", "skim", "fat-free" named
+    bool unsalted = false;           // "unsalted" named: "without salt" in the food's words
+    bool solidForm = false;          // read as chips, flakes or powder: not a drink
 };
 
 // Two words that name one food by another name the food data uses.
 struct Synonym {
     std::vector<std::string> from, to;
+    std::vector<std::string> favoured = {}; // words of the food data's name a line leaves out
 };
 const Synonym kSynonyms[] = {
     {{"green", "onion"}, {"scallion"}},
@@ -396,12 +427,70 @@ const Synonym kSynonyms[] = {
     {{"bean", "sprout"}, {"mung", "bean", "sprouted"}},
     {{"creamy", "peanut"}, {"smooth", "peanut"}},
     {{"scallion"}, {"scallion"}},
+    {{"ketchup"}, {"catsup"}},
+    {{"ghee"}, {"butter", "oil"}},
+    {{"clarified", "butter"}, {"butter", "oil"}},
+    {{"mint"}, {"spearmint"}},
+    {{"napa", "cabbage"}, {"chinese", "pe", "tsai", "cabbage"}},
+    {{"bok", "choy"}, {"pak", "choi", "chinese", "cabbage"}},
+    {{"pak", "choi"}, {"pak", "choi", "chinese", "cabbage"}},
+    {{"flax", "seed"}, {"flaxseed"}},
+    {{"flax"}, {"flaxseed"}},
+    {{"dutch", "process"}, {"alkali"}},
+    {{"dutch", "processed"}, {"alkali"}},
+    {{"instant", "yeast"}, {"dry", "yeast"}},
+    {{"rapid", "rise", "yeast"}, {"dry", "yeast"}},
+    {{"quick", "rise", "yeast"}, {"dry", "yeast"}},
+    {{"bread", "machine", "yeast"}, {"dry", "yeast"}},
+    {{"hot", "sauce"}, {"pepper", "sauce"}},
+    {{"yoghurt"}, {"yogurt"}},
+    {{"cornflour"}, {"cornstarch"}},
+    {{"prawn"}, {"shrimp"}},
+    {{"capsicum"}, {"sweet", "pepper"}},
+    {{"beetroot"}, {"beet"}},
+    {{"rocket"}, {"arugula"}},
+    {{"pepita"}, {"pumpkin", "seed"}},
+    {{"bulgur", "wheat"}, {"bulgur"}},
+    {{"black", "olive"}, {"olive"}, {"ripe"}},
+    {{"crab", "meat"}, {"crab"}},
+    {{"crabmeat"}, {"crab"}},
+    {{"hot", "dog"}, {"frankfurter"}},
+    {{"soy", "milk"}, {"soymilk"}},
+    {{"yellow", "squash"}, {"squash"}, {"crookneck", "straightneck"}},
+    {{"bittersweet", "chocolate"}, {"dark", "chocolate"}},
+    {{"white", "vinegar"}, {"distilled", "vinegar"}},
+    {{"breadcrumb"}, {"bread", "crumb"}},
+    {{"vegetable", "stock"}, {"vegetable", "broth"}},
+    {{"free", "range"}, {"organic"}},
+    {{"cage", "free"}, {"organic"}},
+    {{"mayo"}, {"mayonnaise"}},
+    {{"parmigiano", "reggiano"}, {"parmesan"}},
+    {{"parmigiano"}, {"parmesan"}},
+    {{"pecorino", "romano"}, {"romano"}},
+    {{"pecorino"}, {"romano"}},
+    {{"nori"}, {"seaweed", "laver"}},
+    {{"rice", "vermicelli"}, {"rice", "noodle"}},
+    {{"semi", "skimmed"}, {"reduced", "fat"}},
+    {{"skimmed"}, {"skim"}},
+    {{"fast", "action", "yeast"}, {"dry", "yeast"}},
+    {{"easy", "blend", "yeast"}, {"dry", "yeast"}},
+};
+
+// Last words of a name that say what form the food takes, where the food data may name the food
+// alone: "pumpkin puree", "chocolate chips", "parsley flakes".
+const std::set<std::string, std::less<>> kFormWords = {"puree",  "chip",  "morsel", "flake",
+                                                       "powder", "paste", "ball"};
+
+// Count units a line may write after the food: "2 garlic cloves", "4 rosemary sprigs".
+const std::set<std::string, std::less<>> kTrailingPieces = {
+    "clove", "stalk", "sprig", "head", "bunch", "stick", "link", "ear", "pod",
 };
 
 // Pasta shapes are all the one dry pasta of the food data.
 const std::set<std::string, std::less<>> kPastaShapes = {
-    "spaghetti", "penne",       "linguine", "fettuccine", "rigatoni", "fusilli",
-    "farfalle",  "tagliatelle", "orzo",     "ziti",       "angel",    "lasagna",
+    "spaghetti",   "penne",    "linguine",  "fettuccine", "rigatoni", "fusilli",     "farfalle",
+    "tagliatelle", "orzo",     "ziti",      "angel",      "lasagna",  "macaroni",    "elbow",
+    "rotini",      "ditalini", "cavatappi", "gemelli",    "bucatini", "pappardelle",
 };
 // Grains a flour may be milled from; a flour naming none of them is wheat flour.
 const std::set<std::string, std::less<>> kFlourGrains = {
@@ -413,14 +502,15 @@ const std::set<std::string, std::less<>> kFlourGrains = {
 // A line word is in one of kIgnoredWords and this list; "dried" or "toasted" here and among the
 // description words of kPreparedWords are two different roles of the same word.
 const std::set<std::string, std::less<>> kSoftWords = {
-    "ground",  "dried",  "dry",    "lean",    "virgin",    "extra", "toasted", "basmati", "jasmine",
-    "smooth",  "creamy", "rolled", "old",     "fashioned", "bell",  "raw",     "plain",   "natural",
-    "italian", "greek",  "white",  "regular", "uncooked",  "wild",  "farmed",  "sharp",   "mild",
+    "ground",  "dried",    "dry",    "lean",    "virgin",  "extra", "toasted",
+    "basmati", "jasmine",  "smooth", "creamy",  "rolled",  "old",   "fashioned",
+    "bell",    "raw",      "plain",  "natural", "italian", "greek", "white",
+    "regular", "uncooked", "wild",   "farmed",  "sharp",   "mild",  "yellow",
 };
 // First words of a description that name a kind of food, not the food: "Spices, cumin seed".
 const std::set<std::string, std::less<>> kKindWords = {
     "spice",  "soup",      "nut",      "seed",  "leavening", "cereal",     "beverage",
-    "milk",   "alcoholic", "candie",   "snack", "fish",      "crustacean", "mollusk",
+    "milk",   "alcoholic", "candy",    "snack", "fish",      "crustacean", "mollusk",
     "game",   "chicken",   "turkey",   "beef",  "pork",      "lamb",       "veal",
     "cheese", "salad",     "dressing", "agent", "meat",
 };
@@ -456,6 +546,8 @@ const char* const kGenericPhrases[] = {
     "smooth style",
     "cut off cob",
     "broiler or fryers",
+    "large or small curd",
+    "original and vanilla",
 };
 // Description words of a way of cooking: a food with one is cooked, and is not the raw food a
 // line means unless it names a cooking state.
@@ -469,6 +561,11 @@ const std::set<std::string, std::less<>> kAfterHeadFoods = {
     "noodle", "butter", "milk", "cream",   "water",  "flour",  "bread", "cheese", "wine", "vinegar",
     "shake",  "drink",  "bar",  "cracker", "cookie", "muffin", "peel",  "rind",   "zest", "skin",
 };
+// What a description adds "with" that is not another food: "with added vitamin D", "with salt".
+const std::set<std::string, std::less<>> kWithAsides = {
+    "added",   "salt", "skin", "bone",   "peel",  "vitamin",
+    "calcium", "iron", "hull", "liquid", "water", "tap",
+};
 // Words of how a food is cut, which change how much of it a cup holds.
 const std::set<std::string, std::less<>> kCutWords = {
     "shredded", "grated", "chopped", "diced", "sliced", "crumbled", "cubed", "mashed",
@@ -478,11 +575,12 @@ const std::set<std::string, std::less<>> kRichCookingWords = {"fried", "batter",
                                                               "flour"};
 // Description words of another food in a food's name: a meatless bacon is not bacon.
 const std::set<std::string, std::less<>> kOtherFoodWords = {
-    "meatless", "imitation", "substitute", "vegetarian", "vegan",
-    "analog",   "simulated", "evaporated", "condensed",  "blend",
+    "meatless",  "imitation",  "substitute", "vegetarian", "vegan",   "analog",
+    "simulated", "evaporated", "condensed",  "blend",      "variety",
 };
 
-std::vector<std::string> replacePhrases(std::vector<std::string> w) {
+std::vector<std::string> replacePhrases(std::vector<std::string> w,
+                                        std::set<std::string>& favoured) {
     for (const Synonym& s : kSynonyms) {
         for (std::size_t i = 0; i + s.from.size() <= w.size(); ++i) {
             if (!std::equal(s.from.begin(), s.from.end(), w.begin() + static_cast<long>(i)))
@@ -490,6 +588,7 @@ std::vector<std::string> replacePhrases(std::vector<std::string> w) {
             w.erase(w.begin() + static_cast<long>(i),
                     w.begin() + static_cast<long>(i + s.from.size()));
             w.insert(w.begin() + static_cast<long>(i), s.to.begin(), s.to.end());
+            favoured.insert(s.favoured.begin(), s.favoured.end());
             i += s.to.size() - 1;
         }
     }
@@ -524,7 +623,7 @@ ReadLine readLine(const IngredientLine& line) {
     ReadLine r;
     r.quantity = line.quantity > 0 ? line.quantity : 1.0;
     r.unit = canonicalUnit(line.unit);
-    std::string text = lower(line.name);
+    std::string text = lower(foldAccents(line.name));
     // Brackets hold a size or a note: "(14 oz)", "(85% lean)", "(optional)".
     for (auto open = text.find('('); open != std::string::npos; open = text.find('(')) {
         auto close = text.find(')', open);
@@ -542,9 +641,10 @@ ReadLine readLine(const IngredientLine& line) {
             r.toTaste = line.quantity <= 0;
             text.erase(at, std::string_view(none).size());
         }
-    // "juice of 1 lemon", "1 lime, juiced": the juice, counted by the fruit.
+    // "juice of 1 lemon", "1 lime, juiced": the juice, counted by the fruit ("zest of 1 lemon"
+    // likewise, the zest).
     auto w = words(text);
-    if (w.size() >= 3 && w[0] == "juice" && w[1] == "of") {
+    if (w.size() >= 3 && (w[0] == "juice" || w[0] == "zest") && w[1] == "of") {
         std::size_t k = 2;
         if (std::isdigit(static_cast<unsigned char>(w[k][0]))) {
             if (line.quantity <= 0) r.quantity = std::strtod(w[k].c_str(), nullptr);
@@ -552,16 +652,31 @@ ReadLine readLine(const IngredientLine& line) {
         } else if (w[k] == "a" || w[k] == "one" || w[k] == "the") {
             ++k;
         }
-        text = (k < w.size() ? w[k] : std::string()) + " juice";
-        r.unit = "juice";
+        text = (k < w.size() ? w[k] : std::string()) + " " + w[0];
+        r.unit = w[0];
         r.toTaste = false;
     } else if (std::find(w.begin(), w.end(), "juiced") != w.end() && r.unit.empty()) {
         text = text.substr(0, text.find(',')) + " juice";
         r.unit = "juice";
     }
-    // The food is named before the first comma; what follows says how it is prepared.
-    std::string named = text.substr(0, text.find(','));
-    std::string after = named.size() < text.size() ? text.substr(named.size() + 1) : "";
+    // The food is named before the first comma; what follows says how it is prepared. A part
+    // before it with no word of a food ("boneless, skinless chicken thighs") only qualifies it.
+    std::size_t from = 0;
+    for (std::size_t comma = text.find(','); comma != std::string::npos;
+         comma = text.find(',', from)) {
+        const auto part = words(text.substr(from, comma - from));
+        if (std::any_of(part.begin(), part.end(), [](const std::string& x) {
+                return !std::isdigit(static_cast<unsigned char>(x[0])) &&
+                       !kIgnoredWords.count(stem(x));
+            }))
+            break;
+        from = comma + 1;
+    }
+    const std::string before = text.substr(0, from);
+    std::string named = text.substr(from, text.find(',', from) - from);
+    std::string after =
+        from + named.size() < text.size() ? text.substr(from + named.size() + 1) : "";
+    after += " " + before;
     for (const auto& x : words(after)) {
         r.all.insert(stem(x));
         r.soft.insert(stem(x));
@@ -577,11 +692,35 @@ ReadLine readLine(const IngredientLine& line) {
             stems.resize(i);
             break;
         }
+    // "1 dozen eggs": twelve of them.
+    if ((r.unit == "dozen" || (r.unit.empty() && stems.size() > 1 && stems.front() == "dozen"))) {
+        if (r.unit.empty()) stems.erase(stems.begin());
+        r.unit.clear();
+        r.quantity *= 12;
+    }
+    // "pinch of salt", "dash of hot sauce": one of the cook's small measures.
+    if (r.unit.empty() && stems.size() > 1 &&
+        (stems.front() == "pinch" || stems.front() == "dash")) {
+        r.unit = stems.front();
+        r.toTaste = false;
+        stems.erase(stems.begin());
+    }
     // A count unit left in the name ("2 stalks celery") and the size it gives.
     if (r.unit.empty() && !stems.empty() && kPieceUnits.count(canonicalUnit(stems.front())) &&
         stems.size() > 1) {
         r.unit = canonicalUnit(stems.front());
         stems.erase(stems.begin());
+    }
+    // A count unit after the food ("2 garlic cloves", "3 celery ribs"), when a word before it
+    // names the food ("whole cloves" are the spice).
+    if (stems.size() > 1 && kTrailingPieces.count(stems.back()) &&
+        std::any_of(stems.begin(), stems.end() - 1, [](const std::string& x) {
+            return !kIgnoredWords.count(x) && !kSoftWords.count(x) && !kPlainWords.count(x) &&
+                   !std::isdigit(static_cast<unsigned char>(x[0]));
+        })) {
+        if (r.unit.empty()) r.unit = canonicalUnit(stems.back());
+        r.all.insert(stems.back());
+        stems.pop_back();
     }
     // The last word names the food; a cut or a count after it does not: "salmon fillets",
     // "bacon strips", "basil leaves" (counted when no unit is given).
@@ -597,7 +736,7 @@ ReadLine readLine(const IngredientLine& line) {
     }
     for (std::size_t i = 0; i + 1 < stems.size(); ++i)
         if (stems[i] == "extra" && stems[i + 1] != "large") r.extraOf = stems[i + 1];
-    stems = replacePhrases(std::move(stems));
+    stems = replacePhrases(std::move(stems), r.soft);
     for (std::size_t i = 0; i < stems.size(); ++i) {
         const std::string& s = stems[i];
         r.all.insert(s);
@@ -612,25 +751,34 @@ ReadLine readLine(const IngredientLine& line) {
             continue;
         }
         if (s == "unsalted") {
+            r.unsalted = true;
             r.main.push_back("without");
             r.main.push_back("salt");
             r.all.insert("without");
             r.all.insert("salt");
             continue;
         }
-        if (kIgnoredWords.count(s) || kIgnoredWords.count(stems[i])) continue;
+        if (kIgnoredWords.count(s) || kIgnoredWords.count(stems[i])) {
+            // "crushed tomatoes", "diced tomatoes": a food the data sells cut favours that entry.
+            if (kCutWords.count(s) || s == "crushed") r.soft.insert(s);
+            continue;
+        }
         // A fat level qualifies the food; the food data words it several ways.
+        // "free" alone ("gluten-free", "sugar free") says nothing of the fat.
+        if (s == "free" && !(i > 0 && stems[i - 1] == "fat")) continue;
         if (s == "reduced" || s == "low" || s == "lowfat" || s == "light" || s == "lite" ||
             s == "fat" || s == "free" || s == "nonfat" || s == "skim") {
             const bool none = s == "free" || s == "nonfat" || s == "skim" ||
                               (s == "fat" && i + 1 < stems.size() && stems[i + 1] == "free");
-            // "Light" cream is a kind of cream as much as a fat level: it stays "light".
+            // "Light" cream is a kind of cream as much as a fat level, and light brown sugar a
+            // colour: "light" favours the food data's words of both and counts as neither.
             const bool light = s == "light" || s == "lite";
-            const auto& same = none    ? std::vector<std::string>{"nonfat", "fat", "free", "skim"}
-                               : light ? std::vector<std::string>{"light", "lite"}
-                               : s == "reduced"
-                                   ? std::vector<std::string>{"reduced", "low", "lowfat", "fat"}
-                                   : std::vector<std::string>{"low", "lowfat", "fat"};
+            const auto& same =
+                none ? std::vector<std::string>{"nonfat", "fat", "free", "skim"}
+                : light
+                    ? std::vector<std::string>{"light", "lite", "low", "lowfat", "reduced", "fat"}
+                : s == "reduced" ? std::vector<std::string>{"reduced", "low", "lowfat", "fat"}
+                                 : std::vector<std::string>{"low", "lowfat", "fat"};
             for (const auto& x : same) r.soft.insert(x);
             r.namedSoft.insert(s);
             continue;
@@ -650,7 +798,10 @@ ReadLine readLine(const IngredientLine& line) {
         }
         if (kPastaShapes.count(s)) {
             r.soft.insert(s);
-            r.main.push_back("pasta");
+            if (std::find(r.main.begin(), r.main.end(), "pasta") == r.main.end())
+                r.main.push_back("pasta");
+            // "lasagna noodles" are the pasta, not egg noodles.
+            if (i + 1 < stems.size() && stems[i + 1] == "noodle") ++i;
             continue;
         }
         if (std::find(r.main.begin(), r.main.end(), s) == r.main.end()) r.main.push_back(s);
@@ -672,6 +823,12 @@ ReadLine readLine(const IngredientLine& line) {
     }
     r.fresh = r.all.count("fresh") || r.all.count("raw");
     r.dried = r.all.count("dried") || r.all.count("dry");
+    // The food data says "dry" and "dried", "roasted" and "toasted", alike.
+    for (const auto& [one, other] : {std::pair<const char*, const char*>{"dried", "dry"},
+                                     {"dry", "dried"},
+                                     {"toasted", "roasted"},
+                                     {"roasted", "toasted"}})
+        if (r.soft.count(one)) r.soft.insert(other);
     // Kinds of salt are all the one salt of the food data.
     if (r.head == "salt") {
         for (const char* kind : {"kosher", "sea", "coarse", "flaky", "fine", "rock"}) {
@@ -718,10 +875,10 @@ ReadLine readLine(const IngredientLine& line) {
     if (names("coconut") && (r.head == "milk" || r.head == "cream") && !r.fresh)
         r.soft.insert("canned");
     // Pepper by the spoonful or to taste is the ground black spice, not the vegetable.
-    if (r.head == "pepper" && r.main.size() == 1 &&
-        (r.toTaste || r.unit == "tsp" || r.unit == "tbsp" || r.unit == "pinch" ||
-         r.unit == "dash")) {
-        r.soft.insert("black");
+    // A pepper of another colour by the spoonful ("red pepper flakes") is the spice too.
+    if (r.head == "pepper" && (r.toTaste || r.unit == "tsp" || r.unit == "tbsp" ||
+                               r.unit == "pinch" || r.unit == "dash")) {
+        if (r.main.size() == 1) r.soft.insert("black");
         r.soft.insert("spice");
     }
     if (r.head == "sugar" && r.main.size() == 1) r.soft.insert("granulated");
@@ -816,6 +973,31 @@ std::string outsideBrackets(const std::string& desc) {
     return plain;
 }
 
+// A description's part without its bracketed asides: "(includes soft bread crumbs)" says what
+// else the entry covers; "(cilantro)" of "Coriander (cilantro) leaves" names the food.
+std::string withoutAsides(const std::string& segment) {
+    std::string out = segment;
+    for (auto open = out.find('('); open != std::string::npos; open = out.find('(', open + 1)) {
+        const auto inside = words(out.substr(open + 1, 12));
+        if (inside.empty() || (inside.front() != "includes" && inside.front() != "include" &&
+                               inside.front() != "may"))
+            continue;
+        const auto close = out.find(')', open);
+        out.erase(open, close == std::string::npos ? std::string::npos : close - open + 1);
+    }
+    return out;
+}
+
+// Whether the head comes after "with" in its part: "Chicken, canned, meat only, with broth".
+bool afterWith(const std::string& segment, const std::string& head) {
+    bool with = false;
+    for (const auto& w : words(segment)) {
+        if (w == "with") with = true;
+        if (stem(w) == head) return with;
+    }
+    return false;
+}
+
 std::set<std::string> distinctWords(const std::string& desc) {
     std::set<std::string> out;
     for (const auto& w : words(outsideBrackets(desc)))
@@ -875,10 +1057,14 @@ struct Ranked {
     bool allWords = false, headFound = false;
     bool cookedUnasked = false; // the food is cooked and the line names no cooking
     bool otherKind = false; // a word before the head the line does not name: "poultry seasoning"
+    // The head names the food, not a part of another (the "chocolate chip" of a granola bar).
+    bool strongHead = false;
+    std::string kin; // the description up to the part naming the head: "nuts, cashew nuts"
 };
 struct Ranking {
     std::vector<Ranked> top;
     bool clearLead = true;
+    std::string leftOut; // a last word of the name no food has, read as a form of the food
 };
 } // namespace
 
@@ -910,6 +1096,7 @@ struct FoodSuggester::Impl {
     }
 
     Ranking rank(const ReadLine& r);
+    Ranking rankLine(const ReadLine& r);
 
     std::vector<Measure> measuresOf(std::int64_t food) {
         measures.reset();
@@ -924,6 +1111,33 @@ struct FoodSuggester::Impl {
         }
         measures.reset();
         return out;
+    }
+
+    // The volume a serving measure names: "serving, 1/2 cup" -> half a cup of the same grams.
+    static std::optional<Measure> servingVolume(const Measure& m) {
+        if (m.parts.unit != "serving") return std::nullopt;
+        const std::string q = trim(m.parts.qualifier);
+        double amount = 0;
+        std::size_t at = 0;
+        const auto slash = q.find('/');
+        char* end = nullptr;
+        const double whole = std::strtod(q.c_str(), &end);
+        at = static_cast<std::size_t>(end - q.c_str());
+        if (at == 0 || !(whole > 0)) return std::nullopt;
+        amount = whole;
+        if (slash == at) {
+            const double under = std::strtod(q.c_str() + at + 1, &end);
+            if (!(under > 0)) return std::nullopt;
+            amount = whole / under;
+            at = static_cast<std::size_t>(end - q.c_str());
+        }
+        const std::string unit = canonicalUnit(trim(q.substr(at)));
+        const UnitDef* d = unitDef(unit);
+        if (!d || d->millilitres == 0) return std::nullopt;
+        Measure v = m;
+        v.amount = m.amount * amount;
+        v.parts = {unit, ""};
+        return v;
     }
 
     // A cutting word's root, so "cubed" meets "cubes" and "sliced" meets "slices".
@@ -958,6 +1172,33 @@ struct FoodSuggester::Impl {
         return same.front();
     }
 
+    // A volume of a food with no measure of volume ("½ cup raw cashews"), through the volume
+    // measure of another entry of the same food ("Nuts, cashew nuts, dry roasted": 137 g a
+    // cup): near enough to suggest, never sure.
+    bool borrowDensity(FoodSuggestion& s, const ReadLine& r, const Ranking& ranking,
+                       const Ranked& self) {
+        const UnitDef* d = unitDef(r.unit);
+        if (r.toTaste || !d || d->millilitres == 0 || self.kin.empty()) return false;
+        for (const Ranked& other : ranking.top) {
+            if (other.s.food == self.s.food || other.kin != self.kin) continue;
+            auto all = measuresOf(other.s.food);
+            std::vector<const Measure*> volumes;
+            for (const auto& m : all)
+                if (const UnitDef* md = unitDef(m.parts.unit); md && md->millilitres > 0)
+                    volumes.push_back(&m);
+            const Measure* m = pick(volumes, r);
+            if (!m) continue;
+            const double perMl = m->gramsPerUnit() / unitDef(m->parts.unit)->millilitres;
+            s.inGrams = true;
+            s.measure = "g";
+            s.grams = r.quantity * d->millilitres * perMl;
+            s.why = r.unit + " \u2192 " + grams1(d->millilitres * perMl) + " g through the " +
+                    m->desc + " of " + other.s.description + " (this entry has no volume)";
+            return true;
+        }
+        return false;
+    }
+
     // Set by fillGrams when the measure it took names another cut than the line ("cup, halves"
     // for sliced strawberries): the grams are a guess, and the link is not sure.
     bool doubtfulMeasure = false;
@@ -988,10 +1229,21 @@ struct FoodSuggester::Impl {
         for (const auto& m : all)
             if (const UnitDef* md = unitDef(m.parts.unit); md && md->millilitres > 0)
                 volumes.push_back(&m);
+        // "1 serving, 1/2 cup": a serving that names its volume gives the food's density when
+        // no measure is a volume itself (its grams are the serving's, so it is never linked
+        // as a measure).
+        std::vector<Measure> servings;
+        if (volumes.empty())
+            for (const auto& m : all)
+                if (auto v = servingVolume(m)) servings.push_back(*v);
+        for (const auto& m : servings) volumes.push_back(&m);
         const Measure* density = pick(volumes, r);
         auto gramsPerMl = [&]() {
             return density->gramsPerUnit() / unitDef(density->parts.unit)->millilitres;
         };
+        // "1 cup (200 g) sugar": the weight the line gives for the whole amount.
+        if (const UnitDef* d = unitDef(unit); d && d->millilitres > 0 && r.packGrams)
+            return byGrams(*r.packGrams, grams1(*r.packGrams) + " g as the line gives them");
         const std::string packName = unit.empty() ? std::string("piece") : unit;
         if (kPackUnits.count(unit)) {
             if (r.packGrams)
@@ -1032,9 +1284,14 @@ struct FoodSuggester::Impl {
             // A count: the size the line names, else the food's everyday piece.
             // Measures named after the food itself ("1 cucumber", "1 Potato, large", "1 pepper"
             // of "Peppers, jalapeno").
+            // ... also written as one word ("1 sweetpotato" of "Sweet potato").
             std::set<std::string> namesFood;
-            for (const auto& w : words(segmentsOf(lower(s.description)).front()))
+            std::string joined;
+            for (const auto& w : words(segmentsOf(lower(s.description)).front())) {
                 namesFood.insert(stem(w));
+                joined += w;
+            }
+            namesFood.insert(stem(joined));
             std::vector<const Measure*> own;
             for (const auto& m : all)
                 if (r.all.count(stem(m.parts.unit)) || namesFood.count(stem(m.parts.unit)))
@@ -1060,6 +1317,9 @@ struct FoodSuggester::Impl {
             }
             for (const char* u : kCountUnits)
                 if (const Measure* m = pick(inUnit(u), r)) return useMeasure(m, "one");
+            // A kind the line names that has its own typical weight ("cherry tomatoes").
+            for (const auto& w : r.all)
+                if (typical(w)) return;
             if (typical("")) return;
             if (typical("medium")) return;
             for (const char* u : {"large", "small"})
@@ -1119,7 +1379,7 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
     auto hit = impl_->rankings.find(key);
     if (hit == impl_->rankings.end()) {
         if (impl_->rankings.size() > 20000) impl_->rankings.clear();
-        hit = impl_->rankings.emplace(key, impl_->rank(r)).first;
+        hit = impl_->rankings.emplace(key, impl_->rankLine(r)).first;
     }
     const Ranking& ranking = hit->second;
     std::vector<FoodSuggestion> out;
@@ -1130,14 +1390,50 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
         if (!out.empty() && out.front().food == x.s.food && chosen) continue;
         FoodSuggestion s = x.s;
         impl_->fillGrams(s, r);
+        const bool borrowed = !s.grams && impl_->borrowDensity(s, r, ranking, x);
         s.confident = !chosen && i == 0 && x.allWords && x.headFound && ranking.clearLead &&
-                      !x.cookedUnasked && !x.otherKind && !impl_->doubtfulMeasure &&
+                      !x.cookedUnasked && !x.otherKind && !impl_->doubtfulMeasure && !borrowed &&
                       s.grams.has_value();
-        if (!chosen && i == 0 && x.allWords && s.grams && !ranking.clearLead)
+        if (!chosen && i == 0 && x.allWords && s.grams && !ranking.leftOut.empty())
+            s.why += "; not sure: no food is called \"" + ranking.leftOut + "\"";
+        else if (!chosen && i == 0 && x.allWords && s.grams && !ranking.clearLead)
             s.why += "; not sure: the next food matches almost as well";
         out.push_back(std::move(s));
     }
     return out;
+}
+
+Ranking FoodSuggester::Impl::rankLine(const ReadLine& r) {
+    Ranking first = rank(r);
+    if (r.main.size() < 2 || first.top.empty()) return first;
+    // The best food lacks a word, or has the last word only as a part of another food (a
+    // "chocolate chip" granola bar): where it also lacks the last word, or that word names a
+    // form the food data leaves out ("pumpkin puree", "chocolate chips"), the words before it
+    // may name the food. A guess, so never sure.
+    const Ranked& best = first.top.front();
+    const std::string form = r.main.back();
+    const bool formWord = kFormWords.count(form) > 0;
+    if (best.allWords && !(formWord && !best.strongHead)) return first;
+    if (best.headFound && !formWord) return first;
+    ReadLine shorter = r;
+    shorter.main.pop_back();
+    shorter.head = shorter.main.back();
+    if (shorter.head == "canned" || shorter.head == "without" || shorter.head == "salt")
+        return first;
+    shorter.soft.insert(form);
+    shorter.solidForm = form != "puree";
+    if (form == "flake") {
+        // Flakes are dried: "parsley flakes", "red pepper flakes".
+        shorter.soft.insert("dried");
+        shorter.soft.insert("spice");
+        shorter.dried = true;
+    }
+    Ranking second = rank(shorter);
+    if (second.top.empty() || !second.top.front().allWords || !second.top.front().headFound)
+        return first;
+    second.clearLead = false;
+    second.leftOut = form;
+    return second;
 }
 
 Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
@@ -1179,6 +1475,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         const std::int64_t group = row.group;
         double score = -0.2 * row.bm25;
         const std::string desc = lower(s.description);
+        const std::string bare = outsideBrackets(desc);
 
         const auto segments = segmentsOf(desc);
         std::vector<std::set<std::string>> segStems;
@@ -1198,24 +1495,49 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             return kCookingWords.count(w) > 0;
         });
         // "Spices", "Pork", "Leavening agents": a first part that only names the kind of food.
-        const bool kindFirst = std::all_of(
-            segStems.front().begin(), segStems.front().end(),
-            [&](const std::string& w) { return kKindWords.count(w) && !r.all.count(w); });
+        // "Tomato products" too: the food the line names, and "products".
+        const auto firstWords = words(segments.front());
+        const bool kindFirst =
+            std::all_of(
+                segStems.front().begin(), segStems.front().end(),
+                [&](const std::string& w) { return kKindWords.count(w) && !r.all.count(w); }) ||
+            (segStems.size() > 1 &&
+             std::find(firstWords.begin(), firstWords.end(), "products") != firstWords.end() &&
+             std::all_of(firstWords.begin(), firstWords.end(), [&](const std::string& w) {
+                 return w == "products" || r.all.count(stem(w));
+             }));
         std::size_t headSegment = 0;
 
         int found = 0;
+        // An unsalted line takes a food that names no salt at all ("Nuts, cashew nuts, raw")
+        // as without it; "Butter, salted" is not.
+        const bool saltNamed =
+            descStems.count("salt") || descStems.count("salted") || descStems.count("sodium");
         for (const auto& t : r.main)
-            if (descStems.count(t)) ++found;
+            if (descStems.count(t) || (r.unsalted && !saltNamed && (t == "without" || t == "salt")))
+                ++found;
         score += 6.0 * found -
                  10.0 * static_cast<double>(r.main.size() - static_cast<std::size_t>(found));
         for (const auto& t : r.soft)
             if (descStems.count(t)) score += 1.5;
 
-        // The head word where the food names itself: first, or after the kind of food.
-        bool headFound = false;
+        // The head word where the food names itself: first, or after the kind of food, or after
+        // the food the line names ("Cocoa, dry powder"). A bracketed aside ("(includes soft
+        // bread crumbs)") does not name the food; a part all in brackets ("(mandarin oranges)")
+        // does.
+        const bool leadNamed =
+            std::all_of(segStems.front().begin(), segStems.front().end(),
+                        [&](const std::string& w) { return r.all.count(w) > 0; });
+        bool headFound = false, strongHead = false;
         bool otherKind = false;
         for (std::size_t i = 0; i < segStems.size(); ++i) {
             if (!segStems[i].count(r.head)) continue;
+            if (const auto named = words(withoutAsides(segments[i]));
+                std::none_of(named.begin(), named.end(),
+                             [&](const std::string& w) { return stem(w) == r.head; }))
+                continue;
+            // "Nuts, mixed nuts, ..., with peanuts" are not peanuts.
+            if (afterWith(segments[i], r.head)) continue;
             headFound = true;
             headSegment = i;
             // Between the kind and the head only words of state: "Pork, cured, bacon".
@@ -1229,8 +1551,11 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 score += 6;
             else if (kindFirst && stateBetween)
                 score += 5;
+            else if (leadNamed && stateBetween)
+                score += 4;
             else
                 score += 1;
+            strongHead = i == 0 || (kindFirst && stateBetween) || (leadNamed && stateBetween);
             // "Nuts, coconut water" is not water: words before the head name another food.
             if (i > 0 && kindFirst)
                 for (const auto& w : segWordsBefore(segments[i], r.head))
@@ -1294,7 +1619,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         }
 
         // What the description adds to the name: the generic entry has little.
-        std::string plain = outsideBrackets(desc);
+        std::string plain = bare;
         for (const char* g : kGenericPhrases)
             if (auto at = plain.find(g); at != std::string::npos) {
                 plain.erase(at, std::string_view(g).size());
@@ -1314,6 +1639,21 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         // A fat level named passes over the whole-milk entry; an addition the line does not
         // name ("with added nonfat milk solids") is a further qualifier.
         if (r.fatLevel && descStems.count("whole") && !r.all.count("whole")) score -= 3;
+        // A fat or salt level the line does not name is a food of its own, more than a
+        // further qualifier: "refried beans" are not the fat-free ones, "tomato sauce" not the
+        // one with no salt added.
+        auto has = [&](std::initializer_list<std::string_view> phrases) {
+            return std::any_of(phrases.begin(), phrases.end(), [&](std::string_view p) {
+                return bare.find(p) != std::string::npos;
+            });
+        };
+        if (!r.fatLevel && !r.percent && !r.all.count("light") && !r.all.count("lite") &&
+            has({"fat free", "fat-free", "low fat", "lowfat", "nonfat", "non-fat", "reduced fat"}))
+            score -= 1.5;
+        if (!r.all.count("salt") && !r.all.count("sodium") &&
+            has({"no salt", "without salt added", "low sodium", "reduced sodium", "less sodium",
+                 "lower sodium"}))
+            score -= 1.5;
         if (desc.find("milk solids") != std::string::npos && !r.all.count("solid")) score -= 2.5;
         // A cook's chicken or turkey is skinless and boneless unless the line names the skin.
         const bool poultry =
@@ -1322,9 +1662,48 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         // "Extra firm" is its own grade: the plain "firm" entry is another food.
         if (!r.extraOf.empty() && descStems.count(r.extraOf) && !descStems.count("extra"))
             score -= 4;
-        for (const auto& w : words(plain)) {
+        // What the food was made from is not a qualifier of it: "Soy sauce made from soy and
+        // wheat (shoyu)" is plain soy sauce.
+        if (auto at = plain.find("made from"); at != std::string::npos)
+            plain.erase(at, plain.find(',', at) == std::string::npos ? std::string::npos
+                                                                     : plain.find(',', at) - at);
+        // How a cooked food was salted ("boiled, drained, without salt") says nothing the line
+        // would name.
+        if (cookedFood)
+            for (std::string_view cookedSalt :
+                 {"without added salt", "with added salt", "without salt", "with salt"})
+                if (auto at = plain.find(cookedSalt); at != std::string::npos)
+                    plain.erase(at, cookedSalt.size());
+        const auto plainWords = words(plain);
+        for (std::size_t k = 0; k + 1 < plainWords.size(); ++k) {
+            const std::string next = stem(plainWords[k + 1]);
+            // "with vegetables", "with fruit": another food added, more than a qualifier.
+            if (plainWords[k] == "with" && !kWithAsides.count(next) && !r.all.count(next) &&
+                !r.soft.count(next))
+                score -= 3;
+            // "Lemons, raw, without peel" is not the peel a line names.
+            if ((plainWords[k] == "without" || plainWords[k] == "no" || plainWords[k] == "non") &&
+                !r.all.count("without") &&
+                std::find(r.main.begin(), r.main.end(), next) != r.main.end())
+                score -= 20;
+        }
+        // Dried is how the food data keeps nuts and seeds that are not roasted.
+        const bool nutsOrSeeds = segStems.front().size() == 1 &&
+                                 (segStems.front().count("nut") || segStems.front().count("seed"));
+        for (std::size_t k = 0; k < plainWords.size(); ++k) {
+            const std::string& w = plainWords[k];
             std::string sw = stem(w);
             if (naming.count(w)) continue;
+            // "plain or vegetarian": the plain entry, whatever else it may also be.
+            if (k >= 2 && plainWords[k - 1] == "or" &&
+                (plainWords[k - 2] == "plain" || plainWords[k - 2] == "regular" ||
+                 plainWords[k - 2] == "original"))
+                continue;
+            if (nutsOrSeeds && (w == "dried" || w == "kernels")) continue;
+            if (r.solidForm && (w == "fluid" || sw == "beverage" || w == "drink")) {
+                score -= 4; // chocolate chips are not chocolate milk
+                continue;
+            }
             if (poultry && (w == "skinless" || w == "boneless")) continue;
             if (lineCooks && r.all.count("cooked") && kRichCookingWords.count(w)) {
                 score -= 5; // "cooked chicken" is not fried in batter
@@ -1340,6 +1719,9 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 score -= 4; // "fresh ginger" is not the ground spice
             else if (r.dried && w == "fresh")
                 score -= 4; // "dried basil" is not the fresh herb
+            else if (r.dried && w == "raw" && group != kLegumes && group != kGrains)
+                score -=
+                    4; // nor "dried cranberries" the raw fruit (dry beans and grains are "raw")
             else if (!lineCooks && kCookingWords.count(w))
                 score -= 5; // raw unless the line names a cooking state
             else if (w == "canned" || w == "frozen")
@@ -1351,7 +1733,9 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             else if (!kPlainWords.count(w))
                 score -= 2.5; // each further qualifier makes the entry less generic
         }
-        // Branded entries carry their brand in capitals.
+        // Branded entries carry their brand in capitals: a part ("KRAFT, ...") or a word of one
+        // ("SILK Coffee, soymilk").
+        bool brandPart = false, brandWord = false;
         for (const auto& seg : segmentsOf(s.description)) {
             int upper = 0, lowerCase = 0;
             for (char c : seg) {
@@ -1360,15 +1744,39 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 else if (std::islower(static_cast<unsigned char>(c)))
                     ++lowerCase;
             }
-            if (upper >= 3 && lowerCase == 0) score -= 8;
+            if (upper >= 3 && lowerCase == 0) {
+                score -= 8;
+                brandPart = true;
+            }
         }
+        std::string capitals;
+        for (char c : outsideBrackets(s.description) + " ") {
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                capitals += c;
+                continue;
+            }
+            if (capitals.size() >= 3 && capitals != "USDA" &&
+                std::all_of(capitals.begin(), capitals.end(),
+                            [](char ch) { return std::isupper(static_cast<unsigned char>(ch)); }))
+                brandWord = true;
+            capitals.clear();
+        }
+        if (brandWord && !brandPart) score -= 8;
         if (kDishGroups.count(group)) score -= 6;
         if (group == kLuncheonMeats) score -= 3;
-        // "Fresh dill" is the herb, not the dried spice.
-        if (r.fresh && segStems.front().count("spice") && !r.all.count("spice")) score -= 4;
+        // "Fresh dill" is the herb, not the dried spice; nor is "1 inch piece ginger" counted out
+        // of a jar.
+        if ((r.fresh || r.unit.empty() || r.unit == "piece" || r.unit == "inch") &&
+            segStems.front().count("spice") && !r.all.count("spice"))
+            score -= 4;
         s.score = score;
+        // Two parts at least: "Seeds, chia seeds", not every seed.
+        std::string kin;
+        if (headFound && segments.size() > 1)
+            for (std::size_t k = 0; k <= std::max<std::size_t>(headSegment, 1); ++k)
+                kin += segments[k] + ",";
         ranked.push_back({std::move(s), found == static_cast<int>(r.main.size()), headFound,
-                          cookedFood && !lineCooks, otherKind});
+                          cookedFood && !lineCooks, otherKind, strongHead, std::move(kin)});
     }
 
     std::stable_sort(ranked.begin(), ranked.end(),

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Suggestions on the shipped food data for four sets of everyday ingredient lines, each line with
+// Suggestions on the shipped food data for five sets of everyday ingredient lines, each line with
 // the food (or the equivalent foods) and the grams a careful cook would choose: forty lines given
 // as quantity, unit and name, fifty whole lines read as an import reads them, sixty whole lines
-// written for developing the ranking, and fifty more whole lines kept apart from the ranking's
-// development. Four figures are measured on each: the right food first, the right food among the
+// written for developing the ranking, eighty-six more written for its third round, and fifty
+// whole lines kept apart from the ranking's development. Four figures are measured on each: the right food first, the right food among the
 // first three, the right grams, and links called sure that are right.
 #include "store/suggest.h"
 
@@ -125,6 +125,9 @@ std::vector<Line> fiftyLines() {
 std::vector<Line> developmentLines() {
     return wholeLines("development_lines.tsv");
 }
+std::vector<Line> thirdRoundLines() {
+    return wholeLines("third_round_lines.tsv");
+}
 std::vector<Line> heldOutLines() {
     return wholeLines("held_out_lines.tsv");
 }
@@ -215,11 +218,12 @@ TEST_P(EverydaySuggestions, PickTheFoodAndGramsACarefulCookWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sets, EverydaySuggestions,
-    ::testing::Values(Set{"FortyGivenLines", fortyLines, Floors{0.95, 0.97, 0.95, 0.97}, false},
-                      Set{"FiftyWholeLines", fiftyLines, Floors{0.96, 0.97, 0.96, 0.97}, false},
-                      Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.95, 0.93, 0.93},
-                          false},
-                      Set{"FiftyHeldOutLines", heldOutLines, Floors{0.80, 0.84, 0.73, 0.90}, true}),
+    ::testing::Values(
+        Set{"FortyGivenLines", fortyLines, Floors{0.95, 0.97, 0.95, 0.97}, false},
+        Set{"FiftyWholeLines", fiftyLines, Floors{0.96, 0.97, 0.96, 0.97}, false},
+        Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.97, 0.93, 0.93}, false},
+        Set{"ThirdRoundLines", thirdRoundLines, Floors{0.96, 0.97, 0.95, 0.94}, false},
+        Set{"FiftyHeldOutLines", heldOutLines, Floors{0.92, 0.92, 0.87, 0.95}, true}),
     [](const testing::TestParamInfo<Set>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -115,6 +116,64 @@ TEST_F(Suggest, TheUnitPicksTheMeasureOrConvertsByDefinition) {
         EXPECT_EQ(s.measure, c.measure);
         EXPECT_EQ(s.confident, c.grams.has_value());
     }
+}
+
+// How a line is read: accents, a part before the food, a count unit after it, the cook's small
+// measures, a form of the food the data leaves out, a fat level the line does not name, and a
+// serving measure that names its volume.
+TEST_F(Suggest, ReadsWhatTheLineSays) {
+    conn->exec(R"(
+        INSERT INTO FOOD_DES VALUES
+          (20, 1100, 'Peppers, jalapeno, raw'),
+          (11215, 1100, 'Garlic, raw'),
+          (22, 200, 'Spices, cloves, ground'),
+          (23, 200, 'Salt, table'),
+          (24, 900, 'Lemon peel, raw'),
+          (25, 900, 'Lemons, raw, without peel'),
+          (26, 1100, 'Pumpkin, canned, without salt'),
+          (27, 1600, 'Refried beans, canned, traditional style'),
+          (28, 1600, 'Refried beans, canned, fat-free'),
+          (29, 600, 'Sauce, pasta, spaghetti/marinara, ready-to-serve'),
+          (30, 500, 'Chicken, broilers or fryers, breast, skinless, boneless, meat only, raw'),
+          (31, 1200, 'Nuts, cashew nuts, raw'),
+          (32, 1200, 'Nuts, cashew nuts, dry roasted, without salt added');
+        INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
+          (20, 1, 'pepper', 14), (11215, 1, 'cup', 136), (22, 1, 'tsp', 2.1),
+          (23, 1, 'tsp', 6), (24, 1, 'tbsp', 6), (25, 1, 'fruit', 58), (26, 1, 'cup', 245),
+          (27, 1, 'cup', 238), (28, 1, 'cup', 231), (29, 1, 'serving, 1/2 cup', 132),
+          (30, 1, 'piece', 272), (31, 1, 'oz', 28.35), (32, 1, 'cup, whole', 137);
+    )");
+    struct Case {
+        const char* name;
+        double quantity;
+        const char* unit;
+        std::int64_t food;
+        std::optional<double> grams;
+    } cases[] = {
+        {"jalape\u00f1os, seeded and minced", 2, "", 20, 28},
+        {"garlic cloves, finely chopped", 2, "", 11215, 6}, // not the spice; typical weight
+        {"boneless, skinless chicken breasts", 2, "", 30, 544},
+        {"pinch of salt", 0, "", 23, 6.0 / 16},
+        {"dozen eggs", 1, "", 9, 600},
+        {"zest of 1 lemon", 0, "", 24, std::nullopt}, // not the lemon without its peel
+        {"pumpkin puree", 1, "cup", 26, 245},
+        {"refried beans", 1, "cup", 27, 238}, // not the fat-free ones
+        {"marinara sauce", 2, "cups", 29, 528},
+        {"(250 g) milk", 1, "cup", 4, 250},    // the weight the line gives, not the cup's 244 g
+        {"raw cashews", 0.5, "cup", 31, 68.5}, // through the cup of the roasted ones
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = best(c.name, c.quantity, c.unit);
+        EXPECT_EQ(s.food, c.food);
+        ASSERT_EQ(s.grams.has_value(), c.grams.has_value());
+        if (c.grams) {
+            EXPECT_NEAR(*s.grams, *c.grams, 1e-9);
+        }
+    }
+    // Read as a form of the food ("puree"), or weighed through another entry: never sure.
+    EXPECT_FALSE(best("pumpkin puree", 1, "cup").confident);
+    EXPECT_FALSE(best("raw cashews", 0.5, "cup").confident);
 }
 
 TEST_F(Suggest, LinksAndTextsFollowTheMeasure) {

@@ -4,7 +4,12 @@
 //   - 1,000 adds of new values into each key, one process each: the mean cost of an add with the
 //     rewrites of the whole hive those adds make, then a query while changes are appended;
 //   - query a small key, and add a value to it, beside a 1 MB hive and a 100 MB hive (one 50 MB
-//     string beside it), with the peak resident memory of each.
+//     string beside it), with the peak resident memory of each;
+//   - a program using the registry library (bench_reg_settings) that opens its key, sets a value
+//     and reads it back, 100 times in one process, beside the hive of 1,000 and of 100,000 values.
+// Usage: bench_reg [REG [TIMES [SETTINGS [SETTINGS_OTHER]]]]. Given SETTINGS_OTHER (the same
+// program built from other sources), only the last part runs, for both programs in turns, with
+// their ratio.
 // Prints medians of wall time and of processor time, and their ratios. Wine's side is skipped
 // when Wine is missing.
 #include "testsupport/process.h"
@@ -30,12 +35,11 @@ struct Figure {
     bool failed = false;
 };
 
-// Run k runs argvOf(k), so that each add writes data of its own.
-Figure median(const std::function<std::vector<std::string>(int)>& argvOf, int times) {
+// The medians of runs, the peak memory of any, and whether one failed.
+Figure medianOf(const std::vector<RunResult>& runs) {
     std::vector<double> wall, cpu;
     Figure f;
-    for (int i = 0; i < times; ++i) {
-        RunResult r = testsupport::run(argvOf(i));
+    for (const RunResult& r : runs) {
         wall.push_back(r.seconds);
         cpu.push_back(r.cpuSeconds);
         f.maxRssKb = std::max(f.maxRssKb, r.maxRssKb);
@@ -46,6 +50,13 @@ Figure median(const std::function<std::vector<std::string>(int)>& argvOf, int ti
     f.seconds = wall[wall.size() / 2];
     f.cpuSeconds = cpu[cpu.size() / 2];
     return f;
+}
+
+// Run k runs argvOf(k), so that each add writes data of its own.
+Figure median(const std::function<std::vector<std::string>(int)>& argvOf, int times) {
+    std::vector<RunResult> runs;
+    for (int i = 0; i < times; ++i) runs.push_back(testsupport::run(argvOf(i)));
+    return medianOf(runs);
 }
 
 Figure median(const std::vector<std::string>& argv, int times) {
@@ -98,9 +109,43 @@ std::vector<std::string> with(std::vector<std::string> prefix,
 
 } // namespace
 
+// The settings program, n sets and reads in one process, median of times runs, beside a hive of
+// 1,000 and of 100,000 values; with other, that program too, the two run in turns.
+void settingsFigures(const std::string& reg, const std::string& settings, const std::string& other,
+                     const std::string& smallHive, const std::string& largeHive, int times) {
+    const int n = 100;
+    const std::string key = "Software\\Bench\\Settings";
+    std::printf("A program setting and reading back %d values, one process (median of %d runs):\n",
+                n, times);
+    for (const auto& [label, dir] :
+         {std::pair{"1,000", smallHive}, std::pair{"100,000", largeHive}}) {
+        ::setenv("REGISTRY_DIR", dir.c_str(), 1);
+        testsupport::run({reg, "add", "HKCU\\" + key, "/f"});
+        // In turns, so that both meet the same machine; each run writes data of its own.
+        std::vector<std::string> programs{settings};
+        if (!other.empty()) programs.push_back(other);
+        std::vector<std::vector<RunResult>> runs(programs.size());
+        for (int i = 0; i < times; ++i)
+            for (std::size_t p = 0; p < programs.size(); ++p)
+                runs[p].push_back(testsupport::run(
+                    {programs[p], key, std::to_string(n), std::to_string(i * 2 + p)}));
+        std::vector<Figure> figures;
+        for (const auto& results : runs) figures.push_back(medianOf(results));
+        const std::string line = std::string("settings program, hive of ") + label + " values";
+        print(line.c_str(), figures[0]);
+        if (figures.size() > 1) {
+            print((line + ", other build").c_str(), figures[1]);
+            ratio((std::string("settings, other build / this, ") + label).c_str(), figures[1],
+                  figures[0]);
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     const std::string reg = argc > 1 ? argv[1] : REG_BIN;
     const int times = argc > 2 ? std::atoi(argv[2]) : 5;
+    const std::string settings = argc > 3 ? argv[3] : SETTINGS_BIN;
+    const std::string otherSettings = argc > 4 ? argv[4] : "";
     char tmpl[] = "/tmp/bench-reg-XXXXXX";
     const std::string root = ::mkdtemp(tmpl);
     ::setenv("REGISTRY_DIR", (root + "/registry").c_str(), 1);
@@ -109,7 +154,8 @@ int main(int argc, char** argv) {
     ::setenv("WINEDEBUG", "-all", 1);
     ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
     ::unsetenv("DISPLAY");
-    const bool wine = std::system("command -v wine >/dev/null 2>&1") == 0 &&
+    const bool wine = otherSettings.empty() &&
+                      std::system("command -v wine >/dev/null 2>&1") == 0 &&
                       testsupport::run({"wine", "wineboot", "-i"}).exitCode == 0;
     const std::string small = "HKEY_CURRENT_USER\\Software\\Bench\\Small",
                       large = "HKEY_CURRENT_USER\\Software\\Bench\\Large";
@@ -121,6 +167,11 @@ int main(int argc, char** argv) {
         ::setenv("REGISTRY_DIR", dir.c_str(), 1);
         testsupport::run({reg, "import", file});
         if (wine) testsupport::run({"wine", "reg", "import", "Z:" + file});
+    }
+    if (!otherSettings.empty()) {
+        settingsFigures(reg, settings, otherSettings, smallHive, largeHive, times);
+        std::filesystem::remove_all(root);
+        return 0;
     }
     std::printf("One key of many values (median of %d runs, whole processes):\n", times);
     auto query = [&](const std::string& key) {
@@ -209,6 +260,7 @@ int main(int argc, char** argv) {
     print("reg add to a small key, 100 MB hive", ha100);
     ratio("query 100 MB / 1 MB", h100, h1);
     ratio("add 100 MB / 1 MB", ha100, ha1);
+    settingsFigures(reg, settings, otherSettings, smallHive, largeHive, times);
     if (wine) testsupport::run({"wineserver", "-k"});
     std::filesystem::remove_all(root);
     return 0;

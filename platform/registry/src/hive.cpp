@@ -931,6 +931,10 @@ void parseLine(LineReader& in, RegText kind, bool inChange, bool unicode, int li
 } // namespace
 
 void applySections(Key& root, Root which, const std::vector<Section>& sections) {
+    // A hive lists its keys depth first, each with its whole path: a walk starts below the parts
+    // it shares with the walk before, so a deep tree is not walked from the root for every key.
+    std::vector<Key*> walked; // walked[k]: the key of the previous walk's part k
+    const std::vector<std::string>* walkedPath = nullptr;
     for (const Section& s : sections) {
         if (s.root != which) continue;
         if (s.eraseKey) {
@@ -938,10 +942,22 @@ void applySections(Key& root, Root which, const std::vector<Section>& sections) 
             for (std::size_t k = 0; parent && k + 1 < s.path.size(); ++k)
                 parent = parent->find(s.path[k]);
             if (parent) parent->subkeys.erase(fold(s.path.back()));
+            walked.clear();
+            walkedPath = nullptr;
             continue;
         }
-        Key* key = &root;
-        for (const auto& part : s.path) key = &key->child(part);
+        std::size_t same = 0;
+        if (walkedPath)
+            while (same < walked.size() && same < s.path.size() &&
+                   (*walkedPath)[same] == s.path[same])
+                ++same;
+        walked.resize(same);
+        Key* key = same ? walked.back() : &root;
+        for (std::size_t k = same; k < s.path.size(); ++k) {
+            key = &key->child(s.path[k]);
+            walked.push_back(key);
+        }
+        walkedPath = &s.path;
         for (const ValueOp& op : s.values) {
             if (op.erase)
                 key->eraseValue(op.name);
@@ -1088,6 +1104,14 @@ std::string regFileText(const Key& top, const std::string& fullPath,
     header += kEol;
     std::string file("\xFF\xFE");
     auto appendWide = [&](const std::string& narrow) {
+        // Key paths make up most of a deep hive's text, and are mostly ASCII.
+        if (std::all_of(narrow.begin(), narrow.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            const std::size_t at = file.size();
+            file.resize(at + 2 * narrow.size(), '\0');
+            for (std::size_t k = 0; k < narrow.size(); ++k) file[at + 2 * k] = narrow[k];
+            return;
+        }
         std::vector<std::uint8_t> wide =
             toUtf16le(std::vector<std::uint8_t>(narrow.begin(), narrow.end()));
         file.append(wide.begin(), wide.end());

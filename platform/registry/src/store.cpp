@@ -736,7 +736,8 @@ bool appendable(Root r, const Scope& scope) {
 // Appends one block to the hive the view describes and syncs it; the index then names the
 // longer file. A failed write is cut off again (and were that to fail too, the block lacks its
 // end line and is not read).
-LONG appendChange(Root r, const IndexView& view, const std::string& block, std::string* message) {
+LONG appendChange(Root r, const IndexView& view, const std::string& block, std::string* message,
+                  Identity* written) {
     const std::string path = hivePath(r);
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     struct stat st {};
@@ -770,8 +771,32 @@ LONG appendChange(Root r, const IndexView& view, const std::string& block, std::
     }
     ::fstat(fd, &st);
     ::close(fd);
-    updateIndexHead(r, identityOf(st), view.baseEnd());
+    *written = identityOf(st);
+    updateIndexHead(r, *written, view.baseEnd());
     return ERROR_SUCCESS;
+}
+
+// After this process appended block to the hive: a cached tree of the file just before takes the
+// block as a reader of the file would take it, so that the next read does not read the whole hive
+// again. The tree is changed in place when the cache alone holds it, else a copy is.
+void rememberAppend(Root r, const Identity& before, const Identity& after,
+                    const std::string& block) {
+    std::lock_guard<std::mutex> g(cacheMutex);
+    auto it = cache.find(hivePath(r));
+    if (it == cache.end()) return;
+    CacheEntry& e = it->second;
+    if (!(e.id == before) || e.error != ERROR_SUCCESS || !e.tree || !e.warning.empty()) return;
+    try {
+        const std::vector<Section> sections = parseRegText(wideHeader() + block, RegText::Hive);
+        std::shared_ptr<Key> tree = e.tree.use_count() == 1 ? std::const_pointer_cast<Key>(e.tree)
+                                                            : std::shared_ptr<Key>(e.tree->clone());
+        e.tree.reset();
+        applySections(*tree, r, sections);
+        e.tree = std::move(tree);
+        e.id = after;
+    } catch (const ParseError&) {
+        cache.erase(it); // read from the file next time
+    }
 }
 
 } // namespace
@@ -844,51 +869,180 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
 
 namespace {
 
-// The change on the whole hive, written whole: under the lock, from the file itself.
-LONG rewriteHive(Root r, const Change& change, std::string* message) {
-    const std::string path = hivePath(r);
+// A change of the whole hive, made on the file itself under the lock, before it is written.
+struct Rewrite {
+    Root root{};
+    std::string path;
+    bool write = false;             // false: the change changed nothing
+    std::unique_ptr<Key> runBefore; // the HKCU Run key as it was, for the autostart entries
+    std::shared_ptr<Key> after;
+    std::vector<SectionSpan> spans; // of text, pointing into after
+    std::string text;
+    std::string temp; // the new file, once prepared
+};
+
+LONG prepareRewrite(Root r, const Change& change, Rewrite* w, std::string* message) {
+    w->root = r;
+    w->path = hivePath(r);
     bool missing = false;
     Identity id;
     std::unique_ptr<Key> before;
     std::string warning;
     // Always read the file itself here: only the locked read is sure to see the other writers.
-    LONG rc = loadFile(path, r, &missing, &id, &before, message, &warning);
-    if (rc == ERROR_BADDB) remember(path, id, nullptr, rc, *message);
+    LONG rc = loadFile(w->path, r, &missing, &id, &before, message, &warning);
+    if (rc == ERROR_BADDB) remember(w->path, id, nullptr, rc, *message);
     if (rc != ERROR_SUCCESS) return rc;
     if (missing) before = freshHive(r);
     // The change works on the tree just read, which nothing else holds; only the Run key is kept
     // as it was, for the autostart entries.
-    std::unique_ptr<Key> runBefore;
     if (const Key* run = runKey(before.get()); run && r == Root::CurrentUser)
-        runBefore = run->clone();
-    std::shared_ptr<Key> after = std::move(before);
+        w->runBefore = run->clone();
+    w->after = std::move(before);
     bool changed = false;
-    rc = change(*after, &changed);
+    rc = change(*w->after, &changed);
     if (rc != ERROR_SUCCESS) return rc;
-    if (!changed && !missing) return ERROR_SUCCESS;
-    std::vector<SectionSpan> spans;
-    const std::string text = regFileText(*after, rootName(r), &spans);
-    if (!replaceFile(path, text, 0600, message)) {
-        ::unlink(indexPath(r).c_str());
-        return ERROR_CANTWRITE;
-    }
-    // A change is durable once the hive is; the index is not synced to disk (it names the hive
-    // file it describes, so one lost in a crash is not used).
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        const std::string deep = deepKeyWarning(path, *after);
-        // A hive with a key too deep is read whole, so that the warning is given.
-        if (deep.empty())
-            writeIndex(r, identityOf(st), spans);
-        else
-            ::unlink(indexPath(r).c_str());
-        remember(path, identityOf(st), after, ERROR_SUCCESS, {}, deep);
-    }
-    if (r == Root::CurrentUser) syncRunEntries(runBefore.get(), runKey(after.get()));
+    w->write = changed || missing;
+    if (w->write) w->text = regFileText(*w->after, rootName(r), &w->spans);
     return ERROR_SUCCESS;
 }
 
+// Once the new file is the hive: its index, the cache and the autostart entries.
+void finishRewrite(Rewrite& w) {
+    // A change is durable once the hive is; the index is not synced to disk (it names the hive
+    // file it describes, so one lost in a crash is not used).
+    struct stat st {};
+    if (::stat(w.path.c_str(), &st) == 0) {
+        const std::string deep = deepKeyWarning(w.path, *w.after);
+        // A hive with a key too deep is read whole, so that the warning is given.
+        if (deep.empty())
+            writeIndex(w.root, identityOf(st), w.spans);
+        else
+            ::unlink(indexPath(w.root).c_str());
+        remember(w.path, identityOf(st), w.after, ERROR_SUCCESS, {}, deep);
+    }
+    if (w.root == Root::CurrentUser) syncRunEntries(w.runBefore.get(), runKey(w.after.get()));
+}
+
+// The change on the whole hive, written whole: under the lock, from the file itself.
+LONG rewriteHive(Root r, const Change& change, std::string* message) {
+    Rewrite w;
+    if (LONG rc = prepareRewrite(r, change, &w, message); rc != ERROR_SUCCESS || !w.write)
+        return rc;
+    if (!replaceFile(w.path, w.text, 0600, message)) {
+        ::unlink(indexPath(r).c_str());
+        return ERROR_CANTWRITE;
+    }
+    finishRewrite(w);
+    return ERROR_SUCCESS;
+}
+
+// Puts the prepared new files in place, in order, all or none. Before a hive is replaced while
+// another is still to come, its file gets a second name (a hard link named like the writers' new
+// files, so that one left behind is removed by the next writer); if a later rename fails, the
+// hives already replaced are renamed back from those names, which are the very files they were.
+//
+// A crash between two renames leaves the hives before it changed and those after it as they were.
+// Each hive on its own is whole (its old file or its new one, both complete on disk before the
+// first rename), so nothing is torn or unreadable; and applying the same change again (an import:
+// it only sets and deletes) gives what one application gives, so running it again completes it.
+// The second names left behind are removed by the next writer of each hive.
+int commitAll(const std::vector<Rewrite*>& ws, std::string* failedPath, std::string* notPutBack) {
+    std::vector<std::pair<Rewrite*, std::string>> replaced; // with the old file's second name
+    int error = 0;
+    for (std::size_t k = 0; k < ws.size(); ++k) {
+        Rewrite& w = *ws[k];
+        std::string old;
+        if (k + 1 < ws.size()) {
+            old = w.path.substr(0, w.path.rfind('/') + 1) + platform::temporaryPrefix(w.path) +
+                  "backup";
+            ::unlink(old.c_str());
+            if (::link(w.path.c_str(), old.c_str()) != 0) {
+                if (errno != ENOENT) { // ENOENT: no hive yet, so none to put back
+                    error = errno;
+                    *failedPath = w.path;
+                    break;
+                }
+                old.clear();
+            }
+        }
+        error = platform::commitFile(w.temp, w.path, true);
+        w.temp.clear();
+        if (error) {
+            *failedPath = w.path;
+            if (!old.empty()) ::unlink(old.c_str());
+            break;
+        }
+        replaced.emplace_back(&w, old);
+    }
+    for (Rewrite* w : ws)
+        if (!w->temp.empty()) {
+            ::unlink(w->temp.c_str());
+            w->temp.clear();
+        }
+    for (auto& [w, old] : replaced) {
+        if (!error) {
+            if (!old.empty()) ::unlink(old.c_str());
+            continue;
+        }
+        // Neither is to be expected once a rename in the same folder worked; should it fail,
+        // the message says which hive kept the change.
+        const bool back = old.empty() ? ::unlink(w->path.c_str()) == 0
+                                      : platform::commitFile(old, w->path, true) == 0;
+        if (!back) *notPutBack += (notPutBack->empty() ? "" : ", ") + w->path;
+    }
+    return error;
+}
+
 } // namespace
+
+LONG modifyHives(const std::vector<Root>& roots, const HivesChange& change, std::string* message) {
+    // One order for every writer of several hives, so that two of them never wait on each other.
+    std::vector<Root> order = roots;
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    std::vector<std::unique_ptr<HiveLock>> locks;
+    for (Root r : order) {
+        locks.push_back(std::make_unique<HiveLock>(r));
+        if (!locks.back()->held()) {
+            *message = registryDirectory() + "/." + baseName(r) +
+                       ".lock: cannot take the lock; no hive was changed";
+            return ERROR_CANTWRITE;
+        }
+    }
+    std::vector<Rewrite> ws(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const Root r = order[k];
+        removeStaleTemporaries(hivePath(r));
+        removeStaleTemporaries(indexPath(r));
+        LONG rc = prepareRewrite(
+            r, [&](Key& root, bool* changed) { return change(r, root, changed); }, &ws[k], message);
+        if (rc != ERROR_SUCCESS) return rc;
+    }
+    // Every new file complete on disk before the first is put in place.
+    std::vector<Rewrite*> writing;
+    int error = 0;
+    std::string failed, notPutBack;
+    for (Rewrite& w : ws) {
+        if (!w.write) continue;
+        writing.push_back(&w);
+        error = platform::prepareFile(w.path, w.text, {0600, {}, true}, &w.temp);
+        if (error) {
+            failed = w.path;
+            break;
+        }
+    }
+    if (!error) error = commitAll(writing, &failed, &notPutBack);
+    if (error) {
+        for (Rewrite* w : writing)
+            if (!w->temp.empty()) ::unlink(w->temp.c_str());
+        *message = failed + ": cannot write: " + std::strerror(error) +
+                   (notPutBack.empty() ? "; no hive was changed"
+                                       : "; changed all the same: " + notPutBack);
+        return ERROR_CANTWRITE;
+    }
+    for (Rewrite* w : writing) finishRewrite(*w);
+    return ERROR_SUCCESS;
+}
 
 LONG modifyHive(Root r, const Change& change, std::string* message, const Scope* scope) {
     const std::string path = hivePath(r);
@@ -916,7 +1070,9 @@ LONG modifyHive(Root r, const Change& change, std::string* message, const Scope*
         }
         const std::string block = changeText(sections, r);
         if (view.tailSize() + block.size() <= tailLimit(view.baseEnd())) {
-            rc = appendChange(r, view, block, message);
+            Identity written;
+            rc = appendChange(r, view, block, message, &written);
+            if (rc == ERROR_SUCCESS) rememberAppend(r, view.identity(), written, block);
             if (rc == ERROR_SUCCESS && r == Root::CurrentUser)
                 syncRunEntries(runKey(before.get()), runKey(after.get()));
             if (rc != kNoIndex) return rc;

@@ -61,6 +61,14 @@ struct Scope {
 };
 LONG modifyHive(Root r, const Change& change, std::string* message, const Scope* scope = nullptr);
 
+// Runs change on each of several hives, written whole, all or nothing: every lock is taken first
+// (in one fixed order), every new file is written beside its hive, and only then are they put in
+// place. A failure before the first is put in place changes no hive, and one after puts back those
+// already replaced; either way the message says so (an import over HKLM and HKCU changes both
+// or neither).
+using HivesChange = std::function<LONG(Root r, Key& root, bool* changed)>;
+LONG modifyHives(const std::vector<Root>& roots, const HivesChange& change, std::string* message);
+
 // Damaged hive files are reported on stderr once per file state unless a caller that reports them
 // itself (the `reg` tool) turns this off.
 void setDamageReports(bool on);

@@ -4,8 +4,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <thread>
 
 #include "support.h"
@@ -409,6 +412,187 @@ TEST_F(RegTool, ABadImportNamesItsLineAndChangesNothing) {
     EXPECT_NE(err.find(env.root() + "/bad.reg:6:"), std::string::npos) << err;
     EXPECT_EQ(readFile(env.hive("HKEY_CURRENT_USER")), before);
 }
+
+// An import that names two hives changes both or neither. Each way the second hive's write can
+// really fail leaves both hive files as they were, says so, and leaves nothing beside them; once
+// the cause is gone, the same import goes through.
+struct TwoHiveFailure {
+    const char* name;
+    const char* first;  // the hives the import changes, by long name
+    const char* second; // the one whose write fails
+    // Makes that write fail; returns why when it cannot here (the test is then skipped).
+    std::function<std::string(const testsupport::TempEnvironment& env)> breakIt;
+    std::function<void(const testsupport::TempEnvironment& env)> mendIt;
+    bool limitFileSize = false; // reg may write no file larger than 32 KiB
+};
+void PrintTo(const TwoHiveFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The immutable flag: even root may not rename over such a file.
+bool setImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A lock file that cannot be opened, whoever asks: a folder in its place.
+TwoHiveFailure lockTaken(const char* name, const char* first, const char* second) {
+    const std::string lock = std::string("/registry/.") + second + ".lock";
+    return {name, first, second,
+            [lock](const testsupport::TempEnvironment& env) {
+                std::filesystem::remove(env.root() + lock);
+                std::filesystem::create_directory(env.root() + lock);
+                return std::string();
+            },
+            [lock](const testsupport::TempEnvironment& env) {
+                std::filesystem::remove(env.root() + lock);
+            }};
+}
+
+const TwoHiveFailure kTwoHiveFailures[] = {
+    // A disk error while the second hive's new file is written: it outgrows the file size limit.
+    {"second_hive_too_large_to_write", "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER",
+     [](const testsupport::TempEnvironment&) { return std::string(); },
+     [](const testsupport::TempEnvironment&) {}, true},
+    lockTaken("second_lock_cannot_be_taken", "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"),
+    lockTaken("users_hive_lock_cannot_be_taken", "HKEY_CURRENT_USER", "HKEY_USERS"),
+    // Both new files are written; putting the second in place fails after the first was.
+    {"second_rename_fails", "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER",
+     [](const testsupport::TempEnvironment& env) {
+         return setImmutable(env.hive("HKEY_CURRENT_USER"), true)
+                    ? std::string()
+                    : std::string("this user or file system cannot make a file immutable");
+     },
+     [](const testsupport::TempEnvironment& env) {
+         setImmutable(env.hive("HKEY_CURRENT_USER"), false);
+     }},
+};
+
+class TwoHiveImport : public RegTool, public ::testing::WithParamInterface<TwoHiveFailure> {};
+
+TEST_P(TwoHiveImport, ChangesBothHivesOrNeither) {
+    const TwoHiveFailure& c = GetParam();
+    auto keyIn = [](const std::string& hive) {
+        return hive + (hive == "HKEY_USERS" ? "\\.DEFAULT" : "") + "\\Software\\Examply\\Sweepapp";
+    };
+    for (const char* hive : {c.first, c.second})
+        ok({"add", keyIn(hive), "/v", "kept", "/d", "1", "/f"});
+    // The second hive's part is large, so that its new file is the larger one.
+    const std::string file = env.root() + "/both.reg";
+    writeFile(file, "Windows Registry Editor Version 5.00\r\n\r\n[" + keyIn(c.first) +
+                        "]\r\n\"imported\"=\"small\"\r\n\"kept\"=-\r\n\r\n[" + keyIn(c.second) +
+                        "]\r\n\"imported\"=\"" + std::string(100000, 'x') + "\"\r\n");
+    const std::string firstBefore = readFile(env.hive(c.first));
+    const std::string secondBefore = readFile(env.hive(c.second));
+    if (std::string why = c.breakIt(env); !why.empty()) GTEST_SKIP() << why;
+    RunResult r =
+        c.limitFileSize
+            ? testsupport::run({"sh", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\"",
+                                REG_BIN, "import", file})
+            : reg({"import", file});
+    c.mendIt(env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("ERROR: Cannot import " + file + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("; no hive was changed\n"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(readFile(env.hive(c.first)) == firstBefore) << c.first << " changed";
+    EXPECT_TRUE(readFile(env.hive(c.second)) == secondBefore) << c.second << " changed";
+    for (const auto& entry : std::filesystem::directory_iterator(env.root() + "/registry")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(entry.path().extension() == ".lock" ||
+                    (entry.path().extension() == ".reg" && name[0] != '.'))
+            << name;
+    }
+    // Nothing half-done stands in the way of doing it again.
+    ok({"import", file});
+    for (const char* hive : {c.first, c.second}) {
+        RunResult q = reg({"query", keyIn(hive)});
+        EXPECT_NE(q.out.find("    imported    REG_SZ    "), std::string::npos) << hive;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, TwoHiveImport, ::testing::ValuesIn(kTwoHiveFailures),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A hive whose last appended change a writer left cut short (no end line): neither an export nor
+// the next write of the hive whole carries any of its lines, whole ones included, and the complete
+// change before it goes out merged. Cut at each kind of place in the change.
+struct CutChange {
+    const char* name;
+    const char* after; // the change's text reached the disk up to the end of this
+};
+
+class HiveEndingInACutChange : public RegTool, public ::testing::WithParamInterface<CutChange> {
+protected:
+    static std::string block(const std::string& body) {
+        const std::string begin = ";[change]\r\n";
+        return begin + body +
+               ";[end of change: " + std::to_string(2 * (begin.size() + body.size())) +
+               " bytes]\r\n";
+    }
+    static inline const std::string kCutBody =
+        "[HKEY_CURRENT_USER\\Software\\Examply\\Sweepapp]\r\n\"torn\"=\"1\"\r\n\"keep\"=-\r\n\r\n"
+        "[-HKEY_CURRENT_USER\\Software\\Examply\\Other]\r\n\r\n";
+};
+
+TEST_P(HiveEndingInACutChange, GoesOutWithoutIt) {
+    // The hive as reg leaves it (written whole with its index, then one change appended), and the
+    // start of a second change as a writer killed part way leaves it.
+    writeFile(env.root() + "/base.reg",
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Examply\\Other]\r\n\"o\"=\"1\"\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Examply\\Sweepapp]\r\n\"keep\"=\"1\"\r\n");
+    ok({"import", env.root() + "/base.reg"});
+    ok({"add", kKey, "/v", "done", "/d", "1", "/f"});
+    const std::string path = env.hive("HKEY_CURRENT_USER");
+    ASSERT_NE(testsupport::readRegText(path).find(";[change]"), std::string::npos);
+    const std::string full = block(kCutBody);
+    const std::size_t at = full.find(GetParam().after);
+    ASSERT_NE(at, std::string::npos);
+    writeFile(path, readFile(path) +
+                        testsupport::wideText(full.substr(0, at + std::strlen(GetParam().after))));
+    auto check = [&](const std::string& text, const std::string& what) {
+        SCOPED_TRACE(what);
+        EXPECT_NE(text.find("\"done\"=\"1\""), std::string::npos) << text;
+        EXPECT_NE(text.find("\"keep\"=\"1\""), std::string::npos) << text;
+        EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Examply\\Other]"), std::string::npos)
+            << text;
+        for (const char* line : {"\"torn\"", "\"keep\"=-", "[-", ";[change]"})
+            EXPECT_EQ(text.find(line), std::string::npos) << line << " in\n" << text;
+    };
+    ok({"export", "HKCU\\Software\\Examply", env.root() + "/key.reg", "/y"});
+    check(testsupport::readRegText(env.root() + "/key.reg"), "export of the key");
+    ok({"export", "HKCU", env.root() + "/hive.reg", "/y"});
+    check(testsupport::readRegText(env.root() + "/hive.reg"), "export of the hive");
+    // The next change writes the hive whole.
+    ok({"add", kKey, "/v", "later", "/d", "1", "/f"});
+    const std::string hive = testsupport::readRegText(env.hive("HKEY_CURRENT_USER"));
+    check(hive, "the hive written whole");
+    EXPECT_NE(hive.find("\"later\"=\"1\""), std::string::npos) << hive;
+}
+
+const CutChange kCutChanges[] = {
+    {"after_its_first_line", ";[change]\r\n"},
+    {"after_its_key_line", "Sweepapp]\r\n"},
+    {"after_a_whole_value_line", "\"torn\"=\"1\"\r\n"},
+    {"in_a_value_line", "\"torn\"=\"1\"\r\n\"ke"},
+    {"after_a_deletion", "\"keep\"=-\r\n"},
+    {"after_a_key_deletion", "Other]\r\n"},
+    {"before_its_end_line", "Other]\r\n\r\n"},
+    {"in_its_end_line", ";[end of change: "},
+    {"before_its_last_line_break", " bytes]"},
+    {"between_cr_and_lf", " bytes]\r"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, HiveEndingInACutChange, ::testing::ValuesIn(kCutChanges),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RegTool, ADamagedHiveIsReportedByFileAndLineAndKept) {
     const std::string damaged =

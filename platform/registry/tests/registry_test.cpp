@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "registry/folders.h"
@@ -628,6 +629,85 @@ TEST_F(RegistryTest, AppendedChangesAreWrittenWholeOncePastTheirBound) {
     env.forceReread();
     for (int i = 0; i < 300; ++i)
         ASSERT_EQ(getString(key.get(), ("value" + std::to_string(i)).c_str()), "x") << i;
+}
+
+// The process that appends a change knows what the hive holds afterwards: its next read is
+// answered from what it knows, not by reading the whole hive again, and gives what a reader of the
+// file gets. To see that, the hive's first line is broken behind its back after each change,
+// keeping the file's size and time: a read of the file would refuse it.
+TEST_F(RegistryTest, ItsOwnAppendsAreKnownWithoutReadingTheHiveAgain) {
+    auto key = create(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS);
+    auto sub = create(HKEY_CURRENT_USER, (std::string(kProductKey) + "\\Sub").c_str());
+    ASSERT_EQ(setString(key.get(), "kept", "1"), ERROR_SUCCESS);
+    ASSERT_EQ(setString(key.get(), "gone", "1"), ERROR_SUCCESS);
+    // The values of both keys, in order, as name=data lines.
+    auto values = [&] {
+        std::string out;
+        for (HKEY h : {key.get(), sub.get()}) {
+            for (DWORD i = 0;; ++i) {
+                char name[64], data[64] = {};
+                DWORD nameLength = sizeof name, size = sizeof data;
+                LONG rc = RegEnumValueA(h, i, name, &nameLength, nullptr, nullptr,
+                                        reinterpret_cast<BYTE*>(data), &size);
+                if (rc == ERROR_NO_MORE_ITEMS) break;
+                if (rc != ERROR_SUCCESS) return "error " + std::to_string(rc);
+                out += std::string(name) + "=" + data + "\n";
+            }
+            out += "--\n";
+        }
+        return out;
+    };
+    struct Step {
+        const char* name;
+        std::function<LONG()> change;
+        std::string expected;
+    };
+    const Step steps[] = {
+        {"new value", [&] { return setString(key.get(), "new", "2"); },
+         "kept=1\ngone=1\nnew=2\n--\n--\n"},
+        {"value changed through another spelling",
+         [&] { return setString(key.get(), "KEPT", "3"); }, "kept=3\ngone=1\nnew=2\n--\n--\n"},
+        {"value deleted", [&] { return RegDeleteValueA(key.get(), "gone"); },
+         "kept=3\nnew=2\n--\n--\n"},
+        {"default value", [&] { return setString(key.get(), "", "d"); },
+         "kept=3\nnew=2\n=d\n--\n--\n"},
+        {"value of a sub-key", [&] { return setString(sub.get(), "s", "4"); },
+         "kept=3\nnew=2\n=d\n--\ns=4\n--\n"},
+    };
+    const std::string path = env.hive("HKEY_CURRENT_USER");
+    const std::string marker = testsupport::wideText(";[change]");
+    auto blocks = [&] {
+        const std::string file = readFile(path);
+        std::size_t n = 0;
+        for (std::size_t at = file.find(marker); at != std::string::npos;
+             at = file.find(marker, at + 1))
+            ++n;
+        return n;
+    };
+    // Overwrites the two bytes at offset 2 (the first character after the byte order mark),
+    // keeping the file's time.
+    auto patch = [&](const char* bytes) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bytes, 2, 2), 2);
+        ::close(fd);
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::size_t before = blocks();
+        ASSERT_EQ(step.change(), ERROR_SUCCESS) << RegLastErrorText();
+        ASSERT_EQ(blocks(), before + 1) << "not appended";
+        patch("X\0");
+        EXPECT_EQ(values(), step.expected);
+        patch("W\0");
+    }
+    // The file itself, read again, holds the same.
+    env.forceReread();
+    EXPECT_EQ(values(), steps[std::size(steps) - 1].expected);
 }
 
 // Earlier versions could write a key deeper than Windows allows: the hive still opens, only that

@@ -787,21 +787,21 @@ int import(const Options& o) {
         ::close(fd);
         fail(file + ":" + std::to_string(e.line) + ": " + e.what() + "; nothing was imported");
     }
-    for (Root root : {Root::LocalMachine, Root::CurrentUser, Root::Users}) {
-        bool any = false;
-        for (const auto& s : sections) any = any || s.root == root;
-        if (!any) continue;
-        std::string message;
-        LONG rc = detail::modifyHive(
-            root,
-            [&](Key& hiveRoot, bool* changed) {
-                detail::applySections(hiveRoot, root, sections);
-                *changed = true;
-                return ERROR_SUCCESS;
-            },
-            &message);
-        if (rc != ERROR_SUCCESS) fail(message.empty() ? registryMessage(rc) : message);
-    }
+    // Every hive the file names changes, or none does.
+    std::vector<Root> roots;
+    for (const auto& s : sections) roots.push_back(s.root);
+    std::string message;
+    const LONG rc = detail::modifyHives(
+        roots,
+        [&](Root root, Key& hiveRoot, bool* changed) {
+            detail::applySections(hiveRoot, root, sections);
+            *changed = true;
+            return ERROR_SUCCESS;
+        },
+        &message);
+    if (rc != ERROR_SUCCESS)
+        fail("Cannot import " + file + ": " + (message.empty() ? registryMessage(rc) : message) +
+             (rc == ERROR_CANTWRITE ? "" : "; nothing was imported"));
     std::cout << "The operation completed successfully.\n";
     return 0;
 }
@@ -868,6 +868,8 @@ const char* help(const std::string& command) {
   Applies a .reg file ("Windows Registry Editor Version 5.00" or REGEDIT4).
   The whole file is checked first: if one line is wrong, nothing is imported and the error names
   that line (Windows' reg would import the lines before it and skip the bad one).
+  A file naming keys of several hives (HKLM, HKCU, HKU) changes all of them or, when one cannot
+  be written, none.
 )";
     return kUsage;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "browser/chromium.h"
+#include "browser/site.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -116,6 +117,16 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
   // another site (a tab-under: the click's real destination in a new tab, the page itself to an
   // advertisement) keeps its address, unless it may open windows: the navigation is refused,
   // and reported ("u") to be counted as a stop.
+  // One site as a user means it: the page's site (its registrable domain, as the watcher gave
+  // it) and every host under it, "www." or not. A page that has gone elsewhere since its rule
+  // came compares the two hosts less a leading "www.".
+  const bare = h => { h = h.toLowerCase().replace(/\.$/, ''); return h.startsWith('www.') ? h.slice(4) : h; };
+  const under = (h, s) => h === s || h.endsWith('.' + s);
+  const sameSite = there => {
+    const here = bare(location.hostname);
+    there = bare(there);
+    return here === there || (!!rule.site && under(here, rule.site) && under(there, rule.site));
+  };
   let askedAt = -Infinity;
   const asked = () => { if (performance.now() - keysAt <= %1) askedAt = performance.now(); };
   if (window === window.top && window.navigation)
@@ -126,7 +137,7 @@ const QString kWatchScript = QStringLiteral(R"JS((() => {
           || e.navigationType === 'traverse') return;
       let to;
       try { to = new URL(e.destination.url); } catch (x) { return; }
-      if (to.protocol === 'javascript:' || to.hostname === location.hostname) return;
+      if (to.protocol === 'javascript:' || sameSite(to.hostname)) return;
       e.preventDefault();
       say('u ' + rule.by);
     });
@@ -632,16 +643,23 @@ struct Chromium::Impl {
     // The rule of a page and its frames: whether it refuses new windows (blocking is on), the
     // page's address for frames that cannot read it, and that address again when it is one of
     // the allowed (any other address the page goes to refuses until the rule is renewed, and
-    // the handler then decides). Caller holds the mutex.
+    // the handler then decides), and the page's site, against which a tab-under is judged.
+    // Caller holds the mutex.
     QString ruleFor(const QString& pageId) const {
+        const auto json = [](const QString& v) {
+            const QByteArray quoted =
+                QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1);
+            return QString::fromUtf8(quoted.left(quoted.size() - 1));
+        };
         const QString url = targets.value(pageId).url;
-        const QByteArray quoted =
-            QJsonDocument(QJsonArray{url}).toJson(QJsonDocument::Compact).mid(1);
-        const QString text = QString::fromUtf8(quoted.left(quoted.size() - 1));
+        const QString text = json(url);
         const bool open = refusing && allowed && allowed->find(url.toStdString()) != allowed->end();
-        return QStringLiteral("{\"stop\":%1,\"by\":\"%2\",\"page\":%3,\"open\":%4}")
+        const std::string site =
+            PublicSuffixes::system().site(QUrl(url).host(QUrl::FullyEncoded).toStdString());
+        return QStringLiteral("{\"stop\":%1,\"by\":\"%2\",\"page\":%3,\"open\":%4,\"site\":%5}")
             .arg(refusing ? QStringLiteral("true") : QStringLiteral("false"), name, text,
-                 open ? text : QStringLiteral("null"));
+                 open ? text : QStringLiteral("null"),
+                 site.empty() ? QStringLiteral("null") : json(QString::fromStdString(site)));
     }
 
     // Caller holds the mutex.
@@ -871,6 +889,8 @@ Chromium::Chromium(Location where, std::chrono::milliseconds timeout)
     d_->where = std::move(where);
     d_->timeout = timeout;
     d_->pipeOnly = d_->where.pipeOnly;
+    // Read now, not while the first page waits for its rule.
+    PublicSuffixes::system();
     d_->worker = new QObject;
     d_->worker->moveToThread(&d_->thread);
     d_->thread.setObjectName(QStringLiteral("devtools"));

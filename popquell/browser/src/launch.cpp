@@ -17,11 +17,12 @@ void closeBoth(int fds[2]) {
     if (fds[1] >= 0) ::close(fds[1]);
 }
 
-// Forks twice, so the browser belongs to no one here and leaves no process to wait for. In the
-// grandchild, toChild becomes its fd 3 and fromChild its fd 4 (when given). Returns whether the
-// browser program could be run: the grandchild reports a failed exec through a pipe of its own.
+// Runs the program in a session of its own, toChild becoming its fd 3 and fromChild its fd 4
+// (when given). Detached, it forks twice, so the program belongs to no one here and leaves no
+// process to wait for; else it is our child, its id in *pid, for the caller to follow and reap.
+// Returns whether the program could be run: a failed exec is reported through a pipe of its own.
 bool spawn(const std::string& program, const std::vector<std::string>& arguments, int toChild,
-           int fromChild, std::string* error) {
+           int fromChild, std::string* error, pid_t* pid = nullptr) {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -40,7 +41,7 @@ bool spawn(const std::string& program, const std::vector<std::string>& arguments
         return false;
     }
     if (child == 0) {
-        if (::fork() != 0) ::_exit(0);
+        if (pid == nullptr && ::fork() != 0) ::_exit(0);
         ::setsid();
         if (toChild >= 0) {
             // Out of the way of 3 and 4 first, then into place (dup2 clears close-on-exec).
@@ -55,15 +56,22 @@ bool spawn(const std::string& program, const std::vector<std::string>& arguments
     }
     ::close(report[1]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    if (pid == nullptr)
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     int failed = 0;
     ssize_t n;
     while ((n = ::read(report[0], &failed, sizeof failed)) < 0 && errno == EINTR) {}
     ::close(report[0]);
     if (n == static_cast<ssize_t>(sizeof failed)) {
-        if (error) *error = program + ": " + std::strerror(failed);
+        if (pid != nullptr)
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        if (error)
+            *error = failed == ENOENT ? "the program \"" + program + "\" was not found"
+                                      : "the program \"" + program + "\" could not be run (" +
+                                            std::strerror(failed) + ")";
         return false;
     }
+    if (pid != nullptr) *pid = child;
     return true;
 }
 
@@ -84,7 +92,8 @@ std::optional<PipeEnds> launchWithPipe(const std::string& program,
     }
     std::vector<std::string> all{"--remote-debugging-pipe"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    const bool started = spawn(program, all, commands[0], answers[1], error);
+    pid_t pid = -1;
+    const bool started = spawn(program, all, commands[0], answers[1], error, &pid);
     ::close(commands[0]);
     ::close(answers[1]);
     if (!started) {
@@ -92,7 +101,7 @@ std::optional<PipeEnds> launchWithPipe(const std::string& program,
         ::close(answers[0]);
         return std::nullopt;
     }
-    return PipeEnds{answers[0], commands[1]};
+    return PipeEnds{answers[0], commands[1], pid};
 }
 
 bool launchPlain(const std::string& program, const std::vector<std::string>& arguments,

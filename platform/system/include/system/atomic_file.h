@@ -23,6 +23,15 @@ struct AtomicWrite {
 int writeFileAtomically(const std::string& path, std::string_view text,
                         const AtomicWrite& how = {});
 
+// writeFileAtomically in two steps, for a caller that replaces several files together and wants
+// every new file complete before the first is put in place. prepareFile writes the new file
+// beside path (synced when how.durable) and names it in *temp; commitFile renames it over path
+// (and syncs the folder when durable). Each returns 0 or the errno of the step that failed, and
+// on failure removes the new file. A prepared file not wanted after all is simply unlinked.
+int prepareFile(const std::string& path, std::string_view text, const AtomicWrite& how,
+                std::string* temp);
+int commitFile(const std::string& temp, const std::string& path, bool durable);
+
 // The name temporaries of path start with when how.tempPrefix is empty.
 std::string temporaryPrefix(const std::string& path);
 

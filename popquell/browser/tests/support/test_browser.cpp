@@ -63,16 +63,16 @@ bool bringToFront(browser::Chromium& layer, const QString& targetId, const QStri
 HeadlessChromium::HeadlessChromium(bool ownPopupBlocker) {
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(QProcess::nullDevice());
-    QStringList arguments{QStringLiteral("--headless"),
-                          QStringLiteral("--no-sandbox"),
-                          QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--no-first-run"),
-                          QStringLiteral("--disable-background-networking"),
-                          QStringLiteral("--disable-component-update"),
-                          QStringLiteral("--disable-sync"),
-                          QStringLiteral("--remote-debugging-port=0"),
-                          QStringLiteral("--user-data-dir=") + profile_.path(),
-                          QStringLiteral("about:blank")};
+    QStringList arguments{
+        QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+        QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
+        QStringLiteral("--disable-background-networking"),
+        QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+        QStringLiteral("--remote-debugging-port=0"),
+        // Names of sites of the tests' own, all served by the page server.
+        QStringLiteral("--host-resolver-rules=MAP *.test 127.0.0.1, "
+                       "MAP *.github.io 127.0.0.1"),
+        QStringLiteral("--user-data-dir=") + profile_.path(), QStringLiteral("about:blank")};
     if (!ownPopupBlocker) arguments.prepend(QStringLiteral("--disable-popup-blocking"));
     process_.start(QStringLiteral("chromium"), arguments);
     if (!process_.waitForStarted(5000)) {
