@@ -31,21 +31,13 @@ std::vector<std::string> positional(const Invocation& inv, const char* command,
         .positional();
 }
 
-// Lists all recipes and makes the one with that R_ID the displayed recipe.
-bool display(StoreAccess& s, std::int64_t id) {
-    s.recipes->ShowAllRecipes();
-    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(id))) return true;
-    std::cerr << "No recipe with R_ID " << id << '\n';
-    return false;
-}
-
 } // namespace
 
 int exportRpf(const Invocation& inv) {
     auto args = positional(inv, "export-rpf", {"R_ID", "FILE"});
     const std::int64_t id = wholeNumber(args[0], "R_ID");
     StoreAccess s(inv, false);
-    if (!display(s, id)) return 1;
+    if (!displayRecipe(s, id)) return 1;
     if (!cookvale::ExportRecipe(*s.recipes, args[1])) {
         std::cerr << "Can't write the file: " << args[1] << '\n';
         return 1;
@@ -148,7 +140,7 @@ int renderHtml(const Invocation& inv) {
     auto args = positional(inv, "render-html", {"R_ID", "TEMPLATE", "OUT"});
     const std::int64_t id = wholeNumber(args[0], "R_ID");
     StoreAccess s(inv, false);
-    if (!display(s, id)) return 1;
+    if (!displayRecipe(s, id)) return 1;
     cookvale::TemplateProblem problem = cookvale::TemplateProblem::None;
     if (!cookvale::RenderRecipeHTML(*s.recipes, args[1], args[2], &problem)) {
         std::cerr << "Can't write the file: " << args[2] << '\n';
@@ -196,7 +188,7 @@ int renderPdf(const Invocation& inv) {
     const std::int64_t id = wholeNumber(args[0], "R_ID");
     const std::filesystem::path templ = args[1];
     StoreAccess s(inv, false);
-    if (!display(s, id)) return 1;
+    if (!displayRecipe(s, id)) return 1;
     // The page goes to a private file first; the PDF is made from it as the preview shows it.
     const std::filesystem::path page = std::filesystem::temp_directory_path() /
                                        ("cookvale-render-" + std::to_string(::getpid()) + ".htm");

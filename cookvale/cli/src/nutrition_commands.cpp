@@ -35,14 +35,12 @@ int breakdown(const Invocation& inv) {
     const auto check = cookvale::CheckRecipeNutrition(conn, recipe);
     BreakdownReport report;
     report.recipe = recipe;
-    db::Statement def(conn, "SELECT NutrDesc, Units FROM NUTR_DEF WHERE Nutr_No = ?");
-    for (int n : nutrients) {
-        def.reset();
-        def.bind(1, db::Value(static_cast<std::int64_t>(n)));
-        BreakdownReport::Nutrient nutrient{n, std::nullopt, std::nullopt};
-        if (def.step()) {
-            nutrient.name = def.getText(0);
-            nutrient.units = def.getText(1);
+    const auto definitions = cookvale::NutrientDefinitions(conn, nutrients);
+    for (std::size_t k = 0; k < nutrients.size(); ++k) {
+        BreakdownReport::Nutrient nutrient{nutrients[k], std::nullopt, std::nullopt};
+        if (const auto& d = definitions[k]) {
+            nutrient.name = d->name;
+            nutrient.units = d->units;
         }
         report.nutrients.push_back(std::move(nutrient));
     }

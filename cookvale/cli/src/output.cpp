@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "output.h"
 
+#include "json_writer.h"
+
 #include "db/cursor.h"
 
 #include <cctype>
@@ -11,183 +13,23 @@
 
 namespace cli {
 
-// ---- JSON ----
-
-void JsonWriter::separate() {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (first_.empty()) return;
-    if (!first_.back()) out_ += ',';
-    first_.back() = false;
-}
-
-JsonWriter& JsonWriter::beginObject() {
-    separate();
-    out_ += '{';
-    first_.push_back(true);
-    return *this;
-}
-
-JsonWriter& JsonWriter::endObject() {
-    out_ += '}';
-    first_.pop_back();
-    return *this;
-}
-
-JsonWriter& JsonWriter::beginArray() {
-    separate();
-    out_ += '[';
-    first_.push_back(true);
-    return *this;
-}
-
-JsonWriter& JsonWriter::endArray() {
-    out_ += ']';
-    first_.pop_back();
-    return *this;
-}
-
-JsonWriter& JsonWriter::key(std::string_view name) {
-    text(name);
-    out_ += ':';
-    afterKey_ = true;
-    return *this;
-}
-
 namespace {
 
-// The length of the well-formed UTF-8 character at s[i], or 0 when none starts there
-// (a stray continuation byte, a cut sequence, an overlong form, a surrogate).
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    std::size_t n = 0;
-    unsigned lowest = 0, highest = 0x10FFFF;
-    unsigned cp = 0;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2, cp = c & 0x1Fu, lowest = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3, cp = c & 0x0Fu, lowest = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4, cp = c & 0x07u, lowest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3Fu);
-    }
-    if (cp < lowest || cp > highest || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
+// What the text output shows for a figure the data overflows (or that is no number at all).
+constexpr const char* kOutOfRange = "out of range";
 
-} // namespace
-
-JsonWriter& JsonWriter::text(std::string_view v) {
-    separate();
-    out_ += '"';
-    for (std::size_t i = 0; i < v.size();) {
-        // Plain ASCII goes over in runs: most names are nothing else.
-        std::size_t plain = i;
-        while (plain < v.size()) {
-            const unsigned char b = static_cast<unsigned char>(v[plain]);
-            if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
-            ++plain;
-        }
-        if (plain > i) {
-            out_.append(v.substr(i, plain - i));
-            i = plain;
-            continue;
-        }
-        const unsigned char c = static_cast<unsigned char>(v[i]);
-        switch (c) {
-        case '"':
-            out_ += "\\\"";
-            break;
-        case '\\':
-            out_ += "\\\\";
-            break;
-        case '\n':
-            out_ += "\\n";
-            break;
-        case '\r':
-            out_ += "\\r";
-            break;
-        case '\t':
-            out_ += "\\t";
-            break;
-        case '\b':
-            out_ += "\\b";
-            break;
-        case '\f':
-            out_ += "\\f";
-            break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out_ += buf;
-            } else if (c < 0x80) {
-                out_ += static_cast<char>(c);
-            } else if (const std::size_t n = utf8Length(v, i); n > 0) {
-                out_.append(v.substr(i, n));
-                i += n;
-                continue;
-            } else {
-                out_ += "\xEF\xBF\xBD";
-            }
-        }
-        ++i;
-    }
-    out_ += '"';
-    return *this;
-}
-
-JsonWriter& JsonWriter::number(double v) {
-    if (!std::isfinite(v)) return null();
-    separate();
-    char buf[32];
-    // The shortest text that reads back as the same double.
-    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    out_.append(buf, end);
-    return *this;
-}
-
-JsonWriter& JsonWriter::integer(std::int64_t v) {
-    separate();
-    out_ += std::to_string(v);
-    return *this;
-}
-
-JsonWriter& JsonWriter::boolean(bool v) {
-    separate();
-    out_ += v ? "true" : "false";
-    return *this;
-}
-
-JsonWriter& JsonWriter::null() {
-    separate();
-    out_ += "null";
-    return *this;
-}
-
-JsonWriter& JsonWriter::value(const db::Value& v) {
-    if (v.isNull()) return null();
-    if (v.isInteger()) return integer(v.asInt());
-    if (v.isReal()) return number(v.asDouble());
-    return text(v.asText());
-}
-
-namespace {
-
-std::string decimals(const char* format, double v) {
+// A figure the data overflows reads as such, never as "inf" or "nan" a user cannot tell from
+// a value.
+std::string decimals(const char* format, double v, const char* suffix = "") {
+    if (!std::isfinite(v)) return kOutOfRange;
     char buf[48];
     std::snprintf(buf, sizeof buf, format, v);
-    return buf;
+    return buf + std::string(suffix);
+}
+
+const std::string& shown(const Cell& c) {
+    static const std::string outOfRange = kOutOfRange;
+    return c.value.isReal() && !std::isfinite(c.value.asDouble()) ? outOfRange : c.text;
 }
 
 std::string listText(const ListRows& rows) {
@@ -204,10 +46,10 @@ std::string listJson(const ListRows& rows, const char* idKey) {
     JsonWriter j;
     j.beginArray();
     rows([&](std::int64_t id, std::string_view name) {
-        j.beginObject().key(idKey).integer(id).key("name").text(name).endObject();
+        j.object([&] { j.field(idKey, id).field("name", name); });
     });
     j.endArray();
-    return j.str() + '\n';
+    return j.line();
 }
 
 // A recipe field's key: the stored name in lower case, words joined by '_', with the few
@@ -251,101 +93,80 @@ std::string toJson(const RecipeList& r) {
 std::string toText(const FoodReport& r) {
     std::string out;
     for (const auto& m : r.measures)
-        out += m.description + '\t' + db::formatNumber("#.##", m.gramsPerUnit) + '\n';
+        out += m.description + '\t' +
+               (std::isfinite(m.gramsPerUnit) ? db::formatNumber("#.##", m.gramsPerUnit)
+                                              : kOutOfRange) +
+               '\n';
     for (const auto& n : r.nutrients)
-        out += n.name + '\t' + n.per100g.text + '\t' + n.perMeasure.text + '\t' + n.units + '\n';
+        out +=
+            n.name + '\t' + shown(n.per100g) + '\t' + shown(n.perMeasure) + '\t' + n.units + '\n';
     return out;
 }
 
 std::string toJson(const FoodReport& r) {
     JsonWriter j;
-    j.beginObject().key("ndb_no").integer(r.food).key("name").text(r.name);
-    j.key("measure").optional(r.measure).key("amount").number(r.amount);
-    j.key("grams").number(r.grams);
-    j.key("measures").beginArray();
-    int number = 0;
-    for (const auto& m : r.measures)
-        j.beginObject()
-            .key("number")
-            .integer(++number)
-            .key("description")
-            .text(m.description)
-            .key("grams")
-            .number(m.gramsPerUnit)
-            .endObject();
-    j.endArray().key("nutrients").beginArray();
-    for (const auto& n : r.nutrients)
-        j.beginObject()
-            .key("nutr_no")
-            .integer(n.number)
-            .key("name")
-            .text(n.name)
-            .key("per_100g")
-            .value(n.per100g.value)
-            .key("per_measure")
-            .value(n.perMeasure.value)
-            .key("units")
-            .text(n.units)
-            .endObject();
-    j.endArray().endObject();
-    return j.str() + '\n';
+    j.object([&] {
+        j.field("ndb_no", r.food).field("name", r.name).field("measure", r.measure);
+        j.field("amount", r.amount).field("grams", r.grams);
+        int number = 0;
+        j.key("measures").objects(r.measures, [&](const FoodReport::Measure& m) {
+            j.field("number", ++number).field("description", m.description);
+            j.field("grams", m.gramsPerUnit);
+        });
+        j.key("nutrients").objects(r.nutrients, [&](const FoodReport::Nutrient& n) {
+            j.field("nutr_no", n.number).field("name", n.name);
+            j.field("per_100g", n.per100g.value).field("per_measure", n.perMeasure.value);
+            j.field("units", n.units);
+        });
+    });
+    return j.line();
 }
 
 // ---- recipe, calc ----
 
 std::string toText(const RecipeReport& r) {
     std::string out;
-    for (const auto& f : r.fields) out += f.name + '\t' + f.cell.text + '\n';
+    for (const auto& f : r.fields) out += f.name + '\t' + shown(f.cell) + '\n';
     out += "Types";
     for (const auto& t : r.types) out += '\t' + t;
     out += "\nIngredients\n";
     for (const auto& i : r.ingredients)
-        out += i.quantity.text + '\t' + i.unit + '\t' + i.name + '\t' + i.foodName + '\t' +
-               i.grams.text + '\n';
+        out += shown(i.quantity) + '\t' + i.unit + '\t' + i.name + '\t' + i.foodName + '\t' +
+               shown(i.grams) + '\n';
     if (!r.completenessText.empty()) out += r.completenessText + '\n';
     out += "Nutrients\n";
     for (const auto& n : r.nutrients)
-        out += n.name + '\t' + n.total.text + '\t' + n.perServe.text + '\t' + n.units + '\t' +
+        out += n.name + '\t' + shown(n.total) + '\t' + shown(n.perServe) + '\t' + n.units + '\t' +
                (n.per100g ? decimals("%.2f", *n.per100g) : std::string()) + '\n';
     return out;
 }
 
+// A nutrient's total, per serve and per 100 g are figures of a single-precision sum: the digits
+// a double would add to them are noise, written out they look like a fault (8.052000045776367).
 std::string toJson(const RecipeReport& r) {
+    constexpr auto single = Precision::Single;
     JsonWriter j;
-    j.beginObject();
-    for (const auto& f : r.fields) j.key(fieldKey(f.name)).value(f.cell.value);
-    j.key("types").beginArray();
-    for (const auto& t : r.types) j.text(t);
-    j.endArray().key("ingredients").beginArray();
-    int position = 0;
-    for (const auto& i : r.ingredients) {
-        j.beginObject().key("position").integer(++position);
-        j.key("quantity").value(i.quantity.value).key("unit").text(i.unit);
-        j.key("name").text(i.name).key("ndb_no").optional(i.food);
-        j.key("food").optional(i.food ? std::optional<std::string>(i.foodName) : std::nullopt);
-        j.key("grams").value(i.grams.value).endObject();
-    }
-    j.endArray();
-    j.key("ingredient_count").integer(r.ingredientCount).key("unlinked").integer(r.unlinked);
-    j.key("linked_grams").number(r.linkedGrams);
-    j.key("nutrients").beginArray();
-    for (const auto& n : r.nutrients)
-        j.beginObject()
-            .key("nutr_no")
-            .integer(n.number)
-            .key("name")
-            .text(n.name)
-            .key("total")
-            .value(n.total.value)
-            .key("per_serve")
-            .value(n.perServe.value)
-            .key("units")
-            .text(n.units)
-            .key("per_100g")
-            .optional(n.per100g)
-            .endObject();
-    j.endArray().endObject();
-    return j.str() + '\n';
+    j.object([&] {
+        for (const auto& f : r.fields) j.field(fieldKey(f.name), f.cell.value);
+        j.key("types").beginArray();
+        for (const auto& t : r.types) j.text(t);
+        j.endArray();
+        int position = 0;
+        j.key("ingredients").objects(r.ingredients, [&](const RecipeReport::Ingredient& i) {
+            j.field("position", ++position).field("quantity", i.quantity.value);
+            j.field("unit", i.unit).field("name", i.name).field("ndb_no", i.food);
+            j.field("food", i.food ? std::optional<std::string>(i.foodName) : std::nullopt);
+            j.field("grams", i.grams.value);
+        });
+        j.field("ingredient_count", r.ingredientCount).field("unlinked", r.unlinked);
+        j.field("linked_grams", r.linkedGrams);
+        j.key("nutrients").objects(r.nutrients, [&](const RecipeReport::Nutrient& n) {
+            j.field("nutr_no", n.number).field("name", n.name);
+            j.field("total", n.total.value, single).field("per_serve", n.perServe.value, single);
+            j.field("units", n.units).field("per_100g", n.per100g, single);
+        });
+    });
+    return j.line();
 }
 
 // ---- suggest ----
@@ -360,17 +181,16 @@ std::string toText(const SuggestReport& r) {
 
 std::string toJson(const SuggestReport& r) {
     JsonWriter j;
-    j.beginObject().key("line").beginObject();
-    j.key("quantity").number(r.quantity).key("unit").text(r.unit).key("name").text(r.name);
-    j.endObject().key("foods").beginArray();
-    for (const auto& f : r.foods) {
-        j.beginObject().key("ndb_no").integer(f.food).key("description").text(f.description);
-        j.key("amount").text(f.amountText).key("grams").optional(f.grams);
-        j.key("measure").text(f.measure).key("sure").boolean(f.sure).key("why").text(f.why);
-        j.endObject();
-    }
-    j.endArray().endObject();
-    return j.str() + '\n';
+    j.object([&] {
+        j.key("line").object(
+            [&] { j.field("quantity", r.quantity).field("unit", r.unit).field("name", r.name); });
+        j.key("foods").objects(r.foods, [&](const SuggestReport::Food& f) {
+            j.field("ndb_no", f.food).field("description", f.description);
+            j.field("amount", f.amountText).field("grams", f.grams);
+            j.field("measure", f.measure).field("sure", f.sure).field("why", f.why);
+        });
+    });
+    return j.line();
 }
 
 // ---- breakdown ----
@@ -388,13 +208,13 @@ std::string toText(const BreakdownReport& r) {
         }
         out += decimals("%.1f", i.grams);
         for (const auto& share : i.shares)
-            out += '\t' + (share ? decimals("%.1f", *share * 100.0) + "%" : std::string("-"));
+            out += '\t' + (share ? decimals("%.1f", *share * 100.0, "%") : std::string("-"));
         out += '\n';
     }
     out += "Total\t" + decimals("%.1f", r.linkedGrams);
     for (std::size_t k = 0; k < r.nutrients.size(); ++k)
-        out += '\t' + (r.totals[k] ? decimals("%.1f", *r.totals[k]) + " " +
-                                         r.nutrients[k].units.value_or("")
+        out += '\t' + (r.totals[k] ? decimals("%.1f", *r.totals[k],
+                                              (" " + r.nutrients[k].units.value_or("")).c_str())
                                    : std::string("-"));
     out += '\n';
     if (!r.completenessText.empty()) out += r.completenessText + '\n';
@@ -402,36 +222,33 @@ std::string toText(const BreakdownReport& r) {
 }
 
 std::string toJson(const BreakdownReport& r) {
+    constexpr auto single = Precision::Single;
     JsonWriter j;
-    j.beginObject().key("r_id").integer(r.recipe).key("nutrients").beginArray();
-    for (const auto& n : r.nutrients)
-        j.beginObject()
-            .key("nutr_no")
-            .integer(n.number)
-            .key("name")
-            .optional(n.name)
-            .key("units")
-            .optional(n.units)
-            .endObject();
-    j.endArray().key("ingredients").beginArray();
-    for (const auto& i : r.ingredients) {
-        j.beginObject().key("name").text(i.name).key("ndb_no").optional(i.food);
-        if (i.food) {
-            j.key("grams").number(i.grams).key("shares").beginObject();
-            for (std::size_t k = 0; k < r.nutrients.size(); ++k)
-                j.key(std::to_string(r.nutrients[k].number)).optional(i.shares[k]);
-            j.endObject();
-        }
-        j.endObject();
-    }
-    j.endArray().key("total").beginObject().key("grams").number(r.linkedGrams);
-    j.key("nutrients").beginObject();
-    for (std::size_t k = 0; k < r.nutrients.size(); ++k)
-        j.key(std::to_string(r.nutrients[k].number)).optional(r.totals[k]);
-    j.endObject().endObject();
-    j.key("ingredient_count").integer(r.ingredientCount).key("unlinked").integer(r.unlinked);
-    j.endObject();
-    return j.str() + '\n';
+    j.object([&] {
+        j.field("r_id", r.recipe);
+        j.key("nutrients").objects(r.nutrients, [&](const BreakdownReport::Nutrient& n) {
+            j.field("nutr_no", n.number).field("name", n.name).field("units", n.units);
+        });
+        // Shares and totals are keyed by nutrient number, in the order the nutrients are listed.
+        const auto byNutrient = [&](const std::vector<std::optional<double>>& values) {
+            j.map([&] {
+                for (std::size_t k = 0; k < r.nutrients.size(); ++k)
+                    j.field(std::to_string(r.nutrients[k].number), values[k], single);
+            });
+        };
+        j.key("ingredients").objects(r.ingredients, [&](const BreakdownReport::Ingredient& i) {
+            j.field("name", i.name).field("ndb_no", i.food);
+            if (!i.food) return;
+            j.field("grams", i.grams).key("shares");
+            byNutrient(i.shares);
+        });
+        j.key("total").object([&] {
+            j.field("grams", r.linkedGrams).key("nutrients");
+            byNutrient(r.totals);
+        });
+        j.field("ingredient_count", r.ingredientCount).field("unlinked", r.unlinked);
+    });
+    return j.line();
 }
 
 int writeOutput(const std::string& output) {

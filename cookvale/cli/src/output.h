@@ -5,53 +5,11 @@
 
 #include "reports.h"
 
-#include "db/value.h"
-
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <type_traits>
-#include <vector>
 
 namespace cli {
 
 enum class Format { Text, Json };
-
-// Compact JSON, written as it is built. Texts are escaped (quotes, backslashes, control
-// characters) and kept valid UTF-8: a byte that starts no UTF-8 character becomes U+FFFD.
-// A number that is not finite is written as null, since JSON has no such number.
-class JsonWriter {
-public:
-    JsonWriter& beginObject();
-    JsonWriter& endObject();
-    JsonWriter& beginArray();
-    JsonWriter& endArray();
-    JsonWriter& key(std::string_view name);
-    JsonWriter& text(std::string_view v);
-    JsonWriter& number(double v);
-    JsonWriter& integer(std::int64_t v);
-    JsonWriter& boolean(bool v);
-    JsonWriter& null();
-    JsonWriter& value(const db::Value& v);
-    template <class T>
-    JsonWriter& optional(const std::optional<T>& v) {
-        if (!v) return null();
-        if constexpr (std::is_same_v<T, double>)
-            return number(*v);
-        else if constexpr (std::is_same_v<T, std::string>)
-            return text(*v);
-        else
-            return integer(*v);
-    }
-    const std::string& str() const { return out_; }
-
-private:
-    void separate();
-    std::string out_;
-    std::vector<bool> first_; // per open object or array: nothing written in it yet
-    bool afterKey_ = false;
-};
 
 std::string toText(const FoodList& r);
 std::string toText(const RecipeList& r);

@@ -98,4 +98,13 @@ inline bool locateRecipe(StoreAccess& s, std::int64_t id) {
     return false;
 }
 
+// Lists all recipes and makes the one with that R_ID the displayed recipe (its fields, types,
+// ingredients and totals follow it); says so when there is none.
+inline bool displayRecipe(StoreAccess& s, std::int64_t id) {
+    s.recipes->ShowAllRecipes();
+    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(id))) return true;
+    std::cerr << "No recipe with R_ID " << id << '\n';
+    return false;
+}
+
 } // namespace cli

@@ -71,14 +71,6 @@ int printRecipe(cookvale::TDataModuleRecipes& r) {
     return writeOutput(toText(recipeReport(r)));
 }
 
-// Lists all recipes and makes the one with that R_ID the displayed recipe.
-bool showRecipe(Store& s, std::int64_t id) {
-    s.recipes->ShowAllRecipes();
-    if (s.recipes->qryRecipeDescDisplay.locate("R_ID", db::Value(id))) return true;
-    std::cerr << "No recipe with R_ID " << id << '\n';
-    return false;
-}
-
 // The list options of foods and recipes: one of them at most; --remember goes with --search
 // and adds the keyword to the window's search history. Batch work leaves a user's history
 // alone unless asked.
@@ -212,7 +204,7 @@ int showRecipeCommand(const Invocation& inv) {
     const Arguments a = readArguments(inv.args, oneId("recipe", "R_ID", {kJsonOption}));
     const std::int64_t id = wholeNumber(a.positional()[0], "R_ID");
     Store s(inv, false);
-    if (!showRecipe(s, id)) return 1;
+    if (!displayRecipe(s, id)) return 1;
     return emit(formatOf(a), recipeReport(*s.recipes));
 }
 
@@ -221,7 +213,7 @@ int calculate(const Invocation& inv) {
     const std::int64_t id = wholeNumber(a.positional()[0], "R_ID");
     Store s(inv, false);
     if (!s.recipes->CalculateRecipe(id)) return 1;
-    if (!showRecipe(s, id)) return 1;
+    if (!displayRecipe(s, id)) return 1;
     return emit(formatOf(a), recipeReport(*s.recipes));
 }
 
@@ -268,7 +260,7 @@ int linkIngredient(const Invocation& inv) {
     const auto link = byMeasure ? s.recipes->MeasureLink(food, measure - 1, quantity)
                                 : s.recipes->GramsLink(food, quantity);
     if (!link || !s.recipes->LinkStoredIngredient(id, position, link)) return 1;
-    if (!showRecipe(s, id)) return 1;
+    if (!displayRecipe(s, id)) return 1;
     if (remember) {
         // This wording of the line goes to this food and measure from now on, in every recipe.
         auto& conn = s.foods->database().connection();
@@ -285,7 +277,7 @@ int unlinkIngredient(const Invocation& inv) {
     const int position = smallNumber(a.positional()[1], "POSITION");
     Store s(inv, false);
     if (!s.recipes->LinkStoredIngredient(id, position, std::nullopt)) return 1;
-    if (!showRecipe(s, id)) return 1;
+    if (!displayRecipe(s, id)) return 1;
     return printRecipe(*s.recipes);
 }
 

@@ -59,6 +59,20 @@ int suggestFoods(const Invocation& inv) {
 
 namespace {
 
+// Linking suggests as the linking window does: over the food word index, a remembered choice
+// first.
+struct RememberingSuggester {
+    explicit RememberingSuggester(db::Connection& conn) : memory(indexed(conn)), suggester(conn) {
+        suggester.useMemory(&memory);
+    }
+    static db::Connection& indexed(db::Connection& conn) {
+        cookvale::ensureFoodWordIndex(conn);
+        return conn;
+    }
+    cookvale::ChoiceMemory memory;
+    cookvale::FoodSuggester suggester;
+};
+
 std::string lineText(const cookvale::IngredientLine& line) {
     std::string q;
     if (line.quantity > 0) {
@@ -72,12 +86,8 @@ std::string lineText(const cookvale::IngredientLine& line) {
 // Every recipe at once: the sure lines linked, the rest listed with their best foods and why.
 int autolinkAll(const Invocation& inv, bool dryRun) {
     StoreAccess s(inv, false);
-    auto& conn = s.foods->database().connection();
-    cookvale::ensureFoodWordIndex(conn);
-    cookvale::FoodSuggester suggester(conn);
-    cookvale::ChoiceMemory memory(conn);
-    suggester.useMemory(&memory);
-    const auto result = cookvale::LinkCollection(*s.recipes, suggester, dryRun);
+    RememberingSuggester remembering(s.foods->database().connection());
+    const auto result = cookvale::LinkCollection(*s.recipes, remembering.suggester, dryRun);
     for (const auto& r : result.review) {
         std::cout << r.recipe << '\t' << r.position << '\t' << lineText(r.line);
         if (r.suggestions.empty()) std::cout << "\tno food found";
@@ -110,11 +120,8 @@ int autolink(const Invocation& inv) {
     StoreAccess s(inv, false);
     auto& r = *s.recipes;
     if (!locateRecipe(s, recipe)) return 1;
-    auto& conn = s.foods->database().connection();
-    cookvale::ensureFoodWordIndex(conn);
-    cookvale::FoodSuggester suggester(conn);
-    cookvale::ChoiceMemory memory(conn);
-    suggester.useMemory(&memory);
+    RememberingSuggester remembering(s.foods->database().connection());
+    auto& suggester = remembering.suggester;
     cookvale::AutolinkCount count;
     auto& ing = r.tblRecipeIngredients;
     for (int row = 0; row < ing.recordCount(); ++row) {

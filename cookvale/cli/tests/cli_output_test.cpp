@@ -2,7 +2,7 @@
 // The listing commands' output as text and as JSON, and the arguments every command reads
 // through one reader: run as a process, as scripts run the tool.
 #include "cli_harness.h"
-#include "store_fixture.h"
+#include "milk_recipe_folder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,7 +21,7 @@
 namespace {
 
 using namespace cli_harness;
-using namespace store_fixture;
+using namespace milk_recipe_folder;
 
 QJsonValue parse(const std::string& out) {
     QJsonParseError error{};
@@ -71,9 +73,10 @@ void checkRecipeJson(const QJsonValue& v, const db::Connection& c) {
         real(c, "SELECT Nutr_Val FROM Recipe_NUT_DATA WHERE R_ID = 1 AND Nutr_No = 203");
     EXPECT_EQ(protein["nutr_no"].toInteger(), 203);
     EXPECT_EQ(str(protein["name"]), "Protein");
-    EXPECT_DOUBLE_EQ(protein["total"].toDouble(), stored);
-    EXPECT_DOUBLE_EQ(protein["per_serve"].toDouble(), stored / 2);
-    EXPECT_DOUBLE_EQ(protein["per_100g"].toDouble(), stored / 244 * 100);
+    // In the precision the total is stored with.
+    EXPECT_EQ(static_cast<float>(protein["total"].toDouble()), static_cast<float>(stored));
+    EXPECT_FLOAT_EQ(protein["per_serve"].toDouble(), stored / 2);
+    EXPECT_FLOAT_EQ(protein["per_100g"].toDouble(), stored / 244 * 100);
     EXPECT_EQ(str(protein["units"]), "g");
 }
 
@@ -217,9 +220,12 @@ class Listings : public StoreCommands,
 protected:
     void SetUp() override {
         StoreCommands::SetUp();
-        // The totals calc stores for the fixture's recipe (a cup of milk at 3.3 g protein).
+        // The totals calc stores for the fixture's recipe (a cup of milk at 3.3 g protein), in
+        // single precision.
         db::Connection c((data_ / "cookvale.db").string());
-        c.exec("INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (1, 203, 8.052)");
+        db::Statement total(c, "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) "
+                               "VALUES (1, 203, ?)");
+        total.bindAll(static_cast<double>(8.052f)).run();
     }
 };
 
@@ -284,20 +290,157 @@ TEST_F(StoreCommands, JsonEscapesEveryNameAndStaysValidUtf8) {
     EXPECT_EQ(r["unlinked"].toInteger(), 1);
 }
 
-// A value a database can hold but no sum can (a damaged or hand-edited file): a product that
-// overflows is null in the JSON, which has no infinity, and the rest of the output stands.
-TEST_F(StoreCommands, JsonHoldsNoInfinity) {
-    {
-        db::Connection c((data_ / "cookvale.db").string());
-        c.exec("UPDATE NUT_DATA SET Nutr_Val = 1e308 WHERE NDB_No = 1 AND Nutr_No = 203");
-    }
-    const Result r = cli({"food", "1", "--amount", "1000", "--json"});
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out.find("inf"), std::string::npos) << r.out;
-    const QJsonObject protein = parse(r.out).toObject()["nutrients"].toArray()[0].toObject();
-    EXPECT_EQ(protein["per_100g"].toDouble(), 1e308);
-    EXPECT_TRUE(protein["per_measure"].isNull()) << r.out;
+// A value a database can hold but no sum can (a damaged or hand-edited file, a total summed past
+// what single precision holds). The text says "out of range" where it would have said "inf" or
+// "nan"; the JSON, which has no infinity, has null and names the key in the object's
+// "out_of_range"; the rest of the output stands and the command still answers.
+struct OutOfRangeCase {
+    const char* name;
+    const char* sql; // what makes the fixture's data overflow
+    std::vector<std::string> args;
+    std::string textLine;                // a line of the text output
+    std::vector<std::string> jsonPath;   // keys and array indices down to the flagged object
+    std::vector<std::string> outOfRange; // its "out_of_range"
+};
+void PrintTo(const OutOfRangeCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class OutOfRange : public StoreCommands, public ::testing::WithParamInterface<OutOfRangeCase> {};
+
+TEST_P(OutOfRange, IsSaidSoInTextAndFlaggedInJson) {
+    const auto& c = GetParam();
+    {
+        db::Connection conn((data_ / "cookvale.db").string());
+        conn.exec(c.sql);
+    }
+    const Result text = cli(c.args);
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out.find("inf"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("nan"), std::string::npos) << text.out;
+    const auto shown = lines(text.out);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), c.textLine), shown.end()) << text.out;
+
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    const Result json = cli(args);
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(json.out.find("inf"), std::string::npos) << json.out;
+    QJsonValue v = parse(json.out);
+    for (const auto& step : c.jsonPath)
+        v = v.isArray() ? v.toArray()[std::stoi(step)] : v.toObject()[QString::fromStdString(step)];
+    const QJsonObject flagged = v.toObject();
+    std::vector<std::string> flags;
+    for (const auto& f : flagged["out_of_range"].toArray()) flags.push_back(str(f));
+    EXPECT_EQ(flags, c.outOfRange) << json.out;
+    for (const auto& key : c.outOfRange) {
+        QJsonValue at = flagged;
+        for (const auto& part : QString::fromStdString(key).split('/')) at = at.toObject()[part];
+        EXPECT_TRUE(at.isNull()) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, OutOfRange,
+    ::testing::Values(
+        OutOfRangeCase{"StoredValueInfinite",
+                       "UPDATE NUT_DATA SET Nutr_Val = 9e999 WHERE NDB_No = 1 AND Nutr_No = 203",
+                       {"food", "1"},
+                       "Protein\tout of range\tout of range\tg",
+                       {"nutrients", "0"},
+                       {"per_100g", "per_measure"}},
+        OutOfRangeCase{"StoredValueNegativeInfinite",
+                       "UPDATE NUT_DATA SET Nutr_Val = -9e999 WHERE NDB_No = 1 AND Nutr_No = 203",
+                       {"food", "1"},
+                       "Protein\tout of range\tout of range\tg",
+                       {"nutrients", "0"},
+                       {"per_100g", "per_measure"}},
+        OutOfRangeCase{"PerMeasureOverflows",
+                       "UPDATE NUT_DATA SET Nutr_Val = 1e308 WHERE NDB_No = 1 AND Nutr_No = 203",
+                       {"food", "1", "--amount", "1000"},
+                       "Protein\t1e+308\tout of range\tg",
+                       {"nutrients", "0"},
+                       {"per_measure"}},
+        OutOfRangeCase{"MeasureWeightInfinite",
+                       "UPDATE WEIGHT SET Gm_Wgt = 9e999 WHERE Msre_Desc = 'cup'",
+                       {"food", "1", "--measure", "2"},
+                       "cup\tout of range",
+                       {"measures", "0"},
+                       {"grams"}},
+        OutOfRangeCase{
+            "RecipeTotalInfinite",
+            "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) VALUES (1, 203, 9e999)",
+            {"recipe", "1"},
+            "Protein\tout of range\tout of range\tg\tout of range",
+            {"nutrients", "0"},
+            {"total", "per_serve", "per_100g"}},
+        // The single-precision sum of a cup's protein overflows: its share is no figure either.
+        OutOfRangeCase{"BreakdownTotalOverflows",
+                       "UPDATE NUT_DATA SET Nutr_Val = 1e300 WHERE NDB_No = 1 AND Nutr_No = 203",
+                       {"breakdown", "1"},
+                       "Total\t244.0\t148.8 kcal\tout of range\t-\t-\t-",
+                       {"total"},
+                       {"nutrients/203"}},
+        OutOfRangeCase{"BreakdownShareOfAnOverflow",
+                       "UPDATE NUT_DATA SET Nutr_Val = 1e300 WHERE NDB_No = 1 AND Nutr_No = 203",
+                       {"breakdown", "1"},
+                       "milk\t244.0\t100.0%\tout of range\t-\t-\t-",
+                       {"ingredients", "0"},
+                       {"shares/203"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Totals are summed and stored in single precision: the JSON writes them, and what is worked
+// out from them alone, as the shortest text of that float, not with every digit of a double
+// (8.052000045776367). A stored value single precision cannot hold is written as it is.
+struct PrecisionCase {
+    const char* name;
+    std::optional<double> stored; // Recipe_NUT_DATA's protein total of the fixture's recipe
+    std::vector<std::string> args;
+    std::vector<std::string> written; // in the JSON, as written
+};
+void PrintTo(const PrecisionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SinglePrecision : public StoreCommands,
+                        public ::testing::WithParamInterface<PrecisionCase> {};
+
+TEST_P(SinglePrecision, TotalsAreWrittenWithTheDigitsTheyHold) {
+    const auto& c = GetParam();
+    if (c.stored) {
+        db::Connection conn((data_ / "cookvale.db").string());
+        db::Statement total(conn, "INSERT INTO Recipe_NUT_DATA (R_ID, Nutr_No, Nutr_Val) "
+                                  "VALUES (1, 203, ?)");
+        total.bindAll(*c.stored).run();
+    }
+    const Result r = cli(c.args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const auto& text : c.written) EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    EXPECT_EQ(r.out.find("0000"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("9999"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, SinglePrecision,
+    ::testing::Values(
+        PrecisionCase{"RecipeTotal",
+                      static_cast<double>(0.3f),
+                      {"recipe", "1", "--json"},
+                      {R"("total":0.3,)", R"("per_serve":0.15,)", R"("per_100g":0.12295082})"}},
+        PrecisionCase{"CalcTotal",
+                      std::nullopt, // calc stores 3.3 g a 100 g of a 244 g cup as a float
+                      {"calc", "1", "--json"},
+                      {R"("total":8.052,)", R"("per_serve":4.026,)", R"("per_100g":3.3})"}},
+        PrecisionCase{"TooLargeForSinglePrecision",
+                      1e300,
+                      {"recipe", "1", "--json"},
+                      {R"("total":1e+300,)", R"("per_serve":5e+299,)"}},
+        // The breakdown sums the fixture's milk as the totals are summed.
+        PrecisionCase{"BreakdownTotals",
+                      std::nullopt,
+                      {"breakdown", "1", "--json"},
+                      {R"("203":8.052,)", R"("208":148.84,)", R"("grams":244,)"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Every command reads its arguments through one reader: the same refusals in the same words,
 // exit code 2 and the usage text; with --json too, and nothing on stdout.

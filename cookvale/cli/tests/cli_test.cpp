@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // cookvale-cli run as a subprocess, as scripts use it.
 #include "cli_harness.h"
-#include "store_fixture.h"
+#include "milk_recipe_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace cli_harness;
-using namespace store_fixture;
+using namespace milk_recipe_folder;
 
 TEST(CookvaleCli, MakeDataThenTablesOnAFreshEmptyFolder) {
     TempFolder dir;
@@ -422,6 +422,16 @@ TEST_F(StoreCommands, AutolinkLinksTheConfidentAndLeavesTheRest) {
     EXPECT_EQ(lines(cli({"autolink", "2"}).out).back(),
               "Linked 0 ingredients; 2 ingredients are left for you to link")
         << "a linked ingredient is left as it is";
+
+    // A remembered choice for the wording makes the line sure in another recipe too.
+    ASSERT_EQ(cli({"link", "2", "2", "2", "--grams", "5", "--remember"}).code, 0);
+    c.exec("INSERT INTO Recipe_Des (R_ID, \"Recipe Name\") VALUES (3, 'Toast');"
+           "INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, Quantity, Unit) VALUES "
+           "('butter', 3, 2, 'slice')");
+    ASSERT_EQ(cli({"autolink", "3"}).code, 0);
+    EXPECT_EQ(text(c, "SELECT NDB_No || ' ' || WeightInGram FROM Recipe_Ingredients "
+                      "WHERE R_ID = 3"),
+              "2 10.0");
 
     EXPECT_EQ(cli({"autolink", "9"}).code, 1);
     EXPECT_EQ(cli({"autolink"}).code, 2);

@@ -366,9 +366,7 @@ void TFormTemplateDialog::frameMouse(QObject* watched, QEvent* e) {
         if (m->button() == Qt::LeftButton && edges) {
             // The window system resizes with its own feedback where it offers that.
             if (windowHandle() && windowHandle()->startSystemResize(edges)) return;
-            resizing_ = edges;
-            resizeFrom_ = global;
-            resizeStart_ = geometry();
+            resizing_.begin(edges, global, geometry());
             return;
         }
         dragBegin(pos);
@@ -379,15 +377,8 @@ void TFormTemplateDialog::frameMouse(QObject* watched, QEvent* e) {
         }
         if (!Dragging && !(m->buttons() & Qt::LeftButton)) {
             // The pointer over the frame says what a press there would do.
-            if (edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge))
-                part->setCursor(Qt::SizeFDiagCursor);
-            else if (edges == (Qt::TopEdge | Qt::RightEdge) ||
-                     edges == (Qt::BottomEdge | Qt::LeftEdge))
-                part->setCursor(Qt::SizeBDiagCursor);
-            else if (edges & (Qt::LeftEdge | Qt::RightEdge))
-                part->setCursor(Qt::SizeHorCursor);
-            else if (edges)
-                part->setCursor(Qt::SizeVerCursor);
+            if (edges)
+                part->setCursor(controls::edgeCursor(edges));
             else
                 part->unsetCursor();
             return;
@@ -399,25 +390,15 @@ void TFormTemplateDialog::frameMouse(QObject* watched, QEvent* e) {
             userPlace_ = this->pos();
         }
     } else {
-        resizing_ = {};
+        resizing_.end();
         dragEnd();
     }
 }
 
 void TFormTemplateDialog::resizeTo(QPoint global) {
-    const QPoint d = global - resizeFrom_;
-    QRect g = resizeStart_;
-    const QSize least = minimumSize();
-    if (resizing_ & Qt::LeftEdge)
-        g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least.width()));
-    if (resizing_ & Qt::RightEdge)
-        g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least.width()));
-    if (resizing_ & Qt::TopEdge)
-        g.setTop(std::min(g.top() + d.y(), g.bottom() + 1 - least.height()));
-    if (resizing_ & Qt::BottomEdge)
-        g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least.height()));
+    const QRect g = resizing_.to(global, minimumSize());
     setGeometry(g);
-    if (g.topLeft() != resizeStart_.topLeft()) {
+    if (g.topLeft() != resizing_.start.topLeft()) {
         placedByUser_ = true;
         userPlace_ = g.topLeft();
     }

@@ -13,7 +13,6 @@
 #include "store/recipebatch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -28,11 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Keeps what the RPF reader tells, to give it as the reason of the refusal.
 class KeepMessages : public UserPrompt {
 public:
@@ -44,7 +38,7 @@ public:
 enum class Format { Rpf, Page, Json, MealMaster, MasterCookText, MasterCookXml };
 
 Format formatOf(const fs::path& path, std::string_view head) {
-    const std::string ext = lower(path.extension().string());
+    const std::string ext = text::lowerAscii(path.extension().string());
     if (ext == ".rpf") return Format::Rpf;
     if (ext == ".html" || ext == ".htm" || ext == ".xhtml") return Format::Page;
     if (ext == ".json" || ext == ".jsonld") return Format::Json;
@@ -53,7 +47,7 @@ Format formatOf(const fs::path& path, std::string_view head) {
     std::size_t first = head.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && (head[first] == '{' || head[first] == '['))
         return Format::Json;
-    const std::string low = lower(std::string(head.substr(0, 4096)));
+    const std::string low = text::lowerAscii(std::string(head.substr(0, 4096)));
     if (low.find("<mx2") != std::string::npos) return Format::MasterCookXml;
     if (low.find("<html") != std::string::npos || low.find("<!doctype html") != std::string::npos ||
         low.find("<script") != std::string::npos)

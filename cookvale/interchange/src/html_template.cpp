@@ -3,8 +3,6 @@
 
 #include "text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <string_view>
 
@@ -14,13 +12,6 @@ namespace {
 
 using text::escapeHtml;
 using text::startsWith;
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // Template lines are taken whole, whatever their length: cutting one would split a tag.
 bool readLine(std::istream& in, std::string& line) {
@@ -118,7 +109,7 @@ std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& r
     std::string line;
     bool body = false;
     while (readLine(templ, line)) {
-        if (lower(line).find("<body") != std::string::npos) {
+        if (text::lowerAscii(line).find("<body") != std::string::npos) {
             body = true;
             break;
         }
@@ -217,7 +208,7 @@ std::vector<std::string> RenderTemplate(std::istream& templ, const HtmlRecipe& r
             if (!line.empty() && line[0] == '#') {
                 if (auto v = tokenValue(line, r)) out.push_back(std::move(*v));
             } else {
-                if (lower(line).find("/body") != std::string::npos) {
+                if (text::lowerAscii(line).find("/body") != std::string::npos) {
                     footer(out);
                     footerPlaced = true;
                 }

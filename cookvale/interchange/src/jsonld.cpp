@@ -252,11 +252,6 @@ std::string attribute(const GumboElement& e, const char* name) {
     return a ? a->value : std::string();
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string childText(const GumboElement& e) {
     std::string s;
     for (unsigned i = 0; i < e.children.length; ++i) {
@@ -401,14 +396,14 @@ void walk(const GumboNode* node, PageInfo& page, std::string& ogUrl, std::vector
         const GumboElement& e = n->v.element;
         switch (e.tag) {
         case GUMBO_TAG_SCRIPT:
-            if (lower(attribute(e, "type")).find("ld+json") != std::string::npos)
+            if (text::lowerAscii(attribute(e, "type")).find("ld+json") != std::string::npos)
                 blocks.push_back({childText(e), static_cast<int>(e.start_pos.line)});
             continue;
         case GUMBO_TAG_TITLE:
             if (page.title.empty()) page.title = plainText(childText(e));
             continue;
         case GUMBO_TAG_LINK:
-            if (lower(attribute(e, "rel")) == "canonical" && page.address.empty())
+            if (text::lowerAscii(attribute(e, "rel")) == "canonical" && page.address.empty())
                 page.address = attribute(e, "href");
             continue;
         case GUMBO_TAG_META:

@@ -8,29 +8,15 @@
 #include <QString>
 #include <QXmlStreamReader>
 
-#include <cctype>
 #include <optional>
 
 namespace cookvale {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // "1:30" (hours and minutes) or "45" as minutes; -1 when it is neither.
 int elapsedMinutes(std::string_view s) {
-    s = trim(s);
+    s = text::trimBlanks(s);
     if (s.empty()) return -1;
     std::size_t colon = s.find(':');
     auto whole = [](std::string_view d) -> std::optional<long> {
@@ -43,7 +29,8 @@ int elapsedMinutes(std::string_view s) {
         auto m = whole(s);
         return m ? static_cast<int>(*m) : -1;
     }
-    auto h = whole(trim(s.substr(0, colon))), m = whole(trim(s.substr(colon + 1)));
+    auto h = whole(text::trimBlanks(s.substr(0, colon))),
+         m = whole(text::trimBlanks(s.substr(colon + 1)));
     if (!h || !m) return -1;
     return static_cast<int>(*h * 60 + *m);
 }
@@ -52,18 +39,19 @@ int elapsedMinutes(std::string_view s) {
 // preparation when there is one).
 IngredientT ingredientOf(std::string_view amount, std::string_view measure, std::string name) {
     IngredientT ing;
-    amount = trim(amount);
+    amount = text::trimBlanks(amount);
     if (!amount.empty()) {
         std::size_t used = 0;
         if (auto q = ParseQuantity(amount, &used)) {
             ing.quantity = text::toSingle(*q);
             if (used < amount.size())
-                name = std::string(trim(amount.substr(used))) + (name.empty() ? "" : " " + name);
+                name = std::string(text::trimBlanks(amount.substr(used))) +
+                       (name.empty() ? "" : " " + name);
         } else {
             name = std::string(amount) + (name.empty() ? "" : " " + name);
         }
     }
-    measure = trim(measure);
+    measure = text::trimBlanks(measure);
     if (!measure.empty()) {
         auto unit = CanonicalUnit(measure);
         ing.unit = unit ? *unit : std::string(measure);
@@ -75,41 +63,42 @@ IngredientT ingredientOf(std::string_view amount, std::string_view measure, std:
 // --- The text export -------------------------------------------------------------------
 
 bool isTextHeader(std::string_view line) {
-    line = trim(line);
+    line = text::trimBlanks(line);
     if (!line.starts_with("*")) return false;
-    const std::string l = lower(line);
+    const std::string l = text::lowerAscii(line);
     return l.find("exported from") != std::string::npos &&
            l.find("mastercook") != std::string::npos;
 }
 
 // "- - - - - - -": the end of the directions.
 bool isDivider(std::string_view line) {
-    return trim(line).starts_with("- - - - -");
+    return text::trimBlanks(line).starts_with("- - - - -");
 }
 
 // "Label : value" with the label as written before the colon.
 std::optional<std::pair<std::string, std::string_view>> labelled(std::string_view line) {
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon > 20) return std::nullopt;
-    return std::pair{lower(trim(line.substr(0, colon))), line.substr(colon + 1)};
+    return std::pair{text::lowerAscii(text::trimBlanks(line.substr(0, colon))),
+                     line.substr(colon + 1)};
 }
 
 // Category names, two to a line, in columns at least two blanks apart.
 void addCategories(std::string_view s, RecipeT& r) {
-    s = trim(s);
+    s = text::trimBlanks(s);
     while (!s.empty()) {
         std::size_t gap = s.find("  ");
-        std::string_view name = trim(s.substr(0, gap));
+        std::string_view name = text::trimBlanks(s.substr(0, gap));
         if (!name.empty()) r.types.push_back({0, std::string(name)});
         if (gap == std::string_view::npos) break;
-        s = trim(s.substr(gap));
+        s = text::trimBlanks(s.substr(gap));
     }
 }
 
 class TextRecipe {
 public:
     void add(std::string_view raw) {
-        std::string_view line = trim(raw);
+        std::string_view line = text::trimBlanks(raw);
         switch (phase_) {
         case Phase::Title:
             if (line.empty()) return;
@@ -145,7 +134,7 @@ public:
             break;
         }
         if (phase_ == Phase::After) {
-            if (lower(line).starts_with("per serving")) note(std::string(line));
+            if (text::lowerAscii(line).starts_with("per serving")) note(std::string(line));
             return;
         }
         if (isDivider(line)) {
@@ -164,7 +153,7 @@ public:
             wantSource_ = false;
             return;
         }
-        if (lower(line) == "source:") {
+        if (text::lowerAscii(line) == "source:") {
             flush();
             wantSource_ = true;
             return;
@@ -185,12 +174,12 @@ private:
 
     void field(const std::string& label, std::string_view value) {
         if (label == "recipe by") {
-            r_.author = std::string(trim(value));
+            r_.author = std::string(text::trimBlanks(value));
         } else if (label == "serving size") {
             // "4     Preparation Time :1:30" shares the line.
             std::string_view v = value;
-            std::size_t prep = lower(v).find("preparation time");
-            std::string_view serves = trim(v.substr(0, prep));
+            std::size_t prep = text::lowerAscii(v).find("preparation time");
+            std::string_view serves = text::trimBlanks(v.substr(0, prep));
             if (auto q = ParseQuantity(serves)) r_.serves = text::toInt32(*q);
             if (prep != std::string_view::npos) {
                 std::size_t colon = v.find(':', prep);
@@ -209,8 +198,8 @@ private:
         auto part = [&](std::size_t from, std::size_t n) {
             return from < raw.size() ? raw.substr(from, n) : std::string_view();
         };
-        std::string name(trim(part(24, std::string_view::npos)));
-        if (name.empty() && trim(part(0, 24)).empty()) return;
+        std::string name(text::trimBlanks(part(24, std::string_view::npos)));
+        if (name.empty() && text::trimBlanks(part(0, 24)).empty()) return;
         r_.ingredients.push_back(ingredientOf(part(0, 8), part(10, 12), std::move(name)));
     }
 

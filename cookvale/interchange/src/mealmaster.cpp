@@ -13,13 +13,6 @@ namespace cookvale {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool containsNoCase(std::string_view s, std::string_view what) {
     for (std::size_t i = 0; i + what.size() <= s.size(); ++i) {
         std::size_t k = 0;
@@ -32,19 +25,19 @@ bool containsNoCase(std::string_view s, std::string_view what) {
 
 // A recipe's first line: "MMMMM----- Recipe via Meal-Master (tm) v8.05" or the same with dashes.
 bool isHeader(std::string_view line) {
-    line = trim(line);
+    line = text::trimBlanks(line);
     return (line.starts_with("MMMMM") || line.starts_with("-----")) &&
            (containsNoCase(line, "meal-master") || containsNoCase(line, "recipe via"));
 }
 
 bool isEnd(std::string_view line) {
-    line = trim(line);
+    line = text::trimBlanks(line);
     return line == "MMMMM" || line == "-----";
 }
 
 // "MMMMM-----SAUCE-----": a heading inside a recipe.
 bool isHeading(std::string_view line) {
-    line = trim(line);
+    line = text::trimBlanks(line);
     return line.size() > 5 && (line.starts_with("MMMMM") || line.starts_with("-----"));
 }
 
@@ -94,9 +87,9 @@ Column parseColumn(std::string_view col) {
         return c;
     }
     if (col.size() < 12 || col[7] != ' ' || col[10] != ' ') return c;
-    std::string_view qty = trim(col.substr(0, 7));
-    std::string_view code = trim(col.substr(8, 2));
-    std::string_view name = trim(col.substr(11));
+    std::string_view qty = text::trimBlanks(col.substr(0, 7));
+    std::string_view code = text::trimBlanks(col.substr(8, 2));
+    std::string_view name = text::trimBlanks(col.substr(11));
     if (name.empty() || !quantityChars(col.substr(0, 7))) return c;
     const std::string_view* unit = unitOfCode(code);
     if (!unit) return c;
@@ -109,7 +102,7 @@ Column parseColumn(std::string_view col) {
     c.coded = !qty.empty() || !code.empty();
     if (!c.coded && name.front() == '-') {
         c.kind = Column::Continuation;
-        c.ing.name = std::string(trim(name.substr(1)));
+        c.ing.name = std::string(text::trimBlanks(name.substr(1)));
         return c;
     }
     // Text that only happens to fit the columns starts its name elsewhere.
@@ -155,16 +148,16 @@ void addColumn(std::vector<IngredientT>& list, Column c) {
 
 // The name inside a section line ("MMMMM-----FILLING-----" gives "FILLING").
 std::string sectionName(std::string_view line) {
-    line = trim(line);
+    line = text::trimBlanks(line);
     while (!line.empty() && (line.front() == 'M' || line.front() == '-')) line.remove_prefix(1);
     while (!line.empty() && line.back() == '-') line.remove_suffix(1);
-    return std::string(trim(line));
+    return std::string(text::trimBlanks(line));
 }
 
 class RecipeParser {
 public:
     void add(std::string_view raw) {
-        std::string_view line = trim(raw);
+        std::string_view line = text::trimBlanks(raw);
         if (phase_ == Phase::Header) {
             if (line.empty()) return;
             if (header(line)) return;
@@ -192,7 +185,7 @@ public:
         // A ":" at the start of a line breaks the line there.
         if (line.front() == ':') {
             flushParagraph();
-            line = trim(line.substr(1));
+            line = text::trimBlanks(line.substr(1));
             if (line.empty()) return;
         }
         if (!paragraph_.empty()) paragraph_ += ' ';
@@ -215,7 +208,7 @@ private:
         auto value = [&](std::string_view key) -> std::optional<std::string_view> {
             if (line.size() < key.size() || !containsNoCase(line.substr(0, key.size()), key))
                 return std::nullopt;
-            return trim(line.substr(key.size()));
+            return text::trimBlanks(line.substr(key.size()));
         };
         if (auto v = value("title:")) {
             r_.name = std::string(*v);
@@ -223,7 +216,7 @@ private:
             std::string_view rest = *c;
             while (!rest.empty()) {
                 std::size_t comma = rest.find(',');
-                std::string_view type = trim(rest.substr(0, comma));
+                std::string_view type = text::trimBlanks(rest.substr(0, comma));
                 if (!type.empty() && type != "None") r_.types.push_back({0, std::string(type)});
                 if (comma == std::string_view::npos) break;
                 rest = rest.substr(comma + 1);

@@ -45,6 +45,11 @@ std::string decodeCharacterReferences(std::string_view s);
 // in element content and in attributes quoted either way.
 std::string escapeHtml(std::string_view s);
 
+// ASCII letters in lower case, every other byte as it is, whatever the process locale.
+std::string lowerAscii(std::string_view s);
+// s without the spaces and tabs around it, nor a line's trailing CR.
+std::string_view trimBlanks(std::string_view s);
+
 inline bool startsWith(std::string_view s, std::string_view prefix) {
     return s.starts_with(prefix);
 }

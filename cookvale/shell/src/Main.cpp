@@ -380,14 +380,8 @@ void TFormMain::resizeBy(QWidget* image, std::function<Qt::Edges(QWidget&, QPoin
                 return true;
             }
             const Qt::Edges edges = edgesAt(*image, m->position().toPoint());
-            if (edges == (Qt::BottomEdge | Qt::LeftEdge))
-                image->setCursor(Qt::SizeBDiagCursor);
-            else if (edges == (Qt::BottomEdge | Qt::RightEdge))
-                image->setCursor(Qt::SizeFDiagCursor);
-            else if (edges == Qt::BottomEdge)
-                image->setCursor(Qt::SizeVerCursor);
-            else if (edges)
-                image->setCursor(Qt::SizeHorCursor);
+            if (edges)
+                image->setCursor(controls::edgeCursor(edges));
             else
                 image->unsetCursor();
             return false;
@@ -406,27 +400,16 @@ void TFormMain::BorderMouseDown(Qt::Edges edges, QPoint global) {
     if (isMaximized()) return;
     // The window system resizes with its own feedback where it offers that.
     if (windowHandle() && windowHandle()->startSystemResize(edges)) return;
-    resizing_ = edges;
-    resizeFrom_ = global;
-    resizeStart_ = geometry();
+    resizing_.begin(edges, global, geometry());
 }
 
 void TFormMain::BorderMouseMove(QPoint global) {
     if (!resizing_) return;
-    const QPoint d = global - resizeFrom_;
-    QRect g = resizeStart_;
-    const QSize least = minimumSize();
-    if (resizing_ & Qt::LeftEdge)
-        g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least.width()));
-    if (resizing_ & Qt::RightEdge)
-        g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least.width()));
-    if (resizing_ & Qt::BottomEdge)
-        g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least.height()));
-    setGeometry(g);
+    setGeometry(resizing_.to(global, minimumSize()));
 }
 
 void TFormMain::BorderMouseUp() {
-    resizing_ = {};
+    resizing_.end();
 }
 
 void TFormMain::usePlacementFile(const QString& path) {

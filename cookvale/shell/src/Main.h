@@ -6,6 +6,7 @@
 
 #include "SideNavigation.h"
 
+#include "controls/edgeresize.h"
 #include "controls/windowdrag.h"
 #include "db/cursor.h"
 #include "store/changes.h"
@@ -295,9 +296,7 @@ private:
     bool shownOnce_ = false;
     bool readOnly_ = false;
     QString placementFile_;
-    Qt::Edges resizing_;
-    QPoint resizeFrom_;
-    QRect resizeStart_;
+    controls::EdgeResize resizing_;
     db::Cursor::Subscription foodListSub_;
     db::Cursor::Subscription typesSub_;
     std::vector<db::Cursor::Subscription> coverSubs_;

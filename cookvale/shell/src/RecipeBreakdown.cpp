@@ -29,11 +29,8 @@ RecipeBreakdownView::RecipeBreakdownView(TDataModuleRecipes& recipes, QWidget* p
     ComboBoxExtraNutrient = new QComboBox(this);
     ComboBoxExtraNutrient->setObjectName("ComboBoxExtraNutrient");
     ComboBoxExtraNutrient->addItem("(none)", 0);
-    db::Statement defs(recipes_.database().connection(),
-                       "SELECT Nutr_No, NutrDesc FROM NUTR_DEF ORDER BY NutrDesc");
-    while (defs.step())
-        ComboBoxExtraNutrient->addItem(QString::fromStdString(defs.getText(1)),
-                                       static_cast<int>(defs.getInt(0)));
+    for (const auto& [number, name] : NutrientsByName(recipes_.database().connection()))
+        ComboBoxExtraNutrient->addItem(QString::fromStdString(name), number);
     GridBreakdown = new QTableWidget(this);
     GridBreakdown->setObjectName("GridBreakdown");
     GridBreakdown->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -91,13 +88,11 @@ void RecipeBreakdownView::Refresh() {
         nutrients.push_back(extra);
     QStringList headers = {"Ingredient", "Grams"};
     QStringList units;
-    db::Statement def(conn, "SELECT NutrDesc, Units FROM NUTR_DEF WHERE Nutr_No = ?");
-    for (int n : nutrients) {
-        def.reset();
-        def.bind(1, db::Value(static_cast<std::int64_t>(n)));
-        const bool known = def.step();
-        headers << (known ? QString::fromStdString(def.getText(0)) : QString::number(n));
-        units << (known ? QString::fromStdString(def.getText(1)) : QString());
+    const auto definitions = NutrientDefinitions(conn, nutrients);
+    for (std::size_t k = 0; k < nutrients.size(); ++k) {
+        const auto& d = definitions[k];
+        headers << (d ? QString::fromStdString(d->name) : QString::number(nutrients[k]));
+        units << (d ? QString::fromStdString(d->units) : QString());
     }
     GridBreakdown->setColumnCount(static_cast<int>(headers.size()));
     GridBreakdown->setHorizontalHeaderLabels(headers);

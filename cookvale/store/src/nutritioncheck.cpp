@@ -60,4 +60,24 @@ RecipeNutrition CheckRecipeNutrition(db::Connection& conn, std::int64_t rId) {
     return r;
 }
 
+std::vector<std::optional<NutrientDefinition>>
+NutrientDefinitions(db::Connection& conn, const std::vector<int>& numbers) {
+    std::vector<std::optional<NutrientDefinition>> out;
+    db::Statement def(conn, "SELECT NutrDesc, Units FROM NUTR_DEF WHERE Nutr_No = ?");
+    for (int n : numbers) {
+        def.reset();
+        def.bind(1, db::Value(static_cast<std::int64_t>(n)));
+        out.push_back(def.step() ? std::optional(NutrientDefinition{def.getText(0), def.getText(1)})
+                                 : std::nullopt);
+    }
+    return out;
+}
+
+std::vector<std::pair<int, std::string>> NutrientsByName(db::Connection& conn) {
+    std::vector<std::pair<int, std::string>> out;
+    db::Statement defs(conn, "SELECT Nutr_No, NutrDesc FROM NUTR_DEF ORDER BY NutrDesc");
+    while (defs.step()) out.emplace_back(static_cast<int>(defs.getInt(0)), defs.getText(1));
+    return out;
+}
+
 } // namespace cookvale

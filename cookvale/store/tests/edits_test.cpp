@@ -10,24 +10,8 @@
 
 namespace {
 
-class Edits : public StoreFixture {
+class Edits : public SampleStore {
 protected:
-    void SetUp() override {
-        StoreFixture::SetUp();
-        sampleData();
-        openModules();
-    }
-
-    std::string dump() { return dumpTables(program_ / "Data" / "cookvale.db"); }
-
-    int stored(const std::string& sql) {
-        db::Connection c((program_ / "Data" / "cookvale.db").string(),
-                         db::Connection::Mode::ReadOnly);
-        db::Statement st(c, sql);
-        st.step();
-        return static_cast<int>(st.getInt(0));
-    }
-
     void stagedIngredient(const char* name) {
         auto& s = recipes_->tblRecipeIngredientsAddEditOnly;
         s.append();

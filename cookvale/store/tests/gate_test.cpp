@@ -87,17 +87,13 @@ TEST(Amounts, RangeAndRefusalText) {
 
 // ---- The operations ------------------------------------------------------------------------
 
-class Operations : public StoreFixture {
+class Operations : public SampleStore {
 protected:
     void SetUp() override {
-        StoreFixture::SetUp();
-        sampleData();
-        openModules();
+        SampleStore::SetUp();
         heard_ =
             recipes_->changes().subscribe([this](const StoreChange& c) { changes_.push_back(c); });
     }
-
-    std::string dump() { return dumpTables(program_ / "Data" / "cookvale.db"); }
 
     db::Connection connection() {
         return db::Connection((program_ / "Data" / "cookvale.db").string(),

@@ -16,15 +16,7 @@ namespace {
 using cookvale::TDataModuleFoods;
 using cookvale::TDataModuleRecipes;
 
-class Limits : public StoreFixture {
-protected:
-    void SetUp() override {
-        StoreFixture::SetUp();
-        sampleData();
-        openModules();
-    }
-    std::string dump() { return dumpTables(program_ / "Data" / "cookvale.db"); }
-};
+using Limits = SampleStore;
 
 void newFood(TDataModuleFoods& f) {
     f.BeginNewFood();

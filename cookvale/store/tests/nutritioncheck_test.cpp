@@ -4,6 +4,10 @@
 
 #include "store_fixture.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 namespace {
 
 using NutritionCheck = StoreFixture;
@@ -84,6 +88,30 @@ TEST_F(NutritionCheck, UnlinkedIngredientsMakeTheTotalsIncomplete) {
             EXPECT_DOUBLE_EQ(*per100, 1000 / *c.grams);
         }
     }
+}
+
+// The names and units a breakdown heads its columns with, in the order asked, and none for a
+// number the database does not define.
+TEST_F(NutritionCheck, NutrientDefinitionsFollowTheNumbersAsked) {
+    sampleData();
+    openModules();
+    const auto defs =
+        cookvale::NutrientDefinitions(recipes_->database().connection(), {204, 999, 203, 204});
+    ASSERT_EQ(defs.size(), 4u);
+    ASSERT_TRUE(defs[0] && defs[2] && defs[3]);
+    EXPECT_EQ(defs[0]->name, "Total lipid (fat)");
+    EXPECT_EQ(defs[0]->units, "g");
+    EXPECT_FALSE(defs[1]) << "no nutrient 999";
+    EXPECT_EQ(defs[2]->name, "Protein");
+    EXPECT_EQ(defs[3]->name, defs[0]->name) << "a number asked twice";
+    EXPECT_TRUE(cookvale::NutrientDefinitions(recipes_->database().connection(), {}).empty());
+
+    const auto all = cookvale::NutrientsByName(recipes_->database().connection());
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; }));
+    EXPECT_NE(std::find(all.begin(), all.end(), std::pair<int, std::string>{203, "Protein"}),
+              all.end());
 }
 
 } // namespace

@@ -15,16 +15,7 @@ std::vector<std::string> column(db::Cursor& c, const std::string& field) {
 
 } // namespace
 
-class FoodOperations : public StoreFixture {
-protected:
-    int stored(const std::string& sql) {
-        db::Connection c((program_ / "Data" / "cookvale.db").string(),
-                         db::Connection::Mode::ReadOnly);
-        db::Statement st(c, sql);
-        st.step();
-        return static_cast<int>(st.getInt(0));
-    }
-};
+using FoodOperations = StoreFixture;
 
 TEST_F(FoodOperations, IdentifiersStartAtOneInEmptyTables) {
     openModules();

@@ -7,6 +7,7 @@
 #include "store/Databasefoods.h"
 #include "store/Databaserecipes.h"
 #include "small_world.h"
+#include "table_dump.h"
 #include "testsupport/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,17 @@ protected:
 
     void sampleData() { rows(cookvaletest::kSmallWorld); }
 
+    std::filesystem::path databaseFile() const { return program_ / "Data" / "cookvale.db"; }
+    // Every row of every table, for comparing what a write left with what was there before.
+    std::string dump() const { return dumpTables(databaseFile()); }
+    // The whole number a query reads, through a connection of its own beside the modules.
+    int stored(const std::string& sql) const {
+        db::Connection c(databaseFile().string(), db::Connection::Mode::ReadOnly);
+        db::Statement st(c, sql);
+        st.step();
+        return static_cast<int>(st.getInt(0));
+    }
+
     void openModules() {
         session_ = std::make_unique<db::Session>(cookvale::makeSession());
         foods_ =
@@ -65,4 +77,14 @@ protected:
     std::unique_ptr<db::Session> session_;
     std::unique_ptr<cookvale::TDataModuleFoods> foods_;
     std::unique_ptr<cookvale::TDataModuleRecipes> recipes_;
+};
+
+// The sample data with both modules open, as most store tests start.
+class SampleStore : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        sampleData();
+        openModules();
+    }
 };

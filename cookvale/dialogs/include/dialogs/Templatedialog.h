@@ -3,6 +3,7 @@
 // OK and Cancel, the result rule, Escape, and dragging the window by its frame.
 #pragma once
 
+#include "controls/edgeresize.h"
 #include "controls/windowdrag.h"
 
 #include <QDialog>
@@ -104,9 +105,7 @@ private:
     bool placedByUser_ = false;
     QPointer<QWidget> opener_;
     QPoint userPlace_;
-    Qt::Edges resizing_;
-    QPoint resizeFrom_;
-    QRect resizeStart_;
+    controls::EdgeResize resizing_;
 };
 
 } // namespace cookvale

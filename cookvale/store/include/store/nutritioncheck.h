@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cookvale {
@@ -40,5 +41,15 @@ struct RecipeNutrition {
 
 // Reads the stored ingredients of recipe rId and the nutrients of their foods.
 RecipeNutrition CheckRecipeNutrition(db::Connection& conn, std::int64_t rId);
+
+// A nutrient's name and units as the database defines them.
+struct NutrientDefinition {
+    std::string name, units;
+};
+// One a number, in the order given; none for a number the database does not define.
+std::vector<std::optional<NutrientDefinition>> NutrientDefinitions(db::Connection& conn,
+                                                                   const std::vector<int>& numbers);
+// Every nutrient the database defines, number and name, in the order of the names.
+std::vector<std::pair<int, std::string>> NutrientsByName(db::Connection& conn);
 
 } // namespace cookvale

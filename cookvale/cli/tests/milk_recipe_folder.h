@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A small data folder (two foods, one recipe) for the tests of the commands that go through
-// the stores, and readers of single values from its database.
+// A data folder made by the tool with two foods (milk, butter) and one recipe (a cup of warm
+// milk), for the tests of the commands that go through the stores, and readers of single values
+// from its database.
 #pragma once
 
 #include "cli_harness.h"
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace store_fixture {
+namespace milk_recipe_folder {
 
 using namespace cli_harness;
 
@@ -58,4 +59,4 @@ protected:
     fs::path data_;
 };
 
-} // namespace store_fixture
+} // namespace milk_recipe_folder
