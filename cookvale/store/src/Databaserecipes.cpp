@@ -368,14 +368,15 @@ RecipeRecord TDataModuleRecipes::stagedRecord() {
     for (int i = 0; i < totals.recordCount(); ++i)
         r.totals.push_back({db::Value(totals.valueAt(i, "Nutr_No").asInt()),
                             db::Value(totals.valueAt(i, "Nutr_Val").asDouble()),
-                            {}});
+                            totals.valueAt(i, "NutrDesc").asText()});
     return r;
 }
 
 bool TDataModuleRecipes::storeRecipe(bool replaceStored) {
     const RecipeRecord record = stagedRecord();
     RecipeWriter writer(db_);
-    if (const std::string why = writer.refusal(record, RecipeRoad::Edit); !why.empty()) {
+    if (const std::string why = writer.refusal(record, RecipeRoad::Edit, editHadLinks_);
+        !why.empty()) {
         foods_.prompt().tell(why);
         return false;
     }

@@ -190,7 +190,6 @@ private:
     EditDraft draftOfEdit();
     void reopenEdit(const EditDraft& draft);
     bool saveKeepingEdit();
-    bool refusedTypedTotals();
     EditUnit recipeUnit();
     EditUnit stagingUnit();
     void clearStaging();
