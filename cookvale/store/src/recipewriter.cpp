@@ -205,11 +205,12 @@ void RecipeWriter::link(std::int64_t ingredientRow, const IngredientLink* l) {
 }
 
 void RecipeWriter::storeTotals(std::int64_t rId) {
-    db::Statement ing(c_, "SELECT NDB_No, WeightInGram FROM Recipe_Ingredients "
-                          "WHERE R_ID = ? AND NDB_No IS NOT NULL ORDER BY R_ING_ID");
+    db::Statement& ing =
+        statement(linkedIngredients_, "SELECT NDB_No, WeightInGram FROM Recipe_Ingredients "
+                                      "WHERE R_ID = ? AND NDB_No IS NOT NULL ORDER BY R_ING_ID");
     ing.bind(1, db::Value(rId));
-    db::Statement nut(c_, "SELECT Nutr_No, Nutr_Val FROM NUT_DATA WHERE NDB_No = ? "
-                          "ORDER BY NDB_No, Nutr_No");
+    db::Statement& nut = statement(foodValues_, "SELECT Nutr_No, Nutr_Val FROM NUT_DATA "
+                                                "WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No");
     // Summed as the wizard's calculation sums them, so either way a recipe gets the same
     // figures: each amount and every running sum in single precision, nutrients in the order
     // they are first met.

@@ -84,6 +84,7 @@ private:
     db::Statement *typesOf_ = nullptr, *dropTypes_ = nullptr, *ingredientsOf_ = nullptr,
                   *dropIngredients_ = nullptr, *totalsOf_ = nullptr, *dropTotals_ = nullptr;
     db::Statement *setLink_ = nullptr, *clearLink_ = nullptr;
+    db::Statement *linkedIngredients_ = nullptr, *foodValues_ = nullptr;
     struct Length {
         const char* table; // names given as literals by the callers
         const char* field;
