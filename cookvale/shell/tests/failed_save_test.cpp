@@ -228,8 +228,10 @@ TEST_P(FailedFoodSave, EditOfAFoodInARecipeComesBackWhole) {
     EXPECT_EQ(ui_.pendingAnswers(), 0u);
     // The two questions of the removals, then the failure.
     ASSERT_EQ(ui_.messages().size(), 3);
-    EXPECT_TRUE(ui_.messages().back().contains(GetParam().told))
-        << ui_.messages().back().toStdString();
+    EXPECT_EQ(ui_.messages().back(),
+              QString("Nothing was saved: %1\nWhat you entered is kept: OK tries again, Cancel "
+                      "drops it.")
+                  .arg(GetParam().told));
     for (std::size_t i = 0; i < queries.size(); ++i)
         EXPECT_EQ(tableRows(queries[i]), before[i]) << queries[i];
     EXPECT_FALSE(foods().FoodEditOpen());
@@ -248,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::unique_ptr<db::Statement>();
                     }},
         // A reader in the middle of its rows holds the file; the commit then finds it locked.
-        LateFailure{"LockedAtCommit", "locked",
+        LateFailure{"LockedAtCommit", "database is locked",
                     [](FailedSave&, db::Connection& other) {
                         auto reading =
                             std::make_unique<db::Statement>(other, "SELECT * FROM FOOD_DES");
