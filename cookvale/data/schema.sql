@@ -93,6 +93,9 @@ CREATE TABLE Recipe_DesAndTypes (
   R_ID INTEGER
 );
 CREATE INDEX Recipe_DesAndTypes_R_Index ON Recipe_DesAndTypes (R_ID);
+-- Whether a recipe has a type (asked before the type is deleted) is found through it, not by
+-- reading every type link.
+CREATE INDEX Recipe_DesAndTypes_Type_Index ON Recipe_DesAndTypes (RTYPE_ID);
 
 CREATE TABLE Recipe_Ingredients (
   R_ING_ID INTEGER PRIMARY KEY AUTOINCREMENT,

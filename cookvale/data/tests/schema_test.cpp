@@ -97,6 +97,7 @@ const std::vector<Index> kIndexes = {
     {"Recipe_Ingredients_NDB_Index", "Recipe_Ingredients", {"NDB_No"}},
     {"Recipe_NUT_DATA_R_Index", "Recipe_NUT_DATA", {"R_ID"}},
     {"Recipe_DesAndTypes_R_Index", "Recipe_DesAndTypes", {"R_ID"}},
+    {"Recipe_DesAndTypes_Type_Index", "Recipe_DesAndTypes", {"RTYPE_ID"}},
     {"FD_AdvancedSearchRules_SQL_Index", "FD_AdvancedSearchRules", {"SID"}},
     {"R_AdvancedSearchRules_SQL_Index", "R_AdvancedSearchRules", {"SID"}},
 };

@@ -282,6 +282,8 @@ void TDialogRecipeIngredientLink::tell(const QString& text) {
 void TDialogRecipeIngredientLink::showEvent(QShowEvent* e) {
     TFormTemplateDialog::showEvent(e);
     ShowPosition(); // the measures of the food the list shows now
+    // A link starts from the food list, as the help beside it says; typing finds a food there.
+    DBGridFoods->setFocus(Qt::OtherFocusReason);
 }
 
 void TDialogRecipeIngredientLink::Start() {

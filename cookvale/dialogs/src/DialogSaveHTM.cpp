@@ -155,6 +155,9 @@ void TDialogSaveHTM::showEvent(QShowEvent* e) {
     editFileName->setText(kPlaceholder);
     ensurePreview();
     runPreview();
+    // The template is chosen first (the arrow keys show each one); the file-name box only
+    // shows what "..." chose.
+    FileListBox1->setFocus(Qt::OtherFocusReason);
 }
 
 void TDialogSaveHTM::FileListBox1Change() {

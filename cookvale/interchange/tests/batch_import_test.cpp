@@ -164,6 +164,31 @@ TEST_F(BatchImport, AnAmountTheStoreRefusesIsNamedAndTheFileGoesOn) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recipe_Ingredients"), 1);
 }
 
+// A file's totals are stored as it gives them, so they are held to the limit of a total typed
+// in the wizard, in its words; the refused recipe is reported and the others are stored.
+TEST_F(BatchImport, ATotalBeyondTheLimitIsNamedAndTheOtherFilesAreStored) {
+    const auto rpf = [](const std::string& name, const std::string& nutrient) {
+        return "RPFVERSION=1.0\r\nRECIPENAME=" + name + "\r\nRECIPE NUTRIENTS START\r\n" +
+               nutrient +
+               "\r\nRECIPE NUTRIENTS END\r\nINGREDIENT1\r\n{\r\nNAME=salt\r\nQUANTITY=1\r\n"
+               "UNIT=tsp\r\n}\r\n";
+    };
+    const std::vector<fs::path> files = {
+        write("brine.rpf", rpf("Brine", "Sodium=5e+06 mg")),
+        write("huge.rpf", rpf("Huge", "Energy=2e+07 kcal")),
+        write("unknown.rpf", rpf("Unknown", "Energy= kcal")),
+    };
+    cookvale::ImportSummary s =
+        cookvale::ImportRecipeFiles(*recipes_, files, cookvale::Duplicates::Ask);
+    EXPECT_EQ(s.imported, 2);
+    ASSERT_EQ(s.refused.size(), 1u);
+    EXPECT_EQ(s.refused[0], "huge.rpf: \"Huge\": Energy: The nutrient value must be a number of 0 "
+                            "or more and at most 10000000, not \"20000000\"");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Brine", "Unknown"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Recipe_NUT_DATA WHERE Nutr_Val = 5e6"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Recipe_Ingredients"), 2);
+}
+
 TEST_F(BatchImport, CancelRollsBackTheFileUnderWayAndKeepsTheOnesBefore) {
     std::vector<cookvale::ImportStep> steps;
     auto progress = [&](const cookvale::ImportStep& step) {

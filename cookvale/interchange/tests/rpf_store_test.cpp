@@ -301,7 +301,9 @@ TEST_F(RpfStore, AmountsNoRecipeCanHoldStoreNothing) {
         prompt_.shown,
         (std::vector<std::string>{
             cookvale::amountRefusal("Quantity of water", std::numeric_limits<float>::infinity()),
-            cookvale::amountRefusal("Energy", std::numeric_limits<float>::infinity())}));
+            // A total is held to the limit of a total typed in the wizard, in its words.
+            "Energy: The nutrient value must be a number of 0 or more and at most 10000000, "
+            "not \"inf\""}));
     EXPECT_EQ(tableDump(), before);
 }
 

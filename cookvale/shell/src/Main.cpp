@@ -848,7 +848,9 @@ bool TFormMain::endKeepingDialog(const std::function<bool()>& end) {
         return end();
     } catch (const std::exception& e) {
         // Nothing was written and the edit is open as it stood: the dialog comes back with it.
-        services_.message(QGuiApplication::applicationDisplayName(), QString::fromUtf8(e.what()),
+        services_.message(QGuiApplication::applicationDisplayName(),
+                          "Nothing was saved: " + QString::fromUtf8(e.what()) +
+                              "\nWhat you entered is kept: OK tries again, Cancel drops it.",
                           ui::Button::Ok, ui::Icon::Error);
         return false;
     }

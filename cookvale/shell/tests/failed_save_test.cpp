@@ -18,6 +18,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <functional>
+#include <ostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +34,7 @@ using ui::ModalResult;
 const char* const kRefusal = "disk I/O error";
 
 class FailedSave : public RecipeDriving<MainFixture> {
-protected:
+public:
     void SetUp() override {
         RecipeDriving<MainFixture>::SetUp();
         openMain();
@@ -149,6 +152,112 @@ TEST_F(FailedSave, FoodWizardComesBackWithItsFood) {
     EXPECT_FALSE(foods().FoodEditOpen());
     EXPECT_FALSE(foodList().contains("Apricots, raw"));
 }
+
+// An edit of a food that a recipe uses writes the food and then the recipe's totals; a failure
+// after the food's rows went in (the totals refused, or the database locked by a reader when
+// the change is committed) must still leave the whole edit to come back and nothing stored.
+struct LateFailure {
+    const char* name;
+    const char* told; // in the message the user gets
+    std::function<std::unique_ptr<db::Statement>(FailedSave&, db::Connection&)> arrange;
+};
+
+void PrintTo(const LateFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailedFoodSave : public FailedSave, public ::testing::WithParamInterface<LateFailure> {
+protected:
+    void arrangeFailure() {
+        other_ = std::make_unique<db::Connection>((program_ / "Data" / "cookvale.db").string());
+        held_ = GetParam().arrange(*this, *other_);
+    }
+    std::unique_ptr<db::Connection> other_;
+    std::unique_ptr<db::Statement> held_; // goes before its connection
+};
+
+TEST_P(FailedFoodSave, EditOfAFoodInARecipeComesBackWhole) {
+    w().BtnFoodsClick();
+    const std::vector<std::string> queries = {
+        "SELECT * FROM FOOD_DES ORDER BY NDB_No", "SELECT * FROM NUT_DATA ORDER BY NDB_No, Nutr_No",
+        "SELECT * FROM WEIGHT ORDER BY Weight_ID", "SELECT * FROM Recipe_NUT_DATA ORDER BY ID"};
+    std::vector<std::vector<std::string>> before;
+    for (const auto& q : queries) before.push_back(tableRows(q));
+    ASSERT_TRUE(foods().qryFoodDescDisplay.locate("NDB_No", db::Value(1001)));
+    arrangeFailure();
+
+    const auto expectEdit = [this](cookvale::TDialogFood& wz) {
+        EXPECT_EQ(wz.DBEditFoodName->text(), "Butter, unsalted");
+        EXPECT_EQ(driving::column(foods().tblNutrData, "Nutr_No"),
+                  (std::vector<std::string>{"203", "208"}));
+        EXPECT_EQ(driving::column(foods().tblWeight, "Msre_Desc"),
+                  std::vector<std::string>{"tbsp"});
+    };
+    // What comes after OK is scripted once the wizard's own questions have been answered.
+    const auto afterOk = [&] {
+        ui_.answerMessage(Button::Ok);
+        ui_.answerModal(ModalResult::Cancel, [&](QDialog& d) {
+            auto& wz = dynamic_cast<cookvale::TDialogFood&>(d);
+            wz.show();
+            EXPECT_TRUE(foods().FoodEditOpen());
+            expectEdit(wz);
+            wz.hide();
+        });
+    };
+    ui_.answerModal(ModalResult::Ok, [&](QDialog& d) {
+        auto& wz = dynamic_cast<cookvale::TDialogFood&>(d);
+        wz.show();
+        wz.WizardMenu->SelectWizardPage("FoodNameAndGroup");
+        typeInto(wz.DBEditFoodName, "Butter, unsalted");
+        wz.WizardMenu->SelectWizardPage("NutrientValues");
+        driving::chooseRow(wz.grdNutrientBy100g, "Nutr_No", 204);
+        ui_.answerMessage(Button::Yes);
+        click(wz.btnRemoveNutrient);
+        wz.WizardMenu->SelectWizardPage("UsefulMeasures");
+        driving::chooseRow(wz.grdMeasures, "Msre_Desc", "pat");
+        ui_.answerMessage(Button::Yes);
+        click(wz.BtnDeleteMeasure);
+        click(wz.BtnOk);
+        expectEdit(wz);
+        wz.hide();
+        afterOk();
+    });
+    click(w().BtnEditFood);
+    held_.reset();
+
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
+    // The two questions of the removals, then the failure.
+    ASSERT_EQ(ui_.messages().size(), 3);
+    EXPECT_EQ(ui_.messages().back(),
+              QString("Nothing was saved: %1\nWhat you entered is kept: OK tries again, Cancel "
+                      "drops it.")
+                  .arg(GetParam().told));
+    for (std::size_t i = 0; i < queries.size(); ++i)
+        EXPECT_EQ(tableRows(queries[i]), before[i]) << queries[i];
+    EXPECT_FALSE(foods().FoodEditOpen());
+    EXPECT_TRUE(foodList().contains("Butter, salted"));
+    EXPECT_FALSE(foodList().contains("Butter, unsalted"));
+    EXPECT_EQ(driving::column(foods().tblWeightDisplay, "Msre_Desc"),
+              (std::vector<std::string>{"pat", "tbsp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, FailedFoodSave,
+    ::testing::Values(
+        LateFailure{"TotalsRefused", kRefusal,
+                    [](FailedSave& f, db::Connection&) {
+                        f.refuseWritesTo("Recipe_NUT_DATA");
+                        return std::unique_ptr<db::Statement>();
+                    }},
+        // A reader in the middle of its rows holds the file; the commit then finds it locked.
+        LateFailure{"LockedAtCommit", "database is locked",
+                    [](FailedSave&, db::Connection& other) {
+                        auto reading =
+                            std::make_unique<db::Statement>(other, "SELECT * FROM FOOD_DES");
+                        EXPECT_TRUE(reading->step());
+                        return reading;
+                    }}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FailedSave, NewCuisineComesBackWithItsName) {
     refuseWritesTo("Recipe_Cuisine");

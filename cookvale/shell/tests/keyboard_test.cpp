@@ -8,6 +8,8 @@
 #include "controls/AdvButton.h"
 #include "controls/GraphicButton.h"
 #include "dialogs/DialogFood.h"
+#include "dialogs/DialogSaveHTM.h"
+#include "dialogs/DialogRecipeIngredientLink.h"
 #include "dialogs/DialogFoodGroups.h"
 #include "dialogs/DialogLinkRecipes.h"
 #include "dialogs/DialogMeasurement.h"
@@ -20,6 +22,7 @@
 #include "ui/dataaware.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -234,6 +237,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Set& s) -> QWidget* { return s.DialogFood->WizardMenu->PanelMenu; }},
         OpeningCase{"LinkRecipes", [](Set& s) -> Dialog& { return *s.DialogLinkRecipes; },
                     [](Set& s) -> QWidget* { return s.DialogLinkRecipes->TreeReview; }},
+        // The food list the help text sends the user to first (typing finds a food in it).
+        OpeningCase{"IngredientLink",
+                    [](Set& s) -> Dialog& { return *s.DialogRecipeIngredientLink; },
+                    [](Set& s) -> QWidget* { return s.DialogRecipeIngredientLink->DBGridFoods; }},
+        // The template list: the file-name box beside it is only shown, never typed into.
+        OpeningCase{"PrintAndSave", [](Set& s) -> Dialog& { return *s.DialogSaveHTM; },
+                    [](Set& s) -> QWidget* { return s.DialogSaveHTM->FileListBox1; }},
         OpeningCase{"Cuisines", [](Set& s) -> Dialog& { return *s.DialogRecipeCuisines; },
                     [](Set& s) -> QWidget* { return s.DialogRecipeCuisines->List; }},
         OpeningCase{"RecipeTypes", [](Set& s) -> Dialog& { return *s.DialogRecipeTypes; },

@@ -433,16 +433,14 @@ void TDataModuleFoods::ConfirmFoodEdit(bool existingFood) {
     const std::int64_t food = tblFoodDesc.value("NDB_No").asInt();
     auto& conn = db_.connection();
     std::vector<std::int64_t> users;
-    {
-        // The food and the totals of the recipes that use it change together.
-        db::Transaction t(conn);
-        db_.applyUpdates({&tblNutrData, &tblWeight, &tblFoodDesc});
-        if (existingFood) {
-            users = recipesUsingFood(conn, food);
-            for (std::int64_t r : users) storeIngredientTotals(db_, r);
-        }
-        t.commit();
-    }
+    // The food and the totals of the recipes that use it change together, in the apply's own
+    // transaction: a failure of the totals or of the commit then keeps the edit's change sets,
+    // which a transaction around the apply would find already cleared.
+    db_.applyUpdates({&tblNutrData, &tblWeight, &tblFoodDesc}, [&] {
+        if (!existingFood) return;
+        users = recipesUsingFood(conn, food);
+        for (std::int64_t r : users) storeIngredientTotals(db_, r);
+    });
     tblNutrDataDisplay.refresh();
     if (existingFood) tblWeightDisplay.refresh();
     showStoredFood(!users.empty());

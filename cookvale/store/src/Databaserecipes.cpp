@@ -160,8 +160,20 @@ const std::vector<std::string>& TDataModuleRecipes::GetRecipeTypeNames() {
 }
 
 void TDataModuleRecipes::DeleteRecipeType() {
+    // The links of the recipe being written (one recipe's) count too.
+    auto inUse = [this](const db::Value& type) {
+        if (editing_ != Editing::None &&
+            tblRecipeDesAndTypesAddEditOnly.findRow("RTYPE_ID", type) >= 0)
+            return true;
+        db::Statement& used = db_.prepared(kTypeInUse);
+        used.bind(1, type);
+        used.step();
+        const bool any = used.getInt(0) != 0;
+        used.reset();
+        return any;
+    };
     deleteUnusedCategory(
-        foods_.prompt(), tblRecipeTypes, "RTYPE_ID", "Recipe Type", tblRecipeDesAndTypes,
+        foods_.prompt(), tblRecipeTypes, "RTYPE_ID", "Recipe Type", inUse,
         "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first");
 }
 
@@ -368,14 +380,15 @@ RecipeRecord TDataModuleRecipes::stagedRecord() {
     for (int i = 0; i < totals.recordCount(); ++i)
         r.totals.push_back({db::Value(totals.valueAt(i, "Nutr_No").asInt()),
                             db::Value(totals.valueAt(i, "Nutr_Val").asDouble()),
-                            {}});
+                            totals.valueAt(i, "NutrDesc").asText()});
     return r;
 }
 
 bool TDataModuleRecipes::storeRecipe(bool replaceStored) {
     const RecipeRecord record = stagedRecord();
     RecipeWriter writer(db_);
-    if (const std::string why = writer.refusal(record, RecipeRoad::Edit); !why.empty()) {
+    if (const std::string why = writer.refusal(record, RecipeRoad::Edit, editHadLinks_);
+        !why.empty()) {
         foods_.prompt().tell(why);
         return false;
     }

@@ -4,7 +4,6 @@
 #include "store/Databaserecipes.h"
 
 #include "store/Databasefoods.h"
-#include "store/limits.h"
 
 #include <string>
 #include <utility>
@@ -87,27 +86,8 @@ void TDataModuleRecipes::reopenEdit(const EditDraft& d) {
     editHadLinks_ = d.hadLinks;
 }
 
-// Totals typed by hand are stored as typed, so they are held to the limit of the box they are
-// typed in; totals of linked ingredients are computed by the save and replace them.
-bool TDataModuleRecipes::refusedTypedTotals() {
-    auto& totals = tblRecipeNutrAddEditOnly;
-    totals.post();
-    tblRecipeIngredientsAddEditOnly.post();
-    if (editHadLinks_ || tblRecipeIngredientsAddEditOnly.findRow("Linked", db::Value("YES")) >= 0)
-        return false;
-    for (int i = 0; i < totals.recordCount(); ++i) {
-        const double v = totals.valueAt(i, "Nutr_Val").asDouble();
-        if (withinLimit(v, kRecipeNutrientLimit)) continue;
-        foods_.prompt().tell(totals.valueAt(i, "NutrDesc").asText() + ": " +
-                             limitRefusal(kNutrientValueName, v, kRecipeNutrientLimit));
-        return true;
-    }
-    return false;
-}
-
 bool TDataModuleRecipes::saveKeepingEdit() {
     if (editing_ == Editing::None) return SaveRecipe();
-    if (refusedTypedTotals()) return false;
     const EditDraft draft = draftOfEdit();
     try {
         return SaveRecipe();

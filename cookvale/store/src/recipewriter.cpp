@@ -2,6 +2,7 @@
 #include "recipewriter.h"
 
 #include "store/Databaserecipes.h"
+#include "store/limits.h"
 #include "store/numbers.h"
 
 #include "db/utf8.h"
@@ -55,7 +56,7 @@ std::string RecipeWriter::lengthRefusal(const char* table, const char* field, co
            " characters; the value has " + std::to_string(n);
 }
 
-std::string RecipeWriter::refusal(const RecipeRecord& r, RecipeRoad road) {
+std::string RecipeWriter::refusal(const RecipeRecord& r, RecipeRoad road, bool linkedBefore) {
     const bool file = road == RecipeRoad::File;
     auto amount = [&](const db::Value& v) {
         const double d = v.isNull() ? 0.0 : v.asDouble();
@@ -74,10 +75,19 @@ std::string RecipeWriter::refusal(const RecipeRecord& r, RecipeRoad road) {
                               number(ing.grams));
         if (!why.empty()) return file ? why : textOf(ing.name) + ": " + why;
     }
-    if (file) {
-        // A file's totals are stored as it gives them; the wizard's were calculated.
-        for (const auto& t : r.totals)
-            if (!amount(t.value)) return amountRefusal(t.description, number(t.value));
+    // Totals are stored as given when write() keeps them (no linked ingredient, now or before):
+    // typed in the wizard or read from a file, they are held to the limit of the box a total is
+    // typed in, named by their nutrient. Otherwise the linked ingredients' sums replace them.
+    const bool linked = std::any_of(r.ingredients.begin(), r.ingredients.end(),
+                                    [](const auto& ing) { return !ing.food.isNull(); });
+    if (!linked && !linkedBefore) {
+        for (const auto& t : r.totals) {
+            const double v = number(t.value);
+            if (file && v == -1.0) continue; // the file's mark of an empty number
+            if (!withinLimit(v, kRecipeNutrientLimit))
+                return t.description + ": " +
+                       limitRefusal(kNutrientValueName, v, kRecipeNutrientLimit);
+        }
     }
     for (const db::Value* v : {&r.serves, &r.prepTime, &r.cookTime})
         if (!v->isNull() && !std::isfinite(v->asDouble()))
@@ -195,11 +205,12 @@ void RecipeWriter::link(std::int64_t ingredientRow, const IngredientLink* l) {
 }
 
 void RecipeWriter::storeTotals(std::int64_t rId) {
-    db::Statement ing(c_, "SELECT NDB_No, WeightInGram FROM Recipe_Ingredients "
-                          "WHERE R_ID = ? AND NDB_No IS NOT NULL ORDER BY R_ING_ID");
+    db::Statement& ing =
+        statement(linkedIngredients_, "SELECT NDB_No, WeightInGram FROM Recipe_Ingredients "
+                                      "WHERE R_ID = ? AND NDB_No IS NOT NULL ORDER BY R_ING_ID");
     ing.bind(1, db::Value(rId));
-    db::Statement nut(c_, "SELECT Nutr_No, Nutr_Val FROM NUT_DATA WHERE NDB_No = ? "
-                          "ORDER BY NDB_No, Nutr_No");
+    db::Statement& nut = statement(foodValues_, "SELECT Nutr_No, Nutr_Val FROM NUT_DATA "
+                                                "WHERE NDB_No = ? ORDER BY NDB_No, Nutr_No");
     // Summed as the wizard's calculation sums them, so either way a recipe gets the same
     // figures: each amount and every running sum in single precision, nutrients in the order
     // they are first met.

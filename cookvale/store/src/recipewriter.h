@@ -52,9 +52,10 @@ class RecipeWriter {
 public:
     explicit RecipeWriter(db::Database& db);
 
-    // Why the tables cannot hold the recipe (an amount that is not one, a text longer than its
-    // field, a number that is not finite); empty when they can.
-    std::string refusal(const RecipeRecord& r, RecipeRoad road);
+    // Why the tables cannot hold the recipe (an amount that is not one, a total that write()
+    // would store as given beyond the limit of a typed total, a text longer than its field, a
+    // number that is not finite); empty when they can. `linkedBefore` as for write().
+    std::string refusal(const RecipeRecord& r, RecipeRoad road, bool linkedBefore = false);
     // A text longer than its field, in the words the cursors use; empty when it fits.
     std::string lengthRefusal(const char* table, const char* field, const db::Value& v);
 
@@ -83,6 +84,7 @@ private:
     db::Statement *typesOf_ = nullptr, *dropTypes_ = nullptr, *ingredientsOf_ = nullptr,
                   *dropIngredients_ = nullptr, *totalsOf_ = nullptr, *dropTotals_ = nullptr;
     db::Statement *setLink_ = nullptr, *clearLink_ = nullptr;
+    db::Statement *linkedIngredients_ = nullptr, *foodValues_ = nullptr;
     struct Length {
         const char* table; // names given as literals by the callers
         const char* field;

@@ -204,9 +204,10 @@ void buildKeywordIndex(db::Connection& conn, const NameColumn& names) {
 } // namespace
 
 void ensureSearchIndexes(db::Connection& conn) {
-    static constexpr const char* kIndexes[] = {"FOOD_DES_Name_Index", "NUT_DATA_Nutr_Index",
-                                               "Recipe_Des_List_Index", "Recipe_Des_Cuisine_Index",
-                                               "Recipe_Ingredients_NDB_Index"};
+    static constexpr const char* kIndexes[] = {
+        "FOOD_DES_Name_Index",          "NUT_DATA_Nutr_Index",
+        "Recipe_Des_List_Index",        "Recipe_Des_Cuisine_Index",
+        "Recipe_Ingredients_NDB_Index", "Recipe_DesAndTypes_Type_Index"};
     std::vector<const char*> missingIndexes;
     std::vector<const NameColumn*> staleKeywordIndexes;
     {

@@ -51,7 +51,8 @@ bool foodWith(TDataModuleFoods& f, const std::function<void(TDataModuleFoods&)>&
     return ended;
 }
 
-bool recipeTotal(TDataModuleRecipes& r, double value) {
+// A total typed by hand, saved by the wizard's end of the edit or by the store's own save.
+bool recipeTotal(TDataModuleRecipes& r, double value, bool throughSave = false) {
     r.BeginNewRecipe();
     r.tblRecipeDesc.setValue("Recipe Name", "Pho");
     r.tblRecipeNutrAddEditOnly.append();
@@ -59,7 +60,7 @@ bool recipeTotal(TDataModuleRecipes& r, double value) {
     r.tblRecipeNutrAddEditOnly.setValue("Nutr_No", 203);
     r.tblRecipeNutrAddEditOnly.setValue("Nutr_Val", value);
     r.tblRecipeNutrAddEditOnly.post();
-    const bool ended = r.EndRecipeEdit(cookvale::EditEnd::Ok);
+    const bool ended = throughSave ? r.SaveRecipe() : r.EndRecipeEdit(cookvale::EditEnd::Ok);
     EXPECT_TRUE(r.RecipeEditOpen()) << "a refused OK keeps the edit for the wizard";
     r.EndRecipeEdit(cookvale::EditEnd::Cancel);
     return ended;
@@ -126,6 +127,10 @@ const RefusedValue kRefused[] = {
      [](TDataModuleFoods&, TDataModuleRecipes& r) { return recipeTotal(r, -5); },
      "Protein: The nutrient value must be a number of 0 or more and at most 10000000, not "
      "\"-5\""},
+    {"TypedRecipeTotalSavedByTheStore",
+     [](TDataModuleFoods&, TDataModuleRecipes& r) { return recipeTotal(r, 2e7, true); },
+     "Protein: The nutrient value must be a number of 0 or more and at most 10000000, not "
+     "\"20000000\""},
     {"SearchRuleWordAsValue",
      [](TDataModuleFoods& f, TDataModuleRecipes&) { return searchRule(f, ">", "abc"); },
      "Invalid search rule \"Protein\": \"abc\" is not a number"},
@@ -204,6 +209,24 @@ TEST_F(Limits, RowsOfAnEditAreCheckedAsTheyArePut) {
     EXPECT_FALSE(recipes_->BeginStagedTotal(203));
     EXPECT_EQ(prompt_.shown.back(), "Already Added");
     recipes_->EndRecipeEdit(cookvale::EditEnd::Cancel);
+}
+
+// Typed totals of a recipe with a linked ingredient are not stored (the linked ingredients' sums
+// replace them), so they refuse nothing.
+TEST_F(Limits, TypedTotalsOfALinkedRecipeGiveWayToItsSums) {
+    ASSERT_TRUE(recipes_->tblRecipeDesc.locate("R_ID", db::Value(1)));
+    recipes_->BeginEditRecipe();
+    auto& totals = recipes_->tblRecipeNutrAddEditOnly;
+    ASSERT_TRUE(totals.locate("Nutr_No", db::Value(203)));
+    totals.edit();
+    totals.setValue("Nutr_Val", 2e7);
+    totals.post();
+    EXPECT_TRUE(recipes_->SaveRecipe());
+    EXPECT_TRUE(prompt_.shown.empty());
+    const std::string stored = dump();
+    EXPECT_EQ(stored.find("20000000"), std::string::npos) << stored;
+    // Butter's protein, 0.85 g per 100 g, for its 30 g.
+    EXPECT_NE(stored.find("|1|203|0.254999995"), std::string::npos) << stored;
 }
 
 // The limits' edges are values a food or recipe can hold: they are stored.

@@ -398,6 +398,15 @@ TEST_F(RecipeOperations, CategoriesInUseCannotBeDeleted) {
     EXPECT_EQ(
         prompt_.shown.back(),
         "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first");
+    // A type only the recipe being written has is in use as well.
+    recipes_->BeginNewRecipe();
+    ASSERT_TRUE(recipes_->StageTypeLink(2));
+    recipes_->tblRecipeTypes.last();
+    recipes_->DeleteRecipeType();
+    EXPECT_EQ(
+        prompt_.shown.back(),
+        "Can't Delete This Type, one or more recipe is using it, modify or delete recipe(s) first");
+    recipes_->EndRecipeEdit(cookvale::EditEnd::Cancel);
     recipes_->tblRecipeCuisine.last();
     recipes_->tblRecipeTypes.last();
     prompt_.answers = {true, true};

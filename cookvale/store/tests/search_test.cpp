@@ -346,7 +346,7 @@ TEST_F(StoreFixture, OldDataFolderGetsTheSearchIndexesOnFirstOpen) {
     rows(R"(
         DROP INDEX FOOD_DES_Name_Index; DROP INDEX NUT_DATA_Nutr_Index;
         DROP INDEX Recipe_Des_List_Index; DROP INDEX Recipe_Des_Cuisine_Index;
-        DROP INDEX Recipe_Ingredients_NDB_Index;
+        DROP INDEX Recipe_Ingredients_NDB_Index; DROP INDEX Recipe_DesAndTypes_Type_Index;
         DROP TABLE FOOD_DES_Search; DROP TABLE Recipe_Des_Search;
         DROP TRIGGER FOOD_DES_Search_Insert; DROP TRIGGER FOOD_DES_Search_Delete;
         DROP TRIGGER FOOD_DES_Search_Update; DROP TRIGGER Recipe_Des_Search_Insert;
@@ -360,18 +360,23 @@ TEST_F(StoreFixture, OldDataFolderGetsTheSearchIndexesOnFirstOpen) {
     };
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name IN ('FOOD_DES_Name_Index', "
                     "'NUT_DATA_Nutr_Index', 'Recipe_Des_List_Index', 'Recipe_Des_Cuisine_Index', "
-                    "'Recipe_Ingredients_NDB_Index', 'FOOD_DES_Search', 'Recipe_Des_Search') "
+                    "'Recipe_Ingredients_NDB_Index', 'Recipe_DesAndTypes_Type_Index', "
+                    "'FOOD_DES_Search', 'Recipe_Des_Search') "
                     "OR (type = 'trigger' AND name GLOB '*_Search_*')"),
-              7 + 6);
-    {
-        // The recipes that use a food are found through it, not by reading every ingredient.
-        db::Statement plan(foods_->database().connection(),
-                           "EXPLAIN QUERY PLAN SELECT DISTINCT R_ID FROM Recipe_Ingredients "
-                           "WHERE NDB_No = 1001 ORDER BY R_ID");
+              8 + 6);
+    const auto planOf = [&](const std::string& sql) {
+        db::Statement plan(foods_->database().connection(), "EXPLAIN QUERY PLAN " + sql);
         std::string steps;
         while (plan.step()) steps += plan.getText(3) + "\n";
-        EXPECT_NE(steps.find("Recipe_Ingredients_NDB_Index"), std::string::npos) << steps;
-    }
+        return steps;
+    };
+    // The recipes that use a food are found through it, not by reading every ingredient.
+    const std::string byFood = planOf("SELECT DISTINCT R_ID FROM Recipe_Ingredients "
+                                      "WHERE NDB_No = 1001 ORDER BY R_ID");
+    EXPECT_NE(byFood.find("Recipe_Ingredients_NDB_Index"), std::string::npos) << byFood;
+    // Whether a type is in use, before it is deleted, the same way.
+    const std::string byType = planOf(cookvale::TDataModuleRecipes::kTypeInUse);
+    EXPECT_NE(byType.find("Recipe_DesAndTypes_Type_Index"), std::string::npos) << byType;
     foods_->RunSimpleSearch("UTT");
     ASSERT_NE(foods_->qryFoodDescDisplay.sql().find("MATCH"), std::string::npos);
     EXPECT_EQ(column(foods_->qryFoodDescDisplay, "Desc"), Names{"Butter, salted"})

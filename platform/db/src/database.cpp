@@ -212,11 +212,13 @@ bool Database::rowsWrittenSince(const std::string& table, TableStamp& since,
     return true;
 }
 
-void Database::applyUpdates(std::initializer_list<Cursor*> cursors) {
-    applyUpdates(std::vector<Cursor*>(cursors));
+void Database::applyUpdates(std::initializer_list<Cursor*> cursors,
+                            const std::function<void()>& alongside) {
+    applyUpdates(std::vector<Cursor*>(cursors), alongside);
 }
 
-void Database::applyUpdates(const std::vector<Cursor*>& cursors) {
+void Database::applyUpdates(const std::vector<Cursor*>& cursors,
+                            const std::function<void()>& alongside) {
     for (Cursor* c : cursors) {
         c->ensureCurrent(); // a view read in part is written and read back in part
         c->checkBrowse();
@@ -224,6 +226,7 @@ void Database::applyUpdates(const std::vector<Cursor*>& cursors) {
     try {
         Transaction t(conn_);
         for (Cursor* c : cursors) c->writeChanges();
+        if (alongside) alongside();
         t.commit();
     } catch (...) {
         for (Cursor* c : cursors) {

@@ -157,6 +157,29 @@ TEST_F(ChangeSetTest, ApplyOfSeveralSetsIsAllOrNothing) {
     EXPECT_EQ(storedCount("Recipe"), 4);
 }
 
+TEST_F(ChangeSetTest, FailureOfAWriteAlongsideKeepsTheSetsAndUndoesThem) {
+    TableCursor cuisines(*db_, "tblCuisine", "Cuisine", true);
+    cuisines.open();
+    cuisines.append();
+    cuisines.setValue("Cuisine", "Greek");
+    cuisines.post();
+    auto& conn = db_->connection();
+    conn.exec("INSERT INTO Recipe (R_ID, \"Recipe Name\") VALUES (9, 'Held')");
+    EXPECT_ANY_THROW(db_->applyUpdates({&cuisines}, [&] {
+        conn.exec("DELETE FROM Recipe WHERE R_ID = 9");
+        throw db::Error("refused");
+    }));
+    EXPECT_EQ(storedCount("Cuisine"), 2);
+    EXPECT_EQ(storedCount("Recipe", "R_ID = 9"), 1) << "the write alongside is undone";
+    EXPECT_TRUE(cuisines.hasPendingChanges());
+    EXPECT_EQ(cuisines.recordCount(), 3);
+
+    db_->applyUpdates({&cuisines}, [&] { conn.exec("DELETE FROM Recipe WHERE R_ID = 9"); });
+    EXPECT_FALSE(cuisines.hasPendingChanges());
+    EXPECT_EQ(storedCount("Cuisine"), 3);
+    EXPECT_EQ(storedCount("Recipe", "R_ID = 9"), 0);
+}
+
 TEST_F(ChangeSetTest, PendingAutoincrementKeyIsTheStoredKey) {
     TableCursor cuisines(*db_, "tblCuisine", "Cuisine", true);
     TableCursor recipes(*db_, "tblRecipe", "Recipe", true);

@@ -112,7 +112,11 @@ public:
     // Category lists (pending rows included).
     const std::vector<std::string>& GetCuisineNames();
     const std::vector<std::string>& GetRecipeTypeNames();
+    // A type is in use when a stored recipe or the open recipe edit has it; the stored links
+    // are asked through kTypeInUse, by the type's index.
     void DeleteRecipeType();
+    static constexpr const char* kTypeInUse =
+        "SELECT EXISTS (SELECT 1 FROM Recipe_DesAndTypes WHERE RTYPE_ID = ?)";
     void DeleteCuisine();
     // A category edit from the main window: a new row (begin) or the list dialog (no begin),
     // then the end writes or drops everything the dialogs changed. A write that fails is thrown
@@ -190,7 +194,6 @@ private:
     EditDraft draftOfEdit();
     void reopenEdit(const EditDraft& draft);
     bool saveKeepingEdit();
-    bool refusedTypedTotals();
     EditUnit recipeUnit();
     EditUnit stagingUnit();
     void clearStaging();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -44,9 +45,15 @@ public:
     std::int64_t reserveKey(const std::string& table, const std::string& column);
 
     // Writes the change sets of all the cursors in one transaction, then re-reads them.
-    // On failure nothing is written and every change set stays as it was.
-    void applyUpdates(std::initializer_list<Cursor*> cursors);
-    void applyUpdates(const std::vector<Cursor*>& cursors);
+    // On failure nothing is written and every change set stays as it was. `alongside` runs in
+    // the same transaction after the change sets are written, for writes that must go with
+    // them: its failure, or the commit's, undoes everything and keeps the change sets too.
+    // (Called inside a transaction of the caller's, a later failure of that one would find the
+    // change sets already gone: what has to go with them goes in `alongside`.)
+    void applyUpdates(std::initializer_list<Cursor*> cursors,
+                      const std::function<void()>& alongside = {});
+    void applyUpdates(const std::vector<Cursor*>& cursors,
+                      const std::function<void()>& alongside = {});
 
     // Quotes an identifier for statement text; names come from the schema, not from users.
     static std::string quote(const std::string& identifier);
