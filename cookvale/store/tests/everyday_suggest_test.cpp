@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         Set{"FiftyWholeLines", fiftyLines, Floors{0.96, 0.97, 0.96, 0.97}, false},
         Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.97, 0.93, 0.93}, false},
         Set{"ThirdRoundLines", thirdRoundLines, Floors{0.96, 0.97, 0.95, 0.94}, false},
-        Set{"FourthRoundLines", fourthRoundLines, Floors{0.75, 0.79, 0.68, 0.90}, false},
+        Set{"FourthRoundLines", fourthRoundLines, Floors{0.94, 0.97, 0.94, 0.97}, false},
         Set{"FiftyHeldOutLines", heldOutLines, Floors{0.92, 0.92, 0.87, 0.95}, true}),
     [](const testing::TestParamInfo<Set>& p) { return std::string(p.param.name); });
 

@@ -136,12 +136,18 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
           (29, 600, 'Sauce, pasta, spaghetti/marinara, ready-to-serve'),
           (30, 500, 'Chicken, broilers or fryers, breast, skinless, boneless, meat only, raw'),
           (31, 1200, 'Nuts, cashew nuts, raw'),
-          (32, 1200, 'Nuts, cashew nuts, dry roasted, without salt added');
+          (32, 1200, 'Nuts, cashew nuts, dry roasted, without salt added'),
+          (33, 1100, 'Peas, edible-podded, raw'),
+          (34, 500, 'Chicken, broilers or fryers, drumstick, meat and skin, raw'),
+          (35, 500, 'Chicken, broilers or fryers, dark meat, drumstick, meat only, raw'),
+          (36, 500, 'Chicken, skin (drumsticks and thighs), raw');
         INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
           (20, 1, 'pepper', 14), (11215, 1, 'cup', 136), (22, 1, 'tsp', 2.1),
           (23, 1, 'tsp', 6), (24, 1, 'tbsp', 6), (25, 1, 'fruit', 58), (26, 1, 'cup', 245),
           (27, 1, 'cup', 238), (28, 1, 'cup', 231), (29, 1, 'serving, 1/2 cup', 132),
-          (30, 1, 'piece', 272), (31, 1, 'oz', 28.35), (32, 1, 'cup, whole', 137);
+          (30, 1, 'piece', 272), (31, 1, 'oz', 28.35), (32, 1, 'cup, whole', 137),
+          (33, 1, 'cup, chopped', 98), (33, 1, 'cup, whole', 63),
+          (34, 1, 'drumstick, with skin', 133), (35, 1, 'drumstick, without skin', 122);
     )");
     struct Case {
         const char* name;
@@ -161,6 +167,15 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
         {"marinara sauce", 2, "cups", 29, 528},
         {"(250 g) milk", 1, "cup", 4, 250},    // the weight the line gives, not the cup's 244 g
         {"raw cashews", 0.5, "cup", 31, 68.5}, // through the cup of the roasted ones
+        {"a pinch of ground cloves", 0, "", 22, 2.1 / 16},
+        {"olive or vegetable oil", 2, "tbsp", 8, 27}, // the first choice: olive oil
+        {"chicken breasts (about 1 1/2 lb)", 2, "", 30, 1.5 * 453.59237}, // the whole amount
+        {"chicken breast, about 200 g", 1, "", 30, 200},
+        {"chicken breasts (about 8 oz each)", 2, "", 30, 16 * 28.349523125},
+        {"snow peas", 1, "cup", 33, 63},         // uncut: the whole pods
+        {"chopped snow peas", 1, "cup", 33, 98}, // the cut the line names
+        {"chicken drumsticks", 4, "", 34, 532},  // sold with the skin on
+        {"skinless chicken drumsticks", 4, "", 35, 488},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
