@@ -1563,9 +1563,11 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
     };
     std::vector<Row> rows;
     std::set<std::int64_t> seen;
-    auto query = [&](const char* joint) {
+    auto query = [&](const char* joint, std::size_t skip = std::string::npos) {
         std::string match;
-        for (const auto& t : r.main) {
+        for (std::size_t i = 0; i < r.main.size(); ++i) {
+            if (i == skip) continue;
+            const auto& t = r.main[i];
             std::string clean;
             for (char c : t)
                 if (std::isalnum(static_cast<unsigned char>(c))) clean += c;
@@ -1582,6 +1584,11 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         st.reset();
     };
     if (r.main.size() > 1) query(" AND ");
+    // No food has every word: the foods with all but one of them come before those with any,
+    // so that one word the food data does not use ("jasmine rice", "streaky bacon") or a
+    // common one cannot crowd the food out of the candidates.
+    if (r.main.size() > 2 && rows.empty())
+        for (std::size_t skip = 0; skip < r.main.size(); ++skip) query(" AND ", skip);
     query(" OR ");
 
     std::vector<Ranked> ranked;
