@@ -498,6 +498,8 @@ const Synonym kSynonyms[] = {
     {{"groundnut", "oil"}, {"peanut", "oil"}},
     {{"haricot", "bean"}, {"navy", "bean"}},
     {{"broad", "bean"}, {"broadbean"}},
+    {{"string", "bean"}, {"green", "bean"}},
+    {{"polenta"}, {"cornmeal"}},
 };
 
 // Last words of a name that say what form the food takes, where the food data may name the food
@@ -1508,11 +1510,20 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
         FoodSuggestion s = x.s;
         impl_->fillGrams(s, r);
         const bool borrowed = !s.grams && impl_->borrowDensity(s, r, ranking, x);
+        // A fresh herb or fruit the food data has only dried is near enough to suggest, but
+        // it is another food.
+        const auto descWords = words(x.s.description);
+        const bool driedForFresh =
+            r.fresh && !r.dried &&
+            std::any_of(descWords.begin(), descWords.end(),
+                        [](const auto& w) { return w == "dried" || w == "dehydrated"; });
         s.confident = !chosen && i == 0 && x.allWords && x.headFound && ranking.clearLead &&
                       !x.cookedUnasked && !x.otherKind && !impl_->doubtfulMeasure && !borrowed &&
-                      s.grams.has_value();
+                      !driedForFresh && s.grams.has_value();
         if (!chosen && i == 0 && x.allWords && s.grams && !ranking.leftOut.empty())
             s.why += "; not sure: no food is called \"" + ranking.leftOut + "\"";
+        else if (!chosen && i == 0 && s.grams && driedForFresh)
+            s.why += "; not sure: the line says fresh, the food is dried";
         else if (!chosen && i == 0 && x.allWords && s.grams && !ranking.clearLead)
             s.why += "; not sure: the next food matches almost as well";
         out.push_back(std::move(s));
