@@ -1295,7 +1295,30 @@ struct FoodSuggester::Impl {
     bool borrowDensity(FoodSuggestion& s, const ReadLine& r, const Ranking& ranking,
                        const Ranked& self) {
         const UnitDef* d = unitDef(r.unit);
-        if (r.toTaste || !d || d->millilitres == 0 || self.kin.empty()) return false;
+        if (r.toTaste || self.kin.empty()) return false;
+        if (!d && (r.unit.empty() || kPieceUnits.count(r.unit))) {
+            // A count of an entry with no weight for one piece ("6 anchovy fillets" of the raw
+            // fish): the piece of another entry of the same food, as that entry weighs it.
+            for (const Ranked& other : ranking.top) {
+                if (other.s.food == self.s.food || other.kin != self.kin) continue;
+                if (other.cookedUnasked) continue; // a cooked piece weighs another amount
+                FoodSuggestion t = other.s;
+                fillGrams(t, r);
+                if (!t.grams || t.measure.find("cooked") != std::string::npos ||
+                    t.measure.find("yield") != std::string::npos)
+                    continue;
+                const double one = *t.grams / r.quantity;
+                s.inGrams = true;
+                s.measure = "g";
+                s.grams = t.grams;
+                s.why = (r.unit.empty() ? std::string("one") : r.unit) + " \u2192 " + grams1(one) +
+                        " g through " + other.s.description +
+                        " (this entry has no weight for one piece)";
+                return true;
+            }
+            return false;
+        }
+        if (!d || d->millilitres == 0) return false;
         for (const Ranked& other : ranking.top) {
             if (other.s.food == self.s.food || other.kin != self.kin) continue;
             auto all = measuresOf(other.s.food);

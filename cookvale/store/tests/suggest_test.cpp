@@ -141,7 +141,9 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
           (34, 500, 'Chicken, broilers or fryers, drumstick, meat and skin, raw'),
           (35, 500, 'Chicken, broilers or fryers, dark meat, drumstick, meat only, raw'),
           (36, 500, 'Chicken, skin (drumsticks and thighs), raw'),
-          (37, 200, 'Spices, oregano, dried');
+          (37, 200, 'Spices, oregano, dried'),
+          (38, 1500, 'Fish, anchovy, european, raw'),
+          (39, 1500, 'Fish, anchovy, european, canned in oil, drained solids');
         INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
           (20, 1, 'pepper', 14), (11215, 1, 'cup', 136), (22, 1, 'tsp', 2.1),
           (23, 1, 'tsp', 6), (24, 1, 'tbsp', 6), (25, 1, 'fruit', 58), (26, 1, 'cup', 245),
@@ -149,7 +151,7 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
           (30, 1, 'piece', 272), (31, 1, 'oz', 28.35), (32, 1, 'cup, whole', 137),
           (33, 1, 'cup, chopped', 98), (33, 1, 'cup, whole', 63),
           (34, 1, 'drumstick, with skin', 133), (35, 1, 'drumstick, without skin', 122),
-          (37, 1, 'tsp, leaves', 1.0);
+          (37, 1, 'tsp, leaves', 1.0), (39, 1, 'anchovy', 4);
     )");
     struct Case {
         const char* name;
@@ -178,6 +180,7 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
         {"chopped snow peas", 1, "cup", 33, 98}, // the cut the line names
         {"chicken drumsticks", 4, "", 34, 532},  // sold with the skin on
         {"skinless chicken drumsticks", 4, "", 35, 488},
+        {"anchovy fillets", 6, "", 38, 24}, // the piece of the canned ones
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,6 +194,7 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
     // Read as a form of the food ("puree"), or weighed through another entry: never sure.
     EXPECT_FALSE(best("pumpkin puree", 1, "cup").confident);
     EXPECT_FALSE(best("raw cashews", 0.5, "cup").confident);
+    EXPECT_FALSE(best("anchovy fillets", 6, "").confident);
     // A fresh herb the data has only dried: suggested, never sure.
     EXPECT_FALSE(best("fresh oregano", 1, "tsp").confident);
     EXPECT_TRUE(best("dried oregano", 1, "tsp").confident);
