@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Suggestions on the shipped food data for five sets of everyday ingredient lines, each line with
+// Suggestions on the shipped food data for six sets of everyday ingredient lines, each line with
 // the food (or the equivalent foods) and the grams a careful cook would choose: forty lines given
 // as quantity, unit and name, fifty whole lines read as an import reads them, sixty whole lines
 // written for developing the ranking, eighty-six more written for its third round, seventy-four
-// more for its fourth (other and regional names, two foods in a line, counts with no size), and fifty
-// whole lines kept apart from the ranking's development. Four figures are measured on each: the right food first, the right food among the
-// first three, the right grams, and links called sure that are right.
+// more for its fourth (other and regional names, two foods in a line, counts with no size), and
+// fifty whole lines kept apart from the ranking's development. Four figures are measured on
+// each: the right food first, the right food among the first three, the right grams, and links
+// called sure that are right.
 #include "store/suggest.h"
 
 #include "db/sqlite.h"
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.97, 0.93, 0.93}, false},
         Set{"ThirdRoundLines", thirdRoundLines, Floors{0.96, 0.97, 0.95, 0.94}, false},
         Set{"FourthRoundLines", fourthRoundLines, Floors{0.94, 0.97, 0.94, 0.97}, false},
-        Set{"FiftyHeldOutLines", heldOutLines, Floors{0.92, 0.92, 0.87, 0.95}, true}),
+        Set{"FiftyHeldOutLines", heldOutLines, Floors{0.92, 0.92, 0.91, 0.95}, true}),
     [](const testing::TestParamInfo<Set>& p) { return std::string(p.param.name); });
 
 } // namespace
