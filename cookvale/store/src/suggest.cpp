@@ -385,6 +385,7 @@ struct ReadLine {
     std::set<std::string> all;     // stems of every word, cutting and size words included
     std::optional<double> percent; // "85% lean", "2% milk", "70% dark chocolate"
     std::optional<double> packGrams, packMl; // "1 (14 oz) can", "1 can (400 ml)"
+    std::optional<double> totalGrams;        // "2 chicken breasts (about 1 lb)": the whole amount
     std::string size;                        // "large", "medium", ... when the line names one
     std::string unit;                        // canonical
     double quantity = 1;
@@ -474,6 +475,31 @@ const Synonym kSynonyms[] = {
     {{"skimmed"}, {"skim"}},
     {{"fast", "action", "yeast"}, {"dry", "yeast"}},
     {{"easy", "blend", "yeast"}, {"dry", "yeast"}},
+    {{"chilli"}, {"chili"}},
+    {{"chilly"}, {"chili"}},
+    {{"chili", "flake"}, {"red", "pepper", "flake"}},
+    {{"single", "cream"}, {"light", "cream"}, {"coffee", "table"}},
+    {{"tomato", "passata"}, {"tomato", "puree"}},
+    {{"passata"}, {"tomato", "puree"}},
+    {{"snow", "pea"}, {"edible", "podded", "pea"}},
+    {{"sugar", "snap", "pea"}, {"edible", "podded", "pea"}},
+    {{"mangetout"}, {"edible", "podded", "pea"}},
+    {{"old", "fashioned", "oat"}, {"rolled", "oat"}},
+    {{"porridge", "oat"}, {"rolled", "oat"}},
+    {{"sultana"}, {"golden", "raisin"}},
+    {{"swede"}, {"rutabaga"}},
+    {{"wholemeal"}, {"whole", "wheat"}},
+    {{"sweetcorn"}, {"sweet", "corn"}},
+    {{"natural", "yogurt"}, {"plain", "yogurt"}},
+    {{"garbanzo"}, {"chickpea"}},
+    {{"self", "raising"}, {"self", "rising"}},
+    {{"soured", "cream"}, {"sour", "cream"}},
+    {{"rapeseed", "oil"}, {"canola", "oil"}},
+    {{"groundnut", "oil"}, {"peanut", "oil"}},
+    {{"haricot", "bean"}, {"navy", "bean"}},
+    {{"broad", "bean"}, {"broadbean"}},
+    {{"string", "bean"}, {"green", "bean"}},
+    {{"polenta"}, {"cornmeal"}},
 };
 
 // Last words of a name that say what form the food takes, where the food data may name the food
@@ -595,8 +621,59 @@ std::vector<std::string> replacePhrases(std::vector<std::string> w,
     return w;
 }
 
-// "14 oz", "400 ml", "7 g" in a bracket: the size of one piece.
+// A mass with words of estimate before it ("about 1 1/2 lb", "approx. 200 g"): its grams, and
+// whether it says it is for each piece ("about 6 oz each").
+struct EstimatedMass {
+    double grams;
+    bool each;
+};
+std::optional<EstimatedMass> estimatedMass(const std::string& text) {
+    auto w = words(text);
+    const bool estimate =
+        !w.empty() && (w[0] == "about" || w[0] == "approx" || w[0] == "approximately" ||
+                       w[0] == "around" || w[0] == "roughly" || w[0] == "total");
+    if (!estimate) return std::nullopt;
+    const std::string rest = text.substr(text.find(w[0]) + w[0].size());
+    const char* p = rest.c_str();
+    while (*p == ' ' || *p == '.') ++p;
+    char* end = nullptr;
+    double v = std::strtod(p, &end);
+    if (end == p) return std::nullopt;
+    if (*end == '/') { // "1/2 lb"
+        char* den = nullptr;
+        const double d = std::strtod(end + 1, &den);
+        if (den == end + 1 || !(d > 0)) return std::nullopt;
+        v /= d;
+        end = den;
+    } else if (*end == ' ') { // "1 1/2 lb"
+        char* num = nullptr;
+        const double n = std::strtod(end + 1, &num);
+        if (num != end + 1 && *num == '/') {
+            char* den = nullptr;
+            const double d = std::strtod(num + 1, &den);
+            if (den != num + 1 && d > 0) {
+                v += n / d;
+                end = den;
+            }
+        }
+    }
+    const auto after = words(end);
+    if (after.empty()) return std::nullopt;
+    const UnitDef* d = unitDef(canonicalUnit(after[0]));
+    if (!d || !(d->grams > 0) || !(v > 0)) return std::nullopt;
+    const bool each = std::find(after.begin(), after.end(), "each") != after.end();
+    return EstimatedMass{v * d->grams, each};
+}
+
+// "14 oz", "400 ml", "7 g" in a bracket: the size of one piece; "about 1 lb" the whole amount.
 void readSize(const std::string& inside, ReadLine& r) {
+    if (auto m = estimatedMass(inside)) {
+        if (m->each)
+            r.packGrams = m->grams;
+        else
+            r.totalGrams = m->grams;
+        return;
+    }
     char* end = nullptr;
     const double v = std::strtod(inside.c_str(), &end);
     if (end == inside.c_str() || !(v > 0)) return;
@@ -617,6 +694,13 @@ std::optional<double> percentIn(const std::string& text) {
         --b;
     if (b == at) return std::nullopt;
     return std::strtod(text.substr(b, at - b).c_str(), nullptr);
+}
+
+// Pieces of a bird that come with their skin unless the line takes it off.
+bool withSkinPiece(const ReadLine& r) {
+    const bool piece = r.all.count("drumstick") || r.all.count("thigh") || r.all.count("wing") ||
+                       r.all.count("leg");
+    return piece && !r.all.count("skinless") && !r.all.count("boneless");
 }
 
 ReadLine readLine(const IngredientLine& line) {
@@ -676,6 +760,20 @@ ReadLine readLine(const IngredientLine& line) {
     std::string named = text.substr(from, text.find(',', from) - from);
     std::string after =
         from + named.size() < text.size() ? text.substr(from + named.size() + 1) : "";
+    // "1 chicken breast, about 200 g": the weight of the whole amount.
+    for (std::size_t at = 0; at < after.size();) {
+        const auto next = after.find(',', at);
+        const std::string part =
+            trim(after.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (auto m = estimatedMass(part)) {
+            if (m->each)
+                r.packGrams = m->grams;
+            else
+                r.totalGrams = m->grams;
+        }
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
     after += " " + before;
     for (const auto& x : words(after)) {
         r.all.insert(stem(x));
@@ -686,10 +784,21 @@ ReadLine readLine(const IngredientLine& line) {
         if (std::isdigit(static_cast<unsigned char>(x[0]))) continue;
         stems.push_back(stem(x));
     }
-    // "salt and pepper": two foods; the first is linked.
+    // "a pinch of salt": the article counts one.
+    while (stems.size() > 1 && (stems.front() == "a" || stems.front() == "an"))
+        stems.erase(stems.begin());
+    // "salt and pepper": two foods; the first is linked. "olive or vegetable oil", "lemon or
+    // lime juice": one word before "or" shares the words after the other choice's first.
     for (std::size_t i = 1; i + 1 < stems.size(); ++i)
         if (stems[i] == "and" || stems[i] == "or") {
-            stems.resize(i);
+            const auto foodWords =
+                std::count_if(stems.begin(), stems.begin() + static_cast<long>(i),
+                              [](const std::string& x) { return !kIgnoredWords.count(x); });
+            if (stems[i] == "or" && foodWords == 1 && stems.size() >= i + 3)
+                stems.erase(stems.begin() + static_cast<long>(i),
+                            stems.begin() + static_cast<long>(i + 2));
+            else
+                stems.resize(i);
             break;
         }
     // "1 dozen eggs": twelve of them.
@@ -889,7 +998,8 @@ ReadLine readLine(const IngredientLine& line) {
     }
     if (names("chicken") || names("turkey")) {
         r.soft.insert("meat");
-        r.soft.insert("only");
+        // A drumstick, thigh, wing or leg comes with its skin unless the line takes it off.
+        if (!withSkinPiece(r)) r.soft.insert("only");
     }
     if ((r.unit == "can" || names("canned")) &&
         std::find(r.main.begin(), r.main.end(), "canned") == r.main.end())
@@ -1160,6 +1270,13 @@ struct FoodSuggester::Impl {
                 if (asked.count(root(w))) return m;
         for (const Measure* m : same)
             if (m->parts.qualifier.empty()) return m;
+        // A line that names no cut means the food as it comes: "1 cup snow peas" is a cup of
+        // whole pods, not of chopped ones.
+        if (std::none_of(r.all.begin(), r.all.end(),
+                         [](const std::string& w) { return kCutWords.count(w) > 0; }))
+            for (const Measure* m : same)
+                if (auto q = words(m->parts.qualifier); !q.empty() && q.front() == "whole")
+                    return m;
         static const std::set<std::string, std::less<>> changed = {
             "whipped", "melted", "mashed", "pureed", "puree",
             "packed",  "sifted", "cooked", "yields", "crumbled"};
@@ -1178,7 +1295,30 @@ struct FoodSuggester::Impl {
     bool borrowDensity(FoodSuggestion& s, const ReadLine& r, const Ranking& ranking,
                        const Ranked& self) {
         const UnitDef* d = unitDef(r.unit);
-        if (r.toTaste || !d || d->millilitres == 0 || self.kin.empty()) return false;
+        if (r.toTaste || self.kin.empty()) return false;
+        if (!d && (r.unit.empty() || kPieceUnits.count(r.unit))) {
+            // A count of an entry with no weight for one piece ("6 anchovy fillets" of the raw
+            // fish): the piece of another entry of the same food, as that entry weighs it.
+            for (const Ranked& other : ranking.top) {
+                if (other.s.food == self.s.food || other.kin != self.kin) continue;
+                if (other.cookedUnasked) continue; // a cooked piece weighs another amount
+                FoodSuggestion t = other.s;
+                fillGrams(t, r);
+                if (!t.grams || t.measure.find("cooked") != std::string::npos ||
+                    t.measure.find("yield") != std::string::npos)
+                    continue;
+                const double one = *t.grams / r.quantity;
+                s.inGrams = true;
+                s.measure = "g";
+                s.grams = t.grams;
+                s.why = (r.unit.empty() ? std::string("one") : r.unit) + " \u2192 " + grams1(one) +
+                        " g through " + other.s.description +
+                        " (this entry has no weight for one piece)";
+                return true;
+            }
+            return false;
+        }
+        if (!d || d->millilitres == 0) return false;
         for (const Ranked& other : ranking.top) {
             if (other.s.food == self.s.food || other.kin != self.kin) continue;
             auto all = measuresOf(other.s.food);
@@ -1224,6 +1364,8 @@ struct FoodSuggester::Impl {
                 byGrams(q * d->grams, unit + " \u2192 " + grams1(d->grams) + " g by definition");
             return;
         }
+        if (r.totalGrams)
+            return byGrams(*r.totalGrams, grams1(*r.totalGrams) + " g as the line gives them");
         auto all = measuresOf(s.food);
         std::vector<const Measure*> volumes;
         for (const auto& m : all)
@@ -1391,11 +1533,20 @@ std::vector<FoodSuggestion> FoodSuggester::suggest(const IngredientLine& line, i
         FoodSuggestion s = x.s;
         impl_->fillGrams(s, r);
         const bool borrowed = !s.grams && impl_->borrowDensity(s, r, ranking, x);
+        // A fresh herb or fruit the food data has only dried is near enough to suggest, but
+        // it is another food.
+        const auto descWords = words(x.s.description);
+        const bool driedForFresh =
+            r.fresh && !r.dried &&
+            std::any_of(descWords.begin(), descWords.end(),
+                        [](const auto& w) { return w == "dried" || w == "dehydrated"; });
         s.confident = !chosen && i == 0 && x.allWords && x.headFound && ranking.clearLead &&
                       !x.cookedUnasked && !x.otherKind && !impl_->doubtfulMeasure && !borrowed &&
-                      s.grams.has_value();
+                      !driedForFresh && s.grams.has_value();
         if (!chosen && i == 0 && x.allWords && s.grams && !ranking.leftOut.empty())
             s.why += "; not sure: no food is called \"" + ranking.leftOut + "\"";
+        else if (!chosen && i == 0 && s.grams && driedForFresh)
+            s.why += "; not sure: the line says fresh, the food is dried";
         else if (!chosen && i == 0 && x.allWords && s.grams && !ranking.clearLead)
             s.why += "; not sure: the next food matches almost as well";
         out.push_back(std::move(s));
@@ -1446,9 +1597,11 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
     };
     std::vector<Row> rows;
     std::set<std::int64_t> seen;
-    auto query = [&](const char* joint) {
+    auto query = [&](const char* joint, std::size_t skip = std::string::npos) {
         std::string match;
-        for (const auto& t : r.main) {
+        for (std::size_t i = 0; i < r.main.size(); ++i) {
+            if (i == skip) continue;
+            const auto& t = r.main[i];
             std::string clean;
             for (char c : t)
                 if (std::isalnum(static_cast<unsigned char>(c))) clean += c;
@@ -1465,6 +1618,11 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         st.reset();
     };
     if (r.main.size() > 1) query(" AND ");
+    // No food has every word: the foods with all but one of them come before those with any,
+    // so that one word the food data does not use ("jasmine rice", "streaky bacon") or a
+    // common one cannot crowd the food out of the candidates.
+    if (r.main.size() > 2 && rows.empty())
+        for (std::size_t skip = 0; skip < r.main.size(); ++skip) query(" AND ", skip);
     query(" OR ");
 
     std::vector<Ranked> ranked;
@@ -1655,10 +1813,23 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                  "lower sodium"}))
             score -= 1.5;
         if (desc.find("milk solids") != std::string::npos && !r.all.count("solid")) score -= 2.5;
-        // A cook's chicken or turkey is skinless and boneless unless the line names the skin.
+        // A cook's chicken or turkey is skinless and boneless unless the line names the skin,
+        // or counts pieces that come with it (drumsticks, thighs, wings, legs) and does not
+        // take it off; the skin alone is another food.
         const bool poultry =
             (r.all.count("chicken") || r.all.count("turkey")) && !r.all.count("skin");
-        if (poultry && descStems.count("skin")) score -= 3;
+        const bool skinOn = poultry && withSkinPiece(r);
+        if (poultry && descStems.count("skin") &&
+            (!skinOn || !descStems.count("meat") || descStems.count("only")))
+            score -= 3;
+        if (skinOn && descStems.count("meat") && descStems.count("only")) score -= 3;
+        // Meat as it is sold keeps its fat: "separable lean only" is the trimmed cut, taken
+        // when the line says lean.
+        const bool meat = r.all.count("pork") || r.all.count("beef") || r.all.count("lamb") ||
+                          r.all.count("veal");
+        if (meat && !r.all.count("lean") && !r.all.count("trimmed") &&
+            desc.find("lean only") != std::string::npos)
+            score -= 1;
         // "Extra firm" is its own grade: the plain "firm" entry is another food.
         if (!r.extraOf.empty() && descStems.count(r.extraOf) && !descStems.count("extra"))
             score -= 4;

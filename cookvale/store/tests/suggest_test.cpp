@@ -136,12 +136,22 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
           (29, 600, 'Sauce, pasta, spaghetti/marinara, ready-to-serve'),
           (30, 500, 'Chicken, broilers or fryers, breast, skinless, boneless, meat only, raw'),
           (31, 1200, 'Nuts, cashew nuts, raw'),
-          (32, 1200, 'Nuts, cashew nuts, dry roasted, without salt added');
+          (32, 1200, 'Nuts, cashew nuts, dry roasted, without salt added'),
+          (33, 1100, 'Peas, edible-podded, raw'),
+          (34, 500, 'Chicken, broilers or fryers, drumstick, meat and skin, raw'),
+          (35, 500, 'Chicken, broilers or fryers, dark meat, drumstick, meat only, raw'),
+          (36, 500, 'Chicken, skin (drumsticks and thighs), raw'),
+          (37, 200, 'Spices, oregano, dried'),
+          (38, 1500, 'Fish, anchovy, european, raw'),
+          (39, 1500, 'Fish, anchovy, european, canned in oil, drained solids');
         INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
           (20, 1, 'pepper', 14), (11215, 1, 'cup', 136), (22, 1, 'tsp', 2.1),
           (23, 1, 'tsp', 6), (24, 1, 'tbsp', 6), (25, 1, 'fruit', 58), (26, 1, 'cup', 245),
           (27, 1, 'cup', 238), (28, 1, 'cup', 231), (29, 1, 'serving, 1/2 cup', 132),
-          (30, 1, 'piece', 272), (31, 1, 'oz', 28.35), (32, 1, 'cup, whole', 137);
+          (30, 1, 'piece', 272), (31, 1, 'oz', 28.35), (32, 1, 'cup, whole', 137),
+          (33, 1, 'cup, chopped', 98), (33, 1, 'cup, whole', 63),
+          (34, 1, 'drumstick, with skin', 133), (35, 1, 'drumstick, without skin', 122),
+          (37, 1, 'tsp, leaves', 1.0), (39, 1, 'anchovy', 4);
     )");
     struct Case {
         const char* name;
@@ -161,6 +171,16 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
         {"marinara sauce", 2, "cups", 29, 528},
         {"(250 g) milk", 1, "cup", 4, 250},    // the weight the line gives, not the cup's 244 g
         {"raw cashews", 0.5, "cup", 31, 68.5}, // through the cup of the roasted ones
+        {"a pinch of ground cloves", 0, "", 22, 2.1 / 16},
+        {"olive or vegetable oil", 2, "tbsp", 8, 27}, // the first choice: olive oil
+        {"chicken breasts (about 1 1/2 lb)", 2, "", 30, 1.5 * 453.59237}, // the whole amount
+        {"chicken breast, about 200 g", 1, "", 30, 200},
+        {"chicken breasts (about 8 oz each)", 2, "", 30, 16 * 28.349523125},
+        {"snow peas", 1, "cup", 33, 63},         // uncut: the whole pods
+        {"chopped snow peas", 1, "cup", 33, 98}, // the cut the line names
+        {"chicken drumsticks", 4, "", 34, 532},  // sold with the skin on
+        {"skinless chicken drumsticks", 4, "", 35, 488},
+        {"anchovy fillets", 6, "", 38, 24}, // the piece of the canned ones
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +194,10 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
     // Read as a form of the food ("puree"), or weighed through another entry: never sure.
     EXPECT_FALSE(best("pumpkin puree", 1, "cup").confident);
     EXPECT_FALSE(best("raw cashews", 0.5, "cup").confident);
+    EXPECT_FALSE(best("anchovy fillets", 6, "").confident);
+    // A fresh herb the data has only dried: suggested, never sure.
+    EXPECT_FALSE(best("fresh oregano", 1, "tsp").confident);
+    EXPECT_TRUE(best("dried oregano", 1, "tsp").confident);
 }
 
 TEST_F(Suggest, LinksAndTextsFollowTheMeasure) {
