@@ -597,6 +597,16 @@ protected:
         p.start(folder_ + "/popquell", args);
         ASSERT_TRUE(p.waitForStarted(5000));
     }
+    // A stand-in browser that notes each start's arguments in FAKE.log and ends.
+    QString fakeBrowser() {
+        const QString fake = home_.path() + "/fake-chromium";
+        QFile script(fake);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$@\" >> \"$0.log\"\n");
+        script.close();
+        EXPECT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        return fake;
+    }
     QByteArray counters() {
         QFile f(folder_ + "/system.dat");
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -661,12 +671,7 @@ TEST_F(Program, HelpNeedsNoDisplayAndTheWindowsSayWhenThereIsNone) {
 // The running copy starts the browser when the launcher runs popquell again: the second start
 // hands it the arguments and ends; the launcher is in the applications menu, naming the program.
 TEST_F(Program, ASecondStartAsksTheRunningCopyToStartTheBrowser) {
-    const QString fake = home_.path() + "/fake-chromium";
-    QFile script(fake);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho \"$@\" >> \"$0.log\"\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString fake = fakeBrowser();
     QFile stored(folder_ + "/system.dat");
     ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
     stored.write("3,0,0,0\r\n");
@@ -722,12 +727,7 @@ class SecondCopy : public Program, public testing::WithParamInterface<SecondCopy
 
 TEST_P(SecondCopy, LeavesTheBrowserToTheHeadlessCopyRunning) {
     const SecondCopyCase& c = GetParam();
-    const QString fake = home_.path() + "/fake-chromium";
-    QFile script(fake);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho \"$@\" >> \"$0.log\"\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString fake = fakeBrowser();
     QProcess first;
     start(first, {"--headless", "--chromium", fake});
     // The first copy holds the lock once its start has written the counters.
