@@ -792,8 +792,10 @@ struct Chromium::Impl {
         }
         holds.insert(sessionId, std::move(hold));
         QTimer::singleShot(kHoldLasts, worker, [this, sessionId, release] {
-            if (auto h = holds.constFind(sessionId); h != holds.cend() && h->release == release)
+            if (auto h = holds.constFind(sessionId); h != holds.cend() && h->release == release) {
+                trace("!!", "unanswered, let run: " + sessionId.toUtf8());
                 send(holds.take(sessionId).release);
+            }
         });
     }
 
