@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QSocketNotifier>
 #include <QWebSocket>
@@ -25,6 +26,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace browser {
 
@@ -36,6 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kInputLasts = std::chrono::milliseconds(1500);
 // How long a window a page refused and its sink then let through is awaited as already decided.
 constexpr auto kReopenLasts = std::chrono::seconds(3);
+// How long a held window waits for the browser to answer what must be in place before it runs.
+constexpr auto kHoldLasts = std::chrono::seconds(10);
 
 struct Target {
     QString type;
@@ -276,6 +280,16 @@ struct Chromium::Impl {
     QHash<QString, QStringList> ruleScripts; // session -> its rule's script identifiers
     QHash<QString, QString> sentRules;       // session -> the rule it was given last
     std::map<int, QString> ruleAnswers;      // a rule being put in place -> its session
+    // A held window runs on only once the browser has answered everything this layer asked of
+    // it before (its script, its rule, the interception of its requests): the browser acts on
+    // the word to run on at once, while the earlier commands may still be on their way to the
+    // page's renderer, and a first script or request could then get ahead of them.
+    struct Hold {
+        std::set<int> unanswered;
+        QByteArray release;
+    };
+    std::map<int, QString> unanswered; // a command sent to a page -> its session
+    QHash<QString, Hold> holds;        // a held window's session -> what it waits for
 
     // --- socket thread -------------------------------------------------------------------
 
@@ -383,6 +397,8 @@ struct Chromium::Impl {
 
     void onClosed() {
         releases.clear();
+        holds.clear();
+        unanswered.clear();
         tellOnLoad.clear();
         ruleScripts.clear();
         sentRules.clear();
@@ -459,6 +475,8 @@ struct Chromium::Impl {
                 sessionTargets.remove(it->sessionId);
                 ruleScripts.remove(it->sessionId);
                 sentRules.remove(it->sessionId);
+                holds.remove(it->sessionId);
+                std::erase_if(unanswered, [&](const auto& u) { return u.second == it->sessionId; });
             }
             targets.remove(id);
             pending.remove(id);
@@ -532,6 +550,15 @@ struct Chromium::Impl {
                                            .toString();
             if (!identifier.isEmpty()) ruleScripts[rule->second].append(identifier);
             ruleAnswers.erase(rule);
+        }
+        if (auto sent = unanswered.find(id); sent != unanswered.end()) {
+            const QString sessionId = sent->second;
+            unanswered.erase(sent);
+            // An error answers too: the window is then going, or was never to be had.
+            if (auto hold = holds.find(sessionId); hold != holds.end()) {
+                hold->unanswered.erase(id);
+                if (hold->unanswered.empty()) send(holds.take(sessionId).release);
+            }
         }
         if (auto next = releases.find(id); next != releases.end()) {
             const QString sessionId = next->second;
@@ -609,22 +636,20 @@ struct Chromium::Impl {
     void watch(const QString& sessionId) {
         // The binding reports only while the runtime is enabled, and a script goes into new
         // documents only while the page domain is.
-        send(message(nextId++, QStringLiteral("Runtime.enable"), {}, sessionId));
-        send(message(nextId++, QStringLiteral("Page.enable"), {}, sessionId));
-        send(message(nextId++, QStringLiteral("Runtime.addBinding"),
-                     {{QStringLiteral("name"), kInputBinding}}, sessionId));
-        send(message(
-            nextId++, QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-            {{QStringLiteral("source"), kWatchScript}, {QStringLiteral("runImmediately"), true}},
-            sessionId));
-        send(
-            message(nextId++, QStringLiteral("Target.setAutoAttach"),
-                    {{QStringLiteral("autoAttach"), true},
-                     {QStringLiteral("waitForDebuggerOnStart"), true},
-                     {QStringLiteral("flatten"), true},
-                     {QStringLiteral("filter"),
-                      QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("iframe")}}}}},
-                    sessionId));
+        call(QStringLiteral("Runtime.enable"), {}, sessionId);
+        call(QStringLiteral("Page.enable"), {}, sessionId);
+        call(QStringLiteral("Runtime.addBinding"), {{QStringLiteral("name"), kInputBinding}},
+             sessionId);
+        call(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+             {{QStringLiteral("source"), kWatchScript}, {QStringLiteral("runImmediately"), true}},
+             sessionId);
+        call(QStringLiteral("Target.setAutoAttach"),
+             {{QStringLiteral("autoAttach"), true},
+              {QStringLiteral("waitForDebuggerOnStart"), true},
+              {QStringLiteral("flatten"), true},
+              {QStringLiteral("filter"),
+               QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("iframe")}}}}},
+             sessionId);
         std::lock_guard lock(mutex);
         if (auto it = targets.find(sessionTargets.value(sessionId)); it != targets.end())
             it->watched = true;
@@ -697,16 +722,15 @@ struct Chromium::Impl {
             return;
         sentRules.insert(sessionId, rule);
         for (const QString& old : ruleScripts.take(sessionId))
-            send(message(nextId++, QStringLiteral("Page.removeScriptToEvaluateOnNewDocument"),
-                         {{QStringLiteral("identifier"), old}}, sessionId));
-        const int id = nextId++;
+            call(QStringLiteral("Page.removeScriptToEvaluateOnNewDocument"),
+                 {{QStringLiteral("identifier"), old}}, sessionId);
+        const int id =
+            call(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+                 {{QStringLiteral("source"),
+                   QStringLiteral("window.__popquellRule && window.__popquellRule(%1)").arg(rule)},
+                  {QStringLiteral("runImmediately"), true}},
+                 sessionId);
         ruleAnswers.emplace(id, sessionId);
-        send(message(
-            id, QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-            {{QStringLiteral("source"),
-              QStringLiteral("window.__popquellRule && window.__popquellRule(%1)").arg(rule)},
-             {QStringLiteral("runImmediately"), true}},
-            sessionId));
     }
 
     // A watched page refused a window: the handler of its sink has the last word, and a window
@@ -746,8 +770,33 @@ struct Chromium::Impl {
             &ownerContext, [this, page] { ask(page); }, Qt::QueuedConnection);
     }
 
-    void resume(const QString& sessionId) {
-        send(message(nextId++, QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId));
+    // Sends a command to a page; a held window waits for its answer before it runs on.
+    int call(const QString& method, const QJsonObject& params, const QString& sessionId) {
+        const int id = nextId++;
+        unanswered.emplace(id, sessionId);
+        send(message(id, method, params, sessionId));
+        return id;
+    }
+
+    // Lets a held window run on once all it was asked before is answered. A browser that never
+    // answers (it hangs, or drops a command) does not hold the window for good.
+    void resume(const QString& sessionId, int id = 0) {
+        const QByteArray release = message(
+            id ? id : nextId++, QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId);
+        Hold hold{{}, release};
+        for (const auto& [sent, session] : unanswered)
+            if (session == sessionId) hold.unanswered.insert(sent);
+        if (hold.unanswered.empty()) {
+            send(release);
+            return;
+        }
+        holds.insert(sessionId, std::move(hold));
+        QTimer::singleShot(kHoldLasts, worker, [this, sessionId, release] {
+            if (auto h = holds.constFind(sessionId); h != holds.cend() && h->release == release) {
+                trace("!!", "unanswered, let run: " + sessionId.toUtf8());
+                send(holds.take(sessionId).release);
+            }
+        });
     }
 
     // A held window shares its opener's renderer, and closing it while it is held leaves the
@@ -761,25 +810,21 @@ struct Chromium::Impl {
             std::lock_guard lock(mutex);
             stopping.insert(targetId);
         }
+        const QJsonObject everyRequest{
+            {QStringLiteral("patterns"),
+             QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}};
         if (!reachable) {
-            send(message(
-                nextId++, QStringLiteral("Fetch.enable"),
-                {{QStringLiteral("patterns"),
-                  QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}},
-                sessionId));
+            call(QStringLiteral("Fetch.enable"), everyRequest, sessionId);
             closeStopped(sessionId);
             return;
         }
-        send(message(
-            nextId++, QStringLiteral("Fetch.enable"),
-            {{QStringLiteral("patterns"),
-              QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}},
-            sessionId));
-        send(message(nextId++, QStringLiteral("Emulation.setScriptExecutionDisabled"),
-                     {{QStringLiteral("value"), true}}, sessionId));
+        // Let go only once its requests are held and its script is off.
+        call(QStringLiteral("Fetch.enable"), everyRequest, sessionId);
+        call(QStringLiteral("Emulation.setScriptExecutionDisabled"),
+             {{QStringLiteral("value"), true}}, sessionId);
         const int released = nextId++;
         releases.emplace(released, sessionId);
-        send(message(released, QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId));
+        resume(sessionId, released);
     }
 
     // --- owner's thread ------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <thread>
 
@@ -149,6 +150,11 @@ struct FirstScriptRoad {
     bool refusing;
 };
 
+// A failing case names its road, not the bytes of its struct.
+void PrintTo(const FirstScriptRoad& road, std::ostream* os) {
+    *os << road.name;
+}
+
 class FirstScripts : public ChromiumLayer, public testing::WithParamInterface<FirstScriptRoad> {
 protected:
     // Navigates the tab as an address typed into it does. The browser answers once the page is
@@ -209,7 +215,8 @@ TEST_P(FirstScripts, AreWatchedHoweverThePageWasOpened) {
     }
     testsupport::spin(300ms);
     EXPECT_EQ(server_.hits("/popup-ran"), 0);
-    // A window stopped only once the browser made it may have asked for its page already.
+    // A window stopped only once the browser made it, closed just as it asks for its page, may
+    // still have that request get out.
     if (road.refusing) {
         EXPECT_EQ(server_.hits("/popup.html"), 0);
     }
