@@ -157,7 +157,10 @@ pid=
 # A second run with a large package, cancelled during the copy: nothing of it may stay.
 for name in file_id.diz readme.txt unVexclean.exe masters.mst version.ver; do echo "$name" >"$TMP/$name"; done
 head -c 700M /dev/zero >"$TMP/Vexclean.exe"
-before=$(ls -la "$TMP" | md5sum)
+# The package's own files, each with its size, time to the nanosecond and mode: a listing with
+# "." and ".." would see the sandbox change around it, and at a minute boundary only.
+package_state() { find "$TMP" -mindepth 1 -printf '%P %s %T@ %m\n' | sort; }
+before=$(package_state)
 "$vexsetup" >"$sandbox/out" 2>&1 &
 pid=$!
 win=$(page "License Agreement & Disclaimer")
@@ -180,5 +183,5 @@ wait "$pid" || status=$?
 pid=
 [ "$status" -eq 1 ] || fail "exit code $status after Cancel: $(cat "$sandbox/out")"
 [ ! -e "$second" ] || fail "the cancelled install left $(ls -A "$second")"
-[ "$(ls -la "$TMP" | md5sum)" = "$before" ] || fail "the package changed"
+[ "$(package_state)" = "$before" ] || fail "the package changed"
 echo "the whole page sequence ran"
