@@ -330,6 +330,37 @@ void BM_MealMasterImport1000(benchmark::State& state) {
     }
 }
 
+// What the bare twins of the imports write for each recipe besides its own row: two type links
+// and ten ingredients, through statements prepared once. Their keys start after the stored ones,
+// as the store takes them, so runs in any order never collide.
+struct BareRecipeParts {
+    explicit BareRecipeParts(db::Connection& c)
+        : types(c, "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)"),
+          ingredients(
+              c,
+              R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))") {
+    }
+
+    static std::int64_t lastKey(db::Connection& c) {
+        db::Statement top(c, "SELECT COALESCE(MAX(R_ID), 0) FROM Recipe_Des");
+        top.step();
+        return top.getInt(0);
+    }
+
+    void write(std::int64_t id) {
+        for (int k = 1; k <= 2; ++k) {
+            types.reset();
+            types.bindAll(k, id).run();
+        }
+        for (int k = 0; k < 10; ++k) {
+            ingredients.reset();
+            ingredients.bindAll("Ingredient", id, 1.5, "cup").run();
+        }
+    }
+
+    db::Statement types, ingredients;
+};
+
 // The same rows written straight through SQLite in one transaction, after reading the file.
 void BM_MealMasterBareInserts1000(benchmark::State& state) {
     auto& f = fixture();
@@ -338,32 +369,16 @@ void BM_MealMasterBareInserts1000(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(slurp(file).size());
         db::Transaction t(c);
-        // The next keys as the store takes them, so runs in any order never collide.
-        std::int64_t id = 0;
-        {
-            db::Statement top(c, "SELECT COALESCE(MAX(R_ID), 0) FROM Recipe_Des");
-            top.step();
-            id = top.getInt(0);
-        }
+        std::int64_t id = BareRecipeParts::lastKey(c);
         db::Statement d(
             c,
             R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
                               VALUES (?, 'Recipe number', 1, 4, 'Mix everything together and cook it until it is done.'))");
-        db::Statement ty(c, "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)");
-        db::Statement ing(
-            c,
-            R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))");
+        BareRecipeParts parts(c);
         for (int r = 0; r < 1000; ++r) {
             d.reset();
             d.bindAll(++id).run();
-            for (int k = 1; k <= 2; ++k) {
-                ty.reset();
-                ty.bindAll(k, id).run();
-            }
-            for (int k = 0; k < 10; ++k) {
-                ing.reset();
-                ing.bindAll("Ingredient", id, 1.5, "cup").run();
-            }
+            parts.write(id);
         }
         t.commit();
     }
@@ -469,16 +484,8 @@ int bareArchive(const fs::path& folder, const fs::path& file, int recipes) {
         c,
         R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name", Cuisine_ID, "Number of Serves", Procedures)
                   VALUES (?, ?, NULL, 4, 'Mix everything together and cook it until it is done.' || char(10) || 'Serve hot.'))");
-    db::Statement ty(c, "INSERT INTO Recipe_DesAndTypes (RTYPE_ID, R_ID) VALUES (?, ?)");
-    db::Statement ing(
-        c,
-        R"(INSERT INTO Recipe_Ingredients ("Ingredient Name", R_ID, Quantity, Unit) VALUES (?, ?, ?, ?))");
-    std::int64_t id = 0;
-    {
-        db::Statement top(c, "SELECT COALESCE(MAX(R_ID), 0) FROM Recipe_Des");
-        top.step();
-        id = top.getInt(0);
-    }
+    BareRecipeParts parts(c);
+    std::int64_t id = BareRecipeParts::lastKey(c);
     std::ifstream in(file, std::ios::binary);
     std::string line;
     int stored = 0;
@@ -486,14 +493,7 @@ int bareArchive(const fs::path& folder, const fs::path& file, int recipes) {
         if (!line.starts_with("      Title: ")) continue;
         d.reset();
         d.bindAll(++id, line.substr(13)).run();
-        for (int k = 1; k <= 2; ++k) {
-            ty.reset();
-            ty.bindAll(k, id).run();
-        }
-        for (int k = 0; k < 10; ++k) {
-            ing.reset();
-            ing.bindAll("Ingredient", id, 1.5, "cup").run();
-        }
+        parts.write(id);
         ++stored;
     }
     t.commit();
