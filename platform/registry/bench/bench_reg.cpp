@@ -110,7 +110,8 @@ std::vector<std::string> with(std::vector<std::string> prefix,
 } // namespace
 
 // The settings program, n sets and reads in one process, median of times runs, beside a hive of
-// 1,000 and of 100,000 values; with other, that program too, the two run in turns.
+// 1,000 and of 100,000 values: opening its key, and creating it where it already is (as an
+// installer does); with other, that program too, the two run in turns.
 void settingsFigures(const std::string& reg, const std::string& settings, const std::string& other,
                      const std::string& smallHive, const std::string& largeHive, int times) {
     const int n = 100;
@@ -121,22 +122,31 @@ void settingsFigures(const std::string& reg, const std::string& settings, const 
          {std::pair{"1,000", smallHive}, std::pair{"100,000", largeHive}}) {
         ::setenv("REGISTRY_DIR", dir.c_str(), 1);
         testsupport::run({reg, "add", "HKCU\\" + key, "/f"});
-        // In turns, so that both meet the same machine; each run writes data of its own.
-        std::vector<std::string> programs{settings};
-        if (!other.empty()) programs.push_back(other);
-        std::vector<std::vector<RunResult>> runs(programs.size());
-        for (int i = 0; i < times; ++i)
-            for (std::size_t p = 0; p < programs.size(); ++p)
-                runs[p].push_back(testsupport::run(
-                    {programs[p], key, std::to_string(n), std::to_string(i * 2 + p)}));
-        std::vector<Figure> figures;
-        for (const auto& results : runs) figures.push_back(medianOf(results));
-        const std::string line = std::string("settings program, hive of ") + label + " values";
-        print(line.c_str(), figures[0]);
-        if (figures.size() > 1) {
-            print((line + ", other build").c_str(), figures[1]);
-            ratio((std::string("settings, other build / this, ") + label).c_str(), figures[1],
-                  figures[0]);
+        for (const bool create : {false, true}) {
+            // In turns, so that both meet the same machine; each run writes data of its own.
+            std::vector<std::string> programs{settings};
+            if (!other.empty()) programs.push_back(other);
+            std::vector<std::vector<RunResult>> runs(programs.size());
+            for (int i = 0; i < times; ++i)
+                for (std::size_t p = 0; p < programs.size(); ++p) {
+                    std::vector<std::string> argv{programs[p], key, std::to_string(n),
+                                                  std::to_string(i * 2 + p) + (create ? "c" : "")};
+                    if (create) argv.push_back("create");
+                    runs[p].push_back(testsupport::run(argv));
+                }
+            std::vector<Figure> figures;
+            for (const auto& results : runs) figures.push_back(medianOf(results));
+            const std::string line = std::string("settings program") +
+                                     (create ? " (create key)" : "") + ", hive of " + label +
+                                     " values";
+            print(line.c_str(), figures[0]);
+            if (figures.size() > 1) {
+                print((line + ", other build").c_str(), figures[1]);
+                ratio((std::string("settings") + (create ? " (create key)" : "") +
+                       ", other build / this, " + label)
+                          .c_str(),
+                      figures[1], figures[0]);
+            }
         }
     }
 }

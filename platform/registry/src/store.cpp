@@ -816,6 +816,35 @@ LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<c
     return ERROR_SUCCESS;
 }
 
+bool findKey(Root r, const std::vector<std::string>& path, std::vector<std::string>* stored) {
+    const std::string file = hivePath(r);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    std::shared_ptr<const Key> tree;
+    {
+        std::lock_guard<std::mutex> g(cacheMutex);
+        auto it = cache.find(file);
+        if (it != cache.end() && it->second.id == identityOf(st) &&
+            it->second.error == ERROR_SUCCESS)
+            tree = it->second.tree;
+    }
+    if (!tree) {
+        IndexView view;
+        std::unique_ptr<Key> keys;
+        if (!view.open(r) ||
+            readScope(view, r, Scope{path, Scope::Values::None, {}}, &keys) != ERROR_SUCCESS)
+            return false;
+        tree = std::move(keys);
+    }
+    stored->clear();
+    const Key* key = tree.get();
+    for (const auto& part : path) {
+        if (!(key = key->find(part))) return false;
+        stored->push_back(key->name);
+    }
+    return true;
+}
+
 void setDamageReports(bool on) {
     damageReports = on;
 }

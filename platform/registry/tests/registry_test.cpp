@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -901,6 +902,166 @@ TEST_F(RegistryTest, TwoProcessesAddingAtOnceLoseNothing) {
                                &values, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 200u);
+}
+
+// Runs f in another process (which has this one's hive in memory, as any other program may) and
+// expects it to succeed.
+void inOtherProcess(const std::function<bool()>& f) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(f() ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Creating a key that is there opens it, without the lock; what another process did to the hive
+// since this one last read it is seen all the same.
+struct CreateAgainCase {
+    const char* name;
+    std::function<bool()> meanwhile; // in another process
+    DWORD disposition;
+    const char* value;  // the key's value "v" afterwards
+    const char* stored; // the key's name in the hive
+};
+
+class CreateAgain : public RegistryTest, public ::testing::WithParamInterface<CreateAgainCase> {};
+
+TEST_P(CreateAgain, OpensTheKeyAsTheFileNowHoldsIt) {
+    const CreateAgainCase& c = GetParam();
+    {
+        auto key = create(HKEY_CURRENT_USER, kProductKey);
+        ASSERT_EQ(setString(key.get(), "v", "1"), ERROR_SUCCESS);
+        EXPECT_EQ(getString(key.get(), "v"), "1"); // this process now holds the hive
+    }
+    inOtherProcess(c.meanwhile);
+    HKEY h = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\examply\\SweepApp", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &h, &disposition),
+              ERROR_SUCCESS)
+        << RegLastErrorText();
+    UniqueKey key(h);
+    EXPECT_EQ(disposition, c.disposition);
+    EXPECT_EQ(getString(key.get(), "v"), c.value);
+    // The key is in the file itself, once, with the spelling of its first writer.
+    env.forceReread();
+    auto parent = open(HKEY_CURRENT_USER, "Software\\Examply");
+    char name[64];
+    DWORD length = sizeof name;
+    ASSERT_EQ(RegEnumKeyExA(parent.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(name, c.stored);
+    length = sizeof name;
+    EXPECT_EQ(RegEnumKeyExA(parent.get(), 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+}
+
+bool createInOther(const char* path) {
+    HKEY h = nullptr;
+    const bool ok = RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &h, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(h);
+    return ok;
+}
+
+bool setInOther(const char* value) {
+    HKEY h = nullptr;
+    const std::string text = value;
+    bool ok =
+        RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS &&
+        RegSetValueExA(h, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+    RegCloseKey(h);
+    return ok;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, CreateAgain,
+    ::testing::Values(
+        CreateAgainCase{"nothing", [] { return true; }, REG_OPENED_EXISTING_KEY, "1", "Sweepapp"},
+        // appended: the file grew, so what this process holds is not used
+        CreateAgainCase{"value_changed", [] { return setInOther("2"); }, REG_OPENED_EXISTING_KEY,
+                        "2", "Sweepapp"},
+        // written whole: read through the new index
+        CreateAgainCase{"other_key_made", [] { return createInOther("Software\\Other"); },
+                        REG_OPENED_EXISTING_KEY, "1", "Sweepapp"},
+        CreateAgainCase{"key_deleted",
+                        [] { return RegDeleteTreeA(HKEY_CURRENT_USER, kProductKey) == 0; },
+                        REG_CREATED_NEW_KEY, "<absent>", "SweepApp"},
+        CreateAgainCase{"key_deleted_and_made_again",
+                        [] {
+                            return RegDeleteTreeA(HKEY_CURRENT_USER, kProductKey) == 0 &&
+                                   createInOther("Software\\Examply\\SWEEPAPP") && setInOther("3");
+                        },
+                        REG_OPENED_EXISTING_KEY, "3", "SWEEPAPP"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A key that is there is opened while another process holds the hive's lock, as RegOpenKeyExA
+// opens it; making a key waits for the lock.
+TEST_F(RegistryTest, CreatingAKeyThatIsThereDoesNotWaitForAWriter) {
+    create(HKEY_CURRENT_USER, kProductKey);
+    const int lock = ::open((env.root() + "/registry/.HKEY_CURRENT_USER.lock").c_str(), O_RDWR);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    // Each in a process of its own, which a timer ends when it waits.
+    auto finishes = [](const char* path) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(3);
+            HKEY h = nullptr;
+            DWORD disposition = 0;
+            ::_exit(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &h, &disposition) == ERROR_SUCCESS
+                        ? static_cast<int>(disposition)
+                        : 9);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(finishes(kProductKey), static_cast<int>(REG_OPENED_EXISTING_KEY));
+    EXPECT_EQ(finishes("Software\\Examply\\Sweepapp\\New"), -1);
+    ::close(lock);
+}
+
+TEST_F(RegistryTest, TwoProcessesCreatingTheSameKeysMakeEachOnce) {
+    const int keys = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            // Each makes every key, or finds it made, and sets a value of its own in it.
+            int created = 0;
+            for (int i = 0; i < keys; ++i) {
+                HKEY h = nullptr;
+                DWORD disposition = 0;
+                const std::string path = std::string(kProductKey) + "\\k" + std::to_string(i);
+                if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &h, &disposition) != ERROR_SUCCESS ||
+                    setString(h, ("p" + std::to_string(p)).c_str(), "v") != ERROR_SUCCESS)
+                    ::_exit(255);
+                created += disposition == REG_CREATED_NEW_KEY;
+                RegCloseKey(h);
+            }
+            ::_exit(created);
+        }
+        children.push_back(pid);
+    }
+    int created = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 255);
+        created += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(created, keys);
+    env.forceReread();
+    for (int i = 0; i < keys; ++i) {
+        auto key =
+            open(HKEY_CURRENT_USER, (std::string(kProductKey) + "\\k" + std::to_string(i)).c_str());
+        EXPECT_EQ(getString(key.get(), "p0"), "v") << i;
+        EXPECT_EQ(getString(key.get(), "p1"), "v") << i;
+    }
 }
 
 // ---- the Run key ----
