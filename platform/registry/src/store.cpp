@@ -418,11 +418,14 @@ void updateIndexHead(Root r, const Identity& id, std::uint64_t baseEnd) {
     if (!ok) ::unlink(path.c_str());
 }
 
-// How long the appended part may grow before the hive is written whole again: a fixed share of
-// the text written whole, so that rewriting is paid for by the appends before it, and at most
-// 128 KiB, so that a reader of one key reads little besides it.
+// How long the appended part may grow before the hive is written whole again: a share of the text
+// written whole, so that rewriting is paid for by the appends before it. Half of it for a small
+// hive; from 128 KiB on, at most 1/64 of it (128 KiB up to an 8 MB hive), so that a reader of one
+// key reads little besides it, and a large hive is rewritten once per appended share of its size,
+// not once per fixed amount: the rewrite's cost per small change stays the same for every size.
 std::uint64_t tailLimit(std::uint64_t baseEnd) {
-    return std::min<std::uint64_t>(128 * 1024, std::max<std::uint64_t>(8 * 1024, baseEnd / 2));
+    const std::uint64_t most = std::max<std::uint64_t>(128 * 1024, baseEnd / 64);
+    return std::min<std::uint64_t>(most, std::max<std::uint64_t>(8 * 1024, baseEnd / 2));
 }
 
 struct IndexLine {

@@ -632,6 +632,37 @@ TEST_F(RegistryTest, AppendedChangesAreWrittenWholeOncePastTheirBound) {
         ASSERT_EQ(getString(key.get(), ("value" + std::to_string(i)).c_str()), "x") << i;
 }
 
+// A large hive takes a share of its size in appended changes before it is written whole again,
+// so that the rewrite is paid for by as many changes whatever its size; the share stays small, so
+// that a reader of one key reads little besides it.
+TEST_F(RegistryTest, ALargeHiveIsWrittenWholeOncePerShareOfItsSize) {
+    auto key = create(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS);
+    ASSERT_EQ(setString(key.get(), "big", std::string(6 * 1000 * 1000, 'x')), ERROR_SUCCESS);
+    const std::string path = env.hive("HKEY_CURRENT_USER");
+    const std::uintmax_t base = std::filesystem::file_size(path); // written whole: too large
+    ASSERT_GT(base, 12u * 1000 * 1000);
+    const std::string data(2000, 'y'); // a few KiB a change, so that few changes pass the bound
+    std::uintmax_t longest = 0;
+    int i = 0;
+    for (; i < 1000; ++i) {
+        ASSERT_EQ(setString(key.get(), ("value" + std::to_string(i)).c_str(), data), ERROR_SUCCESS);
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        if (size < base + longest) break; // written whole again
+        longest = size - base;
+    }
+    EXPECT_LT(i, 1000) << "never written whole";
+    EXPECT_GT(longest, 128u * 1024);
+    EXPECT_LE(longest, base / 64);
+    env.forceReread();
+    for (int k : {0, i}) {
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueExA(key.get(), ("value" + std::to_string(k)).c_str(), nullptr,
+                                   nullptr, nullptr, &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(size, data.size() + 1) << k;
+    }
+}
+
 // The process that appends a change knows what the hive holds afterwards: its next read is
 // answered from what it knows, not by reading the whole hive again, and gives what a reader of the
 // file gets. To see that, the hive's first line is broken behind its back after each change,
