@@ -224,7 +224,8 @@ std::string deepKeyWarning(const std::string& path, const Key& root) {
 }
 
 LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id,
-              std::unique_ptr<Key>* tree, std::string* message, std::string* warning = nullptr) {
+              std::unique_ptr<Key>* tree, std::string* message, std::string* warning = nullptr,
+              std::optional<std::uint64_t>* unfinished = nullptr) {
     *missing = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -245,7 +246,8 @@ LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id,
     try {
         auto root = std::make_unique<Key>();
         root->name = rootName(r);
-        std::vector<Section> sections = parseRegFile(fd, RegText::Hive, std::size_t(-1));
+        std::vector<Section> sections =
+            parseRegFile(fd, RegText::Hive, std::size_t(-1), unfinished);
         for (const Section& s : sections)
             if (s.root != r || s.aliased)
                 throw ParseError(s.line, std::string("a key outside ") + rootName(r));
@@ -862,6 +864,39 @@ std::string hivePath(Root r) {
     return registryDirectory() + "/" + baseName(r) + ".reg";
 }
 
+namespace {
+
+// A change that a writer left cut short (killed, or the machine stopped, during its append) counts
+// for no reader here, but a program given the file as it lies (regedit or reg import on Windows)
+// would apply its complete lines: half a change. Once no writer holds the hive's lock (one that
+// does may be that very append), the file is cut back to where the change began, as its writer
+// cuts off a write that fails, so that every reader reads it the same way. A lock that is held is
+// not waited for: its holder, or the next writer, writes the hive whole anyway.
+bool cutOffUnfinishedChange(Root r, const std::string& path, const Identity& id, std::uint64_t at,
+                            Identity* after) {
+    const int lock = ::open((registryDirectory() + "/." + baseName(r) + ".lock").c_str(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) return false;
+    bool cut = false;
+    if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        struct stat st {};
+        // Only the very file that was read: a writer may have replaced it since.
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && identityOf(st) == id &&
+            at < static_cast<std::uint64_t>(st.st_size) &&
+            ::ftruncate(fd, static_cast<off_t>(at)) == 0 && ::fsync(fd) == 0 &&
+            ::fstat(fd, &st) == 0) {
+            *after = identityOf(st);
+            cut = true;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ::close(lock);
+    return cut;
+}
+
+} // namespace
+
 LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
     const std::string path = hivePath(r);
     struct stat st {};
@@ -878,7 +913,10 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
     Identity id;
     std::unique_ptr<Key> tree;
     std::string warning;
-    LONG rc = loadFile(path, r, &missing, &id, &tree, message, &warning);
+    std::optional<std::uint64_t> unfinished;
+    LONG rc = loadFile(path, r, &missing, &id, &tree, message, &warning, &unfinished);
+    // The tree read is the file's without that change: it is the file's once cut too.
+    if (rc == ERROR_SUCCESS && unfinished) cutOffUnfinishedChange(r, path, id, *unfinished, &id);
     if (missing) {
         // Created under the lock so that two first users do not both write the defaults.
         HiveLock lock(r);

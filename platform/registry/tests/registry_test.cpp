@@ -596,6 +596,11 @@ TEST_F(RegistryTest, AChangeCutShortAnywhereReadsAsTheHiveBeforeIt) {
         EXPECT_EQ(getString(key.get(), "gone"), "base");
         open(HKEY_CURRENT_USER, "Software\\Examply\\Old");
         open(HKEY_CURRENT_USER, "Software\\Examply\\New", KEY_READ, ERROR_FILE_NOT_FOUND);
+        // Read, the file is cut back to before the change: at most a part of its first line
+        // without its line break, a comment to any reader, is left.
+        const std::string left = readFile(path);
+        EXPECT_LT(left.size(), whole.size() + testsupport::wideText(";[change]\r\n").size());
+        EXPECT_EQ(left, (whole + change).substr(0, left.size()));
     }
     auto key = open(HKEY_CURRENT_USER, "Software\\Examply", KEY_ALL_ACCESS);
     ASSERT_EQ(setString(key.get(), "later", "1"), ERROR_SUCCESS);
@@ -604,6 +609,53 @@ TEST_F(RegistryTest, AChangeCutShortAnywhereReadsAsTheHiveBeforeIt) {
     EXPECT_EQ(getString(key.get(), "over"), "base");
     const std::string text = testsupport::readRegText(path);
     EXPECT_EQ(text.find("\"tail\""), std::string::npos) << text;
+}
+
+// The file as a writer killed during its append leaves it: the hive as it wrote it, then the start
+// of its next change, cut inside a value's data continued over several lines. A program given
+// that file (regedit on Windows) would apply the change's complete lines, so the next reader here
+// cuts it off again; not while a writer holds the lock, which may be that very append.
+TEST_F(RegistryTest, AChangeCutShortIsCutOffByTheNextReaderUnlessAWriterIsAtWork) {
+    auto key = create(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS);
+    const std::vector<BYTE> first(100, 0x11), second(100, 0x22);
+    auto setBinary = [&](const std::vector<BYTE>& data) {
+        return RegSetValueExA(key.get(), "data", 0, REG_BINARY, data.data(),
+                              static_cast<DWORD>(data.size()));
+    };
+    ASSERT_EQ(setBinary(first), ERROR_SUCCESS);
+    const std::string path = env.hive("HKEY_CURRENT_USER");
+    const std::string before = readFile(path);
+    ASSERT_EQ(setBinary(second), ERROR_SUCCESS);
+    const std::string block = readFile(path).substr(before.size());
+    ASSERT_EQ(block.find(testsupport::wideText(";[change]")), 0u);
+    // Up to the end of the value's first line, which a continuation ends.
+    const std::size_t cut = block.find(testsupport::wideText("\\\r\n"));
+    ASSERT_NE(cut, std::string::npos);
+    const std::string torn = before + block.substr(0, cut + 6);
+    auto readBack = [&] {
+        env.forceReread();
+        DWORD size = 0;
+        std::vector<BYTE> data(200);
+        size = static_cast<DWORD>(data.size());
+        EXPECT_EQ(RegQueryValueExA(key.get(), "data", nullptr, nullptr, data.data(), &size),
+                  ERROR_SUCCESS);
+        data.resize(size);
+        return data;
+    };
+
+    writeFile(path, torn);
+    const int lock = ::open((env.root() + "/registry/.HKEY_CURRENT_USER.lock").c_str(), O_RDWR);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    EXPECT_EQ(readBack(), first);
+    EXPECT_EQ(readFile(path), torn) << "cut while a writer holds the lock";
+    ::close(lock);
+
+    EXPECT_EQ(readBack(), first);
+    EXPECT_EQ(readFile(path), before);
+    // The next change goes on from there.
+    ASSERT_EQ(setBinary(second), ERROR_SUCCESS);
+    EXPECT_EQ(readBack(), second);
 }
 
 // Small changes are appended until they pass a bound (a share of the hive, at least 8 KiB), then
