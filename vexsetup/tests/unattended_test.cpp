@@ -544,6 +544,58 @@ TEST_F(Unattended, UninstallAsksFirstAndNamesWhatItCannotRemove) {
     EXPECT_FALSE(fs::exists(home / ".local/opt"));
 }
 
+// An install made before the setup kept a manifest: the uninstall goes by the lists the setup
+// installs from, and keeps what the user put there. Folders it cannot know it made (the install
+// folder's parents, the desktop's and the Windows folder) stay, empty.
+TEST_F(Unattended, UninstallOfAnInstallWithoutAManifestGoesByTheSetupsLists) {
+    WriteFile(home / "Documents/letter.txt", "mine");
+    const auto before = Snapshot(home);
+    ASSERT_EQ(RunSetup({}).code, 0);
+    const fs::path dir = home / ".local/opt/Quillon/Vexclean";
+    ASSERT_TRUE(fs::remove(dir / kManifestName));
+    WriteFile(dir / "Quarantine/found.dat", "the user's");
+    WriteFile(dir / "notes.txt", "the user's too");
+
+    Outcome r = Exec(program.string(), {"--uninstall", "--unattended"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "Vexclean Uninstall: Vexclean has been removed.\nKept " +
+                         (dir / "Quarantine").string() +
+                         ": it holds files setup did not install.\n");
+    std::map<std::string, std::string> left;
+    for (const auto& [path, what] : Snapshot(home))
+        if (!before.count(path)) left[path] = what;
+    const std::map<std::string, std::string> expected = {
+        {".config", "folder"},
+        {".config/autostart", "folder"},
+        {".config/menus", "folder"},
+        {".config/menus/applications-merged", "folder"},
+        {".local", "folder"},
+        {".local/opt", "folder"},
+        {".local/opt/Quillon", "folder"},
+        {".local/opt/Quillon/Vexclean", "folder"},
+        {".local/opt/Quillon/Vexclean/Quarantine", "folder"},
+        {".local/opt/Quillon/Vexclean/Quarantine/found.dat", "file the user's"},
+        {".local/opt/Quillon/Vexclean/notes.txt", "file the user's too"},
+        {".local/share", "folder"},
+        {".local/share/applications", "folder"},
+        {".local/share/desktop-directories", "folder"},
+        {".local/share/icons", "folder"},
+        {".local/share/icons/hicolor", "folder"},
+        {".local/share/icons/hicolor/scalable", "folder"},
+        {".local/share/icons/hicolor/scalable/apps", "folder"},
+        {".local/share/windows", "folder"},
+        {"Desktop", "folder"},
+    };
+    EXPECT_EQ(left, expected);
+    EXPECT_NE(Exec(REG_BIN, {"query", "HKCU\\Software\\Quillon\\Vexclean"}).code, 0);
+    EXPECT_EQ(Query("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Vexclean"), "");
+    EXPECT_NE(
+        Exec(REG_BIN,
+             {"query", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexclean"})
+            .code,
+        0);
+}
+
 TEST_F(Unattended, UninstallWithoutAManifestRemovesNothing) {
     const fs::path dir = root / "elsewhere";
     WriteFile(dir / "Vexclean.exe", "x");

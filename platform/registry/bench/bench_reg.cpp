@@ -110,7 +110,8 @@ std::vector<std::string> with(std::vector<std::string> prefix,
 } // namespace
 
 // The settings program, n sets and reads in one process, median of times runs, beside a hive of
-// 1,000 and of 100,000 values; with other, that program too, the two run in turns.
+// 1,000 and of 100,000 values: opening its key, and creating it where it already is (as an
+// installer does); with other, that program too, the two run in turns.
 void settingsFigures(const std::string& reg, const std::string& settings, const std::string& other,
                      const std::string& smallHive, const std::string& largeHive, int times) {
     const int n = 100;
@@ -121,24 +122,66 @@ void settingsFigures(const std::string& reg, const std::string& settings, const 
          {std::pair{"1,000", smallHive}, std::pair{"100,000", largeHive}}) {
         ::setenv("REGISTRY_DIR", dir.c_str(), 1);
         testsupport::run({reg, "add", "HKCU\\" + key, "/f"});
-        // In turns, so that both meet the same machine; each run writes data of its own.
-        std::vector<std::string> programs{settings};
-        if (!other.empty()) programs.push_back(other);
-        std::vector<std::vector<RunResult>> runs(programs.size());
-        for (int i = 0; i < times; ++i)
-            for (std::size_t p = 0; p < programs.size(); ++p)
-                runs[p].push_back(testsupport::run(
-                    {programs[p], key, std::to_string(n), std::to_string(i * 2 + p)}));
-        std::vector<Figure> figures;
-        for (const auto& results : runs) figures.push_back(medianOf(results));
-        const std::string line = std::string("settings program, hive of ") + label + " values";
-        print(line.c_str(), figures[0]);
-        if (figures.size() > 1) {
-            print((line + ", other build").c_str(), figures[1]);
-            ratio((std::string("settings, other build / this, ") + label).c_str(), figures[1],
-                  figures[0]);
+        for (const bool create : {false, true}) {
+            // In turns, so that both meet the same machine; each run writes data of its own.
+            std::vector<std::string> programs{settings};
+            if (!other.empty()) programs.push_back(other);
+            std::vector<std::vector<RunResult>> runs(programs.size());
+            for (int i = 0; i < times; ++i)
+                for (std::size_t p = 0; p < programs.size(); ++p) {
+                    std::vector<std::string> argv{programs[p], key, std::to_string(n),
+                                                  std::to_string(i * 2 + p) + (create ? "c" : "")};
+                    if (create) argv.push_back("create");
+                    runs[p].push_back(testsupport::run(argv));
+                }
+            std::vector<Figure> figures;
+            for (const auto& results : runs) figures.push_back(medianOf(results));
+            const std::string line = std::string("settings program") +
+                                     (create ? " (create key)" : "") + ", hive of " + label +
+                                     " values";
+            print(line.c_str(), figures[0]);
+            if (figures.size() > 1) {
+                print((line + ", other build").c_str(), figures[1]);
+                ratio((std::string("settings") + (create ? " (create key)" : "") +
+                       ", other build / this, " + label)
+                          .c_str(),
+                      figures[1], figures[0]);
+            }
         }
     }
+}
+
+// Many small changes beside a hive of 100 MB (one 50-million-character string), one process, the
+// two builds in turns: what the rewrites of the whole hive cost them; then what a query of one
+// key costs with the appended part as long as it has grown.
+void hugeHiveFigures(const std::string& reg, const std::string& settings, const std::string& other,
+                     const std::string& dir, const std::string& root, int times) {
+    const int n = 1000;
+    const std::string key = "Software\\Bench\\Settings";
+    ::setenv("REGISTRY_DIR", dir.c_str(), 1);
+    testsupport::run(
+        {reg, "import",
+         bigString(root + "/big.reg", "HKEY_CURRENT_USER\\Software\\Big", 50 * 1000 * 1000)});
+    testsupport::run({reg, "add", "HKCU\\" + key, "/v", "setting0", "/d", "0", "/f"});
+    const std::string hive = dir + "/HKEY_CURRENT_USER.reg";
+    std::printf("%d sets and reads beside a hive of %.1f MB, one process (median of %d runs):\n", n,
+                std::filesystem::file_size(hive) / 1e6, times);
+    const Figure fresh = median({reg, "query", "HKCU\\" + key, "/v", "setting0"}, times);
+    std::vector<std::string> programs{settings, other};
+    std::vector<std::vector<RunResult>> runs(programs.size());
+    // This build last, so that the query after them meets what it appended.
+    for (int i = 0; i < times; ++i)
+        for (std::size_t p : {1, 0})
+            runs[p].push_back(testsupport::run(
+                {programs[p], key, std::to_string(n), "h" + std::to_string(i * 2 + p)}));
+    const Figure mine = medianOf(runs[0]), theirs = medianOf(runs[1]);
+    print("settings program, 100 MB hive", mine);
+    print("settings program, 100 MB hive, other build", theirs);
+    ratio("settings, other build / this, 100 MB", theirs, mine);
+    const Figure late = median({reg, "query", "HKCU\\" + key, "/v", "setting0"}, times);
+    std::printf("  hive now %.2f MB\n", std::filesystem::file_size(hive) / 1e6);
+    print("reg query /v beside it, after the import", fresh);
+    print("reg query /v beside it, after those sets", late);
 }
 
 int main(int argc, char** argv) {
@@ -170,6 +213,7 @@ int main(int argc, char** argv) {
     }
     if (!otherSettings.empty()) {
         settingsFigures(reg, settings, otherSettings, smallHive, largeHive, times);
+        hugeHiveFigures(reg, settings, otherSettings, root + "/registry-huge", root, times);
         std::filesystem::remove_all(root);
         return 0;
     }

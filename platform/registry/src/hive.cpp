@@ -712,7 +712,8 @@ std::optional<std::uint64_t> changeEndLength(std::string_view line) {
     return n;
 }
 
-std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t maxLine);
+std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t maxLine,
+                                std::optional<std::uint64_t>* unfinished = nullptr);
 void parseLine(LineReader& in, RegText kind, bool inChange, bool unicode, int lineNo,
                std::string_view line, std::vector<Section>* sections, Section** current,
                std::string* continued);
@@ -724,14 +725,16 @@ std::vector<Section> parseRegText(std::string_view text, RegText kind) {
     return parseLines(source, kind, std::size_t(-1));
 }
 
-std::vector<Section> parseRegFile(int fd, RegText kind, std::size_t maxLine) {
+std::vector<Section> parseRegFile(int fd, RegText kind, std::size_t maxLine,
+                                  std::optional<std::uint64_t>* unfinished) {
     FileSource source(fd);
-    return parseLines(source, kind, maxLine);
+    return parseLines(source, kind, maxLine, unfinished);
 }
 
 namespace {
 
-std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t maxLine) {
+std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t maxLine,
+                                std::optional<std::uint64_t>* unfinished) {
     // The header line is short: a long first line is no .reg text, and is not read to its end.
     LineReader in(source, std::min<std::size_t>(maxLine, 4096));
     std::string raw;
@@ -794,7 +797,10 @@ std::vector<Section> parseLines(ByteSource& source, RegText kind, std::size_t ma
             faultInChange = e;
         }
     }
-    if (inChange) sections.resize(sectionsBefore);
+    if (inChange) {
+        sections.resize(sectionsBefore);
+        if (unfinished) *unfinished = changeStart;
+    }
     return sections;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -116,8 +117,11 @@ struct ParseError : std::runtime_error {
 // refused instead of read in part.
 enum class RegText { Import, Hive };
 std::vector<Section> parseRegText(std::string_view text, RegText kind);
-// The same, read from a file as it goes; a line longer than maxLine bytes is refused.
-std::vector<Section> parseRegFile(int fd, RegText kind, std::size_t maxLine);
+// The same, read from a file as it goes; a line longer than maxLine bytes is refused. When the
+// file ends inside a change, *unfinished (if given) is set to the offset in the file where that
+// change's first line begins.
+std::vector<Section> parseRegFile(int fd, RegText kind, std::size_t maxLine,
+                                  std::optional<std::uint64_t>* unfinished = nullptr);
 
 // Applies sections to a hive's root; sections of the other root are skipped.
 void applySections(Key& root, Root which, const std::vector<Section>& sections);

@@ -185,7 +185,15 @@ LONG RegCreateKeyExA(HKEY root, const char* subKey, DWORD, char*, DWORD, REGSAM 
         return finish(ERROR_INVALID_PARAMETER, "invalid key path: key path deeper than " +
                                                    std::to_string(detail::kMaxKeyDepth) +
                                                    " levels");
-    std::vector<std::string> stored;
+    // A key that is there already is only opened, as RegOpenKeyExA opens it: without the lock,
+    // from the hive as it is now. Only a key to be made needs the locked read of the whole hive.
+    std::vector<std::string> full = base, stored;
+    full.insert(full.end(), sub.begin(), sub.end());
+    if (detail::findKey(hiveRoot, full, &stored)) {
+        if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+        *result = newHandle(hiveRoot, std::move(stored), samDesired);
+        return finish(ERROR_SUCCESS);
+    }
     bool createdAny = false;
     LONG rc =
         modify(root, 0, [&](Key& key, Key&, const std::vector<std::string>& path, bool* changed) {

@@ -224,7 +224,8 @@ std::string deepKeyWarning(const std::string& path, const Key& root) {
 }
 
 LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id,
-              std::unique_ptr<Key>* tree, std::string* message, std::string* warning = nullptr) {
+              std::unique_ptr<Key>* tree, std::string* message, std::string* warning = nullptr,
+              std::optional<std::uint64_t>* unfinished = nullptr) {
     *missing = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -245,7 +246,8 @@ LONG loadFile(const std::string& path, Root r, bool* missing, Identity* id,
     try {
         auto root = std::make_unique<Key>();
         root->name = rootName(r);
-        std::vector<Section> sections = parseRegFile(fd, RegText::Hive, std::size_t(-1));
+        std::vector<Section> sections =
+            parseRegFile(fd, RegText::Hive, std::size_t(-1), unfinished);
         for (const Section& s : sections)
             if (s.root != r || s.aliased)
                 throw ParseError(s.line, std::string("a key outside ") + rootName(r));
@@ -418,11 +420,14 @@ void updateIndexHead(Root r, const Identity& id, std::uint64_t baseEnd) {
     if (!ok) ::unlink(path.c_str());
 }
 
-// How long the appended part may grow before the hive is written whole again: a fixed share of
-// the text written whole, so that rewriting is paid for by the appends before it, and at most
-// 128 KiB, so that a reader of one key reads little besides it.
+// How long the appended part may grow before the hive is written whole again: a share of the text
+// written whole, so that rewriting is paid for by the appends before it. Half of it for a small
+// hive; from 128 KiB on, at most 1/64 of it (128 KiB up to an 8 MB hive), so that a reader of one
+// key reads little besides it, and a large hive is rewritten once per appended share of its size,
+// not once per fixed amount: the rewrite's cost per small change stays the same for every size.
 std::uint64_t tailLimit(std::uint64_t baseEnd) {
-    return std::min<std::uint64_t>(128 * 1024, std::max<std::uint64_t>(8 * 1024, baseEnd / 2));
+    const std::uint64_t most = std::max<std::uint64_t>(128 * 1024, baseEnd / 64);
+    return std::min<std::uint64_t>(most, std::max<std::uint64_t>(8 * 1024, baseEnd / 2));
 }
 
 struct IndexLine {
@@ -816,6 +821,35 @@ LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<c
     return ERROR_SUCCESS;
 }
 
+bool findKey(Root r, const std::vector<std::string>& path, std::vector<std::string>* stored) {
+    const std::string file = hivePath(r);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    std::shared_ptr<const Key> tree;
+    {
+        std::lock_guard<std::mutex> g(cacheMutex);
+        auto it = cache.find(file);
+        if (it != cache.end() && it->second.id == identityOf(st) &&
+            it->second.error == ERROR_SUCCESS)
+            tree = it->second.tree;
+    }
+    if (!tree) {
+        IndexView view;
+        std::unique_ptr<Key> keys;
+        if (!view.open(r) ||
+            readScope(view, r, Scope{path, Scope::Values::None, {}}, &keys) != ERROR_SUCCESS)
+            return false;
+        tree = std::move(keys);
+    }
+    stored->clear();
+    const Key* key = tree.get();
+    for (const auto& part : path) {
+        if (!(key = key->find(part))) return false;
+        stored->push_back(key->name);
+    }
+    return true;
+}
+
 void setDamageReports(bool on) {
     damageReports = on;
 }
@@ -829,6 +863,39 @@ std::string hiveWarning(Root r) {
 std::string hivePath(Root r) {
     return registryDirectory() + "/" + baseName(r) + ".reg";
 }
+
+namespace {
+
+// A change that a writer left cut short (killed, or the machine stopped, during its append) counts
+// for no reader here, but a program given the file as it lies (regedit or reg import on Windows)
+// would apply its complete lines: half a change. Once no writer holds the hive's lock (one that
+// does may be that very append), the file is cut back to where the change began, as its writer
+// cuts off a write that fails, so that every reader reads it the same way. A lock that is held is
+// not waited for: its holder, or the next writer, writes the hive whole anyway.
+bool cutOffUnfinishedChange(Root r, const std::string& path, const Identity& id, std::uint64_t at,
+                            Identity* after) {
+    const int lock = ::open((registryDirectory() + "/." + baseName(r) + ".lock").c_str(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) return false;
+    bool cut = false;
+    if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        struct stat st {};
+        // Only the very file that was read: a writer may have replaced it since.
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && identityOf(st) == id &&
+            at < static_cast<std::uint64_t>(st.st_size) &&
+            ::ftruncate(fd, static_cast<off_t>(at)) == 0 && ::fsync(fd) == 0 &&
+            ::fstat(fd, &st) == 0) {
+            *after = identityOf(st);
+            cut = true;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ::close(lock);
+    return cut;
+}
+
+} // namespace
 
 LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
     const std::string path = hivePath(r);
@@ -846,7 +913,10 @@ LONG readHive(Root r, std::shared_ptr<const Key>* out, std::string* message) {
     Identity id;
     std::unique_ptr<Key> tree;
     std::string warning;
-    LONG rc = loadFile(path, r, &missing, &id, &tree, message, &warning);
+    std::optional<std::uint64_t> unfinished;
+    LONG rc = loadFile(path, r, &missing, &id, &tree, message, &warning, &unfinished);
+    // The tree read is the file's without that change: it is the file's once cut too.
+    if (rc == ERROR_SUCCESS && unfinished) cutOffUnfinishedChange(r, path, id, *unfinished, &id);
     if (missing) {
         // Created under the lock so that two first users do not both write the defaults.
         HiveLock lock(r);

@@ -44,6 +44,12 @@ inline constexpr LONG kNoIndex = -1;
 LONG readHiveKey(Root r, const std::vector<std::string>& path, std::shared_ptr<const Key>* out,
                  const std::string* valueName = nullptr);
 
+// Whether the key at path is in the hive as it is now, told without the lock and without reading
+// the hive: from the hive this process holds when it is the file as it is now, else through the
+// hive's index. True with the names the key and those above it are stored with; false when it is
+// not there or that cannot be told so cheaply.
+bool findKey(Root r, const std::vector<std::string>& path, std::vector<std::string>* stored);
+
 // Runs change on a private copy of the hive while holding the hive's inter-process lock. When
 // change returns ERROR_SUCCESS and sets *changed, the copy replaces the hive file atomically; a
 // failed write leaves the old file and returns ERROR_CANTWRITE. Changes to the HKCU Run key are

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -595,6 +596,11 @@ TEST_F(RegistryTest, AChangeCutShortAnywhereReadsAsTheHiveBeforeIt) {
         EXPECT_EQ(getString(key.get(), "gone"), "base");
         open(HKEY_CURRENT_USER, "Software\\Examply\\Old");
         open(HKEY_CURRENT_USER, "Software\\Examply\\New", KEY_READ, ERROR_FILE_NOT_FOUND);
+        // Read, the file is cut back to before the change: at most a part of its first line
+        // without its line break, a comment to any reader, is left.
+        const std::string left = readFile(path);
+        EXPECT_LT(left.size(), whole.size() + testsupport::wideText(";[change]\r\n").size());
+        EXPECT_EQ(left, (whole + change).substr(0, left.size()));
     }
     auto key = open(HKEY_CURRENT_USER, "Software\\Examply", KEY_ALL_ACCESS);
     ASSERT_EQ(setString(key.get(), "later", "1"), ERROR_SUCCESS);
@@ -603,6 +609,53 @@ TEST_F(RegistryTest, AChangeCutShortAnywhereReadsAsTheHiveBeforeIt) {
     EXPECT_EQ(getString(key.get(), "over"), "base");
     const std::string text = testsupport::readRegText(path);
     EXPECT_EQ(text.find("\"tail\""), std::string::npos) << text;
+}
+
+// The file as a writer killed during its append leaves it: the hive as it wrote it, then the start
+// of its next change, cut inside a value's data continued over several lines. A program given
+// that file (regedit on Windows) would apply the change's complete lines, so the next reader here
+// cuts it off again; not while a writer holds the lock, which may be that very append.
+TEST_F(RegistryTest, AChangeCutShortIsCutOffByTheNextReaderUnlessAWriterIsAtWork) {
+    auto key = create(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS);
+    const std::vector<BYTE> first(100, 0x11), second(100, 0x22);
+    auto setBinary = [&](const std::vector<BYTE>& data) {
+        return RegSetValueExA(key.get(), "data", 0, REG_BINARY, data.data(),
+                              static_cast<DWORD>(data.size()));
+    };
+    ASSERT_EQ(setBinary(first), ERROR_SUCCESS);
+    const std::string path = env.hive("HKEY_CURRENT_USER");
+    const std::string before = readFile(path);
+    ASSERT_EQ(setBinary(second), ERROR_SUCCESS);
+    const std::string block = readFile(path).substr(before.size());
+    ASSERT_EQ(block.find(testsupport::wideText(";[change]")), 0u);
+    // Up to the end of the value's first line, which a continuation ends.
+    const std::size_t cut = block.find(testsupport::wideText("\\\r\n"));
+    ASSERT_NE(cut, std::string::npos);
+    const std::string torn = before + block.substr(0, cut + 6);
+    auto readBack = [&] {
+        env.forceReread();
+        DWORD size = 0;
+        std::vector<BYTE> data(200);
+        size = static_cast<DWORD>(data.size());
+        EXPECT_EQ(RegQueryValueExA(key.get(), "data", nullptr, nullptr, data.data(), &size),
+                  ERROR_SUCCESS);
+        data.resize(size);
+        return data;
+    };
+
+    writeFile(path, torn);
+    const int lock = ::open((env.root() + "/registry/.HKEY_CURRENT_USER.lock").c_str(), O_RDWR);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    EXPECT_EQ(readBack(), first);
+    EXPECT_EQ(readFile(path), torn) << "cut while a writer holds the lock";
+    ::close(lock);
+
+    EXPECT_EQ(readBack(), first);
+    EXPECT_EQ(readFile(path), before);
+    // The next change goes on from there.
+    ASSERT_EQ(setBinary(second), ERROR_SUCCESS);
+    EXPECT_EQ(readBack(), second);
 }
 
 // Small changes are appended until they pass a bound (a share of the hive, at least 8 KiB), then
@@ -629,6 +682,37 @@ TEST_F(RegistryTest, AppendedChangesAreWrittenWholeOncePastTheirBound) {
     env.forceReread();
     for (int i = 0; i < 300; ++i)
         ASSERT_EQ(getString(key.get(), ("value" + std::to_string(i)).c_str()), "x") << i;
+}
+
+// A large hive takes a share of its size in appended changes before it is written whole again,
+// so that the rewrite is paid for by as many changes whatever its size; the share stays small, so
+// that a reader of one key reads little besides it.
+TEST_F(RegistryTest, ALargeHiveIsWrittenWholeOncePerShareOfItsSize) {
+    auto key = create(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS);
+    ASSERT_EQ(setString(key.get(), "big", std::string(6 * 1000 * 1000, 'x')), ERROR_SUCCESS);
+    const std::string path = env.hive("HKEY_CURRENT_USER");
+    const std::uintmax_t base = std::filesystem::file_size(path); // written whole: too large
+    ASSERT_GT(base, 12u * 1000 * 1000);
+    const std::string data(2000, 'y'); // a few KiB a change, so that few changes pass the bound
+    std::uintmax_t longest = 0;
+    int i = 0;
+    for (; i < 1000; ++i) {
+        ASSERT_EQ(setString(key.get(), ("value" + std::to_string(i)).c_str(), data), ERROR_SUCCESS);
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        if (size < base + longest) break; // written whole again
+        longest = size - base;
+    }
+    EXPECT_LT(i, 1000) << "never written whole";
+    EXPECT_GT(longest, 128u * 1024);
+    EXPECT_LE(longest, base / 64);
+    env.forceReread();
+    for (int k : {0, i}) {
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueExA(key.get(), ("value" + std::to_string(k)).c_str(), nullptr,
+                                   nullptr, nullptr, &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(size, data.size() + 1) << k;
+    }
 }
 
 // The process that appends a change knows what the hive holds afterwards: its next read is
@@ -901,6 +985,166 @@ TEST_F(RegistryTest, TwoProcessesAddingAtOnceLoseNothing) {
                                &values, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 200u);
+}
+
+// Runs f in another process (which has this one's hive in memory, as any other program may) and
+// expects it to succeed.
+void inOtherProcess(const std::function<bool()>& f) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(f() ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Creating a key that is there opens it, without the lock; what another process did to the hive
+// since this one last read it is seen all the same.
+struct CreateAgainCase {
+    const char* name;
+    std::function<bool()> meanwhile; // in another process
+    DWORD disposition;
+    const char* value;  // the key's value "v" afterwards
+    const char* stored; // the key's name in the hive
+};
+
+class CreateAgain : public RegistryTest, public ::testing::WithParamInterface<CreateAgainCase> {};
+
+TEST_P(CreateAgain, OpensTheKeyAsTheFileNowHoldsIt) {
+    const CreateAgainCase& c = GetParam();
+    {
+        auto key = create(HKEY_CURRENT_USER, kProductKey);
+        ASSERT_EQ(setString(key.get(), "v", "1"), ERROR_SUCCESS);
+        EXPECT_EQ(getString(key.get(), "v"), "1"); // this process now holds the hive
+    }
+    inOtherProcess(c.meanwhile);
+    HKEY h = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\examply\\SweepApp", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &h, &disposition),
+              ERROR_SUCCESS)
+        << RegLastErrorText();
+    UniqueKey key(h);
+    EXPECT_EQ(disposition, c.disposition);
+    EXPECT_EQ(getString(key.get(), "v"), c.value);
+    // The key is in the file itself, once, with the spelling of its first writer.
+    env.forceReread();
+    auto parent = open(HKEY_CURRENT_USER, "Software\\Examply");
+    char name[64];
+    DWORD length = sizeof name;
+    ASSERT_EQ(RegEnumKeyExA(parent.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(name, c.stored);
+    length = sizeof name;
+    EXPECT_EQ(RegEnumKeyExA(parent.get(), 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+}
+
+bool createInOther(const char* path) {
+    HKEY h = nullptr;
+    const bool ok = RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &h, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(h);
+    return ok;
+}
+
+bool setInOther(const char* value) {
+    HKEY h = nullptr;
+    const std::string text = value;
+    bool ok =
+        RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS &&
+        RegSetValueExA(h, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+    RegCloseKey(h);
+    return ok;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, CreateAgain,
+    ::testing::Values(
+        CreateAgainCase{"nothing", [] { return true; }, REG_OPENED_EXISTING_KEY, "1", "Sweepapp"},
+        // appended: the file grew, so what this process holds is not used
+        CreateAgainCase{"value_changed", [] { return setInOther("2"); }, REG_OPENED_EXISTING_KEY,
+                        "2", "Sweepapp"},
+        // written whole: read through the new index
+        CreateAgainCase{"other_key_made", [] { return createInOther("Software\\Other"); },
+                        REG_OPENED_EXISTING_KEY, "1", "Sweepapp"},
+        CreateAgainCase{"key_deleted",
+                        [] { return RegDeleteTreeA(HKEY_CURRENT_USER, kProductKey) == 0; },
+                        REG_CREATED_NEW_KEY, "<absent>", "SweepApp"},
+        CreateAgainCase{"key_deleted_and_made_again",
+                        [] {
+                            return RegDeleteTreeA(HKEY_CURRENT_USER, kProductKey) == 0 &&
+                                   createInOther("Software\\Examply\\SWEEPAPP") && setInOther("3");
+                        },
+                        REG_OPENED_EXISTING_KEY, "3", "SWEEPAPP"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A key that is there is opened while another process holds the hive's lock, as RegOpenKeyExA
+// opens it; making a key waits for the lock.
+TEST_F(RegistryTest, CreatingAKeyThatIsThereDoesNotWaitForAWriter) {
+    create(HKEY_CURRENT_USER, kProductKey);
+    const int lock = ::open((env.root() + "/registry/.HKEY_CURRENT_USER.lock").c_str(), O_RDWR);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    // Each in a process of its own, which a timer ends when it waits.
+    auto finishes = [](const char* path) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(3);
+            HKEY h = nullptr;
+            DWORD disposition = 0;
+            ::_exit(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &h, &disposition) == ERROR_SUCCESS
+                        ? static_cast<int>(disposition)
+                        : 9);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(finishes(kProductKey), static_cast<int>(REG_OPENED_EXISTING_KEY));
+    EXPECT_EQ(finishes("Software\\Examply\\Sweepapp\\New"), -1);
+    ::close(lock);
+}
+
+TEST_F(RegistryTest, TwoProcessesCreatingTheSameKeysMakeEachOnce) {
+    const int keys = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            // Each makes every key, or finds it made, and sets a value of its own in it.
+            int created = 0;
+            for (int i = 0; i < keys; ++i) {
+                HKEY h = nullptr;
+                DWORD disposition = 0;
+                const std::string path = std::string(kProductKey) + "\\k" + std::to_string(i);
+                if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &h, &disposition) != ERROR_SUCCESS ||
+                    setString(h, ("p" + std::to_string(p)).c_str(), "v") != ERROR_SUCCESS)
+                    ::_exit(255);
+                created += disposition == REG_CREATED_NEW_KEY;
+                RegCloseKey(h);
+            }
+            ::_exit(created);
+        }
+        children.push_back(pid);
+    }
+    int created = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 255);
+        created += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(created, keys);
+    env.forceReread();
+    for (int i = 0; i < keys; ++i) {
+        auto key =
+            open(HKEY_CURRENT_USER, (std::string(kProductKey) + "\\k" + std::to_string(i)).c_str());
+        EXPECT_EQ(getString(key.get(), "p0"), "v") << i;
+        EXPECT_EQ(getString(key.get(), "p1"), "v") << i;
+    }
 }
 
 // ---- the Run key ----

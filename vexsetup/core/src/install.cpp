@@ -27,6 +27,8 @@ const char* const kRunKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Run
 const char* const kBrowserKey = "Software\\Microsoft\\Internet Explorer\\Main";
 const char* const kUninstallRoot = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char* const kEarlierProducts[] = {"Mantelo", "Harrowix"};
+const char* const kShellFoldersKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 const char* const kCopyFailedText =
     "There was an error copying the program over.\r\rBe sure you have closed any previous version "
@@ -476,6 +478,74 @@ bool InstallFiles(Setup& setup, const ProgressReport& report) {
     // Only now that everything is in place: a failed install leaves the whole package to retry.
     for (const std::string& source : sources) DeleteFileQuietly(source);
     return true;
+}
+
+std::vector<ManifestEntry> KnownInstall(const std::string& installDirGiven) {
+    std::string installDir = installDirGiven;
+    while (installDir.size() > 1 && installDir.back() == '/') installDir.pop_back();
+    const HKEY cu = HKEY_CURRENT_USER, lm = HKEY_LOCAL_MACHINE;
+    std::string recorded = GetRegistryString(cu, kProductKey, "id");
+    while (recorded.size() > 1 && recorded.back() == '/') recorded.pop_back();
+    if (installDir.empty() || recorded != installDir || !IsFile(Join(installDir, "Vexclean.exe")))
+        return {};
+    std::vector<ManifestEntry> entries;
+    auto file = [&](const char* kind, const std::string& path) {
+        entries.push_back({kind, {path}});
+    };
+    auto rootName = [&](HKEY root) { return std::string(root == lm ? "HKLM" : "HKCU"); };
+    auto key = [&](HKEY root, const std::string& path) {
+        entries.push_back({"key", {rootName(root), path}});
+    };
+    auto value = [&](HKEY root, const std::string& path, const std::string& name) {
+        entries.push_back({"value", {rootName(root), path, name}});
+    };
+    file("folder", installDir);
+    // The product's settings: what start-up, the options page and the install write there.
+    key(cu, "Software\\Quillon");
+    key(cu, "Software\\Quillon\\Vexclean");
+    for (const char* name :
+         {"sid", "cdc",   "dcc", "drc", "disp", "news", "auto", "lds", "id",  "pp",
+          "ot",  "lupdt", "mp",  "sm",  "sr",   "scaf", "ssda", "hp",  "hpd", "hpt"})
+        value(cu, kProductKey, name);
+    for (const std::string& name : CopyList(true)) file("file", Join(installDir, name));
+    const std::string windowsDir = registry::windowsFolder();
+    const std::string uninstaller = Join(windowsDir, "unVexclean.exe");
+    const std::string uninstallKey = std::string(kUninstallRoot) + "Vexclean";
+    const std::string uninstallString = GetRegistryString(lm, uninstallKey, "UninstallString");
+    if (uninstallString == uninstaller) file("file", uninstaller);
+    file("folder", Join(installDir, "Logs"));
+    file("file", Join(installDir, "Logs/VexcleanLog.txt"));
+    for (const char* folder : {"Masters", "Quarantine", "Temp", "Version"})
+        file("folder", Join(installDir, folder));
+    file("file", Join(installDir, "Masters/masters.mst"));
+    file("file", Join(installDir, "Version/version.ver"));
+    file("file", Join(installDir, "vexsetup"));
+    // The desktop's entries.
+    file("file", ProductIconPath());
+    const std::string desktopDir = GetRegistryString(cu, kShellFoldersKey, "Desktop");
+    if (!desktopDir.empty()) file("launcher", Join(desktopDir, "Vexclean.desktop"));
+    const std::string programsDir = GetRegistryString(cu, kShellFoldersKey, "Programs");
+    if (!programsDir.empty()) {
+        const std::string menu = Join(programsDir, "Vexclean");
+        file("folder", menu);
+        for (const char* name : {"Vexclean", "Vexclean Help", "Read Me", "Uninstall"})
+            file("launcher", Join(menu, LauncherFileName(name)));
+    }
+    file("file", MenuDirectoryPath());
+    file("file", MenuFilePath());
+    if (GetRegistryString(cu, kRunKey, "Vexclean") == RunCommand(installDir)) {
+        file("autostart", ConfigHome() + "/autostart/Vexclean.desktop");
+        value(cu, kRunKey, "Vexclean");
+    }
+    const std::string ownUninstaller =
+        QuotedCommand({Join(installDir, "vexsetup"), "--uninstall", installDir});
+    if (!uninstallString.empty() &&
+        (uninstallString == uninstaller || uninstallString == ownUninstaller)) {
+        key(lm, uninstallKey.substr(1));
+        value(lm, uninstallKey, "Displayname");
+        value(lm, uninstallKey, "UninstallString");
+    }
+    return entries;
 }
 
 bool WriteUninstallEntries(const SetupState& state) {

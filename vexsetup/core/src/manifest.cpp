@@ -10,6 +10,7 @@
 
 #include "text.h"
 #include "vexsetup/files.h"
+#include "vexsetup/install.h"
 
 namespace vexsetup {
 
@@ -371,6 +372,10 @@ UninstallOutcome RemoveInstalled(const std::string& installDir) {
     UninstallOutcome outcome;
     const std::string path = ManifestPath(installDir);
     auto m = Manifest::Load(path);
+    // An install made before the setup kept a manifest goes by the lists it installs from.
+    if (!m && !Exists(path))
+        if (std::vector<ManifestEntry> known = KnownInstall(installDir); !known.empty())
+            m = Manifest{known, false, true};
     if (!m) return outcome;
     outcome.manifestFound = true;
     auto failed = RemoveAll(m->entries, false, nullptr);
@@ -412,7 +417,7 @@ int Uninstall(SetupUi& ui, const std::string& installDirGiven, bool ask) {
     const std::string installDir =
         installDirGiven.empty() ? RecordedInstallFolder() : installDirGiven;
     const std::string caption = "Vexclean Uninstall";
-    if (!Exists(ManifestPath(installDir))) {
+    if (!Exists(ManifestPath(installDir)) && KnownInstall(installDir).empty()) {
         ui.Message("There is no record of what setup installed in " + installDir + " (" +
                        ManifestPath(installDir) + " is missing). Nothing was removed.",
                    caption, Icon::Error, Buttons::Ok);

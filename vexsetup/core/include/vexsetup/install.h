@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vexsetup/manifest.h"
 #include "vexsetup/setup.h"
 
 namespace vexsetup {
@@ -23,6 +24,13 @@ const std::vector<std::string>& EarlierStartMenuShortcuts();
 
 // The Run entry's command for a product installed in installDir.
 std::string RunCommand(const std::string& installDir);
+
+// What the setup makes for an install in installDir, by the lists it installs from, in the order it
+// makes it: what the uninstall goes by for an install made before the setup kept a manifest. Empty
+// unless the registry records installDir as the product's folder and Vexclean.exe is there. The
+// Run value and the uninstall entry are listed only when they name this install; the maker's mark
+// (HKLM Software\Quillon), shared with the maker's other products, is not listed.
+std::vector<ManifestEntry> KnownInstall(const std::string& installDir);
 
 // Why a folder typed as the install folder cannot be one (it must be a full path); empty when it
 // can.
