@@ -478,9 +478,14 @@ TEST_F(StoreCommands, AutolinkAllLinksEverySureLineListsTheRestAndRemembersChoic
     ASSERT_EQ(cli({"autolink", "--all"}).code, 0);
     EXPECT_EQ(links(), "1 60.0, 2 5.0, 2 56.69904625, - -, 2 15.0")
         << "the remembered choice comes first, whatever the case and spacing";
+    const std::vector<std::string> chosen = {
+        "2\tButter\t4 slice = 20 g\tsure\tyour choice for \"butter\""};
+    EXPECT_EQ(lines(cli({"suggest", "4 slices butter"}).out), chosen)
+        << "suggest puts the choice first, as linking does";
 
     EXPECT_EQ(cli({"forget", "butter|slice"}).code, 0);
     EXPECT_TRUE(lines(cli({"choices"}).out).empty());
+    EXPECT_NE(lines(cli({"suggest", "4 slices butter"}).out), chosen) << "the choice is gone";
     EXPECT_EQ(cli({"forget", "butter|slice"}).code, 1);
     EXPECT_EQ(cli({"autolink", "--all", "7"}).code, 2);
 }

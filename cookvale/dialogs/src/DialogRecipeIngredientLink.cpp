@@ -302,12 +302,9 @@ void TDialogRecipeIngredientLink::ShowPosition() {
 }
 
 FoodSuggester& TDialogRecipeIngredientLink::suggester() {
-    if (!suggester_) {
-        auto& conn = context_.foods.database().connection();
-        ensureFoodWordIndex(conn);
-        suggester_ = std::make_unique<FoodSuggester>(conn);
-    }
-    return *suggester_;
+    if (!suggester_)
+        suggester_ = std::make_unique<RememberingSuggester>(context_.foods.database().connection());
+    return suggester_->suggester();
 }
 
 IngredientLine TDialogRecipeIngredientLink::currentLine() const {
@@ -349,7 +346,8 @@ void TDialogRecipeIngredientLink::SuggestionClick(int index) {
              "its measure");
         return;
     }
-    if (!context_.recipes.LinkStagedIngredient(link)) return;
+    // A click is the user's choice; a preselected suggestion never clicked is not.
+    if (!context_.recipes.ChooseStagedLink(*link)) return;
     ShowLinked();
     ShowUnitMode();
 }
@@ -507,7 +505,7 @@ void TDialogRecipeIngredientLink::btnAddLinkIngredientClick() {
             break;
         }
     }
-    if (!context_.recipes.LinkStagedIngredient(link)) return;
+    if (!context_.recipes.ChooseStagedLink(*link)) return;
     ShowLinked();
     ShowUnitMode();
     EditAmount->clear();
