@@ -8,6 +8,7 @@
 #include "dialogs/DialogFoodGroups.h"
 #include "dialogs/DialogFoodSimpleSearch.h"
 #include "dialogs/Imagecontainer.h"
+#include "dialogs/MessagePrompt.h"
 #include "dialogparts.h"
 #include "interchange/ingredient_line.h"
 #include "store/Databaserecipes.h"
@@ -558,8 +559,7 @@ void TDialogRecipeIngredientLink::AdvancedSearchClick() {
                                                                                : EditEnd::Cancel);
             break;
         } catch (const std::exception& e) {
-            context_.services.message(QApplication::applicationDisplayName(),
-                                      QString::fromUtf8(e.what()), ui::Button::Ok, ui::Icon::Error);
+            TellNothingSaved(context_.services, e);
         }
     }
     if (result == ui::ModalResult::Ok && !name.empty()) context_.foods.RunAdvancedSearch(name);
