@@ -214,13 +214,21 @@ TEST_F(StoreCommands, CalcStoresTotalsAndPrintsThePerServeValues) {
     EXPECT_NE(again.out.find("\nLinked\t100%\n"), std::string::npos) << again.out;
 
     db::Connection c((data_ / "cookvale.db").string());
-    c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID) VALUES ('salt', 1)");
+    // As the wizard's save stores an unlinked line: its link's numbers 0, not empty.
+    c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, NDB_ByGram, NDB_Quantity, "
+           "NDB_Weight_ID, WeightInGram) VALUES ('salt', 1, 0, 0, 0, 0)");
     auto incomplete = lines(cli({"recipe", "1"}).out);
     EXPECT_NE(std::find(incomplete.begin(), incomplete.end(),
                         "1 of 2 ingredients are not linked; totals are incomplete"),
               incomplete.end());
     // The salt has no amount to weigh, yet the totals leave it out: never 100%.
     EXPECT_NE(std::find(incomplete.begin(), incomplete.end(), "Linked\t99%"), incomplete.end());
+    EXPECT_NE(std::find(incomplete.begin(), incomplete.end(), "\t\tsalt\t\t"), incomplete.end())
+        << "its 0 g is no weight";
+    const std::string json = cli({"recipe", "1", "--json"}).out;
+    EXPECT_NE(json.find("\"name\":\"salt\",\"ndb_no\":null,\"food\":null,\"grams\":null"),
+              std::string::npos)
+        << json;
 }
 
 TEST_F(StoreCommands, CalcRefusesUnlinkedIngredientsWithTheProgramsMessage) {
