@@ -45,8 +45,11 @@ RecipeReport recipeReport(cookvale::TDataModuleRecipes& r) {
     auto& ing = r.tblRecipeIngredientsDisplay;
     for (int i = 0; i < ing.recordCount(); ++i) {
         const db::Value food = ing.valueAt(i, "NDB_No");
+        // The wizard's save keeps 0 g for an unlinked line: no weight, shown as none, as an
+        // imported or unlinked line shows it (a weight the line kept is shown).
+        const bool noWeight = food.isNull() && ing.valueAt(i, "WeightInGram").asDouble() == 0;
         out.ingredients.push_back(
-            {cellAt(ing, i, "Quantity"), cellAt(ing, i, "WeightInGram"),
+            {cellAt(ing, i, "Quantity"), noWeight ? Cell{} : cellAt(ing, i, "WeightInGram"),
              ing.displayTextAt(i, "Unit"), ing.displayTextAt(i, "Ingredient Name"),
              ing.displayTextAt(i, "NDB_FoodDesc"),
              food.isNull() ? std::nullopt : std::optional<std::int64_t>(food.asInt())});

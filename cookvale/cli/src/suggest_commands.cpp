@@ -42,10 +42,9 @@ int suggestFoods(const Invocation& inv) {
     if (n < 1) throw UsageError("suggest: --limit must be 1 or more");
 
     StoreAccess s(inv, false);
-    auto& conn = s.foods->database().connection();
-    cookvale::ensureFoodWordIndex(conn);
-    cookvale::FoodSuggester suggester(conn);
-    auto found = suggester.suggest(line, n);
+    // A choice the user made for this wording comes first, as it does when linking.
+    cookvale::RememberingSuggester remembering(s.foods->database().connection());
+    auto found = remembering.suggester().suggest(line, n);
     if (found.empty()) {
         std::cerr << "No food matches \"" << line.name << "\"\n";
         return 1;
@@ -58,20 +57,6 @@ int suggestFoods(const Invocation& inv) {
 }
 
 namespace {
-
-// Linking suggests as the linking window does: over the food word index, a remembered choice
-// first.
-struct RememberingSuggester {
-    explicit RememberingSuggester(db::Connection& conn) : memory(indexed(conn)), suggester(conn) {
-        suggester.useMemory(&memory);
-    }
-    static db::Connection& indexed(db::Connection& conn) {
-        cookvale::ensureFoodWordIndex(conn);
-        return conn;
-    }
-    cookvale::ChoiceMemory memory;
-    cookvale::FoodSuggester suggester;
-};
 
 std::string lineText(const cookvale::IngredientLine& line) {
     std::string q;
@@ -86,8 +71,8 @@ std::string lineText(const cookvale::IngredientLine& line) {
 // Every recipe at once: the sure lines linked, the rest listed with their best foods and why.
 int autolinkAll(const Invocation& inv, bool dryRun) {
     StoreAccess s(inv, false);
-    RememberingSuggester remembering(s.foods->database().connection());
-    const auto result = cookvale::LinkCollection(*s.recipes, remembering.suggester, dryRun);
+    cookvale::RememberingSuggester remembering(s.foods->database().connection());
+    const auto result = cookvale::LinkCollection(*s.recipes, remembering.suggester(), dryRun);
     for (const auto& r : result.review) {
         std::cout << r.recipe << '\t' << r.position << '\t' << lineText(r.line);
         if (r.suggestions.empty()) std::cout << "\tno food found";
@@ -120,8 +105,8 @@ int autolink(const Invocation& inv) {
     StoreAccess s(inv, false);
     auto& r = *s.recipes;
     if (!locateRecipe(s, recipe)) return 1;
-    RememberingSuggester remembering(s.foods->database().connection());
-    auto& suggester = remembering.suggester;
+    cookvale::RememberingSuggester remembering(s.foods->database().connection());
+    auto& suggester = remembering.suggester();
     cookvale::AutolinkCount count;
     auto& ing = r.tblRecipeIngredients;
     for (int row = 0; row < ing.recordCount(); ++row) {

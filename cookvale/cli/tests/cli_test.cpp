@@ -214,13 +214,21 @@ TEST_F(StoreCommands, CalcStoresTotalsAndPrintsThePerServeValues) {
     EXPECT_NE(again.out.find("\nLinked\t100%\n"), std::string::npos) << again.out;
 
     db::Connection c((data_ / "cookvale.db").string());
-    c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID) VALUES ('salt', 1)");
+    // As the wizard's save stores an unlinked line: its link's numbers 0, not empty.
+    c.exec("INSERT INTO Recipe_Ingredients (\"Ingredient Name\", R_ID, NDB_ByGram, NDB_Quantity, "
+           "NDB_Weight_ID, WeightInGram) VALUES ('salt', 1, 0, 0, 0, 0)");
     auto incomplete = lines(cli({"recipe", "1"}).out);
     EXPECT_NE(std::find(incomplete.begin(), incomplete.end(),
                         "1 of 2 ingredients are not linked; totals are incomplete"),
               incomplete.end());
     // The salt has no amount to weigh, yet the totals leave it out: never 100%.
     EXPECT_NE(std::find(incomplete.begin(), incomplete.end(), "Linked\t99%"), incomplete.end());
+    EXPECT_NE(std::find(incomplete.begin(), incomplete.end(), "\t\tsalt\t\t"), incomplete.end())
+        << "its 0 g is no weight";
+    const std::string json = cli({"recipe", "1", "--json"}).out;
+    EXPECT_NE(json.find("\"name\":\"salt\",\"ndb_no\":null,\"food\":null,\"grams\":null"),
+              std::string::npos)
+        << json;
 }
 
 TEST_F(StoreCommands, CalcRefusesUnlinkedIngredientsWithTheProgramsMessage) {
@@ -478,9 +486,14 @@ TEST_F(StoreCommands, AutolinkAllLinksEverySureLineListsTheRestAndRemembersChoic
     ASSERT_EQ(cli({"autolink", "--all"}).code, 0);
     EXPECT_EQ(links(), "1 60.0, 2 5.0, 2 56.69904625, - -, 2 15.0")
         << "the remembered choice comes first, whatever the case and spacing";
+    const std::vector<std::string> chosen = {
+        "2\tButter\t4 slice = 20 g\tsure\tyour choice for \"butter\""};
+    EXPECT_EQ(lines(cli({"suggest", "4 slices butter"}).out), chosen)
+        << "suggest puts the choice first, as linking does";
 
     EXPECT_EQ(cli({"forget", "butter|slice"}).code, 0);
     EXPECT_TRUE(lines(cli({"choices"}).out).empty());
+    EXPECT_NE(lines(cli({"suggest", "4 slices butter"}).out), chosen) << "the choice is gone";
     EXPECT_EQ(cli({"forget", "butter|slice"}).code, 1);
     EXPECT_EQ(cli({"autolink", "--all", "7"}).code, 2);
 }

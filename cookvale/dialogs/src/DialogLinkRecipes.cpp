@@ -112,14 +112,9 @@ void TDialogLinkRecipes::tell(const QString& text) {
 }
 
 void TDialogLinkRecipes::Start() {
-    auto& conn = context_.foods.database().connection();
-    ensureFoodWordIndex(conn);
-    if (!suggester_) {
-        suggester_ = std::make_unique<FoodSuggester>(conn);
-        memory_ = std::make_unique<ChoiceMemory>(conn);
-        suggester_->useMemory(memory_.get());
-    }
-    auto result = LinkCollection(context_.recipes, *suggester_, false);
+    if (!linking_)
+        linking_ = std::make_unique<RememberingSuggester>(context_.foods.database().connection());
+    auto result = LinkCollection(context_.recipes, linking_->suggester(), false);
     review_ = std::move(result.review);
     LabelLinkCount->setText(QString::fromStdString(result.count.message()));
     ShowReview();
@@ -141,7 +136,7 @@ void TDialogLinkRecipes::ShowReview() {
 
 void TDialogLinkRecipes::ShowChoices() {
     ListChoices->clear();
-    choices_ = memory_ ? memory_->all() : std::vector<RememberedChoice>{};
+    choices_ = linking_ ? linking_->memory().all() : std::vector<RememberedChoice>{};
     for (const auto& c : choices_)
         ListChoices->addItem(QString::fromStdString(c.wording + " \u2192 " + c.description));
 }
@@ -178,7 +173,7 @@ void TDialogLinkRecipes::Accept(int line, int choice) {
         return;
     }
     if (!context_.recipes.LinkStoredIngredient(r.recipe, r.position, *link)) return;
-    memory_->remember(r.line, *link);
+    linking_->memory().remember(r.line, *link);
     review_.erase(review_.begin() + line);
     ShowReview();
     ShowChoices();
@@ -193,7 +188,7 @@ void TDialogLinkRecipes::btnFindFoodClick() {
     ReviewLine& r = review_[static_cast<std::size_t>(line)];
     // The line's own quantity and unit, with the words the user gave for the food.
     IngredientLine other{words, r.line.quantity, r.line.unit};
-    auto found = suggester_->suggest(other, 5);
+    auto found = linking_->suggester().suggest(other, 5);
     if (found.empty()) {
         tell(QString::fromStdString("No food matches \"" + words + "\""));
         return;
@@ -206,7 +201,7 @@ void TDialogLinkRecipes::btnFindFoodClick() {
 void TDialogLinkRecipes::btnForgetClick() {
     const int row = ListChoices->currentRow();
     if (row < 0 || row >= static_cast<int>(choices_.size())) return;
-    memory_->forget(choices_[static_cast<std::size_t>(row)].wording);
+    linking_->memory().forget(choices_[static_cast<std::size_t>(row)].wording);
     ShowChoices();
 }
 

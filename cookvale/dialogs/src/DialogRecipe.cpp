@@ -6,6 +6,7 @@
 #include "dialogs/Categorylist.h"
 #include "dialogs/DialogRecipeIngredientEdit.h"
 #include "dialogs/DialogRecipeIngredientLink.h"
+#include "dialogs/MessagePrompt.h"
 #include "dialogs/DialogRecipeNutrientValue.h"
 #include "dialogs/DialogRecipeCuisineEdit.h"
 #include "dialogs/DialogRecipeTypeEdit.h"
@@ -421,7 +422,7 @@ db::Value TDialogRecipe::newCategory(RecipeCategory which, TFormTemplateDialog& 
                                                                                : EditEnd::Cancel);
             break;
         } catch (const std::exception& e) {
-            tell(QString::fromUtf8(e.what()));
+            TellNothingSaved(context_.services, e);
         }
     }
     if (result != ui::ModalResult::Ok || name.isNull()) return {};

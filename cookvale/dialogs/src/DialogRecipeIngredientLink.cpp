@@ -8,6 +8,7 @@
 #include "dialogs/DialogFoodGroups.h"
 #include "dialogs/DialogFoodSimpleSearch.h"
 #include "dialogs/Imagecontainer.h"
+#include "dialogs/MessagePrompt.h"
 #include "dialogparts.h"
 #include "interchange/ingredient_line.h"
 #include "store/Databaserecipes.h"
@@ -302,12 +303,9 @@ void TDialogRecipeIngredientLink::ShowPosition() {
 }
 
 FoodSuggester& TDialogRecipeIngredientLink::suggester() {
-    if (!suggester_) {
-        auto& conn = context_.foods.database().connection();
-        ensureFoodWordIndex(conn);
-        suggester_ = std::make_unique<FoodSuggester>(conn);
-    }
-    return *suggester_;
+    if (!suggester_)
+        suggester_ = std::make_unique<RememberingSuggester>(context_.foods.database().connection());
+    return suggester_->suggester();
 }
 
 IngredientLine TDialogRecipeIngredientLink::currentLine() const {
@@ -349,7 +347,8 @@ void TDialogRecipeIngredientLink::SuggestionClick(int index) {
              "its measure");
         return;
     }
-    if (!context_.recipes.LinkStagedIngredient(link)) return;
+    // A click is the user's choice; a preselected suggestion never clicked is not.
+    if (!context_.recipes.ChooseStagedLink(*link)) return;
     ShowLinked();
     ShowUnitMode();
 }
@@ -507,7 +506,7 @@ void TDialogRecipeIngredientLink::btnAddLinkIngredientClick() {
             break;
         }
     }
-    if (!context_.recipes.LinkStagedIngredient(link)) return;
+    if (!context_.recipes.ChooseStagedLink(*link)) return;
     ShowLinked();
     ShowUnitMode();
     EditAmount->clear();
@@ -560,8 +559,7 @@ void TDialogRecipeIngredientLink::AdvancedSearchClick() {
                                                                                : EditEnd::Cancel);
             break;
         } catch (const std::exception& e) {
-            context_.services.message(QApplication::applicationDisplayName(),
-                                      QString::fromUtf8(e.what()), ui::Button::Ok, ui::Icon::Error);
+            TellNothingSaved(context_.services, e);
         }
     }
     if (result == ui::ModalResult::Ok && !name.empty()) context_.foods.RunAdvancedSearch(name);

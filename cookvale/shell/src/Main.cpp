@@ -14,6 +14,7 @@
 #include "controls/eventguard.h"
 #include "dialogs/DialogFood.h"
 #include "dialogs/DialogLinkRecipes.h"
+#include "dialogs/MessagePrompt.h"
 #include "dialogs/DialogPreference.h"
 #include "dialogs/DialogSaveHTM.h"
 #include "dialogs/DialogRecipe.h"
@@ -848,10 +849,7 @@ bool TFormMain::endKeepingDialog(const std::function<bool()>& end) {
         return end();
     } catch (const std::exception& e) {
         // Nothing was written and the edit is open as it stood: the dialog comes back with it.
-        services_.message(QGuiApplication::applicationDisplayName(),
-                          "Nothing was saved: " + QString::fromUtf8(e.what()) +
-                              "\nWhat you entered is kept: OK tries again, Cancel drops it.",
-                          ui::Button::Ok, ui::Icon::Error);
+        TellNothingSaved(services_, e);
         return false;
     }
 }

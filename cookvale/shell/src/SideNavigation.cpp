@@ -4,6 +4,7 @@
 #include "Navigation.h"
 
 #include "db/cursor.h"
+#include "dialogs/MessagePrompt.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -223,8 +224,7 @@ bool SideNavigation::ended(const EditedRoot& root, EditEnd end) {
         root.end(end);
         return true;
     } catch (const std::exception& e) {
-        services_.message(QApplication::applicationDisplayName(), QString::fromUtf8(e.what()),
-                          ui::Button::Ok, ui::Icon::Error);
+        TellNothingSaved(services_, e);
         return false;
     }
 }

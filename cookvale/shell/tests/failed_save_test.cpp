@@ -7,6 +7,7 @@
 #include "controls/GraphicButton.h"
 #include "dialogs/DialogFood.h"
 #include "dialogs/DialogPreference.h"
+#include "dialogs/DialogRecipe.h"
 #include "dialogs/DialogRecipeAdvancedSearch.h"
 #include "dialogs/DialogRecipeCuisineEdit.h"
 #include "dialogs/Wizardmenu.h"
@@ -15,7 +16,9 @@
 #include "ui/dataaware.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -153,6 +156,17 @@ TEST_F(FailedSave, FoodWizardComesBackWithItsFood) {
     EXPECT_FALSE(foodList().contains("Apricots, raw"));
 }
 
+std::unique_ptr<db::Statement> refusingWrites(FailedSave& f, const char* table) {
+    f.refuseWritesTo(table);
+    return nullptr;
+}
+// A reader in the middle of its rows holds the file; the commit then finds it locked.
+std::unique_ptr<db::Statement> lockedAtCommit(db::Connection& other) {
+    auto reading = std::make_unique<db::Statement>(other, "SELECT * FROM FOOD_DES");
+    EXPECT_TRUE(reading->step());
+    return reading;
+}
+
 // An edit of a food that a recipe uses writes the food and then the recipe's totals; a failure
 // after the food's rows went in (the totals refused, or the database locked by a reader when
 // the change is committed) must still leave the whole edit to come back and nothing stored.
@@ -241,45 +255,130 @@ TEST_P(FailedFoodSave, EditOfAFoodInARecipeComesBackWhole) {
               (std::vector<std::string>{"pat", "tbsp"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, FailedFoodSave,
-    ::testing::Values(
-        LateFailure{"TotalsRefused", kRefusal,
-                    [](FailedSave& f, db::Connection&) {
-                        f.refuseWritesTo("Recipe_NUT_DATA");
-                        return std::unique_ptr<db::Statement>();
-                    }},
-        // A reader in the middle of its rows holds the file; the commit then finds it locked.
-        LateFailure{"LockedAtCommit", "database is locked",
-                    [](FailedSave&, db::Connection& other) {
-                        auto reading =
-                            std::make_unique<db::Statement>(other, "SELECT * FROM FOOD_DES");
-                        EXPECT_TRUE(reading->step());
-                        return reading;
-                    }}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Roads, FailedFoodSave,
+                         ::testing::Values(LateFailure{"TotalsRefused", kRefusal,
+                                                       [](FailedSave& f, db::Connection&) {
+                                                           f.refuseWritesTo("Recipe_NUT_DATA");
+                                                           return std::unique_ptr<db::Statement>();
+                                                       }},
+                                           LateFailure{"LockedAtCommit", "database is locked",
+                                                       [](FailedSave&, db::Connection& other) {
+                                                           return lockedAtCommit(other);
+                                                       }}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(FailedSave, NewCuisineComesBackWithItsName) {
-    refuseWritesTo("Recipe_Cuisine");
+// A new cuisine, recipe type or food group the database refuses is told as nothing saved, in
+// the words of the food and recipe saves, and its dialog comes back with the name typed;
+// nothing is stored and the tree is as it was.
+struct CategoryFailure {
+    const char* name;
+    const char* table;
+    QTreeWidgetItem* cookvale::TFormMain::*root;
+    const char* newNode;
+    // Makes the write fail; the statement it returns holds the file while it lives.
+    std::function<std::unique_ptr<db::Statement>(FailedSave&, db::Connection&)> fail;
+    const char* told;
+    // Through the recipe wizard's button instead of the tree (cuisines and types only).
+    QPushButton* cookvale::TDialogRecipe::*wizardButton = nullptr;
+};
+void PrintTo(const CategoryFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailedCategorySave : public FailedSave,
+                           public ::testing::WithParamInterface<CategoryFailure> {};
+
+TEST_P(FailedCategorySave, ComesBackWithItsNameAndStoresNothing) {
+    const CategoryFailure& c = GetParam();
+    const std::string query = std::string("SELECT * FROM ") + c.table;
+    const auto before = tableRows(query);
+    QTreeWidgetItem* root = w().*c.root;
+    const QStringList nodesBefore = childTexts(root);
+    db::Connection other((program_ / "Data" / "cookvale.db").string());
+    const auto held = c.fail(*this, other);
+
     const auto answerName = [this](ModalResult how, const QString& typed) {
         ui_.answerModal(how, [typed](QDialog& d) {
-            auto& edit = dynamic_cast<cookvale::TDialogRecipeCuisineEdit&>(d);
-            edit.show();
-            if (!typed.isEmpty()) typeInto(edit.DBEditCuisine, typed);
-            EXPECT_EQ(edit.DBEditCuisine->text(), "Thai");
-            edit.hide();
+            d.show();
+            auto* box = d.findChild<QLineEdit*>();
+            ASSERT_NE(box, nullptr);
+            if (!typed.isEmpty()) typeInto(box, typed);
+            EXPECT_EQ(box->text(), "Thai") << "what was typed is kept";
+            d.hide();
         });
     };
-    answerName(ModalResult::Ok, "Thai");
-    ui_.answerMessage(Button::Ok);
-    answerName(ModalResult::Cancel, {});
-    w().selectRecipeNode(child(w().CuisinesNode, "New Cuisine"));
-    expectToldOnce();
-    EXPECT_EQ(tableRows("SELECT Cuisine FROM Recipe_Cuisine"), std::vector<std::string>{"French|"});
-    EXPECT_EQ(childTexts(w().CuisinesNode),
-              (QStringList{"New Cuisine", "Edit Cuisines", "French"}));
-    EXPECT_FALSE(recipes().tblRecipeCuisine.hasPendingChanges());
+    // The name typed and refused, then Cancel in the dialog that comes back.
+    const auto answerNames = [&] {
+        answerName(ModalResult::Ok, "Thai");
+        ui_.answerMessage(Button::Ok);
+        answerName(ModalResult::Cancel, {});
+    };
+    if (c.wizardButton) {
+        ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("Recipe Name", db::Value("Tarte")));
+        ui_.answerModal(ModalResult::Cancel, [this, &c, &answerNames](QDialog&) {
+            wizard().show();
+            page("GeneralInfo");
+            answerNames();
+            click(wizard().*c.wizardButton);
+            click(wizard().BtnCancel);
+        });
+        click(w().BtnEditRecipes);
+    } else {
+        answerNames();
+        if (root == w().FoodGroupsNode)
+            w().selectFoodNode(child(root, c.newNode));
+        else
+            w().selectRecipeNode(child(root, c.newNode));
+    }
+
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
+    ASSERT_EQ(ui_.messages().size(), 1);
+    EXPECT_EQ(ui_.messages()[0],
+              QString("Nothing was saved: %1\nWhat you entered is kept: OK tries again, Cancel "
+                      "drops it.")
+                  .arg(c.told));
+    EXPECT_EQ(tableRows(query), before);
+    EXPECT_EQ(childTexts(root), nodesBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, FailedCategorySave,
+    ::testing::Values(
+        CategoryFailure{
+            "CuisineTableRefuses", "Recipe_Cuisine", &cookvale::TFormMain::CuisinesNode,
+            "New Cuisine",
+            [](FailedSave& f, db::Connection&) { return refusingWrites(f, "Recipe_Cuisine"); },
+            kRefusal},
+        CategoryFailure{"CuisineLockedAtCommit", "Recipe_Cuisine",
+                        &cookvale::TFormMain::CuisinesNode, "New Cuisine",
+                        [](FailedSave&, db::Connection& o) { return lockedAtCommit(o); },
+                        "database is locked"},
+        CategoryFailure{
+            "TypeTableRefuses", "Recipe_Types", &cookvale::TFormMain::RecipeTypesNode,
+            "New Recipe Type",
+            [](FailedSave& f, db::Connection&) { return refusingWrites(f, "Recipe_Types"); },
+            kRefusal},
+        CategoryFailure{"TypeLockedAtCommit", "Recipe_Types", &cookvale::TFormMain::RecipeTypesNode,
+                        "New Recipe Type",
+                        [](FailedSave&, db::Connection& o) { return lockedAtCommit(o); },
+                        "database is locked"},
+        CategoryFailure{
+            "GroupTableRefuses", "FD_GROUP", &cookvale::TFormMain::FoodGroupsNode, "New Food Group",
+            [](FailedSave& f, db::Connection&) { return refusingWrites(f, "FD_GROUP"); }, kRefusal},
+        CategoryFailure{"GroupLockedAtCommit", "FD_GROUP", &cookvale::TFormMain::FoodGroupsNode,
+                        "New Food Group",
+                        [](FailedSave&, db::Connection& o) { return lockedAtCommit(o); },
+                        "database is locked"},
+        CategoryFailure{
+            "WizardCuisineTableRefuses", "Recipe_Cuisine", &cookvale::TFormMain::CuisinesNode,
+            "New Cuisine",
+            [](FailedSave& f, db::Connection&) { return refusingWrites(f, "Recipe_Cuisine"); },
+            kRefusal, &cookvale::TDialogRecipe::btnNewCuisine},
+        CategoryFailure{"WizardTypeLockedAtCommit", "Recipe_Types",
+                        &cookvale::TFormMain::RecipeTypesNode, "New Recipe Type",
+                        [](FailedSave&, db::Connection& o) { return lockedAtCommit(o); },
+                        "database is locked", &cookvale::TDialogRecipe::btnNewType}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FailedSave, NewSavedSearchComesBackWithItsName) {
     refuseWritesTo("R_AdvancedSearch");

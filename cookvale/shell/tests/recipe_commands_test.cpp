@@ -121,6 +121,72 @@ TEST_F(RecipeCommands, LinkRecipesLinksTheSureLinesAndTheReviewListSettlesAndRem
     EXPECT_TRUE(memory.all().empty()) << "the forgotten choice is gone from the table";
 }
 
+// A food the user picks for a line in one recipe is kept with that recipe's save, and comes
+// first, preselected with its reason, for a line of the same wording in another recipe; a
+// suggestion the user left unclicked is not a choice.
+TEST_F(RecipeCommands, AChoiceMadeInOneRecipeIsSuggestedFirstInAnother) {
+    cookvale::ChoiceMemory memory(foods().database().connection());
+    ASSERT_TRUE(recipes().qryRecipeDescDisplay.locate("Recipe Name", db::Value("Tarte")));
+    ui_.answerModal(ModalResult::Ok, [this, &memory](QDialog&) {
+        wizard().show();
+        page("Ingredients");
+        addIngredient("Raw milk cheese", "2", "slice");
+        page("Nutrition");
+        ui_.answerModal(ModalResult::Ok, [this](QDialog&) {
+            link().show();
+            link().mnuDisplayAllFoods->trigger();
+            click(link().btnNext); // three apples: their best food is preselected and left
+            ASSERT_GE(link().ListSuggestions->count(), 1);
+            EXPECT_EQ(link().ListSuggestions->item(0)->text(),
+                      QString::fromUtf8("Apples, raw \u2014 3 = 546 g"));
+            EXPECT_EQ(link().ListSuggestions->currentRow(), 0);
+            click(link().btnLast); // two slices of cheese: the user weighs them, 60 g
+            linkCurrent("Cheese, raw milk", nullptr, "60");
+            EXPECT_EQ(link().DBTextLinked->text(), "YES");
+            click(link().BtnOk);
+        });
+        QTest::mouseClick(wizard().btnLinkIngredients, Qt::LeftButton);
+        EXPECT_TRUE(memory.all().empty()) << "nothing is remembered before the recipe is saved";
+        click(wizard().BtnOk);
+    });
+    click(w().BtnEditRecipes);
+    const auto kept = memory.all();
+    ASSERT_EQ(kept.size(), 1u) << "the apples were never chosen";
+    EXPECT_EQ(kept[0].wording, "raw milk cheese|slice");
+    EXPECT_EQ(kept[0].food, 1002);
+    EXPECT_TRUE(kept[0].inGrams);
+    EXPECT_EQ(kept[0].gramsPerUnit, 30);
+
+    bool shown = false;
+    ui_.answerModal(ModalResult::Cancel, [this, &shown](QDialog&) {
+        wizard().show();
+        page("GeneralInfo");
+        typeInto(wizard().DBEditRecipeName, "Cheese toast");
+        page("Ingredients");
+        addIngredient("raw milk  cheese", "3", "Slice");
+        page("Nutrition");
+        ui_.answerModal(ModalResult::Ok, [this, &shown](QDialog&) {
+            link().show();
+            QListWidget* list = link().ListSuggestions;
+            ASSERT_GE(list->count(), 1);
+            EXPECT_EQ(list->item(0)->text(),
+                      QString::fromUtf8("Cheese, raw milk \u2014 3 slice = 90 g"));
+            EXPECT_EQ(list->currentRow(), 0);
+            EXPECT_EQ(link().LabelSuggestionWhy->text(),
+                      "Sure: your choice for \"raw milk cheese\"");
+            EXPECT_EQ(link().DBTextLinked->text(), "NO") << "preselected, not linked";
+            shown = true;
+            click(link().BtnOk);
+        });
+        QTest::mouseClick(wizard().btnLinkIngredients, Qt::LeftButton);
+        click(wizard().BtnCancel);
+    });
+    click(w().BtnNewRecipe);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ui_.messages(), QStringList{});
+    EXPECT_EQ(ui_.pendingAnswers(), 0u);
+}
+
 // How much of a recipe its totals cover shows beside it in the list and under the lists on its
 // page, and follows its links: "Link Recipes..." links the Tarte's apples and completes it.
 TEST_F(RecipeCommands, TheListAndThePageShowHowMuchOfTheRecipeTheTotalsCover) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "store/Databasefoods.h"
+#include "store/autolink.h"
 #include "store/editunit.h"
 #include "store/recipebatch.h"
 
@@ -283,6 +284,7 @@ void TDataModuleRecipes::showStoredRecipe(bool rowGone) {
 }
 
 void TDataModuleRecipes::clearStaging() {
+    editChoices_.clear();
     stagingUnit().abandon();
     removeAll(tblRecipeIngredientsAddEditOnly);
     removeAll(tblRecipeNutrAddEditOnly);
@@ -398,6 +400,7 @@ bool TDataModuleRecipes::storeRecipe(bool replaceStored) {
         // (all or nothing) and the drop of the working copy: one lock of the file.
         db::Transaction t(db_.connection());
         writer.write(record, replaceStored, editHadLinks_);
+        rememberChoices(record);
         // The staging rows were the edit's working copy; they are never written. Dropped
         // before the commit, their check of the file is one read of the open transaction,
         // not a lock of its own.
@@ -412,6 +415,7 @@ bool TDataModuleRecipes::storeRecipe(bool replaceStored) {
     }
     // The edit's buffers go; the cursors read back the rows the write noted, and stay on the
     // recipe.
+    editChoices_.clear();
     recipeUnit().abandon();
     tblRecipeDesc.locate("R_ID", db::Value(record.id));
     refreshRecipeDetails();
@@ -428,6 +432,7 @@ void TDataModuleRecipes::SaveEditedRecipe() {
 }
 
 void TDataModuleRecipes::CancelRecipeEdit() {
+    editChoices_.clear();
     recipeUnit().abandon();
     stagingUnit().abandon();
     editing_ = Editing::None;
@@ -669,6 +674,29 @@ bool TDataModuleRecipes::LinkStagedIngredient(const std::optional<IngredientLink
         return true;
     }
     return LinkIngredient(staged, *link);
+}
+
+bool TDataModuleRecipes::ChooseStagedLink(const IngredientLink& link) {
+    auto& staged = tblRecipeIngredientsAddEditOnly;
+    if (staged.isEmpty() || !LinkIngredient(staged, link)) return false;
+    editChoices_[ChoiceMemory::wordingOf(
+        {staged.value("Ingredient Name").asText(), 0, staged.value("Unit").asText()})] = link.food;
+    return true;
+}
+
+void TDataModuleRecipes::rememberChoices(const RecipeRecord& record) {
+    if (editChoices_.empty()) return;
+    ChoiceMemory memory(db_.connection());
+    for (const auto& i : record.ingredients) {
+        if (i.food.isNull()) continue;
+        const IngredientLine line{i.name.asText(), i.quantity.asDouble(), i.unit.asText()};
+        // A choice the user undid, or replaced by another food, is not theirs any more.
+        const auto chosen = editChoices_.find(ChoiceMemory::wordingOf(line));
+        if (chosen == editChoices_.end() || chosen->second != i.food.asInt()) continue;
+        IngredientLink link{i.food.asInt(), i.linkQuantity.asDouble(), i.byGram.asBool(),
+                            static_cast<int>(i.weightId.asDouble()), i.grams.asDouble()};
+        memory.remember(line, link);
+    }
 }
 
 void TDataModuleRecipes::FollowStagedQuantity(double oldQuantity, const std::string& oldUnit) {

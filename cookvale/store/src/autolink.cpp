@@ -107,6 +107,20 @@ bool ChoiceMemory::forget(const std::string& wording) {
     return conn_.changes() > 0;
 }
 
+namespace {
+
+db::Connection& withWordIndex(db::Connection& conn) {
+    ensureFoodWordIndex(conn);
+    return conn;
+}
+
+} // namespace
+
+RememberingSuggester::RememberingSuggester(db::Connection& conn)
+    : memory_(withWordIndex(conn)), suggester_(conn) {
+    suggester_.useMemory(&memory_);
+}
+
 std::optional<IngredientLine> StoredIngredientLine(db::Connection& conn, std::int64_t recipe,
                                                    int position) {
     if (position < 1) return std::nullopt;

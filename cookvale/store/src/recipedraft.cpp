@@ -5,6 +5,8 @@
 
 #include "store/Databasefoods.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +54,7 @@ struct TDataModuleRecipes::EditDraft {
     db::Value id;
     Row recipe;
     std::vector<Row> types, ingredients, totals;
+    std::map<std::string, std::int64_t> choices;
 };
 
 TDataModuleRecipes::EditDraft TDataModuleRecipes::draftOfEdit() {
@@ -66,6 +69,7 @@ TDataModuleRecipes::EditDraft TDataModuleRecipes::draftOfEdit() {
     d.types = rowsOf(tblRecipeDesAndTypesAddEditOnly);
     d.ingredients = rowsOf(tblRecipeIngredientsAddEditOnly);
     d.totals = rowsOf(tblRecipeNutrAddEditOnly);
+    d.choices = editChoices_;
     return d;
 }
 
@@ -84,6 +88,7 @@ void TDataModuleRecipes::reopenEdit(const EditDraft& d) {
     replaceRows(tblRecipeNutrAddEditOnly, d.totals);
     tblRecipeIngredientsAddEditOnly.first();
     editHadLinks_ = d.hadLinks;
+    editChoices_ = d.choices;
 }
 
 bool TDataModuleRecipes::saveKeepingEdit() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "store_fixture.h"
 
+#include "store/autolink.h"
+
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -353,6 +355,36 @@ TEST_F(RecipeOperations, ASaveThatFailsHalfWayStoresNothing) {
     EXPECT_EQ(stored("SELECT count(*) FROM Recipe_Ingredients_Add"), 0)
         << "the working copy is never written";
     EXPECT_TRUE(recipes_->tblRecipeIngredientsAddEditOnly.isEmpty());
+}
+
+// A food the user chose for a line is remembered with the save that keeps the link: not before,
+// not by a write that failed (the edit comes back still holding the choice), and not for a line
+// whose link was undone since.
+TEST_F(RecipeOperations, ChoicesAreRememberedWithTheSaveThatKeepsThem) {
+    cookvale::ChoiceMemory memory(recipes_->database().connection());
+    rows("CREATE TRIGGER full BEFORE INSERT ON Recipe_NUT_DATA BEGIN SELECT RAISE(ABORT, 'disk is "
+         "full'); END;");
+    recipes_->BeginNewRecipe();
+    recipes_->tblRecipeDesc.setValue("Recipe Name", "Stew");
+    ingredient("Carrot", db::Value(), 0);
+    ASSERT_TRUE(recipes_->ChooseStagedLink({1, 60, true, std::nullopt, 60}));
+    ingredient("onion", db::Value(), 0);
+    ASSERT_TRUE(recipes_->ChooseStagedLink({2, 50, true, std::nullopt, 50}));
+    recipes_->LinkStagedIngredient(std::nullopt);
+    ingredient("leek", db::Value(), 0);
+    ASSERT_TRUE(recipes_->LinkStagedIngredient(cookvale::IngredientLink{3, 5, true, {}, 5}));
+    EXPECT_TRUE(memory.all().empty()) << "nothing before the save";
+
+    EXPECT_THROW(recipes_->EndRecipeEdit(cookvale::EditEnd::Ok), db::Error);
+    EXPECT_TRUE(memory.all().empty()) << "nothing of a failed write";
+    ASSERT_TRUE(recipes_->RecipeEditOpen());
+    rows("DROP TRIGGER full");
+    ASSERT_TRUE(recipes_->EndRecipeEdit(cookvale::EditEnd::Ok));
+    const auto kept = memory.all();
+    ASSERT_EQ(kept.size(), 1u) << "the onion's choice was undone; the leek was no choice";
+    EXPECT_EQ(kept[0].wording, "carrot|");
+    EXPECT_EQ(kept[0].food, 1);
+    EXPECT_EQ(kept[0].gramsPerUnit, 60);
 }
 
 TEST_F(RecipeOperations, DeleteRecipeRemovesWhatHangsOnItButNotItsCategories) {

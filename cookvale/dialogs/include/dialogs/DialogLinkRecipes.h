@@ -51,8 +51,7 @@ private:
     int selectedLine() const;
 
     DialogContext& context_;
-    std::unique_ptr<FoodSuggester> suggester_;
-    std::unique_ptr<ChoiceMemory> memory_;
+    std::unique_ptr<RememberingSuggester> linking_;
     std::vector<ReviewLine> review_;
     std::vector<RememberedChoice> choices_;
 };

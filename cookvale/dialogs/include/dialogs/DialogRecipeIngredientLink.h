@@ -5,7 +5,7 @@
 #include "dialogs/DialogSet.h"
 #include "dialogs/Templatedialog.h"
 #include "store/Databasefoods.h"
-#include "store/suggest.h"
+#include "store/autolink.h"
 
 #include <memory>
 #include <vector>
@@ -54,7 +54,8 @@ public:
     void DisplayByFoodGroupClick();
     void SimpleSearchClick();
     void AdvancedSearchClick();
-    // The foods suggested for the current ingredient; a click on one links it.
+    // The foods suggested for the current ingredient, a choice the user made for its wording
+    // first; a click on one links it, as the user's choice.
     void RefreshSuggestions();
     void ShowSuggestionWhy(int row);
     void SuggestionClick(int index);
@@ -115,7 +116,7 @@ private:
 
     DialogContext& context_;
     std::vector<FoodMeasure> measures_;
-    std::unique_ptr<FoodSuggester> suggester_;
+    std::unique_ptr<RememberingSuggester> suggester_;
     std::vector<FoodSuggestion> suggestions_;
     db::Cursor::Subscription foodListSub_;
     db::Cursor::Subscription weightSub_;

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+#include <exception>
+
 namespace cookvale {
 
 class MessagePrompt : public UserPrompt {
@@ -24,5 +26,17 @@ public:
 private:
     ui::UiServices& services_;
 };
+
+// The end of an edit that failed (a read-only or full disk, a lock, a name refused at the end):
+// nothing was written and the edit is open as it stood, so the dialog that made it comes back
+// with what was typed. Every edit told so says it in these words.
+inline QString NothingSavedText(const std::exception& e) {
+    return "Nothing was saved: " + QString::fromUtf8(e.what()) +
+           "\nWhat you entered is kept: OK tries again, Cancel drops it.";
+}
+inline void TellNothingSaved(ui::UiServices& services, const std::exception& e) {
+    services.message(QApplication::applicationDisplayName(), NothingSavedText(e), ui::Button::Ok,
+                     ui::Icon::Error);
+}
 
 } // namespace cookvale

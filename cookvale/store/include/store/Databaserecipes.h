@@ -8,6 +8,7 @@
 #include "store/searchstore.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include <string>
@@ -96,6 +97,11 @@ public:
                                const std::vector<std::pair<int, IngredientLink>>& links);
     // The same for the current staging ingredient of the open edit, written by SaveRecipe.
     bool LinkStagedIngredient(const std::optional<IngredientLink>& link);
+    // A link the user chose for the current staging ingredient (a food picked and weighed, a
+    // suggestion clicked), linked as above. The choice is remembered for the ingredient's
+    // wording (ChoiceMemory) when the edit is saved with that food linked to it, in the same
+    // write; a cancelled edit remembers nothing.
+    bool ChooseStagedLink(const IngredientLink& link);
     // After the current staging ingredient's quantity or unit was edited (from oldQuantity
     // oldUnit): a link follows a new quantity in the same unit (its quantity and grams scale with
     // it); a link whose unit changed, or whose quantity was 0, goes, since its weight is unknown.
@@ -203,6 +209,8 @@ private:
     RecipeRecord stagedRecord();
     // Writes the open edit (refused: told, false, the edit stays open).
     bool storeRecipe(bool replaceStored);
+    // Inside the save's transaction: the user's choices of the edit that the recipe keeps.
+    void rememberChoices(const RecipeRecord& record);
     // Writes links (none: an unlink) of stored ingredient rows (R_ING_ID) of one recipe and the
     // totals that follow them in one transaction, then shows and announces the recipe.
     bool storeLinks(std::int64_t rId,
@@ -215,6 +223,8 @@ private:
     TDataModuleFoods& foods_;
     db::Database& db_;
     bool editHadLinks_ = false;
+    // The foods the user chose in the open edit, by the wording of the ingredient.
+    std::map<std::string, std::int64_t> editChoices_;
     std::vector<std::string> cuisineNames_, typeNames_;
     Editing editing_ = Editing::None;
 

@@ -46,6 +46,23 @@ private:
     db::Connection& conn_;
 };
 
+// Suggests as every linking road does (the linking dialog, the review list, the command
+// line): over the food word index (made first where a data folder lacks it), the user's
+// remembered choice for the line's wording first.
+class RememberingSuggester {
+public:
+    explicit RememberingSuggester(db::Connection& conn);
+    RememberingSuggester(const RememberingSuggester&) = delete;
+    RememberingSuggester& operator=(const RememberingSuggester&) = delete;
+
+    FoodSuggester& suggester() { return suggester_; }
+    ChoiceMemory& memory() { return memory_; }
+
+private:
+    ChoiceMemory memory_;
+    FoodSuggester suggester_;
+};
+
 // The line of stored ingredient `position` (from 1) of a recipe; none when there is none.
 std::optional<IngredientLine> StoredIngredientLine(db::Connection& conn, std::int64_t recipe,
                                                    int position);
