@@ -121,9 +121,10 @@ const std::set<std::string, std::less<>> kPreparedWords = {
 
 // Description words of the plain, raw or generic entry.
 const std::set<std::string, std::less<>> kPlainWords = {
-    "raw",     "fresh",   "plain",  "regular", "whole",      "table",    "granulated", "all",
-    "purpose", "average", "year",   "round",   "ripe",       "red",      "salted",     "green",
-    "white",   "generic", "yellow", "common",  "unprepared", "uncooked", "original",
+    "raw",        "fresh",  "plain",      "regular",  "whole",    "table",
+    "granulated", "all",    "purpose",    "average",  "year",     "round",
+    "ripe",       "red",    "salted",     "green",    "white",    "generic",
+    "yellow",     "common", "unprepared", "uncooked", "original", "unsweetened",
 };
 
 // Description words that say nothing of how generic a food is.
@@ -397,6 +398,7 @@ struct ReadLine {
     bool fatLevel = false;           // "low-fat", "skim", "fat-free" named
     bool unsalted = false;           // "unsalted" named: "without salt" in the food's words
     bool solidForm = false;          // read as chips, flakes or powder: not a drink
+    std::string grainLength;         // "medium" of arborio rice: the other lengths are passed over
 };
 
 // Two words that name one food by another name the food data uses.
@@ -500,6 +502,23 @@ const Synonym kSynonyms[] = {
     {{"broad", "bean"}, {"broadbean"}},
     {{"string", "bean"}, {"green", "bean"}},
     {{"polenta"}, {"cornmeal"}},
+    // The butcher's names of ground beef by its cut; its lean level follows as for ground beef.
+    {{"ground", "chuck"}, {"ground", "beef"}},
+    {{"ground", "round"}, {"ground", "beef"}},
+    {{"ground", "sirloin"}, {"ground", "beef"}},
+    // Ways of cooking the food data calls "cooked" (it boils): steamed broccoli is cooked.
+    {{"steamed"}, {"cooked"}},
+    {{"poached"}, {"cooked"}},
+    {{"hamburger", "bun"}, {"hamburger", "roll"}},
+    {{"hot", "dog", "bun"}, {"hotdog", "roll"}},
+    {{"chestnut", "mushroom"}, {"crimini", "mushroom"}},
+    {{"cremini"}, {"crimini"}},
+    {{"butter", "bean"}, {"lima", "bean"}},
+    // Rices named by a variety of their grain: risotto rice is medium-grain, sushi rice short.
+    {{"arborio", "rice"}, {"rice"}, {"medium"}},
+    {{"carnaroli", "rice"}, {"rice"}, {"medium"}},
+    {{"risotto", "rice"}, {"rice"}, {"medium"}},
+    {{"sushi", "rice"}, {"rice"}, {"short"}},
 };
 
 // Last words of a name that say what form the food takes, where the food data may name the food
@@ -794,7 +813,10 @@ ReadLine readLine(const IngredientLine& line) {
             const auto foodWords =
                 std::count_if(stems.begin(), stems.begin() + static_cast<long>(i),
                               [](const std::string& x) { return !kIgnoredWords.count(x); });
-            if (stems[i] == "or" && foodWords == 1 && stems.size() >= i + 3)
+            // A second choice that opens with a qualifier of its own ("raisins or dried
+            // cranberries") is a whole name: nothing is shared.
+            if (stems[i] == "or" && foodWords == 1 && stems.size() >= i + 3 &&
+                !kSoftWords.count(stems[i + 1]) && !kIgnoredWords.count(stems[i + 1]))
                 stems.erase(stems.begin() + static_cast<long>(i),
                             stems.begin() + static_cast<long>(i + 2));
             else
@@ -970,8 +992,12 @@ ReadLine readLine(const IngredientLine& line) {
     }
     if (r.head == "rice" && !names("brown") && !names("wild") && !names("glutinous")) {
         r.soft.insert("white");
-        r.soft.insert("long");
-        r.soft.insert("regular");
+        for (const char* length : {"medium", "short"})
+            if (r.soft.count(length)) r.grainLength = length;
+        if (r.grainLength.empty()) {
+            r.soft.insert("long");
+            r.soft.insert("regular");
+        }
     }
     if (r.head == "milk" && r.main.size() == 1 && !r.percent) r.soft.insert("whole");
     // The corn of a recipe is yellow sweet corn; its salmon the Atlantic fish of the counter.
@@ -980,6 +1006,12 @@ ReadLine readLine(const IngredientLine& line) {
         r.soft.insert("yellow");
     }
     if (r.head == "salmon") r.soft.insert("atlantic");
+    // Ground beef with no lean level named is the shop's everyday 80% lean grind.
+    if (r.head == "beef" && names("ground") && !r.percent && !r.fatLevel && !names("lean"))
+        r.percent = 80;
+    // Brown sugar is measured packed unless the line says otherwise.
+    if (r.head == "sugar" && names("brown") && !names("unpacked") && !names("loosely"))
+        r.all.insert("packed");
     // Coconut milk and cream come from a can unless the line says otherwise.
     if (names("coconut") && (r.head == "milk" || r.head == "cream") && !r.fresh)
         r.soft.insert("canned");
@@ -987,7 +1019,9 @@ ReadLine readLine(const IngredientLine& line) {
     // A pepper of another colour by the spoonful ("red pepper flakes") is the spice too.
     if (r.head == "pepper" && (r.toTaste || r.unit == "tsp" || r.unit == "tbsp" ||
                                r.unit == "pinch" || r.unit == "dash")) {
-        if (r.main.size() == 1) r.soft.insert("black");
+        // A colour the line names ("white pepper") is the spice of that colour.
+        if (r.main.size() == 1 && !names("white") && !names("green") && !names("pink"))
+            r.soft.insert("black");
         r.soft.insert("spice");
     }
     if (r.head == "sugar" && r.main.size() == 1) r.soft.insert("granulated");
@@ -1466,6 +1500,13 @@ struct FoodSuggester::Impl {
             if (typical("medium")) return;
             for (const char* u : {"large", "small"})
                 if (const Measure* m = pick(inUnit(u), r)) return useMeasure(m, u);
+            // Only sized pieces of its own ("1 pita, large", "1 pita, small"): the one the food
+            // lists first, its usual piece; a guess, never sure.
+            if (!own.empty()) {
+                useMeasure(own.front(), "one");
+                doubtfulMeasure = true;
+                return;
+            }
             s.why = "choose a measure: the food has no weight for one piece";
             return;
         }
@@ -1830,6 +1871,9 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         if (meat && !r.all.count("lean") && !r.all.count("trimmed") &&
             desc.find("lean only") != std::string::npos)
             score -= 1;
+        if (!r.grainLength.empty() && bare.find("-grain") != std::string::npos &&
+            bare.find(r.grainLength + "-grain") == std::string::npos)
+            score -= 4;
         // "Extra firm" is its own grade: the plain "firm" entry is another food.
         if (!r.extraOf.empty() && descStems.count(r.extraOf) && !descStems.count("extra"))
             score -= 4;
@@ -1876,6 +1920,9 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 continue;
             }
             if (poultry && (w == "skinless" || w == "boneless")) continue;
+            // "boiled, drained" is the food data's plain way of cooking, which a line naming a
+            // cooking state ("cooked", "steamed") leaves open.
+            if (lineCooks && cookedFood && (w == "boiled" || w == "drained")) continue;
             if (lineCooks && r.all.count("cooked") && kRichCookingWords.count(w)) {
                 score -= 5; // "cooked chicken" is not fried in batter
                 continue;

@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.97, 0.93, 0.93}, false},
         Set{"ThirdRoundLines", thirdRoundLines, Floors{0.96, 0.97, 0.95, 0.94}, false},
         Set{"FourthRoundLines", fourthRoundLines, Floors{0.94, 0.97, 0.94, 0.97}, false},
-        Set{"FifthRoundLines", fifthRoundLines, Floors{0.5, 0.5, 0.5, 0.5}, false},
+        Set{"FifthRoundLines", fifthRoundLines, Floors{0.94, 0.97, 0.93, 0.97}, false},
         Set{"FiftyHeldOutLines", heldOutLines, Floors{0.92, 0.92, 0.91, 0.95}, true},
         Set{"SecondFiftyHeldOutLines", secondHeldOutLines, Floors{0.84, 0.92, 0.83, 0.94}, true}),
     [](const testing::TestParamInfo<Set>& p) { return std::string(p.param.name); });

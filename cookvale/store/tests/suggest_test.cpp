@@ -200,6 +200,76 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
     EXPECT_TRUE(best("dried oregano", 1, "tsp").confident);
 }
 
+// What a cook reads into a name: its colour, its cut's everyday grind, a way of cooking, the
+// plain form over a variety, a second choice with a qualifier of its own, and the piece or
+// spoonful a recipe means.
+TEST_F(Suggest, ReadsTheNameAsACookWould) {
+    conn->exec(R"(
+        INSERT INTO FOOD_DES VALUES
+          (50, 200, 'Spices, pepper, black'),
+          (51, 200, 'Spices, pepper, white'),
+          (52, 1300, 'Beef, grass-fed, ground, raw'),
+          (53, 1300, 'Beef, ground, 80% lean meat / 20% fat, raw'),
+          (54, 1300, 'Beef, ground, 70% lean meat / 30% fat, raw'),
+          (55, 1300, 'Beef, chuck for stew, separable lean and fat, select, raw'),
+          (56, 1900, 'Sugars, brown'),
+          (57, 900, 'Raisins, seedless'),
+          (58, 900, 'Cranberries, raw'),
+          (59, 900, 'Blueberries, wild, frozen'),
+          (60, 900, 'Blueberries, frozen, unsweetened'),
+          (61, 1100, 'Broccoli, raw'),
+          (62, 1100, 'Broccoli, cooked, boiled, drained, without salt'),
+          (63, 1100, 'Broccoli, chinese, cooked'),
+          (64, 1800, 'Bread, pita, white, enriched'),
+          (65, 1800, 'Rolls, hamburger or hotdog, plain'),
+          (66, 2000, 'Rice, white, long-grain, regular, raw, enriched'),
+          (67, 2000, 'Rice, white, medium-grain, raw, enriched'),
+          (68, 1100, 'Mushrooms, white, raw'),
+          (69, 1100, 'Mushrooms, brown, italian, or crimini, raw'),
+          (70, 1600, 'Lima beans, large, mature seeds, canned'),
+          (71, 1600, 'Beans, white, mature seeds, canned');
+        INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
+          (50, 1, 'tsp, ground', 2.3), (51, 1, 'tsp, ground', 2.4),
+          (56, 1, 'tsp, unpacked', 3.0), (56, 1, 'cup, packed', 220),
+          (57, 1, 'cup', 145), (58, 1, 'cup, whole', 100),
+          (59, 1, 'cup, frozen', 140), (60, 1, 'cup, unthawed', 155),
+          (61, 1, 'cup, chopped', 91), (62, 0.5, 'cup, chopped', 78), (63, 1, 'cup', 88),
+          (64, 1, 'pita, large (6-1/2" dia)', 60), (64, 1, 'pita, small (4" dia)', 28),
+          (65, 1, 'roll, 1 serving', 44), (66, 1, 'cup', 185), (67, 1, 'cup', 195),
+          (70, 1, 'cup', 241), (71, 1, 'cup', 262);
+    )");
+    struct Case {
+        const char* name;
+        double quantity;
+        const char* unit;
+        std::int64_t food;
+        double grams;
+    } cases[] = {
+        {"white pepper", 0.25, "tsp", 51, 0.6},              // the colour named, not black
+        {"ground beef", 1, "lb", 53, 453.59237},             // the everyday 80% lean grind
+        {"beef mince", 500, "g", 53, 500},                   // not the grass-fed entry
+        {"ground chuck", 1, "lb", 53, 453.59237},            // ground beef, not stewing chuck
+        {"brown sugar", 2, "tbsp", 56, 27.5},                // packed, as the cup is
+        {"raisins or dried cranberries", 1, "cup", 57, 145}, // the first choice whole
+        {"frozen blueberries", 1, "cup", 60, 155},           // plain, not the wild variety
+        {"steamed broccoli", 1, "cup", 62, 156},             // cooked, as the data boils it
+        {"pita breads", 2, "", 64, 120},                     // the first piece the food lists
+        {"hamburger buns", 4, "", 65, 176},                  // the plain roll
+        {"arborio rice", 1, "cup", 67, 195},                 // a medium-grain rice
+        {"chestnut mushrooms", 200, "g", 69, 200},           // crimini
+        {"canned butter beans", 1, "cup", 70, 241},          // lima beans
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = best(c.name, c.quantity, c.unit);
+        EXPECT_EQ(s.food, c.food);
+        ASSERT_TRUE(s.grams.has_value());
+        EXPECT_NEAR(*s.grams, c.grams, 1e-6);
+    }
+    // A piece the food lists only in two sizes is a guess: never sure.
+    EXPECT_FALSE(best("pita breads", 2, "").confident);
+}
+
 TEST_F(Suggest, LinksAndTextsFollowTheMeasure) {
     cookvale::IngredientLine byMeasure{"chopped onion", 2, "cup"};
     auto s = suggester->suggest(byMeasure, 1).at(0);
