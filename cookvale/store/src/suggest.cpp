@@ -1073,9 +1073,10 @@ std::vector<std::pair<double, double>> percentRanges(const std::string& desc) {
 }
 
 // The words of a part of a description before its word head.
-std::vector<std::string> segWordsBefore(const std::string& segment, const std::string& head) {
+std::vector<std::string> segWordsBefore(const std::vector<std::string>& segment,
+                                        const std::string& head) {
     std::vector<std::string> out;
-    for (const auto& w : words(segment)) {
+    for (const auto& w : segment) {
         if (stem(w) == head) break;
         out.push_back(w);
     }
@@ -1676,11 +1677,14 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         const std::string desc = lower(s.description);
         const std::string bare = outsideBrackets(desc);
 
+        // Each part's words and their stems, split once for all the rules below.
         const auto segments = segmentsOf(desc);
+        std::vector<std::vector<std::string>> segWords;
         std::vector<std::set<std::string>> segStems;
         for (const auto& seg : segments) {
+            segWords.push_back(words(seg));
             std::set<std::string> st2;
-            for (const auto& w : words(seg)) st2.insert(stem(w));
+            for (const auto& w : segWords.back()) st2.insert(stem(w));
             segStems.push_back(std::move(st2));
         }
         std::set<std::string> descStems;
@@ -1695,7 +1699,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         });
         // "Spices", "Pork", "Leavening agents": a first part that only names the kind of food.
         // "Tomato products" too: the food the line names, and "products".
-        const auto firstWords = words(segments.front());
+        const auto& firstWords = segWords.front();
         const bool kindFirst =
             std::all_of(
                 segStems.front().begin(), segStems.front().end(),
@@ -1742,7 +1746,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             // Between the kind and the head only words of state: "Pork, cured, bacon".
             bool stateBetween = true;
             for (std::size_t k = 1; k < i; ++k)
-                for (const auto& w : words(segments[k]))
+                for (const auto& w : segWords[k])
                     if (!kPreparedWords.count(w) && !kPlainWords.count(w) &&
                         !kNeutralWords.count(w))
                         stateBetween = false;
@@ -1757,13 +1761,13 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             strongHead = i == 0 || (kindFirst && stateBetween) || (leadNamed && stateBetween);
             // "Nuts, coconut water" is not water: words before the head name another food.
             if (i > 0 && kindFirst)
-                for (const auto& w : segWordsBefore(segments[i], r.head))
+                for (const auto& w : segWordsBefore(segWords[i], r.head))
                     if (!r.all.count(stem(w)) && !r.soft.count(stem(w)) && !kNeutralWords.count(w))
                         score -= 2;
             // "Salad dressing, sesame seed dressing" is a dressing: a word after the head in its
             // own part names another food.
             {
-                const auto ws = words(segments[i]);
+                const auto& ws = segWords[i];
                 bool after = false;
                 for (const auto& w : ws) {
                     if (w == "made" || w == "from" || w == "with" || w == "in" || w == "for" ||
@@ -1780,7 +1784,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             // A word just before the head that the line does not name makes another kind of the
             // food ("Spices, poultry seasoning" for "Italian seasoning"); alternatives ("spring
             // or scallions") do not.
-            for (const auto& w : segWordsBefore(segments[i], r.head)) {
+            for (const auto& w : segWordsBefore(segWords[i], r.head)) {
                 if (w == "or" || w == "and") {
                     otherKind = false;
                     continue;
@@ -1790,16 +1794,14 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                     otherKind = true;
             }
             // "Chicken, canned, no broth" has none of it.
-            const auto segWords = words(segments[i]);
-            for (std::size_t k = 0; k + 1 < segWords.size(); ++k)
-                if ((segWords[k] == "no" || segWords[k] == "without") &&
-                    stem(segWords[k + 1]) == r.head)
-                    score -= 20;
+            const auto& ws = segWords[i];
+            for (std::size_t k = 0; k + 1 < ws.size(); ++k)
+                if ((ws[k] == "no" || ws[k] == "without") && stem(ws[k + 1]) == r.head) score -= 20;
             break;
         }
         if (!headFound) score -= 12;
         if (!kindFirst)
-            for (const auto& w : words(segments.front())) {
+            for (const auto& w : segWords.front()) {
                 if (w == "made" || w == "from" || w == "with" || w == "in" || w == "for") break;
                 const std::string h = stem(w);
                 if (!r.all.count(h) && !r.soft.count(h) && !kNeutralWords.count(w))
@@ -1827,7 +1829,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         std::set<std::string> naming; // "Pork, cured, bacon": words that lead to the food
         if (kindFirst && headFound)
             for (std::size_t k = 0; k < headSegment; ++k)
-                for (const auto& w : words(segments[k]))
+                for (const auto& w : segWords[k])
                     if (k > 0 || !kPreparedWords.count(w)) naming.insert(w); // a dressing stays one
         // "Buttermilk" is not milk, nor "pineapple" apple: a longer word ending in the head.
         for (const auto& w : descStems)
