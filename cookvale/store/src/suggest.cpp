@@ -455,6 +455,7 @@ const Synonym kSynonyms[] = {
     {{"pepita"}, {"pumpkin", "seed"}},
     {{"bulgur", "wheat"}, {"bulgur"}},
     {{"black", "olive"}, {"olive"}, {"ripe"}},
+    {{"kalamata", "olive"}, {"olive"}, {"ripe"}},
     {{"crab", "meat"}, {"crab"}},
     {{"crabmeat"}, {"crab"}},
     {{"hot", "dog"}, {"frankfurter"}},
@@ -522,9 +523,9 @@ const Synonym kSynonyms[] = {
 };
 
 // Last words of a name that say what form the food takes, where the food data may name the food
-// alone: "pumpkin puree", "chocolate chips", "parsley flakes".
-const std::set<std::string, std::less<>> kFormWords = {"puree",  "chip",  "morsel", "flake",
-                                                       "powder", "paste", "ball"};
+// alone: "pumpkin puree", "chocolate chips", "parsley flakes", "almond flour" (ground almonds).
+const std::set<std::string, std::less<>> kFormWords = {"puree", "chip", "morsel", "flake", "powder",
+                                                       "paste", "ball", "flour",  "meal"};
 
 // Count units a line may write after the food: "2 garlic cloves", "4 rosemary sprigs".
 const std::set<std::string, std::less<>> kTrailingPieces = {
@@ -990,7 +991,9 @@ ReadLine readLine(const IngredientLine& line) {
             r.soft.insert("grain");
         }
     }
-    if (r.head == "rice" && !names("brown") && !names("wild") && !names("glutinous")) {
+    // Rice, and the flour milled from it, is white unless the line names another.
+    if ((r.head == "rice" || (r.head == "flour" && names("rice"))) && !names("brown") &&
+        !names("wild") && !names("glutinous")) {
         r.soft.insert("white");
         for (const char* length : {"medium", "short"})
             if (r.soft.count(length)) r.grainLength = length;

@@ -227,7 +227,13 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (68, 1100, 'Mushrooms, white, raw'),
           (69, 1100, 'Mushrooms, brown, italian, or crimini, raw'),
           (70, 1600, 'Lima beans, large, mature seeds, canned'),
-          (71, 1600, 'Beans, white, mature seeds, canned');
+          (71, 1600, 'Beans, white, mature seeds, canned'),
+          (72, 900, 'Olives, pickled, canned or bottled, green'),
+          (73, 900, 'Olives, ripe, canned (small-extra large)'),
+          (74, 1100, 'Potato flour'),
+          (75, 1200, 'Nuts, almonds'),
+          (76, 2000, 'Rice flour, brown'),
+          (77, 2000, 'Rice flour, white, unenriched');
         INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
           (50, 1, 'tsp, ground', 2.3), (51, 1, 'tsp, ground', 2.4),
           (56, 1, 'tsp, unpacked', 3.0), (56, 1, 'cup, packed', 220),
@@ -236,7 +242,9 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (61, 1, 'cup, chopped', 91), (62, 0.5, 'cup, chopped', 78), (63, 1, 'cup', 88),
           (64, 1, 'pita, large (6-1/2" dia)', 60), (64, 1, 'pita, small (4" dia)', 28),
           (65, 1, 'roll, 1 serving', 44), (66, 1, 'cup', 185), (67, 1, 'cup', 195),
-          (70, 1, 'cup', 241), (71, 1, 'cup', 262);
+          (70, 1, 'cup', 241), (71, 1, 'cup', 262), (72, 1, 'olive', 2.7),
+          (73, 1, 'tbsp', 8.4), (74, 1, 'cup', 160), (75, 1, 'cup, whole', 143),
+          (76, 1, 'cup', 158), (77, 1, 'cup', 158);
     )");
     struct Case {
         const char* name;
@@ -266,8 +274,10 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
         ASSERT_TRUE(s.grams.has_value());
         EXPECT_NEAR(*s.grams, c.grams, 1e-6);
     }
-    // A piece the food lists only in two sizes is a guess: never sure.
+    // A piece the food lists only in two sizes is a guess, and so is a flour the data does not
+    // have: never sure.
     EXPECT_FALSE(best("pita breads", 2, "").confident);
+    EXPECT_FALSE(best("almond flour", 1, "cup").confident);
 }
 
 TEST_F(Suggest, LinksAndTextsFollowTheMeasure) {
