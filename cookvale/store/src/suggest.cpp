@@ -604,8 +604,9 @@ const std::set<std::string, std::less<>> kCookingWords = {
 };
 // Foods named after another food: "rice noodles", "peanut butter", "coconut milk".
 const std::set<std::string, std::less<>> kAfterHeadFoods = {
-    "noodle", "butter", "milk", "cream",   "water",  "flour",  "bread", "cheese", "wine", "vinegar",
-    "shake",  "drink",  "bar",  "cracker", "cookie", "muffin", "peel",  "rind",   "zest", "skin",
+    "noodle", "butter", "milk",    "cream", "water", "flour", "bread",
+    "cheese", "wine",   "vinegar", "shake", "drink", "bar",   "cracker",
+    "cookie", "muffin", "peel",    "rind",  "zest",  "skin",  "chocolate",
 };
 // What a description adds "with" that is not another food: "with added vitamin D", "with salt".
 const std::set<std::string, std::less<>> kWithAsides = {
@@ -1009,9 +1010,10 @@ ReadLine readLine(const IngredientLine& line) {
         r.soft.insert("yellow");
     }
     if (r.head == "salmon") r.soft.insert("atlantic");
-    // Ground beef with no lean level named is the shop's everyday 80% lean grind.
-    if (r.head == "beef" && names("ground") && !r.percent && !r.fatLevel && !names("lean"))
-        r.percent = 80;
+    // Ground beef with no lean level named is the shop's everyday 80% lean grind; "lean" on a
+    // label means at most 10% fat, "extra lean" at most 5%.
+    if (r.head == "beef" && names("ground") && !r.percent && !r.fatLevel)
+        r.percent = !names("lean") ? 80 : names("extra") ? 95 : 90;
     // Brown sugar is measured packed unless the line says otherwise.
     if (r.head == "sugar" && names("brown") && !names("unpacked") && !names("loosely"))
         r.all.insert("packed");
