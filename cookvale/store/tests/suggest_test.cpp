@@ -233,7 +233,10 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (74, 1100, 'Potato flour'),
           (75, 1200, 'Nuts, almonds'),
           (76, 2000, 'Rice flour, brown'),
-          (77, 2000, 'Rice flour, white, unenriched');
+          (77, 2000, 'Rice flour, white, unenriched'),
+          (78, 1300, 'Beef, ground, 90% lean meat / 10% fat, raw'),
+          (79, 1900, 'Candies, milk chocolate, with almonds'),
+          (80, 1400, 'Beverages, almond milk, unsweetened, shelf stable');
         INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
           (50, 1, 'tsp, ground', 2.3), (51, 1, 'tsp, ground', 2.4),
           (56, 1, 'tsp, unpacked', 3.0), (56, 1, 'cup, packed', 220),
@@ -244,7 +247,7 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (65, 1, 'roll, 1 serving', 44), (66, 1, 'cup', 185), (67, 1, 'cup', 195),
           (70, 1, 'cup', 241), (71, 1, 'cup', 262), (72, 1, 'olive', 2.7),
           (73, 1, 'tbsp', 8.4), (74, 1, 'cup', 160), (75, 1, 'cup, whole', 143),
-          (76, 1, 'cup', 158), (77, 1, 'cup', 158);
+          (76, 1, 'cup', 158), (77, 1, 'cup', 158), (80, 1, 'cup', 262);
     )");
     struct Case {
         const char* name;
@@ -266,6 +269,11 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
         {"arborio rice", 1, "cup", 67, 195},                 // a medium-grain rice
         {"chestnut mushrooms", 200, "g", 69, 200},           // crimini
         {"canned butter beans", 1, "cup", 70, 241},          // lima beans
+        {"lean ground beef", 1, "lb", 78, 453.59237},        // "lean": at most 10% fat
+        {"kalamata olives", 2, "tbsp", 73, 16.8},            // ripe olives, not green
+        {"almond flour", 1, "cup", 75, 143},                 // ground almonds, not potato flour
+        {"rice flour", 1, "cup", 77, 158},                   // white, as rice is
+        {"almond milk", 1, "cup", 80, 262},                  // milk chocolate is not milk
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
