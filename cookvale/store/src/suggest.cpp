@@ -456,6 +456,8 @@ const Synonym kSynonyms[] = {
     {{"bulgur", "wheat"}, {"bulgur"}},
     {{"black", "olive"}, {"olive"}, {"ripe"}},
     {{"kalamata", "olive"}, {"olive"}, {"ripe"}},
+    {{"tinned"}, {"canned"}},
+    {{"peppercorn"}, {"pepper"}, {"black", "spice"}},
     {{"crab", "meat"}, {"crab"}},
     {{"crabmeat"}, {"crab"}},
     {{"hot", "dog"}, {"frankfurter"}},
@@ -729,6 +731,20 @@ ReadLine readLine(const IngredientLine& line) {
     r.quantity = line.quantity > 0 ? line.quantity : 1.0;
     r.unit = canonicalUnit(line.unit);
     std::string text = lower(foldAccents(line.name));
+    // "2 x 400 g tins chickpeas": the size of each, as if in brackets.
+    if (text.starts_with("x ")) {
+        std::size_t end = 2;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                     text[end] == '.' || text[end] == ' '))
+            ++end;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+        const std::string size = trim(text.substr(2, end - 2));
+        std::string number, unit;
+        for (char c : size) (std::isalpha(static_cast<unsigned char>(c)) ? unit : number) += c;
+        if (!trim(number).empty() && (gramsPerMassUnit(canonicalUnit(unit)) ||
+                                      millilitresPerVolumeUnit(canonicalUnit(unit))))
+            text = "(" + size + ")" + text.substr(end);
+    }
     // Brackets hold a size or a note: "(14 oz)", "(85% lean)", "(optional)".
     for (auto open = text.find('('); open != std::string::npos; open = text.find('(')) {
         auto close = text.find(')', open);
@@ -1048,6 +1064,13 @@ ReadLine readLine(const IngredientLine& line) {
         r.soft.insert("dry");
     if (r.unit == "juice" && std::find(r.main.begin(), r.main.end(), "juice") == r.main.end())
         r.main.push_back("juice");
+    // A stock cube is a dry bouillon cube, not a cube's worth of stock.
+    if ((r.unit == "cube" || (r.unit.empty() && r.all.count("cube"))) && !r.main.empty() &&
+        (r.head == "stock" || r.head == "broth")) {
+        r.unit = "cube";
+        r.main.back() = r.head = "bouillon";
+        r.soft.insert("dry");
+    }
     return r;
 }
 
@@ -1494,7 +1517,8 @@ struct FoodSuggester::Impl {
             for (const Measure* m : own) {
                 const auto& qual = m->parts.qualifier;
                 if (qual.empty() || (qual.find("large") == std::string::npos &&
-                                     qual.find("small") == std::string::npos))
+                                     qual.find("small") == std::string::npos &&
+                                     qual.find("mini") == std::string::npos))
                     return useMeasure(m, "one");
             }
             for (const char* u : kCountUnits)

@@ -236,7 +236,13 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (77, 2000, 'Rice flour, white, unenriched'),
           (78, 1300, 'Beef, ground, 90% lean meat / 10% fat, raw'),
           (79, 1900, 'Candies, milk chocolate, with almonds'),
-          (80, 1400, 'Beverages, almond milk, unsweetened, shelf stable');
+          (80, 1400, 'Beverages, almond milk, unsweetened, shelf stable'),
+          (83, 1600, 'Chickpeas (garbanzo beans, bengal gram), mature seeds, raw'),
+          (84, 1600, 'Chickpeas (garbanzo beans, bengal gram), mature seeds, canned, solids and liquids'),
+          (85, 400, 'Salad dressing, peppercorn dressing, commercial, regular'),
+          (86, 600, 'Soup, stock, beef, home-prepared'),
+          (87, 600, 'Soup, chicken broth or bouillon, dry'),
+          (88, 1800, 'Croissants, butter');
         INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
           (50, 1, 'tsp, ground', 2.3), (51, 1, 'tsp, ground', 2.4),
           (56, 1, 'tsp, unpacked', 3.0), (56, 1, 'cup, packed', 220),
@@ -247,7 +253,8 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (65, 1, 'roll, 1 serving', 44), (66, 1, 'cup', 185), (67, 1, 'cup', 195),
           (70, 1, 'cup', 241), (71, 1, 'cup', 262), (72, 1, 'olive', 2.7),
           (73, 1, 'tbsp', 8.4), (74, 1, 'cup', 160), (75, 1, 'cup, whole', 143),
-          (76, 1, 'cup', 158), (77, 1, 'cup', 158), (80, 1, 'cup', 262);
+          (76, 1, 'cup', 158), (77, 1, 'cup', 158), (80, 1, 'cup', 262), (85, 1, 'tbsp', 13.5),
+          (86, 1, 'cup', 240), (87, 1, 'cube', 4), (88, 1, 'croissant,  mini', 28);
     )");
     struct Case {
         const char* name;
@@ -274,6 +281,11 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
         {"almond flour", 1, "cup", 75, 143},                 // ground almonds, not potato flour
         {"rice flour", 1, "cup", 77, 158},                   // white, as rice is
         {"almond milk", 1, "cup", 80, 262},                  // milk chocolate is not milk
+        {"tinned tomatoes", 400, "g", 2, 400},               // canned
+        {"x 400g tin chickpeas", 1, "", 84, 400},            // "1 x 400g tin": its size
+        {"whole peppercorns", 1, "tsp", 50, 2.3},            // black pepper, not a dressing
+        {"stock cube", 1, "", 87, 4},                        // a bouillon cube
+        {"croissants", 2, "", 88, 56},                       // only a mini piece: a guess
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +298,7 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
     // have: never sure.
     EXPECT_FALSE(best("pita breads", 2, "").confident);
     EXPECT_FALSE(best("almond flour", 1, "cup").confident);
+    EXPECT_FALSE(best("croissants", 2, "").confident);
 }
 
 TEST_F(Suggest, LinksAndTextsFollowTheMeasure) {
