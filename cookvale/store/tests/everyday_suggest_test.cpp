@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Suggestions on the shipped food data for six sets of everyday ingredient lines, each line with
+// Suggestions on the shipped food data for eight sets of everyday ingredient lines, each line with
 // the food (or the equivalent foods) and the grams a careful cook would choose: forty lines given
 // as quantity, unit and name, fifty whole lines read as an import reads them, sixty whole lines
 // written for developing the ranking, eighty-six more written for its third round, seventy-four
