@@ -862,7 +862,9 @@ ReadLine readLine(const IngredientLine& line) {
     }
     // A count unit after the food ("2 garlic cloves", "3 celery ribs"), when a word before it
     // names the food ("whole cloves" are the spice).
-    if (stems.size() > 1 && kTrailingPieces.count(stems.back()) &&
+    // A rib is a stalk of celery; "pork ribs" and "beef short ribs" are the meat.
+    const bool celeryRib = stems.size() > 1 && stems.back() == "rib" && stems.end()[-2] == "celery";
+    if (stems.size() > 1 && (kTrailingPieces.count(stems.back()) || celeryRib) &&
         std::any_of(stems.begin(), stems.end() - 1, [](const std::string& x) {
             return !kIgnoredWords.count(x) && !kSoftWords.count(x) && !kPlainWords.count(x) &&
                    !std::isdigit(static_cast<unsigned char>(x[0]));

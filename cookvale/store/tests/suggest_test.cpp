@@ -242,7 +242,9 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (85, 400, 'Salad dressing, peppercorn dressing, commercial, regular'),
           (86, 600, 'Soup, stock, beef, home-prepared'),
           (87, 600, 'Soup, chicken broth or bouillon, dry'),
-          (88, 1800, 'Croissants, butter');
+          (88, 1800, 'Croissants, butter'),
+          (89, 1100, 'Celery, raw'),
+          (90, 1000, 'Veal, rib, separable lean only, raw');
         INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
           (50, 1, 'tsp, ground', 2.3), (51, 1, 'tsp, ground', 2.4),
           (56, 1, 'tsp, unpacked', 3.0), (56, 1, 'cup, packed', 220),
@@ -254,7 +256,8 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (70, 1, 'cup', 241), (71, 1, 'cup', 262), (72, 1, 'olive', 2.7),
           (73, 1, 'tbsp', 8.4), (74, 1, 'cup', 160), (75, 1, 'cup, whole', 143),
           (76, 1, 'cup', 158), (77, 1, 'cup', 158), (80, 1, 'cup', 262), (85, 1, 'tbsp', 13.5),
-          (86, 1, 'cup', 240), (87, 1, 'cube', 4), (88, 1, 'croissant,  mini', 28);
+          (86, 1, 'cup', 240), (87, 1, 'cube', 4), (88, 1, 'croissant,  mini', 28),
+          (89, 1, 'stalk', 40);
     )");
     struct Case {
         const char* name;
@@ -286,6 +289,7 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
         {"whole peppercorns", 1, "tsp", 50, 2.3},            // black pepper, not a dressing
         {"stock cube", 1, "", 87, 4},                        // a bouillon cube
         {"croissants", 2, "", 88, 56},                       // only a mini piece: a guess
+        {"celery ribs, chopped", 2, "", 89, 80},             // stalks, not a veal rib
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
