@@ -457,6 +457,15 @@ const Synonym kSynonyms[] = {
     {{"black", "olive"}, {"olive"}, {"ripe"}},
     {{"kalamata", "olive"}, {"olive"}, {"ripe"}},
     {{"tinned"}, {"canned"}},
+    // Mince is ground meat, whatever the animal.
+    {{"lamb", "mince"}, {"ground", "lamb"}},
+    {{"pork", "mince"}, {"ground", "pork"}},
+    {{"veal", "mince"}, {"ground", "veal"}},
+    {{"chicken", "mince"}, {"ground", "chicken"}},
+    {{"turkey", "mince"}, {"ground", "turkey"}},
+    {{"kiwi"}, {"kiwifruit"}, {"green"}},
+    {{"agave", "nectar"}, {"agave", "syrup"}},
+    {{"monterey", "jack"}, {"monterey"}, {"cheese"}},
     {{"peppercorn"}, {"pepper"}, {"black", "spice"}},
     {{"crab", "meat"}, {"crab"}},
     {{"crabmeat"}, {"crab"}},
@@ -596,6 +605,7 @@ const char* const kGenericPhrases[] = {
     "broiler or fryers",
     "large or small curd",
     "original and vanilla",
+    "all types",
 };
 // Description words of a way of cooking: a food with one is cooked, and is not the raw food a
 // line means unless it names a cooking state.
@@ -2014,6 +2024,12 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         }
         if (brandWord && !brandPart) score -= 8;
         if (kDishGroups.count(group)) score -= 6;
+        // Game ("Game meat, bison, top sirloin") is not the steak or roast a line names without
+        // naming the animal.
+        if (segStems.front().count("game") && segStems.size() > 1 &&
+            std::none_of(segStems[1].begin(), segStems[1].end(),
+                         [&](const std::string& w) { return r.all.count(w) > 0; }))
+            score -= 6;
         if (group == kLuncheonMeats) score -= 3;
         // "Fresh dill" is the herb, not the dried spice; nor is "1 inch piece ginger" counted out
         // of a jar.

@@ -244,7 +244,19 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (87, 600, 'Soup, chicken broth or bouillon, dry'),
           (88, 1800, 'Croissants, butter'),
           (89, 1100, 'Celery, raw'),
-          (90, 1000, 'Veal, rib, separable lean only, raw');
+          (90, 1000, 'Veal, rib, separable lean only, raw'),
+          (91, 1700, 'Lamb, ground, raw'),
+          (92, 1800, 'Pie, mince, prepared from recipe'),
+          (93, 900, 'Kiwifruit, green, raw'),
+          (94, 1400, 'Beverages, Kiwi Strawberry Juice Drink'),
+          (95, 1900, 'Sweetener, syrup, agave'),
+          (96, 900, 'Papaya nectar, canned'),
+          (97, 100, 'Cheese, monterey'),
+          (98, 1500, 'Fish, mackerel, Pacific and jack, mixed species, raw'),
+          (99, 1600, 'Peanuts, all types, raw'),
+          (100, 1600, 'Peanuts, spanish, raw'),
+          (101, 1700, 'Game meat , bison, top sirloin, separable lean only, 1" steak, cooked, broiled'),
+          (102, 1300, 'Beef, top sirloin, steak, separable lean only, trimmed to 1/8" fat, select, raw');
         INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
           (50, 1, 'tsp, ground', 2.3), (51, 1, 'tsp, ground', 2.4),
           (56, 1, 'tsp, unpacked', 3.0), (56, 1, 'cup, packed', 220),
@@ -257,7 +269,9 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (73, 1, 'tbsp', 8.4), (74, 1, 'cup', 160), (75, 1, 'cup, whole', 143),
           (76, 1, 'cup', 158), (77, 1, 'cup', 158), (80, 1, 'cup', 262), (85, 1, 'tbsp', 13.5),
           (86, 1, 'cup', 240), (87, 1, 'cube', 4), (88, 1, 'croissant,  mini', 28),
-          (89, 1, 'stalk', 40);
+          (89, 1, 'stalk', 40), (93, 1, 'fruit,  (2" dia)', 69), (95, 1, 'cup', 220),
+          (96, 1, 'cup', 250), (97, 1, 'cup, shredded', 113), (99, 1, 'cup', 146),
+          (100, 1, 'cup', 146);
     )");
     struct Case {
         const char* name;
@@ -290,6 +304,12 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
         {"stock cube", 1, "", 87, 4},                        // a bouillon cube
         {"croissants", 2, "", 88, 56},                       // only a mini piece: a guess
         {"celery ribs, chopped", 2, "", 89, 80},             // stalks, not a veal rib
+        {"lamb mince", 1, "lb", 91, 453.59237},              // ground lamb, not mince pie
+        {"kiwis", 2, "", 93, 138},                           // the fruit, not a drink
+        {"agave nectar", 0.25, "cup", 95, 55},               // the syrup
+        {"shredded monterey jack", 1, "cup", 97, 113},       // the cheese, not the fish
+        {"peanuts", 1, "cup", 99, 146},                      // all types: the generic entry
+        {"sirloin steak", 1, "lb", 102, 453.59237},          // beef, not game
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
