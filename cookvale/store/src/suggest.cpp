@@ -789,6 +789,10 @@ ReadLine readLine(const IngredientLine& line) {
     } else if (std::find(w.begin(), w.end(), "juiced") != w.end() && r.unit.empty()) {
         text = text.substr(0, text.find(',')) + " juice";
         r.unit = "juice";
+    } else if (std::find(w.begin(), w.end(), "zested") != w.end() && r.unit.empty()) {
+        // "1 lemon, zested": its zest, not the fruit without its peel.
+        text = text.substr(0, text.find(',')) + " zest";
+        r.unit = "zest";
     }
     // The food is named before the first comma; what follows says how it is prepared. A part
     // before it with no word of a food ("boneless, skinless chicken thighs") only qualifies it.
@@ -1340,6 +1344,8 @@ struct FoodSuggester::Impl {
         std::set<std::string> asked;
         for (const auto& w : r.all)
             if (std::find(r.main.begin(), r.main.end(), w) == r.main.end()) asked.insert(root(w));
+        // Mashed is how a cook says pureed: "1 cup mashed avocado" is the pureed cup.
+        if (asked.count(root("mashed"))) asked.insert(root("pureed"));
         for (const Measure* m : same)
             for (const auto& w : words(m->parts.qualifier))
                 if (asked.count(root(w))) return m;

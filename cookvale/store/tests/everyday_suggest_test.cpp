@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         Set{"FortyGivenLines", fortyLines, Floors{0.95, 0.97, 0.95, 0.97}, false},
         Set{"FiftyWholeLines", fiftyLines, Floors{0.96, 0.97, 0.96, 0.97}, false},
         Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.97, 0.93, 0.93}, false},
-        Set{"ThirdRoundLines", thirdRoundLines, Floors{0.96, 0.97, 0.95, 0.94}, false},
+        Set{"ThirdRoundLines", thirdRoundLines, Floors{0.96, 0.97, 0.95, 0.95}, false},
         Set{"FourthRoundLines", fourthRoundLines, Floors{0.94, 0.97, 0.94, 0.97}, false},
         Set{"FifthRoundLines", fifthRoundLines, Floors{0.94, 0.97, 0.93, 0.97}, false},
         Set{"FiftyHeldOutLines", heldOutLines, Floors{0.92, 0.92, 0.91, 0.95}, true},

@@ -256,7 +256,10 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (99, 1600, 'Peanuts, all types, raw'),
           (100, 1600, 'Peanuts, spanish, raw'),
           (101, 1700, 'Game meat , bison, top sirloin, separable lean only, 1" steak, cooked, broiled'),
-          (102, 1300, 'Beef, top sirloin, steak, separable lean only, trimmed to 1/8" fat, select, raw');
+          (102, 1300, 'Beef, top sirloin, steak, separable lean only, trimmed to 1/8" fat, select, raw'),
+          (103, 900, 'Avocados, raw, all commercial varieties'),
+          (104, 900, 'Lemon peel, raw'),
+          (105, 900, 'Lemons, raw, without peel');
         INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
           (50, 1, 'tsp, ground', 2.3), (51, 1, 'tsp, ground', 2.4),
           (56, 1, 'tsp, unpacked', 3.0), (56, 1, 'cup, packed', 220),
@@ -271,7 +274,8 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (86, 1, 'cup', 240), (87, 1, 'cube', 4), (88, 1, 'croissant,  mini', 28),
           (89, 1, 'stalk', 40), (93, 1, 'fruit,  (2" dia)', 69), (95, 1, 'cup', 220),
           (96, 1, 'cup', 250), (97, 1, 'cup, shredded', 113), (99, 1, 'cup', 146),
-          (100, 1, 'cup', 146);
+          (100, 1, 'cup', 146), (103, 1, 'cup, cubes', 150), (103, 1, 'cup, pureed', 230),
+          (105, 1, 'fruit', 58);
     )");
     struct Case {
         const char* name;
@@ -310,6 +314,7 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
         {"shredded monterey jack", 1, "cup", 97, 113},       // the cheese, not the fish
         {"peanuts", 1, "cup", 99, 146},                      // all types: the generic entry
         {"sirloin steak", 1, "lb", 102, 453.59237},          // beef, not game
+        {"mashed avocado", 1, "cup", 103, 230},              // mashed is pureed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,6 +328,8 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
     EXPECT_FALSE(best("pita breads", 2, "").confident);
     EXPECT_FALSE(best("almond flour", 1, "cup").confident);
     EXPECT_FALSE(best("croissants", 2, "").confident);
+    // "1 lemon, zested" is its zest, not the fruit without its peel.
+    EXPECT_EQ(best("lemon, zested", 1, "").food, 104);
 }
 
 TEST_F(Suggest, LinksAndTextsFollowTheMeasure) {
