@@ -518,9 +518,8 @@ const Synonym kSynonyms[] = {
     {{"ground", "chuck"}, {"ground", "beef"}},
     {{"ground", "round"}, {"ground", "beef"}},
     {{"ground", "sirloin"}, {"ground", "beef"}},
-    // Ways of cooking the food data calls "cooked" (it boils): steamed broccoli is cooked.
+    // A way of cooking the food data calls "cooked" (it boils): steamed broccoli is cooked.
     {{"steamed"}, {"cooked"}},
-    {{"poached"}, {"cooked"}},
     {{"hamburger", "bun"}, {"hamburger", "roll"}},
     {{"hot", "dog", "bun"}, {"hotdog", "roll"}},
     {{"chestnut", "mushroom"}, {"crimini", "mushroom"}},
@@ -1938,6 +1937,12 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                  {"without added salt", "with added salt", "without salt", "with salt"})
                 if (auto at = plain.find(cookedSalt); at != std::string::npos)
                     plain.erase(at, cookedSalt.size());
+        // Nor does the data's "dry heat" or "moist heat" of a cooked fish or meat, for a line
+        // that names a way of cooking ("grilled salmon").
+        if (cookedFood && lineCooks)
+            for (std::string_view heat : {"dry heat", "moist heat"})
+                if (auto at = plain.find(heat); at != std::string::npos)
+                    plain.erase(at, heat.size());
         const auto plainWords = words(plain);
         for (std::size_t k = 0; k + 1 < plainWords.size(); ++k) {
             const std::string next = stem(plainWords[k + 1]);
@@ -1969,9 +1974,11 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 continue;
             }
             if (poultry && (w == "skinless" || w == "boneless")) continue;
-            // "boiled, drained" is the food data's plain way of cooking, which a line naming a
-            // cooking state ("cooked", "steamed") leaves open.
-            if (lineCooks && cookedFood && (w == "boiled" || w == "drained")) continue;
+            // "cooked", "boiled, drained": how the food data cooked a food, which a line naming a
+            // cooking state ("cooked", "steamed", "grilled") has already said.
+            if (lineCooks && cookedFood && !kRichCookingWords.count(w) &&
+                (kCookingWords.count(w) || w == "drained"))
+                continue;
             if (lineCooks && r.all.count("cooked") && kRichCookingWords.count(w)) {
                 score -= 5; // "cooked chicken" is not fried in batter
                 continue;
@@ -1995,6 +2002,8 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 score -= 4; // a can or a freezer bag the line would name
             else if (kPreparedWords.count(w) || kPreparedWords.count(sw))
                 score -= 3.5;
+            else if (w == "raw" && lineCooks)
+                score -= 3; // "grilled salmon" is not the raw fish
             else if (w == "raw" || w == "fresh")
                 score += 0.5; // raw unless the line names a cooking state
             else if (!kPlainWords.count(w))

@@ -259,7 +259,11 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (102, 1300, 'Beef, top sirloin, steak, separable lean only, trimmed to 1/8" fat, select, raw'),
           (103, 900, 'Avocados, raw, all commercial varieties'),
           (104, 900, 'Lemon peel, raw'),
-          (105, 900, 'Lemons, raw, without peel');
+          (105, 900, 'Lemons, raw, without peel'),
+          (106, 1500, 'Fish, salmon, Atlantic, wild, raw'),
+          (107, 1500, 'Fish, salmon, Atlantic, wild, cooked, dry heat'),
+          (108, 100, 'Egg, whole, cooked, poached'),
+          (109, 100, 'Egg, whole, cooked, omelet');
         INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
           (50, 1, 'tsp, ground', 2.3), (51, 1, 'tsp, ground', 2.4),
           (56, 1, 'tsp, unpacked', 3.0), (56, 1, 'cup, packed', 220),
@@ -275,7 +279,7 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
           (89, 1, 'stalk', 40), (93, 1, 'fruit,  (2" dia)', 69), (95, 1, 'cup', 220),
           (96, 1, 'cup', 250), (97, 1, 'cup, shredded', 113), (99, 1, 'cup', 146),
           (100, 1, 'cup', 146), (103, 1, 'cup, cubes', 150), (103, 1, 'cup, pureed', 230),
-          (105, 1, 'fruit', 58);
+          (105, 1, 'fruit', 58), (108, 1, 'large', 50), (109, 1, 'large', 61);
     )");
     struct Case {
         const char* name;
@@ -315,6 +319,8 @@ TEST_F(Suggest, ReadsTheNameAsACookWould) {
         {"peanuts", 1, "cup", 99, 146},                      // all types: the generic entry
         {"sirloin steak", 1, "lb", 102, 453.59237},          // beef, not game
         {"mashed avocado", 1, "cup", 103, 230},              // mashed is pureed
+        {"grilled salmon", 4, "oz", 107, 4 * 28.349523125},  // cooked, not raw
+        {"poached egg", 1, "", 108, 50},                     // the way of cooking named
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
