@@ -121,9 +121,10 @@ const std::set<std::string, std::less<>> kPreparedWords = {
 
 // Description words of the plain, raw or generic entry.
 const std::set<std::string, std::less<>> kPlainWords = {
-    "raw",     "fresh",   "plain",  "regular", "whole",      "table",    "granulated", "all",
-    "purpose", "average", "year",   "round",   "ripe",       "red",      "salted",     "green",
-    "white",   "generic", "yellow", "common",  "unprepared", "uncooked", "original",
+    "raw",        "fresh",  "plain",      "regular",  "whole",    "table",
+    "granulated", "all",    "purpose",    "average",  "year",     "round",
+    "ripe",       "red",    "salted",     "green",    "white",    "generic",
+    "yellow",     "common", "unprepared", "uncooked", "original", "unsweetened",
 };
 
 // Description words that say nothing of how generic a food is.
@@ -397,6 +398,7 @@ struct ReadLine {
     bool fatLevel = false;           // "low-fat", "skim", "fat-free" named
     bool unsalted = false;           // "unsalted" named: "without salt" in the food's words
     bool solidForm = false;          // read as chips, flakes or powder: not a drink
+    std::string grainLength;         // "medium" of arborio rice: the other lengths are passed over
 };
 
 // Two words that name one food by another name the food data uses.
@@ -453,6 +455,18 @@ const Synonym kSynonyms[] = {
     {{"pepita"}, {"pumpkin", "seed"}},
     {{"bulgur", "wheat"}, {"bulgur"}},
     {{"black", "olive"}, {"olive"}, {"ripe"}},
+    {{"kalamata", "olive"}, {"olive"}, {"ripe"}},
+    {{"tinned"}, {"canned"}},
+    // Mince is ground meat, whatever the animal.
+    {{"lamb", "mince"}, {"ground", "lamb"}},
+    {{"pork", "mince"}, {"ground", "pork"}},
+    {{"veal", "mince"}, {"ground", "veal"}},
+    {{"chicken", "mince"}, {"ground", "chicken"}},
+    {{"turkey", "mince"}, {"ground", "turkey"}},
+    {{"kiwi"}, {"kiwifruit"}, {"green"}},
+    {{"agave", "nectar"}, {"agave", "syrup"}},
+    {{"monterey", "jack"}, {"monterey"}, {"cheese"}},
+    {{"peppercorn"}, {"pepper"}, {"black", "spice"}},
     {{"crab", "meat"}, {"crab"}},
     {{"crabmeat"}, {"crab"}},
     {{"hot", "dog"}, {"frankfurter"}},
@@ -500,12 +514,28 @@ const Synonym kSynonyms[] = {
     {{"broad", "bean"}, {"broadbean"}},
     {{"string", "bean"}, {"green", "bean"}},
     {{"polenta"}, {"cornmeal"}},
+    // The butcher's names of ground beef by its cut; its lean level follows as for ground beef.
+    {{"ground", "chuck"}, {"ground", "beef"}},
+    {{"ground", "round"}, {"ground", "beef"}},
+    {{"ground", "sirloin"}, {"ground", "beef"}},
+    // A way of cooking the food data calls "cooked" (it boils): steamed broccoli is cooked.
+    {{"steamed"}, {"cooked"}},
+    {{"hamburger", "bun"}, {"hamburger", "roll"}},
+    {{"hot", "dog", "bun"}, {"hotdog", "roll"}},
+    {{"chestnut", "mushroom"}, {"crimini", "mushroom"}},
+    {{"cremini"}, {"crimini"}},
+    {{"butter", "bean"}, {"lima", "bean"}},
+    // Rices named by a variety of their grain: risotto rice is medium-grain, sushi rice short.
+    {{"arborio", "rice"}, {"rice"}, {"medium"}},
+    {{"carnaroli", "rice"}, {"rice"}, {"medium"}},
+    {{"risotto", "rice"}, {"rice"}, {"medium"}},
+    {{"sushi", "rice"}, {"rice"}, {"short"}},
 };
 
 // Last words of a name that say what form the food takes, where the food data may name the food
-// alone: "pumpkin puree", "chocolate chips", "parsley flakes".
-const std::set<std::string, std::less<>> kFormWords = {"puree",  "chip",  "morsel", "flake",
-                                                       "powder", "paste", "ball"};
+// alone: "pumpkin puree", "chocolate chips", "parsley flakes", "almond flour" (ground almonds).
+const std::set<std::string, std::less<>> kFormWords = {"puree", "chip", "morsel", "flake", "powder",
+                                                       "paste", "ball", "flour",  "meal"};
 
 // Count units a line may write after the food: "2 garlic cloves", "4 rosemary sprigs".
 const std::set<std::string, std::less<>> kTrailingPieces = {
@@ -574,6 +604,7 @@ const char* const kGenericPhrases[] = {
     "broiler or fryers",
     "large or small curd",
     "original and vanilla",
+    "all types",
 };
 // Description words of a way of cooking: a food with one is cooked, and is not the raw food a
 // line means unless it names a cooking state.
@@ -584,8 +615,9 @@ const std::set<std::string, std::less<>> kCookingWords = {
 };
 // Foods named after another food: "rice noodles", "peanut butter", "coconut milk".
 const std::set<std::string, std::less<>> kAfterHeadFoods = {
-    "noodle", "butter", "milk", "cream",   "water",  "flour",  "bread", "cheese", "wine", "vinegar",
-    "shake",  "drink",  "bar",  "cracker", "cookie", "muffin", "peel",  "rind",   "zest", "skin",
+    "noodle", "butter", "milk",    "cream", "water", "flour", "bread",
+    "cheese", "wine",   "vinegar", "shake", "drink", "bar",   "cracker",
+    "cookie", "muffin", "peel",    "rind",  "zest",  "skin",  "chocolate",
 };
 // What a description adds "with" that is not another food: "with added vitamin D", "with salt".
 const std::set<std::string, std::less<>> kWithAsides = {
@@ -708,6 +740,20 @@ ReadLine readLine(const IngredientLine& line) {
     r.quantity = line.quantity > 0 ? line.quantity : 1.0;
     r.unit = canonicalUnit(line.unit);
     std::string text = lower(foldAccents(line.name));
+    // "2 x 400 g tins chickpeas": the size of each, as if in brackets.
+    if (text.starts_with("x ")) {
+        std::size_t end = 2;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                     text[end] == '.' || text[end] == ' '))
+            ++end;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+        const std::string size = trim(text.substr(2, end - 2));
+        std::string number, unit;
+        for (char c : size) (std::isalpha(static_cast<unsigned char>(c)) ? unit : number) += c;
+        if (!trim(number).empty() && (gramsPerMassUnit(canonicalUnit(unit)) ||
+                                      millilitresPerVolumeUnit(canonicalUnit(unit))))
+            text = "(" + size + ")" + text.substr(end);
+    }
     // Brackets hold a size or a note: "(14 oz)", "(85% lean)", "(optional)".
     for (auto open = text.find('('); open != std::string::npos; open = text.find('(')) {
         auto close = text.find(')', open);
@@ -742,6 +788,10 @@ ReadLine readLine(const IngredientLine& line) {
     } else if (std::find(w.begin(), w.end(), "juiced") != w.end() && r.unit.empty()) {
         text = text.substr(0, text.find(',')) + " juice";
         r.unit = "juice";
+    } else if (std::find(w.begin(), w.end(), "zested") != w.end() && r.unit.empty()) {
+        // "1 lemon, zested": its zest, not the fruit without its peel.
+        text = text.substr(0, text.find(',')) + " zest";
+        r.unit = "zest";
     }
     // The food is named before the first comma; what follows says how it is prepared. A part
     // before it with no word of a food ("boneless, skinless chicken thighs") only qualifies it.
@@ -794,7 +844,10 @@ ReadLine readLine(const IngredientLine& line) {
             const auto foodWords =
                 std::count_if(stems.begin(), stems.begin() + static_cast<long>(i),
                               [](const std::string& x) { return !kIgnoredWords.count(x); });
-            if (stems[i] == "or" && foodWords == 1 && stems.size() >= i + 3)
+            // A second choice that opens with a qualifier of its own ("raisins or dried
+            // cranberries") is a whole name: nothing is shared.
+            if (stems[i] == "or" && foodWords == 1 && stems.size() >= i + 3 &&
+                !kSoftWords.count(stems[i + 1]) && !kIgnoredWords.count(stems[i + 1]))
                 stems.erase(stems.begin() + static_cast<long>(i),
                             stems.begin() + static_cast<long>(i + 2));
             else
@@ -822,7 +875,9 @@ ReadLine readLine(const IngredientLine& line) {
     }
     // A count unit after the food ("2 garlic cloves", "3 celery ribs"), when a word before it
     // names the food ("whole cloves" are the spice).
-    if (stems.size() > 1 && kTrailingPieces.count(stems.back()) &&
+    // A rib is a stalk of celery; "pork ribs" and "beef short ribs" are the meat.
+    const bool celeryRib = stems.size() > 1 && stems.back() == "rib" && stems.end()[-2] == "celery";
+    if (stems.size() > 1 && (kTrailingPieces.count(stems.back()) || celeryRib) &&
         std::any_of(stems.begin(), stems.end() - 1, [](const std::string& x) {
             return !kIgnoredWords.count(x) && !kSoftWords.count(x) && !kPlainWords.count(x) &&
                    !std::isdigit(static_cast<unsigned char>(x[0]));
@@ -968,10 +1023,16 @@ ReadLine readLine(const IngredientLine& line) {
             r.soft.insert("grain");
         }
     }
-    if (r.head == "rice" && !names("brown") && !names("wild") && !names("glutinous")) {
+    // Rice, and the flour milled from it, is white unless the line names another.
+    if ((r.head == "rice" || (r.head == "flour" && names("rice"))) && !names("brown") &&
+        !names("wild") && !names("glutinous")) {
         r.soft.insert("white");
-        r.soft.insert("long");
-        r.soft.insert("regular");
+        for (const char* length : {"medium", "short"})
+            if (r.soft.count(length)) r.grainLength = length;
+        if (r.grainLength.empty()) {
+            r.soft.insert("long");
+            r.soft.insert("regular");
+        }
     }
     if (r.head == "milk" && r.main.size() == 1 && !r.percent) r.soft.insert("whole");
     // The corn of a recipe is yellow sweet corn; its salmon the Atlantic fish of the counter.
@@ -980,6 +1041,13 @@ ReadLine readLine(const IngredientLine& line) {
         r.soft.insert("yellow");
     }
     if (r.head == "salmon") r.soft.insert("atlantic");
+    // Ground beef with no lean level named is the shop's everyday 80% lean grind; "lean" on a
+    // label means at most 10% fat, "extra lean" at most 5%.
+    if (r.head == "beef" && names("ground") && !r.percent && !r.fatLevel)
+        r.percent = !names("lean") ? 80 : names("extra") ? 95 : 90;
+    // Brown sugar is measured packed unless the line says otherwise.
+    if (r.head == "sugar" && names("brown") && !names("unpacked") && !names("loosely"))
+        r.all.insert("packed");
     // Coconut milk and cream come from a can unless the line says otherwise.
     if (names("coconut") && (r.head == "milk" || r.head == "cream") && !r.fresh)
         r.soft.insert("canned");
@@ -987,7 +1055,9 @@ ReadLine readLine(const IngredientLine& line) {
     // A pepper of another colour by the spoonful ("red pepper flakes") is the spice too.
     if (r.head == "pepper" && (r.toTaste || r.unit == "tsp" || r.unit == "tbsp" ||
                                r.unit == "pinch" || r.unit == "dash")) {
-        if (r.main.size() == 1) r.soft.insert("black");
+        // A colour the line names ("white pepper") is the spice of that colour.
+        if (r.main.size() == 1 && !names("white") && !names("green") && !names("pink"))
+            r.soft.insert("black");
         r.soft.insert("spice");
     }
     if (r.head == "sugar" && r.main.size() == 1) r.soft.insert("granulated");
@@ -1009,6 +1079,13 @@ ReadLine readLine(const IngredientLine& line) {
         r.soft.insert("dry");
     if (r.unit == "juice" && std::find(r.main.begin(), r.main.end(), "juice") == r.main.end())
         r.main.push_back("juice");
+    // A stock cube is a dry bouillon cube, not a cube's worth of stock.
+    if ((r.unit == "cube" || (r.unit.empty() && r.all.count("cube"))) && !r.main.empty() &&
+        (r.head == "stock" || r.head == "broth")) {
+        r.unit = "cube";
+        r.main.back() = r.head = "bouillon";
+        r.soft.insert("dry");
+    }
     return r;
 }
 
@@ -1039,9 +1116,10 @@ std::vector<std::pair<double, double>> percentRanges(const std::string& desc) {
 }
 
 // The words of a part of a description before its word head.
-std::vector<std::string> segWordsBefore(const std::string& segment, const std::string& head) {
+std::vector<std::string> segWordsBefore(const std::vector<std::string>& segment,
+                                        const std::string& head) {
     std::vector<std::string> out;
-    for (const auto& w : words(segment)) {
+    for (const auto& w : segment) {
         if (stem(w) == head) break;
         out.push_back(w);
     }
@@ -1265,6 +1343,8 @@ struct FoodSuggester::Impl {
         std::set<std::string> asked;
         for (const auto& w : r.all)
             if (std::find(r.main.begin(), r.main.end(), w) == r.main.end()) asked.insert(root(w));
+        // Mashed is how a cook says pureed: "1 cup mashed avocado" is the pureed cup.
+        if (asked.count(root("mashed"))) asked.insert(root("pureed"));
         for (const Measure* m : same)
             for (const auto& w : words(m->parts.qualifier))
                 if (asked.count(root(w))) return m;
@@ -1454,7 +1534,8 @@ struct FoodSuggester::Impl {
             for (const Measure* m : own) {
                 const auto& qual = m->parts.qualifier;
                 if (qual.empty() || (qual.find("large") == std::string::npos &&
-                                     qual.find("small") == std::string::npos))
+                                     qual.find("small") == std::string::npos &&
+                                     qual.find("mini") == std::string::npos))
                     return useMeasure(m, "one");
             }
             for (const char* u : kCountUnits)
@@ -1466,6 +1547,13 @@ struct FoodSuggester::Impl {
             if (typical("medium")) return;
             for (const char* u : {"large", "small"})
                 if (const Measure* m = pick(inUnit(u), r)) return useMeasure(m, u);
+            // Only sized pieces of its own ("1 pita, large", "1 pita, small"): the one the food
+            // lists first, its usual piece; a guess, never sure.
+            if (!own.empty()) {
+                useMeasure(own.front(), "one");
+                doubtfulMeasure = true;
+                return;
+            }
             s.why = "choose a measure: the food has no weight for one piece";
             return;
         }
@@ -1635,11 +1723,14 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         const std::string desc = lower(s.description);
         const std::string bare = outsideBrackets(desc);
 
+        // Each part's words and their stems, split once for all the rules below.
         const auto segments = segmentsOf(desc);
+        std::vector<std::vector<std::string>> segWords;
         std::vector<std::set<std::string>> segStems;
         for (const auto& seg : segments) {
+            segWords.push_back(words(seg));
             std::set<std::string> st2;
-            for (const auto& w : words(seg)) st2.insert(stem(w));
+            for (const auto& w : segWords.back()) st2.insert(stem(w));
             segStems.push_back(std::move(st2));
         }
         std::set<std::string> descStems;
@@ -1654,7 +1745,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         });
         // "Spices", "Pork", "Leavening agents": a first part that only names the kind of food.
         // "Tomato products" too: the food the line names, and "products".
-        const auto firstWords = words(segments.front());
+        const auto& firstWords = segWords.front();
         const bool kindFirst =
             std::all_of(
                 segStems.front().begin(), segStems.front().end(),
@@ -1701,7 +1792,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             // Between the kind and the head only words of state: "Pork, cured, bacon".
             bool stateBetween = true;
             for (std::size_t k = 1; k < i; ++k)
-                for (const auto& w : words(segments[k]))
+                for (const auto& w : segWords[k])
                     if (!kPreparedWords.count(w) && !kPlainWords.count(w) &&
                         !kNeutralWords.count(w))
                         stateBetween = false;
@@ -1716,13 +1807,13 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             strongHead = i == 0 || (kindFirst && stateBetween) || (leadNamed && stateBetween);
             // "Nuts, coconut water" is not water: words before the head name another food.
             if (i > 0 && kindFirst)
-                for (const auto& w : segWordsBefore(segments[i], r.head))
+                for (const auto& w : segWordsBefore(segWords[i], r.head))
                     if (!r.all.count(stem(w)) && !r.soft.count(stem(w)) && !kNeutralWords.count(w))
                         score -= 2;
             // "Salad dressing, sesame seed dressing" is a dressing: a word after the head in its
             // own part names another food.
             {
-                const auto ws = words(segments[i]);
+                const auto& ws = segWords[i];
                 bool after = false;
                 for (const auto& w : ws) {
                     if (w == "made" || w == "from" || w == "with" || w == "in" || w == "for" ||
@@ -1739,7 +1830,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
             // A word just before the head that the line does not name makes another kind of the
             // food ("Spices, poultry seasoning" for "Italian seasoning"); alternatives ("spring
             // or scallions") do not.
-            for (const auto& w : segWordsBefore(segments[i], r.head)) {
+            for (const auto& w : segWordsBefore(segWords[i], r.head)) {
                 if (w == "or" || w == "and") {
                     otherKind = false;
                     continue;
@@ -1749,16 +1840,14 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                     otherKind = true;
             }
             // "Chicken, canned, no broth" has none of it.
-            const auto segWords = words(segments[i]);
-            for (std::size_t k = 0; k + 1 < segWords.size(); ++k)
-                if ((segWords[k] == "no" || segWords[k] == "without") &&
-                    stem(segWords[k + 1]) == r.head)
-                    score -= 20;
+            const auto& ws = segWords[i];
+            for (std::size_t k = 0; k + 1 < ws.size(); ++k)
+                if ((ws[k] == "no" || ws[k] == "without") && stem(ws[k + 1]) == r.head) score -= 20;
             break;
         }
         if (!headFound) score -= 12;
         if (!kindFirst)
-            for (const auto& w : words(segments.front())) {
+            for (const auto& w : segWords.front()) {
                 if (w == "made" || w == "from" || w == "with" || w == "in" || w == "for") break;
                 const std::string h = stem(w);
                 if (!r.all.count(h) && !r.soft.count(h) && !kNeutralWords.count(w))
@@ -1786,7 +1875,7 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         std::set<std::string> naming; // "Pork, cured, bacon": words that lead to the food
         if (kindFirst && headFound)
             for (std::size_t k = 0; k < headSegment; ++k)
-                for (const auto& w : words(segments[k]))
+                for (const auto& w : segWords[k])
                     if (k > 0 || !kPreparedWords.count(w)) naming.insert(w); // a dressing stays one
         // "Buttermilk" is not milk, nor "pineapple" apple: a longer word ending in the head.
         for (const auto& w : descStems)
@@ -1830,6 +1919,9 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         if (meat && !r.all.count("lean") && !r.all.count("trimmed") &&
             desc.find("lean only") != std::string::npos)
             score -= 1;
+        if (!r.grainLength.empty() && bare.find("-grain") != std::string::npos &&
+            bare.find(r.grainLength + "-grain") == std::string::npos)
+            score -= 4;
         // "Extra firm" is its own grade: the plain "firm" entry is another food.
         if (!r.extraOf.empty() && descStems.count(r.extraOf) && !descStems.count("extra"))
             score -= 4;
@@ -1845,6 +1937,12 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                  {"without added salt", "with added salt", "without salt", "with salt"})
                 if (auto at = plain.find(cookedSalt); at != std::string::npos)
                     plain.erase(at, cookedSalt.size());
+        // Nor does the data's "dry heat" or "moist heat" of a cooked fish or meat, for a line
+        // that names a way of cooking ("grilled salmon").
+        if (cookedFood && lineCooks)
+            for (std::string_view heat : {"dry heat", "moist heat"})
+                if (auto at = plain.find(heat); at != std::string::npos)
+                    plain.erase(at, heat.size());
         const auto plainWords = words(plain);
         for (std::size_t k = 0; k + 1 < plainWords.size(); ++k) {
             const std::string next = stem(plainWords[k + 1]);
@@ -1876,6 +1974,11 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 continue;
             }
             if (poultry && (w == "skinless" || w == "boneless")) continue;
+            // "cooked", "boiled, drained": how the food data cooked a food, which a line naming a
+            // cooking state ("cooked", "steamed", "grilled") has already said.
+            if (lineCooks && cookedFood && !kRichCookingWords.count(w) &&
+                (kCookingWords.count(w) || w == "drained"))
+                continue;
             if (lineCooks && r.all.count("cooked") && kRichCookingWords.count(w)) {
                 score -= 5; // "cooked chicken" is not fried in batter
                 continue;
@@ -1899,6 +2002,8 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
                 score -= 4; // a can or a freezer bag the line would name
             else if (kPreparedWords.count(w) || kPreparedWords.count(sw))
                 score -= 3.5;
+            else if (w == "raw" && lineCooks)
+                score -= 3; // "grilled salmon" is not the raw fish
             else if (w == "raw" || w == "fresh")
                 score += 0.5; // raw unless the line names a cooking state
             else if (!kPlainWords.count(w))
@@ -1934,6 +2039,12 @@ Ranking FoodSuggester::Impl::rank(const ReadLine& r) {
         }
         if (brandWord && !brandPart) score -= 8;
         if (kDishGroups.count(group)) score -= 6;
+        // Game ("Game meat, bison, top sirloin") is not the steak or roast a line names without
+        // naming the animal.
+        if (segStems.front().count("game") && segStems.size() > 1 &&
+            std::none_of(segStems[1].begin(), segStems[1].end(),
+                         [&](const std::string& w) { return r.all.count(w) > 0; }))
+            score -= 6;
         if (group == kLuncheonMeats) score -= 3;
         // "Fresh dill" is the herb, not the dried spice; nor is "1 inch piece ginger" counted out
         // of a jar.

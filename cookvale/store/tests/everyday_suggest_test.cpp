@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Suggestions on the shipped food data for six sets of everyday ingredient lines, each line with
+// Suggestions on the shipped food data for eight sets of everyday ingredient lines, each line with
 // the food (or the equivalent foods) and the grams a careful cook would choose: forty lines given
 // as quantity, unit and name, fifty whole lines read as an import reads them, sixty whole lines
 // written for developing the ranking, eighty-six more written for its third round, seventy-four
-// more for its fourth (other and regional names, two foods in a line, counts with no size), and
+// more for its fourth (other and regional names, two foods in a line, counts with no size),
+// eighty-five more for its fifth (everyday and regional words, counts of many kinds, sized cans
+// and packets, cooking states, foods of other kitchens), and
 // two sets of fifty whole lines kept apart from the ranking's development (the second written
 // later, by a developer who has not worked on the ranking). Four figures are measured on each:
 // the right food first, the right food among the first three, the right grams, and links called
@@ -134,6 +136,9 @@ std::vector<Line> thirdRoundLines() {
 std::vector<Line> fourthRoundLines() {
     return wholeLines("fourth_round_lines.tsv");
 }
+std::vector<Line> fifthRoundLines() {
+    return wholeLines("fifth_round_lines.tsv");
+}
 std::vector<Line> heldOutLines() {
     return wholeLines("held_out_lines.tsv");
 }
@@ -231,8 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
         Set{"FortyGivenLines", fortyLines, Floors{0.95, 0.97, 0.95, 0.97}, false},
         Set{"FiftyWholeLines", fiftyLines, Floors{0.96, 0.97, 0.96, 0.97}, false},
         Set{"SixtyDevelopmentLines", developmentLines, Floors{0.93, 0.97, 0.93, 0.93}, false},
-        Set{"ThirdRoundLines", thirdRoundLines, Floors{0.96, 0.97, 0.95, 0.94}, false},
+        Set{"ThirdRoundLines", thirdRoundLines, Floors{0.96, 0.97, 0.95, 0.95}, false},
         Set{"FourthRoundLines", fourthRoundLines, Floors{0.94, 0.97, 0.94, 0.97}, false},
+        Set{"FifthRoundLines", fifthRoundLines, Floors{0.94, 0.97, 0.93, 0.97}, false},
         Set{"FiftyHeldOutLines", heldOutLines, Floors{0.92, 0.92, 0.91, 0.95}, true},
         Set{"SecondFiftyHeldOutLines", secondHeldOutLines, Floors{0.84, 0.92, 0.83, 0.94}, true}),
     [](const testing::TestParamInfo<Set>& p) { return std::string(p.param.name); });

@@ -200,6 +200,144 @@ TEST_F(Suggest, ReadsWhatTheLineSays) {
     EXPECT_TRUE(best("dried oregano", 1, "tsp").confident);
 }
 
+// What a cook reads into a name: its colour, its cut's everyday grind, a way of cooking, the
+// plain form over a variety, a second choice with a qualifier of its own, and the piece or
+// spoonful a recipe means.
+TEST_F(Suggest, ReadsTheNameAsACookWould) {
+    conn->exec(R"(
+        INSERT INTO FOOD_DES VALUES
+          (50, 200, 'Spices, pepper, black'),
+          (51, 200, 'Spices, pepper, white'),
+          (52, 1300, 'Beef, grass-fed, ground, raw'),
+          (53, 1300, 'Beef, ground, 80% lean meat / 20% fat, raw'),
+          (54, 1300, 'Beef, ground, 70% lean meat / 30% fat, raw'),
+          (55, 1300, 'Beef, chuck for stew, separable lean and fat, select, raw'),
+          (56, 1900, 'Sugars, brown'),
+          (57, 900, 'Raisins, seedless'),
+          (58, 900, 'Cranberries, raw'),
+          (59, 900, 'Blueberries, wild, frozen'),
+          (60, 900, 'Blueberries, frozen, unsweetened'),
+          (61, 1100, 'Broccoli, raw'),
+          (62, 1100, 'Broccoli, cooked, boiled, drained, without salt'),
+          (63, 1100, 'Broccoli, chinese, cooked'),
+          (64, 1800, 'Bread, pita, white, enriched'),
+          (65, 1800, 'Rolls, hamburger or hotdog, plain'),
+          (66, 2000, 'Rice, white, long-grain, regular, raw, enriched'),
+          (67, 2000, 'Rice, white, medium-grain, raw, enriched'),
+          (68, 1100, 'Mushrooms, white, raw'),
+          (69, 1100, 'Mushrooms, brown, italian, or crimini, raw'),
+          (70, 1600, 'Lima beans, large, mature seeds, canned'),
+          (71, 1600, 'Beans, white, mature seeds, canned'),
+          (72, 900, 'Olives, pickled, canned or bottled, green'),
+          (73, 900, 'Olives, ripe, canned (small-extra large)'),
+          (74, 1100, 'Potato flour'),
+          (75, 1200, 'Nuts, almonds'),
+          (76, 2000, 'Rice flour, brown'),
+          (77, 2000, 'Rice flour, white, unenriched'),
+          (78, 1300, 'Beef, ground, 90% lean meat / 10% fat, raw'),
+          (79, 1900, 'Candies, milk chocolate, with almonds'),
+          (80, 1400, 'Beverages, almond milk, unsweetened, shelf stable'),
+          (83, 1600, 'Chickpeas (garbanzo beans, bengal gram), mature seeds, raw'),
+          (84, 1600, 'Chickpeas (garbanzo beans, bengal gram), mature seeds, canned, solids and liquids'),
+          (85, 400, 'Salad dressing, peppercorn dressing, commercial, regular'),
+          (86, 600, 'Soup, stock, beef, home-prepared'),
+          (87, 600, 'Soup, chicken broth or bouillon, dry'),
+          (88, 1800, 'Croissants, butter'),
+          (89, 1100, 'Celery, raw'),
+          (90, 1000, 'Veal, rib, separable lean only, raw'),
+          (91, 1700, 'Lamb, ground, raw'),
+          (92, 1800, 'Pie, mince, prepared from recipe'),
+          (93, 900, 'Kiwifruit, green, raw'),
+          (94, 1400, 'Beverages, Kiwi Strawberry Juice Drink'),
+          (95, 1900, 'Sweetener, syrup, agave'),
+          (96, 900, 'Papaya nectar, canned'),
+          (97, 100, 'Cheese, monterey'),
+          (98, 1500, 'Fish, mackerel, Pacific and jack, mixed species, raw'),
+          (99, 1600, 'Peanuts, all types, raw'),
+          (100, 1600, 'Peanuts, spanish, raw'),
+          (101, 1700, 'Game meat , bison, top sirloin, separable lean only, 1" steak, cooked, broiled'),
+          (102, 1300, 'Beef, top sirloin, steak, separable lean only, trimmed to 1/8" fat, select, raw'),
+          (103, 900, 'Avocados, raw, all commercial varieties'),
+          (104, 900, 'Lemon peel, raw'),
+          (105, 900, 'Lemons, raw, without peel'),
+          (106, 1500, 'Fish, salmon, Atlantic, wild, raw'),
+          (107, 1500, 'Fish, salmon, Atlantic, wild, cooked, dry heat'),
+          (108, 100, 'Egg, whole, cooked, poached'),
+          (109, 100, 'Egg, whole, cooked, omelet');
+        INSERT INTO WEIGHT (NDB_No, Amount, Msre_Desc, Gm_Wgt) VALUES
+          (50, 1, 'tsp, ground', 2.3), (51, 1, 'tsp, ground', 2.4),
+          (56, 1, 'tsp, unpacked', 3.0), (56, 1, 'cup, packed', 220),
+          (57, 1, 'cup', 145), (58, 1, 'cup, whole', 100),
+          (59, 1, 'cup, frozen', 140), (60, 1, 'cup, unthawed', 155),
+          (61, 1, 'cup, chopped', 91), (62, 0.5, 'cup, chopped', 78), (63, 1, 'cup', 88),
+          (64, 1, 'pita, large (6-1/2" dia)', 60), (64, 1, 'pita, small (4" dia)', 28),
+          (65, 1, 'roll, 1 serving', 44), (66, 1, 'cup', 185), (67, 1, 'cup', 195),
+          (70, 1, 'cup', 241), (71, 1, 'cup', 262), (72, 1, 'olive', 2.7),
+          (73, 1, 'tbsp', 8.4), (74, 1, 'cup', 160), (75, 1, 'cup, whole', 143),
+          (76, 1, 'cup', 158), (77, 1, 'cup', 158), (80, 1, 'cup', 262), (85, 1, 'tbsp', 13.5),
+          (86, 1, 'cup', 240), (87, 1, 'cube', 4), (88, 1, 'croissant,  mini', 28),
+          (89, 1, 'stalk', 40), (93, 1, 'fruit,  (2" dia)', 69), (95, 1, 'cup', 220),
+          (96, 1, 'cup', 250), (97, 1, 'cup, shredded', 113), (99, 1, 'cup', 146),
+          (100, 1, 'cup', 146), (103, 1, 'cup, cubes', 150), (103, 1, 'cup, pureed', 230),
+          (105, 1, 'fruit', 58), (108, 1, 'large', 50), (109, 1, 'large', 61);
+    )");
+    struct Case {
+        const char* name;
+        double quantity;
+        const char* unit;
+        std::int64_t food;
+        double grams;
+    } cases[] = {
+        {"white pepper", 0.25, "tsp", 51, 0.6},              // the colour named, not black
+        {"ground beef", 1, "lb", 53, 453.59237},             // the everyday 80% lean grind
+        {"beef mince", 500, "g", 53, 500},                   // not the grass-fed entry
+        {"ground chuck", 1, "lb", 53, 453.59237},            // ground beef, not stewing chuck
+        {"brown sugar", 2, "tbsp", 56, 27.5},                // packed, as the cup is
+        {"raisins or dried cranberries", 1, "cup", 57, 145}, // the first choice whole
+        {"frozen blueberries", 1, "cup", 60, 155},           // plain, not the wild variety
+        {"steamed broccoli", 1, "cup", 62, 156},             // cooked, as the data boils it
+        {"pita breads", 2, "", 64, 120},                     // the first piece the food lists
+        {"hamburger buns", 4, "", 65, 176},                  // the plain roll
+        {"arborio rice", 1, "cup", 67, 195},                 // a medium-grain rice
+        {"chestnut mushrooms", 200, "g", 69, 200},           // crimini
+        {"canned butter beans", 1, "cup", 70, 241},          // lima beans
+        {"lean ground beef", 1, "lb", 78, 453.59237},        // "lean": at most 10% fat
+        {"kalamata olives", 2, "tbsp", 73, 16.8},            // ripe olives, not green
+        {"almond flour", 1, "cup", 75, 143},                 // ground almonds, not potato flour
+        {"rice flour", 1, "cup", 77, 158},                   // white, as rice is
+        {"almond milk", 1, "cup", 80, 262},                  // milk chocolate is not milk
+        {"tinned tomatoes", 400, "g", 2, 400},               // canned
+        {"x 400g tin chickpeas", 1, "", 84, 400},            // "1 x 400g tin": its size
+        {"whole peppercorns", 1, "tsp", 50, 2.3},            // black pepper, not a dressing
+        {"stock cube", 1, "", 87, 4},                        // a bouillon cube
+        {"croissants", 2, "", 88, 56},                       // only a mini piece: a guess
+        {"celery ribs, chopped", 2, "", 89, 80},             // stalks, not a veal rib
+        {"lamb mince", 1, "lb", 91, 453.59237},              // ground lamb, not mince pie
+        {"kiwis", 2, "", 93, 138},                           // the fruit, not a drink
+        {"agave nectar", 0.25, "cup", 95, 55},               // the syrup
+        {"shredded monterey jack", 1, "cup", 97, 113},       // the cheese, not the fish
+        {"peanuts", 1, "cup", 99, 146},                      // all types: the generic entry
+        {"sirloin steak", 1, "lb", 102, 453.59237},          // beef, not game
+        {"mashed avocado", 1, "cup", 103, 230},              // mashed is pureed
+        {"grilled salmon", 4, "oz", 107, 4 * 28.349523125},  // cooked, not raw
+        {"poached egg", 1, "", 108, 50},                     // the way of cooking named
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = best(c.name, c.quantity, c.unit);
+        EXPECT_EQ(s.food, c.food);
+        ASSERT_TRUE(s.grams.has_value());
+        EXPECT_NEAR(*s.grams, c.grams, 1e-6);
+    }
+    // A piece the food lists only in two sizes is a guess, and so is a flour the data does not
+    // have: never sure.
+    EXPECT_FALSE(best("pita breads", 2, "").confident);
+    EXPECT_FALSE(best("almond flour", 1, "cup").confident);
+    EXPECT_FALSE(best("croissants", 2, "").confident);
+    // "1 lemon, zested" is its zest, not the fruit without its peel.
+    EXPECT_EQ(best("lemon, zested", 1, "").food, 104);
+}
+
 TEST_F(Suggest, LinksAndTextsFollowTheMeasure) {
     cookvale::IngredientLine byMeasure{"chopped onion", 2, "cup"};
     auto s = suggester->suggest(byMeasure, 1).at(0);
