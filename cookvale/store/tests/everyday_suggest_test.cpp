@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Suggestions on the shipped food data for eight sets of everyday ingredient lines, each line with
+// Suggestions on the shipped food data for nine sets of everyday ingredient lines, each line with
 // the food (or the equivalent foods) and the grams a careful cook would choose: forty lines given
 // as quantity, unit and name, fifty whole lines read as an import reads them, sixty whole lines
 // written for developing the ranking, eighty-six more written for its third round, seventy-four
 // more for its fourth (other and regional names, two foods in a line, counts with no size),
 // eighty-five more for its fifth (everyday and regional words, counts of many kinds, sized cans
 // and packets, cooking states, foods of other kitchens), and
-// two sets of fifty whole lines kept apart from the ranking's development (the second written
-// later, by a developer who has not worked on the ranking). Four figures are measured on each:
+// three sets of fifty whole lines kept apart from the ranking's development (the second and third
+// written later, each by a developer who has not worked on the ranking). Four figures are measured on each:
 // the right food first, the right food among the first three, the right grams, and links called
 // sure that are right.
 #include "store/suggest.h"
@@ -146,6 +146,10 @@ std::vector<Line> secondHeldOutLines() {
     return wholeLines("held_out_2_lines.tsv");
 }
 
+std::vector<Line> thirdHeldOutLines() {
+    return wholeLines("held_out_3_lines.tsv");
+}
+
 struct Figures {
     int lines = 0, best = 0, topThree = 0;
     int weighed = 0, gramsRight = 0; // lines with a right weight; of them, first suggestion right
@@ -200,7 +204,7 @@ Figures measure(const std::vector<Line>& lines) {
 
 // The least share of lines each figure must reach: what was last measured on each set less a
 // margin of about one line, and never less than the goals on the sets the ranking was developed
-// on; for each held-out set, its one measurement after the ranking's last change (for the second,
+// on; for each held-out set, its one measurement after the ranking's last change (for the third,
 // its first measurement) less a margin, so that the test guards against getting worse without the
 // set being tuned to. Their misses are not printed, so that nobody changing the ranking reads them
 // by accident (SUGGEST_VERBOSE shows them).
@@ -239,8 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
         Set{"ThirdRoundLines", thirdRoundLines, Floors{0.96, 0.97, 0.95, 0.95}, false},
         Set{"FourthRoundLines", fourthRoundLines, Floors{0.94, 0.97, 0.94, 0.97}, false},
         Set{"FifthRoundLines", fifthRoundLines, Floors{0.94, 0.97, 0.93, 0.97}, false},
-        Set{"FiftyHeldOutLines", heldOutLines, Floors{0.92, 0.92, 0.91, 0.95}, true},
-        Set{"SecondFiftyHeldOutLines", secondHeldOutLines, Floors{0.84, 0.92, 0.83, 0.94}, true}),
+        Set{"FiftyHeldOutLines", heldOutLines, Floors{0.96, 0.96, 0.95, 0.95}, true},
+        Set{"SecondFiftyHeldOutLines", secondHeldOutLines, Floors{0.92, 0.96, 0.91, 0.94}, true},
+        Set{"ThirdFiftyHeldOutLines", thirdHeldOutLines, Floors{0.94, 0.96, 0.93, 0.95}, true}),
     [](const testing::TestParamInfo<Set>& p) { return std::string(p.param.name); });
 
 } // namespace
