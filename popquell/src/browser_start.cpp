@@ -121,11 +121,14 @@ void BrowserStarter::follow() {
         return;
     }
     if (Clock::now() - follow_->since < patience_) return;
-    if (follow_->pipe)
+    if (follow_->pipe) {
+        // Left running, it would be a browser without popup blocking that looks protected, and
+        // nothing would watch it until popquell ends: it is ended now, while the user is told.
+        endOwnBrowser(std::chrono::milliseconds(0));
         finish("The browser " + quoted(reach_.program) + " was started, but it did not answer on " +
                "its DevTools pipe within " + seconds(patience_) +
-               ". Its popups are not stopped until it does.");
-    else
+               ", so Popquell ended it. To start it again, use \"Start browser\".");
+    } else
         finish("The browser " + quoted(reach_.program) + " was started, but no DevTools port " +
                "answered " + portPlace(reach_.where) + " within " + seconds(patience_) +
                ". Popquell cannot see that browser, and its popups are not stopped.");

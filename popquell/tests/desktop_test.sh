@@ -117,7 +117,12 @@ waitFor '[ "$(windows)" != "$before" ]' || fail "a right-click on the icon showe
 menu=$(comm -13 <(echo "$before") <(windows) | head -1)
 eval "$(xdotool getwindowgeometry --shell "$menu")"
 [ "$HEIGHT" -ge 60 ] || fail "the menu is $HEIGHT pixels high, too low for four items"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)) click 1
+# The menu opens with its first item, "Show Options", under the pointer, where a click meant for
+# another item can land while the menu still settles. So the pointer leaves the menu (far from
+# the icon at the top right), and "Exit" is chosen by keyboard: Up from no item is the last one.
+xdotool mousemove 10 700
+sleep 0.3
+xdotool key Up Return
 waitFor ended || fail "Exit did not end the program"
 wait "$popquell"
 code=$?

@@ -696,6 +696,14 @@ TEST_P(BrowserStart, AFailedStartIsToldWithWhatFailed) {
         return;
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !services_.messages().isEmpty(); }, 4000));
+    // A stand-in that noted its process: a browser that never answered is ended as the user is
+    // told, not left running unwatched.
+    std::ifstream pidFile(root_ / "browser.pid");
+    pid_t pid = 0;
+    if (pidFile >> pid) {
+        EXPECT_FALSE(starter.ownBrowserRuns());
+        EXPECT_NE(::kill(pid, 0), 0) << "the stand-in browser still runs";
+    }
     starter.endOwnBrowser(std::chrono::milliseconds(500));
     ASSERT_EQ(services_.shown().size(), 1u) << services_.messages().join('|').toStdString();
     EXPECT_EQ(services_.shown()[0].caption, "Popquell");
@@ -710,8 +718,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StartCase{"ProgramNotFound", "", true, "could not start the browser: the program"},
         StartCase{"EndsAtOnce", "#!/bin/sh\nexit 3\n", true, "ended at once (exit status 3)"},
-        StartCase{"NeverAnswersOnItsPipe", "#!/bin/sh\nexec sleep 30\n", true,
-                  "did not answer on its DevTools pipe within 2 seconds"},
+        StartCase{"NeverAnswersOnItsPipe", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 30\n", true,
+                  "did not answer on its DevTools pipe within 2 seconds, so Popquell ended it"},
         StartCase{"NoPortAnswers", "#!/bin/sh\nexit 0\n", false,
                   "no DevTools port answered on port 1 within 2 seconds"},
         StartCase{"ProgramNotFoundForAPort", "", false, "was not found"},

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -40,6 +41,10 @@ constexpr auto kInputLasts = std::chrono::milliseconds(1500);
 constexpr auto kReopenLasts = std::chrono::seconds(3);
 // How long a held window waits for the browser to answer what must be in place before it runs.
 constexpr auto kHoldLasts = std::chrono::seconds(10);
+// How long a stopped window sent to an address is kept open for its request to come and be
+// refused. The request comes within tens of milliseconds of the window running on, even on a
+// loaded machine, unless the stop called its navigation off before (then none comes).
+constexpr auto kRequestComes = std::chrono::seconds(2);
 
 struct Target {
     QString type;
@@ -52,6 +57,7 @@ struct Target {
     Clock::time_point created = Clock::now();
     std::optional<Modifiers> input; // the last input the page reported
     Clock::time_point inputAt;
+    bool asksForPage = false; // a new window its opener sent to an address on the network
 };
 
 // Installed in every page that is let run, and in each of its frames. Each click or key press
@@ -288,8 +294,18 @@ struct Chromium::Impl {
         std::set<int> unanswered;
         QByteArray release;
     };
-    std::map<int, QString> unanswered; // a command sent to a page -> its session
-    QHash<QString, Hold> holds;        // a held window's session -> what it waits for
+    std::map<int, QString> unanswered;   // a command sent to a page -> its session
+    QHash<QString, Hold> holds;          // a held window's session -> what it waits for
+    std::map<int, QString> requestsHeld; // a stopped window's hold on its requests -> its session
+    std::map<int, QString> refusals;     // a refused request -> its window's session
+    // The addresses a page opened new windows at, in order, each taken by the next of its windows
+    // to attach (the browser tells the one before the other).
+    struct Opening {
+        Clock::time_point at;
+        QString url;
+    };
+    QHash<QString, std::deque<Opening>> openings; // page -> its windows not yet attached
+    QSet<QString> awaitingRequest; // stopped windows let go, whose request is still to come
 
     // --- socket thread -------------------------------------------------------------------
 
@@ -397,6 +413,10 @@ struct Chromium::Impl {
 
     void onClosed() {
         releases.clear();
+        requestsHeld.clear();
+        refusals.clear();
+        openings.clear();
+        awaitingRequest.clear();
         holds.clear();
         unanswered.clear();
         tellOnLoad.clear();
@@ -466,8 +486,17 @@ struct Chromium::Impl {
         }
         if (method == QLatin1String("Target.targetCreated") ||
             method == QLatin1String("Target.targetInfoChanged")) {
-            std::lock_guard lock(mutex);
-            upsert(p.value(QStringLiteral("targetInfo")).toObject());
+            QString committed;
+            {
+                std::lock_guard lock(mutex);
+                const QJsonObject info = p.value(QStringLiteral("targetInfo")).toObject();
+                upsert(info);
+                const Target t = targets.value(info.value(QStringLiteral("targetId")).toString());
+                if (awaitingRequest.contains(t.sessionId) && !t.url.isEmpty())
+                    committed = t.sessionId;
+            }
+            // A stopped window whose page came while it was held: no request is left to refuse.
+            if (!committed.isEmpty()) closeStopped(committed);
         } else if (method == QLatin1String("Target.targetDestroyed")) {
             const QString id = p.value(QStringLiteral("targetId")).toString();
             std::lock_guard lock(mutex);
@@ -476,8 +505,12 @@ struct Chromium::Impl {
                 ruleScripts.remove(it->sessionId);
                 sentRules.remove(it->sessionId);
                 holds.remove(it->sessionId);
+                awaitingRequest.remove(it->sessionId);
+                for (auto* ids : {&requestsHeld, &refusals})
+                    std::erase_if(*ids, [&](const auto& r) { return r.second == it->sessionId; });
                 std::erase_if(unanswered, [&](const auto& u) { return u.second == it->sessionId; });
             }
+            openings.remove(id);
             targets.remove(id);
             pending.remove(id);
             closing.remove(id);
@@ -516,24 +549,32 @@ struct Chromium::Impl {
         } else if (method == QLatin1String("Page.loadEventFired")) {
             const QByteArray told = tellOnLoad.take(sessionId);
             if (!told.isEmpty()) send(told);
+        } else if (method == QLatin1String("Page.windowOpen")) {
+            std::lock_guard lock(mutex);
+            auto& queue = openings[pageOf(sessionTargets.value(sessionId))];
+            const auto now = Clock::now();
+            while (!queue.empty() && now - queue.front().at > kHoldLasts) queue.pop_front();
+            queue.push_back({now, p.value(QStringLiteral("url")).toString()});
         } else if (method == QLatin1String("Fetch.requestPaused")) {
-            // Closed first: a refused page would otherwise be followed by an error page the
-            // window must load before it can go.
-            closeStopped(sessionId);
-            send(message(nextId++, QStringLiteral("Fetch.failRequest"),
+            // Refused before the window is closed: a request still held when the window's
+            // session ends is let go on to the network. Closed once the refusal is answered.
+            const int id = nextId++;
+            refusals.emplace(id, sessionId);
+            send(message(id, QStringLiteral("Fetch.failRequest"),
                          {{QStringLiteral("requestId"), p.value(QStringLiteral("requestId"))},
                           {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}},
                          sessionId));
         }
     }
 
-    // A stopped window is closed once the browser has let it go, or once its page was asked
-    // for (a window in a renderer of its own is let go only when its page arrives, which the
-    // stop holds back). Each is closed once.
+    // A stopped window is closed once the browser has let it go (see released), or once a request
+    // of it was refused; a window in a renderer of its own at once (not started while it is
+    // held, it asks for nothing). Each is closed once.
     void closeStopped(const QString& sessionId) {
         QString targetId;
         {
             std::lock_guard lock(mutex);
+            awaitingRequest.remove(sessionId);
             targetId = sessionTargets.value(sessionId);
             if (targetId.isEmpty() || !stopping.remove(targetId)) return;
         }
@@ -560,10 +601,20 @@ struct Chromium::Impl {
                 if (hold->unanswered.empty()) send(holds.take(sessionId).release);
             }
         }
+        if (auto held = requestsHeld.find(id); held != requestsHeld.end()) {
+            const QString sessionId = held->second;
+            requestsHeld.erase(held);
+            letGoStopped(sessionId);
+        }
+        if (auto refused = refusals.find(id); refused != refusals.end()) {
+            const QString sessionId = refused->second;
+            refusals.erase(refused);
+            closeStopped(sessionId);
+        }
         if (auto next = releases.find(id); next != releases.end()) {
             const QString sessionId = next->second;
             releases.erase(next);
-            closeStopped(sessionId);
+            released(sessionId);
         }
         const QJsonObject result = m.value(QStringLiteral("result")).toObject();
         std::lock_guard lock(mutex);
@@ -606,7 +657,10 @@ struct Chromium::Impl {
             if (!paused && !session.isEmpty()) return;
             session = sessionId;
             sessionTargets.insert(sessionId, targetId);
-            if (paused && !openerId.isEmpty()) pending.insert(targetId);
+            if (paused && !openerId.isEmpty()) {
+                pending.insert(targetId);
+                targets[targetId].asksForPage = takeOpening(pageOf(openerId));
+            }
         }
         // A page is watched, and given its rule, before it runs on: from its first script when
         // it is held at its start, however it was opened.
@@ -818,13 +872,68 @@ struct Chromium::Impl {
             closeStopped(sessionId);
             return;
         }
-        // Let go only once its requests are held and its script is off.
-        call(QStringLiteral("Fetch.enable"), everyRequest, sessionId);
+        // Let go only once its requests are held (see letGoStopped).
+        requestsHeld.emplace(call(QStringLiteral("Fetch.enable"), everyRequest, sessionId),
+                             sessionId);
+    }
+
+    // A stopped window whose requests are held: the navigation its opener started is called off,
+    // its script switched off, and then it is let go. That navigation may have begun before
+    // the requests were held, and would then reach the network unseen the moment the window runs
+    // on (the browser keeps it at its start while the window is held); one begun from now on is
+    // held and refused.
+    void letGoStopped(const QString& sessionId) {
+        call(QStringLiteral("Page.stopLoading"), {}, sessionId);
         call(QStringLiteral("Emulation.setScriptExecutionDisabled"),
              {{QStringLiteral("value"), true}}, sessionId);
         const int released = nextId++;
         releases.emplace(released, sessionId);
         resume(sessionId, released);
+    }
+
+    // Whether the page's next new window was sent to an address on the network (the address
+    // it was opened at). Caller holds the mutex.
+    bool takeOpening(const QString& page) {
+        auto queue = openings.find(page);
+        const auto now = Clock::now();
+        while (queue != openings.end() && !queue->empty()) {
+            const Opening o = queue->front();
+            queue->pop_front();
+            if (now - o.at > kHoldLasts) continue;
+            const QString scheme = QUrl(o.url).scheme();
+            return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+        }
+        return false;
+    }
+
+    // A stopped window the browser has let go. One sent to an address on the network asks for
+    // its page now: it is closed only once that request is refused, since a window closing as
+    // it asks has its request go out unheld. Any other is closed at once, and so is one whose
+    // request does not come (its navigation was called off while it was held).
+    void released(const QString& sessionId) {
+        bool asks = false;
+        {
+            std::lock_guard lock(mutex);
+            const Target t = targets.value(sessionTargets.value(sessionId));
+            // Its page may have come while it was held: the browser starts a new window's first
+            // navigation as it makes the window, and does not always hold it with the window.
+            asks = t.asksForPage && t.url.isEmpty();
+            if (asks) awaitingRequest.insert(sessionId);
+        }
+        if (!asks) {
+            closeStopped(sessionId);
+            return;
+        }
+        QTimer::singleShot(kRequestComes, worker, [this, sessionId] {
+            bool still = false;
+            {
+                std::lock_guard lock(mutex);
+                still = stopping.contains(sessionTargets.value(sessionId));
+            }
+            if (!still) return;
+            trace("!!", "no request, closed: " + sessionId.toUtf8());
+            closeStopped(sessionId);
+        });
     }
 
     // --- owner's thread ------------------------------------------------------------------

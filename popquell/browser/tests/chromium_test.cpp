@@ -231,6 +231,67 @@ INSTANTIATE_TEST_SUITE_P(
                     FirstScriptRoad{"LetThroughPopupRefusing", false, true, true}),
     [](const testing::TestParamInfo<FirstScriptRoad>& i) { return std::string(i.param.name); });
 
+// A new window that is stopped never runs and, where the stop comes first, never has its page
+// asked for, on a busy machine too: refused by its opener's page (it never exists), or, with the
+// pages not refusing, held in a renderer of its own and closed before it starts. A window in its
+// opener's renderer that the browser made before it was stopped may have its request out
+// already (the browser starts a new window's first navigation as it makes the window, and does
+// not always hold it with the window): only its script is sure never to run.
+struct StoppedWindow {
+    const char* name;
+    const char* opens; // the opener's call
+    bool refusing;
+    bool neverAsked; // the page of the window is never requested
+};
+
+void PrintTo(const StoppedWindow& w, std::ostream* os) {
+    *os << w.name;
+}
+
+class StoppedWindows : public ChromiumLayer, public testing::WithParamInterface<StoppedWindow> {};
+
+TEST_P(StoppedWindows, NeverRunAndAreNotAskedForWhereTheStopComesFirst) {
+    const auto& road = GetParam();
+    server_.page("/stopped.html", kPopup);
+    server_.page("/opens.html", "<html><head><script>" + QByteArray(road.opens) +
+                                    "</script></head><body>x</body></html>");
+    int raised = 0;
+    layer_->setNewWindowHandler([&](const browser::WindowId&) {
+        ++raised;
+        return true;
+    });
+    if (road.refusing) layer_->setRefusal(true, std::make_shared<browser::AddressSet>());
+    constexpr int kRuns = 10;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto page = open(server_.url("/opens.html"));
+        ASSERT_TRUE(waitUntil([&] { return raised == run + 1; }, 15s)) << run;
+        EXPECT_TRUE(waitUntil([&] { return openedBy(page).empty(); }, 15s)) << run;
+    }
+    testsupport::spin(300ms);
+    EXPECT_EQ(raised, kRuns);
+    EXPECT_EQ(server_.hits("/popup-ran"), 0);
+    if (road.neverAsked) {
+        EXPECT_EQ(server_.hits("/stopped.html"), 0) << "of " << kRuns << " stopped windows";
+    }
+}
+
+const char kWindowOpen[] = "window.open('/stopped.html');";
+const char kNoopener[] = "window.open('/stopped.html', '', 'noopener');";
+const char kLinkWithOpener[] =
+    "addEventListener('DOMContentLoaded', () => { const a = document.createElement('a');"
+    " a.href = '/stopped.html'; a.target = '_blank'; a.rel = 'opener'; document.body.append(a);"
+    " a.click(); });";
+
+INSTANTIATE_TEST_SUITE_P(
+    Openings, StoppedWindows,
+    testing::Values(StoppedWindow{"WindowOpenRefused", kWindowOpen, true, true},
+                    StoppedWindow{"NoopenerRefused", kNoopener, true, true},
+                    StoppedWindow{"LinkWithOpenerRefused", kLinkWithOpener, true, true},
+                    StoppedWindow{"NoopenerMade", kNoopener, false, true},
+                    StoppedWindow{"WindowOpenMade", kWindowOpen, false, false},
+                    StoppedWindow{"LinkWithOpenerMade", kLinkWithOpener, false, false}),
+    [](const testing::TestParamInfo<StoppedWindow>& p) { return std::string(p.param.name); });
+
 // The keys a page reports with its user's input count for a moment only: a Ctrl-click long
 // past lets no later window through.
 TEST_F(ChromiumLayer, ReportsTheKeysOfThePagesLastInputForAMomentOnly) {
