@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "store/autolink.h"
+#include "store/recipebatch.h"
 
 #include <cctype>
 #include <cmath>
@@ -158,9 +159,15 @@ CollectionLinks LinkCollection(TDataModuleRecipes& recipes, FoodSuggester& sugge
     }
     CollectionLinks out;
     // Each recipe is linked all or nothing (its own savepoint); the run is committed once, so
-    // that a thousand recipes do not wait for a thousand flushes to disk.
+    // that a thousand recipes do not wait for a thousand flushes to disk. Listeners hear of the
+    // recipes once they are committed; a run that fails leaves them, and the module's cursors,
+    // showing what is stored.
     std::optional<db::Transaction> run;
-    if (!dryRun) run.emplace(conn);
+    std::optional<ChangeFeed::Hold> told;
+    if (!dryRun) {
+        run.emplace(conn);
+        told.emplace(recipes.changes().hold());
+    }
     std::vector<std::pair<int, IngredientLink>> sure;
     std::vector<ReviewLine> sureLines; // back to review if the recipe's links are refused
     auto flush = [&](std::int64_t recipe) {
@@ -180,24 +187,33 @@ CollectionLinks LinkCollection(TDataModuleRecipes& recipes, FoodSuggester& sugge
         sure.clear();
         sureLines.clear();
     };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
-        auto found = suggester.suggest(r.line, limit);
-        std::optional<IngredientLink> link;
-        if (!found.empty() && found.front().confident) link = found.front().link(r.line);
-        if (link) {
-            sure.emplace_back(r.position, *link);
-            sureLines.push_back(
-                {r.recipe, r.recipeName, r.ingredient, r.position, r.line, std::move(found)});
-            ++out.count.linked;
-        } else {
-            ++out.count.left;
-            out.review.push_back(
-                {r.recipe, r.recipeName, r.ingredient, r.position, r.line, std::move(found)});
+    try {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Row& r = rows[i];
+            auto found = suggester.suggest(r.line, limit);
+            std::optional<IngredientLink> link;
+            if (!found.empty() && found.front().confident) link = found.front().link(r.line);
+            if (link) {
+                sure.emplace_back(r.position, *link);
+                sureLines.push_back(
+                    {r.recipe, r.recipeName, r.ingredient, r.position, r.line, std::move(found)});
+                ++out.count.linked;
+            } else {
+                ++out.count.left;
+                out.review.push_back(
+                    {r.recipe, r.recipeName, r.ingredient, r.position, r.line, std::move(found)});
+            }
+            if (i + 1 == rows.size() || rows[i + 1].recipe != r.recipe) flush(r.recipe);
         }
-        if (i + 1 == rows.size() || rows[i + 1].recipe != r.recipe) flush(r.recipe);
+        if (run) run->commit();
+    } catch (...) {
+        if (run) {
+            run.reset(); // rolled back
+            showStoredImportRows(recipes);
+        }
+        throw;
     }
-    if (run) run->commit();
+    if (told) told->release();
     return out;
 }
 

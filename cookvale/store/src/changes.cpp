@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "store/changes.h"
 
+#include <utility>
 #include <vector>
 
 namespace cookvale {
@@ -28,6 +29,35 @@ ChangeFeed::Subscription ChangeFeed::subscribe(Listener fn) {
 }
 
 void ChangeFeed::announce(const StoreChange& change) {
+    if (holding_) {
+        held_.push_back(change);
+        return;
+    }
+    tell(change);
+}
+
+ChangeFeed::Hold ChangeFeed::hold() {
+    holding_ = true;
+    held_.clear();
+    return Hold(*this);
+}
+
+ChangeFeed::Hold::~Hold() {
+    if (!feed_) return;
+    feed_->holding_ = false;
+    feed_->held_.clear();
+}
+
+void ChangeFeed::Hold::release() {
+    ChangeFeed* feed = std::exchange(feed_, nullptr);
+    if (!feed) return;
+    feed->holding_ = false;
+    const std::vector<StoreChange> held = std::move(feed->held_);
+    feed->held_.clear();
+    for (const StoreChange& c : held) feed->tell(c);
+}
+
+void ChangeFeed::tell(const StoreChange& change) {
     // A listener may subscribe or leave while it hears: it works on a copy of the list.
     std::vector<Listener> now;
     now.reserve(listeners_->byId.size());

@@ -2,9 +2,11 @@
 #include "store_fixture.h"
 
 #include "store/autolink.h"
+#include "store/recipebatch.h"
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -17,6 +19,12 @@ std::vector<std::string> column(db::Cursor& c, const std::string& field) {
 
 } // namespace
 
+namespace cookvale {
+void PrintTo(const StoreChange& c, std::ostream* os); // with the gate tests
+}
+
+using cookvale::Change;
+using cookvale::StoreChange;
 using FoodOperations = StoreFixture;
 
 TEST_F(FoodOperations, IdentifiersStartAtOneInEmptyTables) {
@@ -385,6 +393,44 @@ TEST_F(RecipeOperations, ChoicesAreRememberedWithTheSaveThatKeepsThem) {
     EXPECT_EQ(kept[0].wording, "carrot|");
     EXPECT_EQ(kept[0].food, 1);
     EXPECT_EQ(kept[0].gramsPerUnit, 60);
+}
+
+// Linking a whole collection is committed once; windows hear of each recipe only then, and read
+// its links. A run whose commit fails (a reader holds the file) stores nothing, tells nothing,
+// and leaves the module's cursors showing the stored, unlinked lines.
+TEST_F(RecipeOperations, ACollectionsLinksAreHeardOnceCommittedAndAFailedRunShowsWhatIsStored) {
+    rows(R"(INSERT INTO Recipe_Des (R_ID, "Recipe Name") VALUES (1, 'Stew'), (2, 'Soup');
+            INSERT INTO Recipe_Ingredients (R_ID, "Ingredient Name", Quantity, Unit)
+            VALUES (1, 'carrot', 2, ''), (1, 'onion', 1, ''), (2, 'carrot', 1, '');)");
+    cookvale::showStoredImportRows(*recipes_);
+    cookvale::RememberingSuggester linking(recipes_->database().connection());
+    linking.memory().remember({"carrot", 1, ""}, {1, 1, true, std::nullopt, 60});
+    linking.memory().remember({"onion", 1, ""}, {2, 1, true, std::nullopt, 50});
+    const auto linkedLines = [this] {
+        return stored("SELECT count(*) FROM Recipe_Ingredients WHERE NDB_No IS NOT NULL");
+    };
+    std::vector<std::pair<StoreChange, int>> heard; // each change, with the lines then stored
+    const auto listening = recipes_->changes().subscribe(
+        [&](const StoreChange& c) { heard.emplace_back(c, linkedLines()); });
+
+    {
+        db::Connection other(databaseFile().string(), db::Connection::Mode::ReadOnly);
+        db::Statement reading(other, "SELECT * FROM Recipe_Ingredients");
+        ASSERT_TRUE(reading.step());
+        EXPECT_THROW(cookvale::LinkCollection(*recipes_, linking.suggester(), false), db::Error);
+    }
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(linkedLines(), 0);
+    const auto& shown = recipes_->tblRecipeIngredients;
+    ASSERT_GT(shown.recordCount(), 0);
+    for (int i = 0; i < shown.recordCount(); ++i)
+        EXPECT_TRUE(shown.valueAt(i, "NDB_No").isNull()) << "line " << i + 1;
+
+    const auto result = cookvale::LinkCollection(*recipes_, linking.suggester(), false);
+    EXPECT_EQ(result.count.linked, 3);
+    const std::vector<std::pair<StoreChange, int>> committed{{{Change::RecipeSaved, 1}, 3},
+                                                             {{Change::RecipeSaved, 2}, 3}};
+    EXPECT_EQ(heard, committed);
 }
 
 TEST_F(RecipeOperations, DeleteRecipeRemovesWhatHangsOnItButNotItsCategories) {

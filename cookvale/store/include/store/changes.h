@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace cookvale {
 
@@ -51,14 +53,36 @@ public:
         int id_ = 0;
     };
 
+    // Keeps the changes announced while it lives until the write that holds them is committed:
+    // release() then tells them, in order; dropped unreleased (the write rolled back), it forgets
+    // them, since the listeners still show what is stored.
+    class Hold {
+    public:
+        Hold(Hold&& other) noexcept : feed_(std::exchange(other.feed_, nullptr)) {}
+        Hold& operator=(Hold&&) = delete;
+        ~Hold();
+        void release();
+
+    private:
+        friend class ChangeFeed;
+        explicit Hold(ChangeFeed& feed) : feed_(&feed) {}
+        ChangeFeed* feed_;
+    };
+
     ChangeFeed();
     [[nodiscard]] Subscription subscribe(Listener fn);
     // Tells every listener, in the order they subscribed. A listener that subscribes or leaves
-    // while hearing takes effect from the next change.
+    // while hearing takes effect from the next change. Kept back while a Hold lives.
     void announce(const StoreChange& change);
+    // One hold at a time.
+    [[nodiscard]] Hold hold();
 
 private:
+    void tell(const StoreChange& change);
+
     std::shared_ptr<Subscription::Listeners> listeners_;
+    bool holding_ = false;
+    std::vector<StoreChange> held_;
 };
 
 struct ChangeFeed::Subscription::Listeners {
