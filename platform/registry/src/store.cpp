@@ -151,16 +151,25 @@ void removeStaleTemporaries(const std::string& path) {
 
 namespace {
 
-// The inter-process lock of one hive, held while it lives.
+// The inter-process lock of one hive, held while it lives. Wait::No takes it only when no one
+// holds it (held() tells).
 class HiveLock {
 public:
-    explicit HiveLock(Root r) {
+    enum class Wait { Yes, No };
+    explicit HiveLock(Root r, Wait wait = Wait::Yes) {
         std::string dir = registryDirectory();
         makeDirectories(dir);
         fd_ = ::open((dir + "/." + baseName(r) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
                      0600);
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+        if (fd_ < 0) return;
+        if (wait == Wait::No) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
     }
     ~HiveLock() {
         if (fd_ >= 0) ::close(fd_);
@@ -874,24 +883,19 @@ namespace {
 // not waited for: its holder, or the next writer, writes the hive whole anyway.
 bool cutOffUnfinishedChange(Root r, const std::string& path, const Identity& id, std::uint64_t at,
                             Identity* after) {
-    const int lock = ::open((registryDirectory() + "/." + baseName(r) + ".lock").c_str(),
-                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) return false;
+    const HiveLock lock(r, HiveLock::Wait::No);
+    if (!lock.held()) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    struct stat st {};
     bool cut = false;
-    if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        struct stat st {};
-        // Only the very file that was read: a writer may have replaced it since.
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && identityOf(st) == id &&
-            at < static_cast<std::uint64_t>(st.st_size) &&
-            ::ftruncate(fd, static_cast<off_t>(at)) == 0 && ::fsync(fd) == 0 &&
-            ::fstat(fd, &st) == 0) {
-            *after = identityOf(st);
-            cut = true;
-        }
-        if (fd >= 0) ::close(fd);
+    // Only the very file that was read: a writer may have replaced it since.
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && identityOf(st) == id &&
+        at < static_cast<std::uint64_t>(st.st_size) &&
+        ::ftruncate(fd, static_cast<off_t>(at)) == 0 && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0) {
+        *after = identityOf(st);
+        cut = true;
     }
-    ::close(lock);
+    if (fd >= 0) ::close(fd);
     return cut;
 }
 
