@@ -27,6 +27,12 @@ const char* const kRunKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Run
 const char* const kBrowserKey = "Software\\Microsoft\\Internet Explorer\\Main";
 const char* const kUninstallRoot = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char* const kEarlierProducts[] = {"Mantelo", "Harrowix"};
+// The data the install makes in its folder; the uninstall of an install without a manifest goes by
+// the same names.
+const char* const kLogFile = "Logs/VexcleanLog.txt";
+const char* const kDataFolders[] = {"Masters", "Quarantine", "Temp", "Version"};
+const char* const kMastersFile = "Masters/masters.mst";
+const char* const kVersionFile = "Version/version.ver";
 const char* const kShellFoldersKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
@@ -178,18 +184,17 @@ void DataFolder(const std::string& path) {
 // Logs with an empty log file, the four other folders, and the two data files moved in.
 void DataStage(const SetupState& s, Progress& progress) {
     DataFolder(Join(s.InstallDir, "Logs"));
-    const std::string log = Join(s.InstallDir, "Logs/VexcleanLog.txt");
+    const std::string log = Join(s.InstallDir, kLogFile);
     if (!Exists(log)) NoteFile("file", log);
     // Replaced, never truncated in place: a link there must not empty the file it points to.
     if (int error = WriteFileOver(log, "", kDocumentMode))
         throw DataFailure(log + ": " + std::strerror(error));
-    for (const char* folder : {"Masters", "Quarantine", "Temp", "Version"})
-        DataFolder(Join(s.InstallDir, folder));
+    for (const char* folder : kDataFolders) DataFolder(Join(s.InstallDir, folder));
     try {
-        PlaceFile(s.ExtractDir + "masters.mst", Join(s.InstallDir, "Masters/masters.mst"),
-                  kDocumentMode, progress);
-        PlaceFile(s.ExtractDir + "version.ver", Join(s.InstallDir, "Version/version.ver"),
-                  kDocumentMode, progress);
+        PlaceFile(s.ExtractDir + "masters.mst", Join(s.InstallDir, kMastersFile), kDocumentMode,
+                  progress);
+        PlaceFile(s.ExtractDir + "version.ver", Join(s.InstallDir, kVersionFile), kDocumentMode,
+                  progress);
     } catch (const CopyFailure& e) {
         throw DataFailure(e.what());
     }
@@ -514,11 +519,10 @@ std::vector<ManifestEntry> KnownInstall(const std::string& installDirGiven) {
     const std::string uninstallString = GetRegistryString(lm, uninstallKey, "UninstallString");
     if (uninstallString == uninstaller) file("file", uninstaller);
     file("folder", Join(installDir, "Logs"));
-    file("file", Join(installDir, "Logs/VexcleanLog.txt"));
-    for (const char* folder : {"Masters", "Quarantine", "Temp", "Version"})
-        file("folder", Join(installDir, folder));
-    file("file", Join(installDir, "Masters/masters.mst"));
-    file("file", Join(installDir, "Version/version.ver"));
+    file("file", Join(installDir, kLogFile));
+    for (const char* folder : kDataFolders) file("folder", Join(installDir, folder));
+    file("file", Join(installDir, kMastersFile));
+    file("file", Join(installDir, kVersionFile));
     file("file", Join(installDir, "vexsetup"));
     // The desktop's entries.
     file("file", ProductIconPath());
